@@ -1,0 +1,43 @@
+# zel_library(NAME [DEPS target...])
+# One static library per source folder; every .cpp in the folder belongs to it.
+function(zel_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(zel_${name} STATIC ${sources})
+  target_include_directories(zel_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(zel_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# zel_tests(DEPS target...)
+# Every *Test.cpp in the folder is one GoogleTest program. The file name picks
+# the CTest label: *IntegrationTest.cpp -> integration, *PeersTest.cpp -> peers,
+# anything else -> unit. Other .cpp files in the folder are helpers linked into
+# every program of the folder.
+function(zel_tests)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(helpers ${all})
+  if(tests)
+    list(REMOVE_ITEM helpers ${tests})
+  endif()
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  foreach(src ${tests})
+    get_filename_component(stem ${src} NAME_WE)
+    set(exe ${folder}_${stem})
+    add_executable(${exe} ${src} ${helpers})
+    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    if(stem MATCHES "IntegrationTest$")
+      set(label integration)
+    elseif(stem MATCHES "PeersTest$")
+      set(label peers)
+    else()
+      set(label unit)
+    endif()
+    gtest_discover_tests(${exe}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS ${label} TIMEOUT 300
+                 ENVIRONMENT "ZEL_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  endforeach()
+endfunction()
