@@ -1,8 +1,19 @@
+# A folder that has no source yet still makes its library.
+macro(zel_nonempty var)
+  if(NOT ${var})
+    set(${var} ${CMAKE_BINARY_DIR}/zel_empty.cpp)
+    if(NOT EXISTS ${${var}})
+      file(WRITE ${${var}} "")
+    endif()
+  endif()
+endmacro()
+
 # zel_library(NAME [DEPS target...])
 # One static library per source folder; every .cpp in the folder belongs to it.
 function(zel_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  zel_nonempty(sources)
   add_library(zel_${name} STATIC ${sources})
   target_include_directories(zel_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(zel_${name} PUBLIC ${ARG_DEPS})
