@@ -227,6 +227,7 @@ struct SYSTEMTIME {
 
 // ---- Registry, files, sounds ----
 #define ERROR_INVALID_FUNCTION 1L
+#define ERROR_TOO_MANY_OPEN_FILES 4L
 #define ERROR_NOT_SAME_DEVICE 17L
 #define ERROR_NO_MORE_FILES 18L
 #define ERROR_WRITE_PROTECT 19L
