@@ -1,0 +1,117 @@
+#include "net/BCDatagramCodec.h"
+
+namespace {
+
+DWORD ReadDword(const BYTE* p) {
+  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
+         (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
+}
+
+void WriteDword(BYTE* p, DWORD v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<BYTE>(v >> (8 * i));
+}
+
+BYTE Complement(BYTE b) { return static_cast<BYTE>(~b); }
+
+// The check code's four bytes before X is applied.
+DWORD PackCheck(BYTE p, BYTE sampled, BYTE k) {
+  return (static_cast<DWORD>(p) << 24) | (static_cast<DWORD>(Complement(sampled)) << 16) |
+         (static_cast<DWORD>(k) << 8) | Complement(g_CheckTable[k]);
+}
+
+// Tests c = X xor stored against the datagram; p must lie inside it.
+bool CheckMatches(const BYTE* d, std::size_t n, DWORD c) {
+  std::size_t p = c >> 24;
+  if (p >= n) return false;
+  BYTE sampled = static_cast<BYTE>(c >> 16);
+  BYTE k = static_cast<BYTE>(c >> 8);
+  BYTE tableByte = static_cast<BYTE>(c);
+  return sampled == Complement(d[p]) && tableByte == Complement(g_CheckTable[k]);
+}
+
+}  // namespace
+
+const BYTE g_CheckTable[256] = {
+    0x12, 0xCC, 0x02, 0x11, 0x98, 0x76, 0x4A, 0x66, 0x16, 0x10, 0xD0, 0x0C, 0x14, 0x1E, 0x7E, 0x22,
+    0x7C, 0x36, 0x38, 0xD3, 0x24, 0x49, 0x28, 0xD4, 0xC1, 0x9D, 0x00, 0xEA, 0x20, 0x3C, 0x26, 0xBE,
+    0x46, 0x90, 0x82, 0xB5, 0x86, 0xF4, 0x42, 0xB0, 0x04, 0xB2, 0x54, 0x61, 0x39, 0x40, 0x78, 0xFD,
+    0x05, 0x5A, 0x48, 0xCB, 0xA0, 0xCE, 0xC5, 0xF3, 0x1C, 0x5D, 0x27, 0xAA, 0x5E, 0x72, 0x69, 0x65,
+    0xD8, 0x8D, 0x0E, 0x9A, 0xA4, 0x92, 0x56, 0x6F, 0x4C, 0x4E, 0x70, 0xE1, 0xCA, 0x45, 0xD2, 0x52,
+    0x58, 0x0D, 0xCF, 0xBD, 0xEC, 0x59, 0xFA, 0xAF, 0x30, 0x8A, 0xBB, 0x6E, 0xD1, 0x64, 0x3A, 0xB1,
+    0x01, 0xA1, 0x1A, 0x3F, 0x29, 0xF2, 0x6A, 0xDF, 0xD5, 0xB6, 0x2C, 0xAC, 0x32, 0x19, 0xB7, 0x75,
+    0x80, 0x84, 0x2D, 0x94, 0xA9, 0x33, 0x06, 0x5B, 0x34, 0xB4, 0x6B, 0x07, 0x41, 0x96, 0x88, 0x9E,
+    0x21, 0xAD, 0x18, 0x7B, 0x2F, 0xFE, 0xF8, 0x97, 0x6C, 0x09, 0x6D, 0xBC, 0xD9, 0x4D, 0x50, 0x53,
+    0x8E, 0xA7, 0xCD, 0xDA, 0x7A, 0xB8, 0xFC, 0xF9, 0x08, 0xAE, 0x4B, 0x0B, 0x99, 0xD6, 0xA6, 0xED,
+    0x60, 0xA2, 0xE2, 0x37, 0x3E, 0x7D, 0xFF, 0xDB, 0x68, 0x15, 0xAB, 0xC0, 0x7F, 0x93, 0x57, 0xE7,
+    0x9C, 0x9F, 0xC2, 0xE0, 0xC6, 0xDC, 0xC4, 0x9B, 0x4F, 0xC8, 0x55, 0xEE, 0xE9, 0xEB, 0x5C, 0xEF,
+    0x63, 0x35, 0xE6, 0x8F, 0xDD, 0x1D, 0xF6, 0xE5, 0x1F, 0x95, 0xF0, 0x0F, 0x2A, 0x31, 0x81, 0x73,
+    0xA8, 0xA5, 0x3D, 0xC7, 0x44, 0x25, 0x89, 0xF5, 0x2E, 0x51, 0xB9, 0xBF, 0xE4, 0xD7, 0x43, 0xC3,
+    0x77, 0x87, 0xDE, 0x13, 0x91, 0x83, 0xBA, 0xE3, 0x79, 0x17, 0xE8, 0xF1, 0x0A, 0xFB, 0x67, 0xA3,
+    0x8C, 0x47, 0xC9, 0x2B, 0x74, 0x3B, 0x85, 0x8B, 0xF7, 0x1B, 0x62, 0x03, 0x71, 0x5F, 0xB3, 0x23,
+};
+
+DWORD RearrangeCheck(DWORD check) {
+  DWORD out = 0;
+  for (unsigned i = 0; i < 32; ++i)
+    if (check & (1u << i)) out |= 1u << ((7 * i + 3) % 32);
+  return out;
+}
+
+DWORD RestoreCheck(DWORD stored) {
+  DWORD out = 0;
+  for (unsigned i = 0; i < 32; ++i)
+    if (stored & (1u << ((7 * i + 3) % 32))) out |= 1u << i;
+  return out;
+}
+
+DWORD CheckSeed(const BYTE* d) {
+  return (static_cast<DWORD>(d[8]) << 24) | (static_cast<DWORD>(d[4]) << 16) |
+         (static_cast<DWORD>(d[2]) << 8) | d[6];
+}
+
+BYTE CheckPositionFor(std::size_t n, unsigned draw) {
+  return static_cast<BYTE>(draw % (n - CLIENT_HEADER_SIZE) + CLIENT_HEADER_SIZE);
+}
+
+DWORD ClientCheckCode(const BYTE* d, std::size_t, BYTE p, BYTE k) {
+  return PackCheck(p, d[p], k) ^ CheckSeed(d);
+}
+
+void ScrambleDatagram(BYTE* d, std::size_t n, DWORD check) {
+  const DWORD key = static_cast<DWORD>(n) * SCRAMBLE_MULTIPLIER + check;
+  for (std::size_t i = SCRAMBLE_START; i < n; i += 4) {
+    const auto entry = static_cast<signed char>(g_CheckTable[i % 256]);
+    const DWORD word = key + static_cast<DWORD>(static_cast<int>(entry));
+    for (std::size_t b = 0; b < 4 && i + b < n; ++b) d[i + b] ^= static_cast<BYTE>(word >> (8 * b));
+  }
+}
+
+bool EncodeClientDatagram(BYTE* d, std::size_t n, BYTE p, BYTE k) {
+  if (n < MIN_CLIENT_DATAGRAM || p >= n) return false;
+  WriteDword(d + CLIENT_CHECK_OFFSET, 0);
+  const DWORD check = ClientCheckCode(d, n, p, k);
+  WriteDword(d + CLIENT_CHECK_OFFSET, check);
+  ScrambleDatagram(d, n, check);
+  WriteDword(d + CLIENT_CHECK_OFFSET, RearrangeCheck(check));
+  return true;
+}
+
+bool DecodeClientDatagram(BYTE* d, std::size_t n) {
+  if (n < MIN_CLIENT_DATAGRAM) return false;
+  const DWORD check = RestoreCheck(ReadDword(d + CLIENT_CHECK_OFFSET));
+  ScrambleDatagram(d, n, check);
+  // The code was computed while the check field held 0.
+  WriteDword(d + CLIENT_CHECK_OFFSET, 0);
+  const bool ok = CheckMatches(d, n, check ^ CheckSeed(d));
+  WriteDword(d + CLIENT_CHECK_OFFSET, check);
+  return ok;
+}
+
+DWORD ServerCheckCode(const BYTE* d, std::size_t, BYTE p, BYTE k) {
+  return PackCheck(p, d[p], k) ^ CheckSeed(d);
+}
+
+bool TestServerCheckCode(const BYTE* d, std::size_t n) {
+  if (n < SERVER_HEADER_SIZE) return false;
+  return CheckMatches(d, n, CheckSeed(d) ^ ReadDword(d + SERVER_CHECK_OFFSET));
+}
