@@ -1,0 +1,3 @@
+#include "data/BCStream.h"
+
+void ThrowStreamFailure() { throw ZCException(1); }
