@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include "RawClient.h"
+#include "testserver/TestServer.h"
+
+namespace {
+
+using testserver::Bytes;
+using testserver::PayloadReader;
+using testserver::PayloadWriter;
+using testserver::TestServer;
+using testsupport::RawClient;
+using testsupport::ServerPacket;
+
+// The user event of the fixed client datagrams (worked out by hand).
+const Bytes kEventSent = {0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0D, 0x0C, 0x0B, 0x0A, 0xAA, 0x98,
+                          0x59, 0x5B, 0x03, 0x6D, 0x27, 0xAF, 0xF1, 0x16, 0xD2, 0xA9, 0x50, 0x22,
+                          0xE6, 0xD3, 0xD8, 0x68, 0xA6, 0x91, 0xFE, 0x68, 0xCF, 0xF8, 0x59};
+// The 90 reply of the fixed server datagram: p = 22, k = 0x10, C = 16CC1092.
+const Bytes kReplyData = {0x7F, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                          0x78, 0x00, 0x00, 0x00, 0x2D, 0x00, 0x05, 0x00, 0x0A, 0x00, 0x05, 0x00};
+const Bytes kReplySent = {
+    0x05, 0x00, 0x00, 0x44, 0x33, 0x22, 0x11, 0x5A, 0x00, 0x00, 0x00, 0x01, 0x00, 0x40, 0xE2,
+    0x01, 0x00, 0x92, 0x10, 0xCC, 0x16, 0x7F, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x78, 0x00, 0x00, 0x00, 0x2D, 0x00, 0x05, 0x00, 0x0A, 0x00, 0x05, 0x00};
+
+TEST(ServerDatagramTest, ParsesTheFixedClientDatagram) {
+  auto c = testserver::ParseClientDatagram(kEventSent);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->uin, 0x0A0B0C0Du);
+  EXPECT_EQ(c->sessionId, 0xCAFEF00Du);
+  EXPECT_EQ(c->command, 1110);
+  EXPECT_EQ(c->sequence, 0x3E80);
+  EXPECT_EQ(c->requestId, 0x7FFE);
+  EXPECT_EQ(c->data, (Bytes{0x41, 0x42, 0x0F, 0x00, 0x01, 0x00, 0x03, 0x00, 0x68, 0x69, 0x00}));
+}
+
+TEST(ServerDatagramTest, BuildsTheFixedServerDatagram) {
+  testserver::ServerHeader h{0x11223344, 90, 0, 1, 123456};
+  EXPECT_EQ(testserver::BuildServerDatagram(h, kReplyData, 22, 0x10), kReplySent);
+}
+
+TEST(ServerDatagramTest, NamesTheFaultOfARejectedDatagram) {
+  Bytes wrongVersion = kEventSent;
+  wrongVersion[0] = 4;
+  Bytes badCheck = kEventSent;
+  badCheck[CLIENT_CHECK_OFFSET] ^= 0x04;
+  const struct {
+    Bytes datagram;
+    testserver::DatagramFault fault;
+  } cases[] = {{Bytes(kEventSent.begin(), kEventSent.begin() + 24), testserver::DatagramFault::TooShort},
+               {Bytes(701, 0), testserver::DatagramFault::TooLong},
+               {wrongVersion, testserver::DatagramFault::WrongVersion},
+               {badCheck, testserver::DatagramFault::BadCheck}};
+  for (const auto& c : cases) {
+    testserver::DatagramFault fault = testserver::DatagramFault::None;
+    EXPECT_FALSE(testserver::ParseClientDatagram(c.datagram, &fault));
+    EXPECT_EQ(fault, c.fault);
+  }
+}
+
+TEST(PayloadReaderTest, ReadsNothingPastTheEnd) {
+  Bytes data = PayloadWriter().Word(40).Data();  // a text length with no text behind it
+  PayloadReader r(data);
+  std::string text;
+  EXPECT_FALSE(r.Text(text));
+  DWORD d;
+  EXPECT_FALSE(r.Dword(d));
+  EXPECT_FALSE(r.Ok());
+}
+
+TEST(FaultLineTest, SameSeedRepeatsTheRun) {
+  auto run = [](unsigned seed) {
+    testserver::FaultLine<int> line;
+    line.Configure({0.2, 0.1, 0.1}, seed);
+    std::vector<int> out;
+    for (int i = 0; i < 2000; ++i)
+      for (int v : line.Pass(i)) out.push_back(v);
+    return out;
+  };
+  EXPECT_EQ(run(7), run(7));
+  EXPECT_NE(run(7), run(8));
+}
+
+TEST(FaultLineTest, RatesAreRoughlyKept) {
+  testserver::FaultLine<int> line;
+  line.Configure({0.2, 0, 0}, 3);
+  int passed = 0;
+  for (int i = 0; i < 10000; ++i) passed += static_cast<int>(line.Pass(i).size());
+  EXPECT_GT(passed, 7600);
+  EXPECT_LT(passed, 8400);
+}
+
+TEST(FaultLineTest, ReorderPutsAHeldItemBehindTheNext) {
+  testserver::FaultLine<int> line;
+  line.Configure({0, 0, 1.0}, 1);
+  EXPECT_TRUE(line.Pass(1).empty());
+  EXPECT_EQ(line.Pass(2), (std::vector<int>{2, 1}));
+}
+
+class TestServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testserver::ServerOptions options;
+    options.timers = {120, 20, 10, 7};
+    options.resendAfter = std::chrono::milliseconds(100);
+    server = std::make_unique<TestServer>(options);
+    ASSERT_TRUE(server->Start());
+  }
+
+  // Logs a raw client in and returns the 90 reply.
+  ServerPacket LogIn(RawClient& c, DWORD uin, DWORD session, WORD sequence) {
+    c.uin = uin;
+    c.sessionId = session;
+    c.SendCommand(uin, session, 1000, sequence, 1, PayloadWriter().Dword(0).Dword(0).Text("pw").Data());
+    auto reply = c.ReceiveCommand(90);
+    EXPECT_TRUE(reply);
+    if (!reply) return {};
+    c.Ack(*reply);
+    return *reply;
+  }
+
+  static Bytes Event(DWORD to, const std::string& text) {
+    return PayloadWriter().Dword(to).Word(1).Text(text).Data();
+  }
+
+  std::unique_ptr<TestServer> server;
+};
+
+TEST_F(TestServerTest, AcceptsTheLogInWithTheTimersSet) {
+  RawClient c(server->Port());
+  c.uin = 5001;
+  c.sessionId = 0xABCD1234;
+  c.SendCommand(5001, 0xABCD1234, 1000, 700, 1, PayloadWriter().Dword(0).Data());
+  auto ack = c.ReceiveCommand(10);
+  ASSERT_TRUE(ack);
+  EXPECT_EQ(ack->sequence, 700);
+  EXPECT_TRUE(ack->checkOk);
+  auto reply = c.ReceiveCommand(90);
+  ASSERT_TRUE(reply);
+  EXPECT_TRUE(reply->checkOk);
+  EXPECT_EQ(reply->sessionId, 0xABCD1234u);
+  EXPECT_EQ(reply->sequence, 0);
+  EXPECT_EQ(reply->requestId, 1);
+  EXPECT_EQ(reply->uin, 5001u);
+  ASSERT_GE(reply->data.size(), 24u);
+  Bytes words(reply->data.begin() + 16, reply->data.begin() + 24);
+  EXPECT_EQ(words, PayloadWriter().Word(120).Word(20).Word(10).Word(7).Data());
+  EXPECT_TRUE(server->IsLoggedIn(5001));
+}
+
+struct RefusalCase {
+  testserver::LoginAnswer answer;
+  WORD command;
+};
+
+class LoginAnswerTest : public TestServerTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(LoginAnswerTest, AnswersAsAsked) {
+  server->SetLoginAnswerFor(5002, GetParam().answer);
+  RawClient c(server->Port());
+  c.SendCommand(5002, 77, 1000, 10, 1, {});
+  auto reply = c.ReceiveCommand(GetParam().command);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->requestId, 1);
+  EXPECT_FALSE(server->IsLoggedIn(5002));
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, LoginAnswerTest,
+                         ::testing::Values(RefusalCase{testserver::LoginAnswer::Refuse, 100},
+                                           RefusalCase{testserver::LoginAnswer::Busy, 250}));
+
+TEST_F(TestServerTest, AcknowledgesKeepAlives) {
+  RawClient c(server->Port());
+  LogIn(c, 5003, 9, 100);
+  c.SendCommand(5003, 9, 1070, 101, 0, {});
+  auto ack = c.ReceiveCommand(10);
+  ASSERT_TRUE(ack);
+  EXPECT_EQ(ack->sequence, 101);
+  EXPECT_EQ(server->CountOf(1070), 1u);
+}
+
+TEST_F(TestServerTest, RelaysEventsOnceInTheSendersOrder) {
+  RawClient a(server->Port()), b(server->Port());
+  LogIn(a, 6001, 1, 500);
+  LogIn(b, 6002, 2, 900);
+  a.SendCommand(6001, 1, 1110, 502, 3, Event(6002, "second"));
+  a.SendCommand(6001, 1, 1110, 501, 2, Event(6002, "first"));
+  a.SendCommand(6001, 1, 1110, 501, 2, Event(6002, "first"));  // a resend
+  std::vector<std::string> texts;
+  for (int i = 0; i < 2; ++i) {
+    auto e = b.ReceiveCommand(270, true);
+    ASSERT_TRUE(e);
+    PayloadReader r(e->data);
+    DWORD from;
+    WORD type;
+    std::string text;
+    ASSERT_TRUE(r.Dword(from) && r.Word(type) && r.Text(text));
+    EXPECT_EQ(from, 6001u);
+    EXPECT_EQ(type, 1);
+    texts.push_back(text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(server->CountOf(1110), 2u);
+  EXPECT_EQ(server->CountOf(1110, true), 3u);
+  EXPECT_TRUE(testserver::WaitUntil([&] { return server->Unacknowledged(6002) == 0; }));
+}
+
+TEST_F(TestServerTest, ResendsUntilAcknowledged) {
+  RawClient c(server->Port());
+  LogIn(c, 6003, 3, 1);
+  ASSERT_TRUE(server->SendTo(6003, 420, PayloadWriter().Dword(1).Dword(0).Data()));
+  auto first = c.ReceiveCommand(420);
+  auto again = c.ReceiveCommand(420);
+  ASSERT_TRUE(first && again);
+  EXPECT_EQ(first->sequence, again->sequence);
+  c.Ack(*again);
+  EXPECT_TRUE(testserver::WaitUntil([&] { return server->Unacknowledged(6003) == 0; }));
+}
+
+TEST_F(TestServerTest, RecordsTheDisconnectReason) {
+  RawClient c(server->Port());
+  LogIn(c, 6004, 4, 1);
+  c.SendCommand(6004, 4, 1080, 0, 0, PayloadWriter().Text("B_USER_DISCONNECTED").Word(5).Data());
+  ASSERT_TRUE(testserver::WaitUntil([&] { return !server->Disconnects().empty(); }));
+  auto d = server->Disconnects().front();
+  EXPECT_EQ(d.uin, 6004u);
+  EXPECT_EQ(d.reason, 5);
+  EXPECT_EQ(d.text, "B_USER_DISCONNECTED");
+  EXPECT_FALSE(server->IsLoggedIn(6004));
+}
+
+TEST_F(TestServerTest, DropsBadDatagramsAndKeepsServing) {
+  RawClient c(server->Port());
+  Bytes wrongVersion = kEventSent;
+  wrongVersion[0] = 3;
+  Bytes badCheck = kEventSent;
+  badCheck[30] ^= 0xFF;  // the sampled byte
+  for (const Bytes& d : {Bytes(10, 5), wrongVersion, badCheck}) c.SendBytes(d);
+  ASSERT_TRUE(testserver::WaitUntil([&] { return server->RejectedDatagrams() == 3; }));
+  EXPECT_TRUE(server->Commands().empty());
+  LogIn(c, 6005, 5, 1);
+  EXPECT_TRUE(server->IsLoggedIn(6005));
+}
+
+TEST_F(TestServerTest, SilentServerRecordsButAnswersNothing) {
+  server->SetSilent(true);
+  RawClient c(server->Port());
+  c.SendCommand(6006, 6, 1000, 1, 1, {});
+  EXPECT_FALSE(c.Receive(std::chrono::milliseconds(300)));
+  EXPECT_EQ(server->CountOf(1000), 1u);
+}
+
+TEST_F(TestServerTest, OneHandlerAddsACommand) {
+  server->Handle(1260, [](TestServer&, testserver::Session& s, const testserver::ClientCommand& c) {
+    s.SendOnce(40, {}, c.requestId);
+  });
+  RawClient c(server->Port());
+  c.SendCommand(6007, 0, 1260, 3, 9, {});
+  auto answer = c.ReceiveCommand(40);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->requestId, 9);
+}
+
+}  // namespace

@@ -1,0 +1,423 @@
+#include "testserver/TestServer.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace testserver {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kHoldBack = std::chrono::milliseconds(30);
+
+std::pair<DWORD, WORD> KeyOf(const sockaddr_in& a) { return {a.sin_addr.s_addr, a.sin_port}; }
+
+int SequenceDistance(WORD from, WORD to) { return static_cast<std::int16_t>(static_cast<WORD>(to - from)); }
+
+DisconnectRecord ParseDisconnect(DWORD uin, const Bytes& data) {
+  DisconnectRecord r;
+  r.uin = uin;
+  PayloadReader reader(data);
+  WORD first = 0;
+  if (!reader.Word(first)) return r;
+  if (first == 0) return r;  // reason 0 carries no text
+  PayloadReader again(data);
+  WORD reason = 0;
+  if (again.Text(r.text) && again.Word(reason)) r.reason = reason;
+  return r;
+}
+
+}  // namespace
+
+// ---- Session ----------------------------------------------------------------
+
+void Session::StartLogin(const ClientCommand& login) {
+  m_uin = login.uin;
+  m_sessionId = login.sessionId;
+  m_loggedIn = false;
+  m_nextOut = 0;
+  m_unacked.clear();
+  m_ordered = true;
+  m_loginSequence = login.sequence;
+  m_expected = static_cast<WORD>(login.sequence + 1);
+  m_held.clear();
+  m_seenUnordered.clear();
+}
+
+Bytes Session::Build(WORD command, WORD sequence, WORD requestId, const Bytes& data) {
+  const std::size_t n = SERVER_HEADER_SIZE + data.size();
+  // The sampled position lies outside the check field and within a byte's reach.
+  const std::size_t choices = std::min<std::size_t>(n, 256) - 4;
+  std::size_t p = m_server->RandomByte() % choices;
+  if (p >= SERVER_CHECK_OFFSET) p += 4;
+  ServerHeader h{m_sessionId, command, sequence, requestId, m_uin};
+  return BuildServerDatagram(h, data, static_cast<BYTE>(p), m_server->RandomByte());
+}
+
+void Session::Send(WORD command, const Bytes& data, WORD requestId) {
+  const WORD sequence = m_nextOut++;
+  Outgoing out{Build(command, sequence, requestId, data), Clock::now(), 1};
+  m_server->Transmit(out.datagram, m_address);
+  m_unacked[sequence] = std::move(out);
+}
+
+void Session::SendOnce(WORD command, const Bytes& data, WORD requestId) {
+  m_server->Transmit(Build(command, 0, requestId, data), m_address);
+}
+
+// ---- TestServer: set-up and knobs --------------------------------------------
+
+TestServer::TestServer(ServerOptions options)
+    : m_options(std::move(options)), m_timers(m_options.timers), m_random(m_options.seed) {
+  InstallDefaultHandlers();
+}
+
+TestServer::~TestServer() { Stop(); }
+
+bool TestServer::Start() {
+  if (m_running) return true;
+  m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (m_socket < 0) return false;
+  int buffer = 1 << 20;
+  ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(m_options.port);
+  if (::inet_pton(AF_INET, m_options.address.c_str(), &a.sin_addr) != 1 ||
+      ::bind(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(m_socket);
+    m_socket = -1;
+    return false;
+  }
+  socklen_t length = sizeof a;
+  ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&a), &length);
+  m_port = ntohs(a.sin_port);
+  m_running = true;
+  m_thread = std::thread([this] { Run(); });
+  return true;
+}
+
+void TestServer::Stop() {
+  if (!m_running.exchange(false)) return;
+  m_thread.join();
+  ::close(m_socket);
+  m_socket = -1;
+}
+
+void TestServer::SetLoginAnswer(LoginAnswer answer) {
+  std::lock_guard g(m_lock);
+  m_answer = answer;
+}
+
+void TestServer::SetLoginAnswerFor(DWORD uin, LoginAnswer answer) {
+  std::lock_guard g(m_lock);
+  m_answers[uin] = answer;
+}
+
+void TestServer::SetTimers(const SessionTimers& timers) {
+  std::lock_guard g(m_lock);
+  m_timers = timers;
+}
+
+void TestServer::SetFaults(const FaultRates& toServer, const FaultRates& toClient, unsigned seed) {
+  std::lock_guard g(m_lock);
+  m_in.Configure(toServer, seed);
+  m_out.Configure(toClient, seed * 2654435761u + 1);
+}
+
+void TestServer::SetSilent(bool silent) {
+  std::lock_guard g(m_lock);
+  m_silent = silent;
+}
+
+void TestServer::Handle(WORD command, Handler handler) {
+  std::lock_guard g(m_lock);
+  m_handlers[command] = std::move(handler);
+}
+
+LoginAnswer TestServer::AnswerFor(DWORD uin) const {
+  auto it = m_answers.find(uin);
+  return it == m_answers.end() ? m_answer : it->second;
+}
+
+// ---- Records and pushing -----------------------------------------------------
+
+std::vector<ReceivedCommand> TestServer::Commands() const {
+  std::lock_guard g(m_lock);
+  return m_commands;
+}
+
+std::vector<ReceivedCommand> TestServer::CommandsOf(WORD command, bool withDuplicates) const {
+  std::lock_guard g(m_lock);
+  std::vector<ReceivedCommand> out;
+  for (const auto& r : m_commands)
+    if (r.command.command == command && (withDuplicates || !r.duplicate)) out.push_back(r);
+  return out;
+}
+
+std::size_t TestServer::CountOf(WORD command, bool withDuplicates) const {
+  return CommandsOf(command, withDuplicates).size();
+}
+
+std::vector<DisconnectRecord> TestServer::Disconnects() const {
+  std::lock_guard g(m_lock);
+  return m_disconnects;
+}
+
+std::size_t TestServer::RejectedDatagrams() const {
+  std::lock_guard g(m_lock);
+  return m_rejected;
+}
+
+bool TestServer::IsLoggedIn(DWORD uin) const {
+  std::lock_guard g(m_lock);
+  return const_cast<TestServer*>(this)->FindLoggedIn(uin) != nullptr;
+}
+
+std::size_t TestServer::Unacknowledged(DWORD uin) const {
+  std::lock_guard g(m_lock);
+  Session* s = const_cast<TestServer*>(this)->FindLoggedIn(uin);
+  return s ? s->m_unacked.size() : 0;
+}
+
+bool TestServer::SendTo(DWORD uin, WORD command, const Bytes& data, bool sequenced) {
+  std::lock_guard g(m_lock);
+  Session* s = FindLoggedIn(uin);
+  if (!s) return false;
+  if (sequenced) s->Send(command, data);
+  else s->SendOnce(command, data);
+  return true;
+}
+
+bool TestServer::SendRawTo(DWORD uin, const Bytes& datagram) {
+  std::lock_guard g(m_lock);
+  Session* s = FindLoggedIn(uin);
+  if (!s) return false;
+  SendNow({datagram, s->m_address});
+  return true;
+}
+
+Session* TestServer::FindLoggedIn(DWORD uin) {
+  for (auto& [key, s] : m_sessions)
+    if (s.m_loggedIn && s.m_uin == uin) return &s;
+  return nullptr;
+}
+
+// ---- The server thread -------------------------------------------------------
+
+void TestServer::Run() {
+  while (m_running) {
+    pollfd p{m_socket, POLLIN, 0};
+    ::poll(&p, 1, 5);
+    std::lock_guard g(m_lock);
+    ReceiveAll();
+    Tick();
+  }
+}
+
+void TestServer::ReceiveAll() {
+  BYTE buffer[2048];
+  for (;;) {
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    ssize_t n = ::recvfrom(m_socket, buffer, sizeof buffer, MSG_DONTWAIT,
+                           reinterpret_cast<sockaddr*>(&from), &length);
+    if (n < 0) return;
+    for (auto& in : m_in.Pass({Bytes(buffer, buffer + n), from})) Process(in);
+  }
+}
+
+void TestServer::Process(const Inbound& in) {
+  auto command = ParseClientDatagram(in.datagram);
+  if (!command) {
+    ++m_rejected;
+    return;
+  }
+  Session& s = SessionFor(in.from);
+  if (m_silent) {
+    Record(*command, false);
+    return;
+  }
+  Accept(s, *command);
+}
+
+Session& TestServer::SessionFor(const sockaddr_in& from) {
+  Session& s = m_sessions[KeyOf(from)];
+  s.m_server = this;
+  s.m_address = from;
+  return s;
+}
+
+void TestServer::Accept(Session& s, const ClientCommand& c) {
+  switch (c.command) {
+    case CLI_ACK:
+      Record(c, false);
+      if (c.sessionId == s.m_sessionId) s.m_unacked.erase(c.sequence);
+      return;
+    case CLI_DISCONNECT_REASON:
+      Record(c, false);
+      m_disconnects.push_back(ParseDisconnect(c.uin, c.data));
+      s.m_loggedIn = false;
+      s.m_ordered = false;
+      s.m_unacked.clear();
+      return;
+    case CLI_LOGIN:
+      if (s.m_ordered && c.sessionId == s.m_sessionId && c.sequence == s.m_loginSequence) {
+        Record(c, true);
+        Acknowledge(s, c);
+        return;
+      }
+      s.StartLogin(c);
+      Record(c, false);
+      Acknowledge(s, c);
+      Dispatch(s, c);
+      return;
+    default:
+      break;
+  }
+  if (s.m_ordered && c.sessionId != s.m_sessionId) {
+    ++m_rejected;  // left over from an earlier session
+    return;
+  }
+  Acknowledge(s, c);
+  if (!s.m_ordered) {
+    auto& seen = s.m_seenUnordered;
+    const bool again = std::find(seen.begin(), seen.end(), c.sequence) != seen.end();
+    Record(c, again);
+    if (!again) {
+      seen.push_back(c.sequence);
+      Dispatch(s, c);
+    }
+    return;
+  }
+  const int distance = SequenceDistance(s.m_expected, c.sequence);
+  const bool again = distance < 0 || s.m_held.count(c.sequence) != 0;
+  Deliver(s, c, again);
+}
+
+void TestServer::Deliver(Session& s, const ClientCommand& c, bool duplicate) {
+  Record(c, duplicate);
+  if (duplicate) return;
+  if (c.sequence != s.m_expected) {
+    if (s.m_held.empty()) s.m_gapSince = Clock::now();
+    s.m_held[c.sequence] = c;
+    return;
+  }
+  Dispatch(s, c);
+  ++s.m_expected;
+  DrainHeld(s);
+}
+
+void TestServer::DrainHeld(Session& s) {
+  for (auto it = s.m_held.find(s.m_expected); it != s.m_held.end(); it = s.m_held.find(s.m_expected)) {
+    ClientCommand next = std::move(it->second);
+    s.m_held.erase(it);
+    Dispatch(s, next);
+    ++s.m_expected;
+  }
+  s.m_gapSince = Clock::now();
+}
+
+void TestServer::Dispatch(Session& s, const ClientCommand& c) {
+  auto it = m_handlers.find(c.command);
+  if (it != m_handlers.end()) it->second(*this, s, c);
+}
+
+void TestServer::Acknowledge(Session& s, const ClientCommand& c) {
+  ServerHeader h{c.sessionId, SRV_ACK, c.sequence, c.requestId, c.uin};
+  const std::size_t p = RandomByte() % SERVER_CHECK_OFFSET;
+  (void)s;
+  Transmit(BuildServerDatagram(h, {}, static_cast<BYTE>(p), RandomByte()), s.m_address);
+}
+
+void TestServer::Record(const ClientCommand& c, bool duplicate) { m_commands.push_back({c, duplicate}); }
+
+void TestServer::Tick() {
+  for (auto& in : m_in.Flush(kHoldBack)) Process(in);
+  for (auto& out : m_out.Flush(kHoldBack)) SendNow(out);
+  const auto now = Clock::now();
+  for (auto& [key, s] : m_sessions) {
+    for (auto& [sequence, out] : s.m_unacked) {
+      if (now - out.sent < m_options.resendAfter) continue;
+      if (out.tries >= m_options.resendTries) {
+        s.m_loggedIn = false;
+        s.m_ordered = false;
+        s.m_unacked.clear();
+        break;
+      }
+      ++out.tries;
+      out.sent = now;
+      Transmit(out.datagram, s.m_address);
+    }
+    if (s.m_ordered && !s.m_held.empty() && now - s.m_gapSince >= m_options.gapTimeout) {
+      WORD nearest = s.m_held.begin()->first;
+      for (auto& [sequence, c] : s.m_held)
+        if (SequenceDistance(s.m_expected, sequence) < SequenceDistance(s.m_expected, nearest)) nearest = sequence;
+      s.m_expected = nearest;
+      DrainHeld(s);
+    }
+  }
+}
+
+void TestServer::Transmit(const Bytes& datagram, const sockaddr_in& to) {
+  if (m_silent) return;
+  for (auto& out : m_out.Pass({datagram, to})) SendNow(out);
+}
+
+void TestServer::SendNow(const Outbound& out) {
+  ::sendto(m_socket, out.datagram.data(), out.datagram.size(), MSG_DONTWAIT,
+           reinterpret_cast<const sockaddr*>(&out.to), sizeof out.to);
+}
+
+BYTE TestServer::RandomByte() { return static_cast<BYTE>(m_random()); }
+
+// ---- The commands ------------------------------------------------------------
+
+void TestServer::InstallDefaultHandlers() {
+  m_handlers[CLI_LOGIN] = [](TestServer& server, Session& s, const ClientCommand& c) {
+    switch (server.AnswerFor(c.uin)) {
+      case LoginAnswer::Accept: {
+        const SessionTimers& t = server.Timers();
+        PayloadWriter w;
+        w.Dword(s.Address().sin_addr.s_addr);
+        w.Word(0).Word(0).Word(0).Word(0);  // server list, announcements, applications, texts
+        w.Word(server.Options().requestTimeout).Word(0);  // request time-out, reconnect delay
+        w.Word(t.keepAliveInterval).Word(t.keepAliveTimeout).Word(t.commandTimeout).Word(t.tries);
+        w.Word(0);  // random groups
+        s.SetLoggedIn(true);
+        s.Send(SRV_LOGIN_REPLY, w.Data(), c.requestId);
+        break;
+      }
+      case LoginAnswer::Refuse:
+        s.Send(SRV_LOGIN_REFUSED, {}, c.requestId);
+        break;
+      case LoginAnswer::Busy:
+        s.SendOnce(SRV_BUSY, {}, c.requestId);
+        break;
+    }
+  };
+  m_handlers[CLI_USER_EVENT] = [](TestServer& server, Session& s, const ClientCommand& c) {
+    PayloadReader r(c.data);
+    DWORD to = 0;
+    WORD type = 0;
+    std::string text;
+    if (!r.Dword(to) || !r.Word(type) || !r.Text(text)) return;
+    Session* target = server.FindLoggedIn(to);
+    if (!target || !s.LoggedIn()) return;
+    target->Send(SRV_USER_EVENT, PayloadWriter().Dword(s.Uin()).Word(type).Text(text).Data());
+  };
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  while (!condition()) {
+    if (Clock::now() >= end) return condition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+}  // namespace testserver

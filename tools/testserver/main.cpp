@@ -1,0 +1,46 @@
+// zel-testserver [--address A] [--port P] [--seed N] [--drop RATE]
+// Runs the project's server until interrupted.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "testserver/TestServer.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testserver::ServerOptions options;
+  options.port = 4000;
+  double drop = 0;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--address")) options.address = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--port")) options.port = static_cast<WORD>(std::atoi(argv[i + 1]));
+    else if (!std::strcmp(argv[i], "--seed")) options.seed = static_cast<unsigned>(std::atoi(argv[i + 1]));
+    else if (!std::strcmp(argv[i], "--drop")) drop = std::atof(argv[i + 1]);
+    else {
+      std::fprintf(stderr, "usage: %s [--address A] [--port P] [--seed N] [--drop RATE]\n", argv[0]);
+      return 2;
+    }
+  }
+  testserver::TestServer server(options);
+  if (drop > 0) server.SetFaults({drop, 0, 0}, {drop, 0, 0}, options.seed);
+  if (!server.Start()) {
+    std::fprintf(stderr, "cannot listen on %s:%u\n", options.address.c_str(), options.port);
+    return 1;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::printf("zel-testserver listening on %s:%u\n", options.address.c_str(), server.Port());
+  std::fflush(stdout);
+  while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  server.Stop();
+  return 0;
+}
