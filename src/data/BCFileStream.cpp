@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "data/BCMemoryStream.h"
-#include "data/StreamFileOpen.h"
+#include "platform/WinFiles.h"
 
 BCFileStream::~BCFileStream() { Close(); }
 
 void BCFileStream::Open(const char* name, DWORD tag) {
   if (tag != TAG_READ && tag != TAG_WRIT && tag != TAG_APPN) tag = TAG_UPDT;
-  m_file = OpenStreamFileFor(name, tag);
+  m_file = platform::OpenStreamFile(name, tag);
   if (!m_file) ThrowStreamFailure();
   m_name = strdup(name);
 }

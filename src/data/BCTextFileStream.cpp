@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "data/StreamFileOpen.h"
+#include "platform/WinFiles.h"
 
 namespace {
 constexpr std::size_t kMaxLine = 254;
@@ -18,7 +18,7 @@ BCTextFileStream::~BCTextFileStream() { Close(); }
 
 void BCTextFileStream::Open(const char* name, DWORD tag) {
   if (tag != TAG_READ && tag != TAG_WRIT) tag = TAG_APPN;
-  m_file = OpenStreamFileFor(name, tag);
+  m_file = platform::OpenStreamFile(name, tag);
   if (!m_file) ThrowStreamFailure();
 }
 
