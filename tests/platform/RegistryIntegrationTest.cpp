@@ -1,0 +1,168 @@
+// The registry across processes: values survive a restart, and two processes
+// writing at once lose nothing. The test program runs itself again as the
+// other process; ZEL_REGISTRY_CHILD tells a copy what to do.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/WinRegistry.h"
+#include "support/TempHome.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kValuesPerWriter = 1000;
+constexpr int kBuckets = 10;
+
+struct Stored {
+  const char* name;
+  DWORD type;
+  std::string bytes;
+};
+
+std::vector<Stored> EveryType() {
+  const DWORD number = 0x01020304;
+  return {
+      {"None", REG_NONE, std::string()},
+      {"Text", REG_SZ, std::string("Yes") + '\0'},
+      {"Expand", REG_EXPAND_SZ, std::string("%TEMP%\\zel") + '\0'},
+      {"Binary", REG_BINARY, std::string("\x00\xFE\xFF\x10", 4)},
+      {"Number", REG_DWORD, std::string(reinterpret_cast<const char*>(&number), 4)},
+  };
+}
+
+const char* const kTypesKey = "Software\\Restart\\Types";
+
+bool VerifyEveryType() {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, kTypesKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  bool ok = true;
+  for (const Stored& s : EveryType()) {
+    BYTE buf[64];
+    DWORD type = 0, size = sizeof(buf);
+    ok = ok && RegQueryValueEx(key, s.name, nullptr, &type, buf, &size) == ERROR_SUCCESS && type == s.type &&
+         std::string(reinterpret_cast<char*>(buf), size) == s.bytes;
+  }
+  RegCloseKey(key);
+  return ok;
+}
+
+std::string BucketPath(int i) { return "Software\\Race\\Bucket" + std::to_string(i % kBuckets); }
+
+// Writes kValuesPerWriter values, each its own transaction, into keys that
+// the other writer creates and fills at the same time.
+bool WriteMany(const std::string& prefix, int goFd) {
+  HKEY warm = nullptr;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Race", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &warm, nullptr))
+    return false;
+  RegCloseKey(warm);
+  char go;
+  if (::read(goFd, &go, 1) < 0) return false;
+  for (DWORD i = 0; i < kValuesPerWriter; ++i) {
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, BucketPath(static_cast<int>(i)).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                       nullptr, &key, nullptr) != ERROR_SUCCESS)
+      return false;
+    std::string name = prefix + std::to_string(i);
+    LONG rc = RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS) return false;
+  }
+  return true;
+}
+
+int RunChildIfAsked() {
+  const char* role = std::getenv("ZEL_REGISTRY_CHILD");
+  if (!role) return 0;
+  bool ok = false;
+  if (std::strcmp(role, "verify") == 0) ok = VerifyEveryType();
+  if (std::strncmp(role, "write:", 6) == 0) ok = WriteMany(role + 6, std::atoi(std::getenv("ZEL_REGISTRY_GO_FD")));
+  std::exit(ok ? 0 : 1);
+}
+
+const int kChildRole = RunChildIfAsked();
+
+pid_t StartChild(const std::string& role, int goFd = -1) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("ZEL_REGISTRY_CHILD", role.c_str(), 1);
+    ::setenv("ZEL_REGISTRY_GO_FD", std::to_string(goFd).c_str(), 1);
+    char exe[] = "/proc/self/exe";
+    char* argv[] = {exe, nullptr};
+    ::execve(exe, argv, environ);
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int WaitChild(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class RegistryProcesses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    (void)kChildRole;
+    m_home = std::make_unique<testsupport::TempHome>();
+    platform::ReopenRegistry();
+  }
+  void TearDown() override {
+    platform::ReopenRegistry();
+    m_home.reset();
+  }
+  std::unique_ptr<testsupport::TempHome> m_home;
+};
+
+TEST_F(RegistryProcesses, ValuesOfEveryTypeSurviveARestart) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kTypesKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  for (const Stored& s : EveryType())
+    ASSERT_EQ(RegSetValueEx(key, s.name, 0, s.type, reinterpret_cast<const BYTE*>(s.bytes.data()),
+                            static_cast<DWORD>(s.bytes.size())),
+              ERROR_SUCCESS);
+  RegCloseKey(key);
+  platform::ReopenRegistry();
+  EXPECT_EQ(WaitChild(StartChild("verify")), 0);
+}
+
+TEST_F(RegistryProcesses, TwoWritersAtOnceLoseNothing) {
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::fcntl(go[1], F_SETFD, FD_CLOEXEC), 0);  // only this process may hold the write end
+  pid_t a = StartChild("write:a", go[0]);
+  pid_t b = StartChild("write:b", go[0]);
+  ::close(go[0]);
+  ::close(go[1]);  // both start writing now
+  EXPECT_EQ(WaitChild(a), 0);
+  EXPECT_EQ(WaitChild(b), 0);
+
+  int found = 0;
+  for (int bucket = 0; bucket < kBuckets; ++bucket) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, BucketPath(bucket).c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    for (const char* prefix : {"a", "b"})
+      for (int i = bucket; i < kValuesPerWriter; i += kBuckets) {
+        DWORD v = 0, size = 4;
+        std::string name = prefix + std::to_string(i);
+        if (RegQueryValueEx(key, name.c_str(), nullptr, nullptr, reinterpret_cast<LPBYTE>(&v), &size) ==
+                ERROR_SUCCESS &&
+            v == static_cast<DWORD>(i))
+          ++found;
+      }
+    RegCloseKey(key);
+  }
+  EXPECT_EQ(found, 2 * kValuesPerWriter);
+}
+
+}  // namespace
