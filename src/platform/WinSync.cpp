@@ -1,0 +1,353 @@
+#include "platform/WinSync.h"
+
+#include "platform/WinError.h"
+#include "platform/WinMessages.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+class RecursiveLock {
+ public:
+  std::recursive_mutex mutex;
+};
+
+}  // namespace platform
+
+namespace {
+
+enum class Kind { Event, Mutex, Semaphore, Thread };
+
+struct KernelObject {
+  Kind kind;
+  std::string key;  // namespace and name; empty when unnamed
+  bool manualReset = false;
+  bool signalled = false;
+  DWORD owner = 0;  // mutex: owning thread id
+  LONG count = 0;   // mutex: recursion; semaphore: count
+  LONG maximum = 0;
+  DWORD exitCode = STILL_ACTIVE;
+};
+
+// All kernel objects share one lock and one condition: waits are rare and
+// short, and one lock makes waiting on several objects simple.
+struct Kernel {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<std::uintptr_t, std::shared_ptr<KernelObject>> handles;
+  std::map<std::string, std::weak_ptr<KernelObject>> names;
+  std::uintptr_t nextHandle = 1;
+};
+
+Kernel& K() {
+  static Kernel* kernel = new Kernel;  // outlives every thread's exit
+  return *kernel;
+}
+
+thread_local std::string t_namespace;
+
+HANDLE AddHandle(Kernel& k, std::shared_ptr<KernelObject> object) {
+  std::uintptr_t value = (k.nextHandle++) << 2;
+  k.handles[value] = std::move(object);
+  return reinterpret_cast<HANDLE>(value);
+}
+
+std::shared_ptr<KernelObject> Find(Kernel& k, HANDLE handle) {
+  auto it = k.handles.find(reinterpret_cast<std::uintptr_t>(handle));
+  if (it == k.handles.end()) return nullptr;
+  return it->second;
+}
+
+std::string NameKey(LPCSTR name) { return t_namespace + '\x01' + name; }
+
+// Finds the live object of that name; set *wrongKind when another kind holds it.
+std::shared_ptr<KernelObject> FindNamed(Kernel& k, const std::string& key, Kind kind, bool* wrongKind) {
+  *wrongKind = false;
+  auto it = k.names.find(key);
+  if (it == k.names.end()) return nullptr;
+  auto object = it->second.lock();
+  if (!object) {
+    k.names.erase(it);
+    return nullptr;
+  }
+  if (object->kind != kind) {
+    *wrongKind = true;
+    return nullptr;
+  }
+  return object;
+}
+
+// Create-or-open for named kinds. init fills a fresh object.
+template <class Init>
+HANDLE CreateNamed(Kind kind, LPCSTR name, Init init) {
+  Kernel& k = K();
+  std::lock_guard<std::mutex> lock(k.mutex);
+  if (name && *name) {
+    bool wrongKind = false;
+    std::string key = NameKey(name);
+    if (auto existing = FindNamed(k, key, kind, &wrongKind)) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return AddHandle(k, existing);
+    }
+    if (wrongKind) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    auto object = std::make_shared<KernelObject>();
+    object->kind = kind;
+    object->key = key;
+    init(*object);
+    k.names[key] = object;
+    SetLastError(ERROR_SUCCESS);
+    return AddHandle(k, object);
+  }
+  auto object = std::make_shared<KernelObject>();
+  object->kind = kind;
+  init(*object);
+  SetLastError(ERROR_SUCCESS);
+  return AddHandle(k, object);
+}
+
+HANDLE OpenNamed(Kind kind, LPCSTR name) {
+  Kernel& k = K();
+  std::lock_guard<std::mutex> lock(k.mutex);
+  bool wrongKind = false;
+  auto object = (name && *name) ? FindNamed(k, NameKey(name), kind, &wrongKind) : nullptr;
+  if (!object) {
+    SetLastError(wrongKind ? ERROR_INVALID_HANDLE : ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  return AddHandle(k, object);
+}
+
+// Runs change on the object of the handle when it is of the kind.
+template <class Change>
+BOOL Modify(HANDLE handle, Kind kind, Change change) {
+  Kernel& k = K();
+  std::lock_guard<std::mutex> lock(k.mutex);
+  auto object = Find(k, handle);
+  if (!object || object->kind != kind) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!change(*object)) return FALSE;
+  k.changed.notify_all();
+  return TRUE;
+}
+
+bool IsSignalled(const KernelObject& o, DWORD self) {
+  switch (o.kind) {
+    case Kind::Mutex: return o.owner == 0 || o.owner == self;
+    case Kind::Semaphore: return o.count > 0;
+    default: return o.signalled;
+  }
+}
+
+// Takes what a successful wait takes from the object.
+void Acquire(KernelObject& o, DWORD self) {
+  switch (o.kind) {
+    case Kind::Event:
+      if (!o.manualReset) o.signalled = false;
+      break;
+    case Kind::Mutex:
+      o.owner = self;
+      ++o.count;
+      break;
+    case Kind::Semaphore:
+      --o.count;
+      break;
+    case Kind::Thread:
+      break;
+  }
+}
+
+}  // namespace
+
+void InitializeCriticalSection(LPCRITICAL_SECTION cs) { cs->lock = new platform::RecursiveLock; }
+void EnterCriticalSection(LPCRITICAL_SECTION cs) { cs->lock->mutex.lock(); }
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs) { return cs->lock->mutex.try_lock() ? TRUE : FALSE; }
+void LeaveCriticalSection(LPCRITICAL_SECTION cs) { cs->lock->mutex.unlock(); }
+void DeleteCriticalSection(LPCRITICAL_SECTION cs) {
+  delete cs->lock;
+  cs->lock = nullptr;
+}
+
+HANDLE CreateEvent(LPVOID, BOOL manualReset, BOOL initialState, LPCSTR name) {
+  return CreateNamed(Kind::Event, name, [&](KernelObject& o) {
+    o.manualReset = manualReset != FALSE;
+    o.signalled = initialState != FALSE;
+  });
+}
+
+HANDLE OpenEvent(DWORD, BOOL, LPCSTR name) { return OpenNamed(Kind::Event, name); }
+
+BOOL SetEvent(HANDLE event) {
+  return Modify(event, Kind::Event, [](KernelObject& o) { return o.signalled = true; });
+}
+
+BOOL ResetEvent(HANDLE event) {
+  return Modify(event, Kind::Event, [](KernelObject& o) {
+    o.signalled = false;
+    return true;
+  });
+}
+
+// Waiters are woken by the broadcast before the state goes back; a waiter
+// that checks afterwards sees the event reset, as Win32 allows.
+BOOL PulseEvent(HANDLE event) {
+  return Modify(event, Kind::Event, [](KernelObject& o) {
+    o.signalled = false;
+    return true;
+  });
+}
+
+HANDLE CreateMutex(LPVOID, BOOL initialOwner, LPCSTR name) {
+  DWORD self = GetCurrentThreadId();
+  return CreateNamed(Kind::Mutex, name, [&](KernelObject& o) {
+    if (initialOwner) {
+      o.owner = self;
+      o.count = 1;
+    }
+  });
+}
+
+HANDLE OpenMutex(DWORD, BOOL, LPCSTR name) { return OpenNamed(Kind::Mutex, name); }
+
+BOOL ReleaseMutex(HANDLE mutex) {
+  DWORD self = GetCurrentThreadId();
+  return Modify(mutex, Kind::Mutex, [&](KernelObject& o) {
+    if (o.owner != self || o.count == 0) {
+      SetLastError(ERROR_NOT_OWNER);
+      return false;
+    }
+    if (--o.count == 0) o.owner = 0;
+    return true;
+  });
+}
+
+HANDLE CreateSemaphore(LPVOID, LONG initialCount, LONG maximumCount, LPCSTR name) {
+  if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return CreateNamed(Kind::Semaphore, name, [&](KernelObject& o) {
+    o.count = initialCount;
+    o.maximum = maximumCount;
+  });
+}
+
+BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previousCount) {
+  return Modify(semaphore, Kind::Semaphore, [&](KernelObject& o) {
+    if (releaseCount <= 0 || o.count > o.maximum - releaseCount) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    if (previousCount) *previousCount = o.count;
+    o.count += releaseCount;
+    return true;
+  });
+}
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD ms) {
+  if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !objects) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  DWORD self = GetCurrentThreadId();
+  Kernel& k = K();
+  std::unique_lock<std::mutex> lock(k.mutex);
+  std::vector<std::shared_ptr<KernelObject>> held;
+  for (DWORD i = 0; i < count; ++i) {
+    auto object = Find(k, objects[i]);
+    if (!object) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return WAIT_FAILED;
+    }
+    held.push_back(std::move(object));
+  }
+  std::optional<DWORD> result;
+  auto ready = [&] {
+    if (waitAll) {
+      for (auto& o : held)
+        if (!IsSignalled(*o, self)) return false;
+      for (auto& o : held) Acquire(*o, self);
+      result = WAIT_OBJECT_0;
+      return true;
+    }
+    for (DWORD i = 0; i < count; ++i) {
+      if (IsSignalled(*held[i], self)) {
+        Acquire(*held[i], self);
+        result = WAIT_OBJECT_0 + i;
+        return true;
+      }
+    }
+    return false;
+  };
+  if (ms == INFINITE) {
+    k.changed.wait(lock, ready);
+  } else if (!k.changed.wait_for(lock, std::chrono::milliseconds(ms), ready)) {
+    return WAIT_TIMEOUT;
+  }
+  return *result;
+}
+
+DWORD WaitForSingleObject(HANDLE object, DWORD ms) { return WaitForMultipleObjects(1, &object, FALSE, ms); }
+
+BOOL CloseHandle(HANDLE object) {
+  Kernel& k = K();
+  std::lock_guard<std::mutex> lock(k.mutex);
+  auto it = k.handles.find(reinterpret_cast<std::uintptr_t>(object));
+  if (it == k.handles.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  k.handles.erase(it);
+  return TRUE;
+}
+
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
+  Kernel& k = K();
+  std::lock_guard<std::mutex> lock(k.mutex);
+  auto object = Find(k, thread);
+  if (!object || object->kind != Kind::Thread) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (exitCode) *exitCode = object->exitCode;
+  return TRUE;
+}
+
+namespace platform {
+
+void SetObjectNamespace(const std::string& name) { t_namespace = name; }
+std::string ObjectNamespace() { return t_namespace; }
+
+HANDLE DuplicateObjectHandle(HANDLE handle) {
+  Kernel& k = K();
+  std::lock_guard<std::mutex> lock(k.mutex);
+  auto object = Find(k, handle);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return AddHandle(k, object);
+}
+
+HANDLE CreateThreadObject() {
+  return CreateNamed(Kind::Thread, nullptr, [](KernelObject&) {});
+}
+
+void EndThreadObject(HANDLE thread, DWORD exitCode) {
+  Modify(thread, Kind::Thread, [&](KernelObject& o) {
+    o.exitCode = exitCode;
+    return o.signalled = true;
+  });
+}
+
+}  // namespace platform
