@@ -1,0 +1,66 @@
+#include "data/BCListItem.h"
+
+#include <cstdlib>
+
+#include "data/BCUtil.h"
+
+bool IsSpecialListKind(int listKind) {
+  return listKind == KIND_NOT_IN_LIST || listKind == KIND_RANDOM || listKind == KIND_WEB_MESSAGE;
+}
+
+BCListItem::BCListItem(DWORD tag, int group) : m_tag(tag), m_group(group) {}
+
+BCListItem::BCListItem(const BCListItem& other)
+    : BCSerializable(other), m_tag(other.m_tag), m_group(other.m_group) {}
+
+void BCListItem::Serialize(BCStream* stream, DWORD tag) {
+  BCSerializable::Serialize(stream, tag);
+  if (tag == TAG_WRIT) {
+    stream->WriteInt(static_cast<int>(m_tag));
+    stream->WriteInt(m_group == 0 ? 2 : m_group);
+  } else {
+    m_tag = static_cast<DWORD>(stream->ReadInt());
+    m_group = stream->ReadInt();
+  }
+}
+
+void BCListItem::SetName(const char*) {}
+int BCListItem::GetNumber() const { return 0; }
+void BCListItem::SetListKind(int kind) { m_group = kind; }
+
+BCButtonItem::BCButtonItem(int id, const char* longText, const char* shortText,
+                           BCButtonCallback callback)
+    : BCListItem(TAG_BUTT, id), m_callback(callback) {
+  SetTexts(longText, shortText);
+}
+
+BCButtonItem::~BCButtonItem() {
+  free(m_longText);
+  free(m_shortText);
+}
+
+void BCButtonItem::SetTexts(const char* longText, const char* shortText) {
+  ReplaceString(&m_longText, StrDupOrNull(longText));
+  ReplaceString(&m_shortText, StrDupOrNull(shortText));
+}
+
+BCGroupItem::BCGroupItem() : BCListItem(TAG_GRGR, KIND_GROUP) {}
+
+BCGroupItem::BCGroupItem(int id, const char* name) : BCListItem(TAG_GRGR, KIND_GROUP), m_groupId(id) {
+  m_name = StrDupOrNull(name);
+}
+
+BCGroupItem::~BCGroupItem() { free(m_name); }
+
+void BCGroupItem::Serialize(BCStream* stream, DWORD tag) {
+  BCListItem::Serialize(stream, tag);
+  if (tag == TAG_WRIT) {
+    stream->WriteInt(m_groupId);
+    stream->WriteString(m_name);
+  } else {
+    m_groupId = stream->ReadInt();
+    ReplaceString(&m_name, stream->ReadString(0));
+  }
+}
+
+void BCGroupItem::SetName(const char* name) { ReplaceString(&m_name, StrDupOrNull(name)); }

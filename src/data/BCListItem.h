@@ -1,0 +1,87 @@
+#pragma once
+// Everything a contact list shows is a list item: a user record ('USER'),
+// a group heading ('GRGR'), a button row ('BUTT') or a separator ('SEPR').
+// Also the list kinds and the status flags of user records.
+#include "data/BCSerializable.h"
+#include "platform/WinTypes.h"
+
+constexpr DWORD TAG_USER = 0x55534552;  // 'USER'
+constexpr DWORD TAG_GRGR = 0x47524752;  // 'GRGR'
+constexpr DWORD TAG_BUTT = 0x42555454;  // 'BUTT'
+constexpr DWORD TAG_SEPR = 0x53455052;  // 'SEPR'
+
+constexpr int KIND_LISTED_ONLINE = 0;
+constexpr int KIND_NOT_IN_LIST = 1;
+constexpr int KIND_LISTED_OFFLINE = 2;
+constexpr int KIND_AWAITING_AUTH = 3;
+constexpr int KIND_FUTURE_USER = 4;
+constexpr int KIND_ADDRESS_BOOK = 5;
+constexpr int KIND_OWNER = 6;
+constexpr int KIND_RANDOM = 7;
+constexpr int KIND_WEB_MESSAGE = 8;
+constexpr int KIND_FOUND = 10;
+constexpr int KIND_GROUP = 11;
+constexpr int KIND_IGNORE_COPY = 12;
+constexpr int KIND_INVISIBLE_COPY = 13;
+constexpr int KIND_VISIBLE_COPY = 14;
+
+constexpr DWORD STATUS_ONLINE = 0;
+constexpr DWORD STATUS_AWAY = 0x01;
+constexpr DWORD STATUS_DND = 0x02;
+constexpr DWORD STATUS_NA = 0x04;
+constexpr DWORD STATUS_OCCUPIED = 0x10;
+constexpr DWORD STATUS_FREE_FOR_CHAT = 0x20;
+constexpr DWORD STATUS_INVISIBLE = 0x100;
+constexpr DWORD STATUS_WEB_AWARE = 0x10000;
+constexpr DWORD STATUS_IP_HIDDEN = 0x20000;
+constexpr DWORD STATUS_RANDOM_PARTNER = 0x4000000;
+
+bool IsSpecialListKind(int listKind);
+
+class BCListItem : public BCSerializable {
+ public:
+  BCListItem(DWORD tag, int group);
+  BCListItem(const BCListItem& other);
+  BCListItem& operator=(const BCListItem&) = delete;
+  ~BCListItem() override = default;
+
+  void Serialize(BCStream* stream, DWORD tag) override;
+  virtual const char* GetName() const = 0;
+  virtual void SetName(const char* name);
+  virtual int GetNumber() const;
+  virtual void SetListKind(int kind);
+
+  DWORD m_tag;
+  int m_group;
+};
+
+typedef int (*BCButtonCallback)();
+
+class BCButtonItem : public BCListItem {
+ public:
+  BCButtonItem(int id, const char* longText, const char* shortText, BCButtonCallback callback);
+  ~BCButtonItem() override;
+
+  const char* GetName() const override { return m_longText; }
+  void SetName(const char*) override {}
+  void SetTexts(const char* longText, const char* shortText);
+
+  char* m_longText = nullptr;
+  char* m_shortText = nullptr;
+  BCButtonCallback m_callback;
+};
+
+class BCGroupItem : public BCListItem {
+ public:
+  BCGroupItem();
+  BCGroupItem(int id, const char* name);
+  ~BCGroupItem() override;
+
+  void Serialize(BCStream* stream, DWORD tag) override;
+  const char* GetName() const override { return m_name; }
+  void SetName(const char* name) override;
+  int GetNumber() const override { return m_groupId; }
+
+  char* m_name = nullptr;
+  int m_groupId = 0;
+};

@@ -1,0 +1,5 @@
+#include "phone/BCPhoneServices.h"
+
+#include "data/BCNumberedRecords.h"
+
+void ClearPhoneLocations(BCPtrVector* locations) { locations->DeleteAll<BCPhoneLocation>(); }

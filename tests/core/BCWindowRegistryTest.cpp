@@ -1,0 +1,217 @@
+#include "core/BCWindowRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "platform/Afx.h"
+#include "platform/WinClock.h"
+#include "platform/WinMessages.h"
+
+namespace {
+
+std::vector<std::pair<HWND, UINT>> g_received;
+
+LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= WM_USER) g_received.emplace_back(hwnd, message);
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+class TestWindow : public CWnd {
+ public:
+  explicit TestWindow(int* deletions = nullptr) : m_deletions(deletions) {
+    m_hWnd = CreateWindowEx(0, "RegistryTestWindow", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  }
+  ~TestWindow() override {
+    if (m_deletions != nullptr) ++*m_deletions;
+  }
+  int* m_deletions;
+};
+
+class WindowRegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = "RegistryTestWindow";
+    RegisterClass(&wc);
+    g_received.clear();
+    while (g_DynamicWindowKinds.GetCount() > 0) g_DynamicWindowKinds.RemoveAt(0);
+  }
+
+  // The close requests that reached each window, in order.
+  std::vector<HWND> Closed() {
+    platform::PumpMessages();
+    std::vector<HWND> closed;
+    for (auto& [hwnd, message] : g_received)
+      if (message == WM_CLOSE_DIALOG) closed.push_back(hwnd);
+    g_received.clear();
+    return closed;
+  }
+
+  TestWindow a_, b_, c_;
+  BCWindowRegistry registry_;
+};
+
+TEST_F(WindowRegistryTest, FindsByKindAndKey) {
+  EXPECT_EQ(registry_.Add(&a_, 2000, KEY_NONE, 0), 0);
+  EXPECT_EQ(registry_.Add(&b_, 2001, 7, 0), 1);
+  EXPECT_EQ(registry_.Add(&c_, 2000, 8, 0), 2);
+  EXPECT_EQ(registry_.FindByKind(2000), &a_);
+  EXPECT_EQ(registry_.IndexOfKind(2001), 1);
+  EXPECT_EQ(registry_.IndexOfKind(2002), -1);
+  EXPECT_EQ(registry_.FindByKind(2002), nullptr);
+  EXPECT_TRUE(registry_.HasKey(8));
+  EXPECT_FALSE(registry_.HasKey(9));
+  EXPECT_TRUE(registry_.Contains(2000, 8));
+  EXPECT_FALSE(registry_.Contains(2001, 8));
+  EXPECT_EQ(registry_.PostTo(2000, 8, WM_USER + 1, 0, 0), 1);
+  EXPECT_EQ(registry_.PostTo(2001, 8, WM_USER + 1, 0, 0), 0);
+  EXPECT_TRUE(Closed().empty());
+}
+
+TEST_F(WindowRegistryTest, ActivateKindOnEmptyRegistryFindsNothing) {
+  EXPECT_EQ(registry_.ActivateKind(2000), 0);
+  EXPECT_EQ(registry_.ActivateEntry(2000, KEY_NONE), 0);
+  registry_.Add(&a_, 2000, KEY_NONE, 0);
+  EXPECT_EQ(registry_.ActivateKind(2000), 1);
+}
+
+TEST_F(WindowRegistryTest, UnregisterRemovesEveryEntryOfTheWindowSilently) {
+  registry_.Add(&a_, 2000, KEY_NONE, 0);
+  registry_.Add(&b_, 2001, KEY_NONE, 0);
+  registry_.Add(&a_, 2002, KEY_NONE, 0);
+  registry_.Unregister(&a_);
+  EXPECT_EQ(registry_.GetCount(), 1);
+  EXPECT_EQ(registry_.FindByKind(2001), &b_);
+  EXPECT_TRUE(Closed().empty());
+}
+
+TEST_F(WindowRegistryTest, CloseKindClosesOnlyTheFirstWindowOfTheKind) {
+  registry_.Add(&a_, 2000, KEY_NONE, 0);
+  registry_.Add(&b_, 2000, KEY_NONE, 0);
+  registry_.CloseKind(2000);
+  EXPECT_EQ(Closed(), std::vector<HWND>{a_.m_hWnd});
+  EXPECT_EQ(registry_.FindByKind(2000), &b_);
+}
+
+TEST_F(WindowRegistryTest, DropRemovesAdjacentMatchesWithoutCloseRequests) {
+  registry_.Add(&a_, 0, 5, 0);
+  registry_.Add(&b_, 0, 5, 0);
+  registry_.Add(&c_, 0, 6, 0);
+  registry_.Drop(0, 5);
+  EXPECT_EQ(registry_.GetCount(), 1);
+  EXPECT_TRUE(Closed().empty());
+}
+
+TEST_F(WindowRegistryTest, CloseOperationsAndSilentOperations) {
+  struct Case {
+    const char* name;
+    void (*run)(BCWindowRegistry&, CWnd*, CWnd*, CWnd*);
+    int closedCount;
+    int left;
+  };
+  const Case cases[] = {
+      {"CloseAllWithKey", [](BCWindowRegistry& r, CWnd*, CWnd*, CWnd*) { r.CloseAllWithKey(1); }, 2, 1},
+      {"CloseAllExceptKind", [](BCWindowRegistry& r, CWnd*, CWnd*, CWnd*) { r.CloseAllExceptKind(10); }, 2, 1},
+      {"CloseWindowEntry", [](BCWindowRegistry& r, CWnd* a, CWnd*, CWnd*) { r.CloseWindowEntry(a); }, 1, 2},
+      {"Clear", [](BCWindowRegistry& r, CWnd*, CWnd*, CWnd*) { r.Clear(); }, 0, 0},
+      {"DropKind", [](BCWindowRegistry& r, CWnd*, CWnd*, CWnd*) { r.DropKind(11); }, 0, 2},
+      {"DropKey", [](BCWindowRegistry& r, CWnd*, CWnd*, CWnd*) { r.DropKey(1); }, 0, 2},
+  };
+  for (const Case& c : cases) {
+    BCWindowRegistry registry;
+    registry.Add(&a_, 10, 1, 0);
+    registry.Add(&b_, 11, 1, 0);
+    registry.Add(&c_, 12, 2, 0);
+    c.run(registry, &a_, &b_, &c_);
+    EXPECT_EQ(static_cast<int>(Closed().size()), c.closedCount) << c.name;
+    EXPECT_EQ(registry.GetCount(), c.left) << c.name;
+    registry.Clear();
+  }
+}
+
+TEST_F(WindowRegistryTest, PostAndSendReachEveryMatchingWindow) {
+  registry_.Add(&a_, 3, 1, 0);
+  registry_.Add(&b_, 3, 2, 0);
+  registry_.Add(&c_, 4, 1, 0);
+  registry_.PostToKey(1, WM_USER + 5, 0, 0);
+  EXPECT_TRUE(registry_.SendToKind(3, WM_USER + 6, 0, 0));
+  EXPECT_FALSE(registry_.SendToKind(9, WM_USER + 6, 0, 0));
+  EXPECT_EQ(registry_.PostToKind(4, WM_USER + 7, 0, 0), 1);
+  platform::PumpMessages();
+  int posts5 = 0, sends6 = 0, posts7 = 0;
+  for (auto& [hwnd, message] : g_received) {
+    posts5 += message == WM_USER + 5;
+    sends6 += message == WM_USER + 6;
+    posts7 += message == WM_USER + 7 && hwnd == c_.m_hWnd;
+  }
+  EXPECT_EQ(posts5, 2);
+  EXPECT_EQ(sends6, 2);
+  EXPECT_EQ(posts7, 1);
+}
+
+TEST_F(WindowRegistryTest, EntryStampsTimeUnlessItNeverExpires) {
+  platform::UseVirtualClock(1000000);
+  registry_.Add(&a_, 0, 1, 0);
+  registry_.Add(&b_, 0, 2, 1);
+  EXPECT_NE(registry_.GetEntry(0)->m_seconds, 0);
+  EXPECT_EQ(registry_.GetEntry(1)->m_seconds, 0);
+  int before = registry_.GetEntry(0)->m_seconds;
+  platform::AdvanceClock(5000);
+  registry_.Restamp(0, 1);
+  EXPECT_EQ(registry_.GetEntry(0)->m_seconds, before + 5);
+  platform::UseRealClock();
+}
+
+TEST_F(WindowRegistryTest, DestroyAllDeletesTheWindowsWithoutCloseRequests) {
+  int deletions = 0;
+  registry_.Add(new TestWindow(&deletions), 1, KEY_NONE, 0);
+  registry_.Add(new TestWindow(&deletions), 2, KEY_NONE, 0);
+  registry_.Add(nullptr, 3, KEY_NONE, 0);
+  registry_.DestroyAll();
+  EXPECT_EQ(deletions, 2);
+  EXPECT_EQ(registry_.GetCount(), 0);
+  EXPECT_TRUE(Closed().empty());
+}
+
+void HandOver(CWnd* window, void* datum) { static_cast<std::vector<CWnd*>*>(datum)->push_back(window); }
+
+TEST_F(WindowRegistryTest, MoveEntriesClosesKindsTheTargetHoldsAndReversesTheRest) {
+  TestWindow history;
+  BCWindowRegistry target;
+  target.Add(&history, 2000, KEY_NONE, 0);
+  registry_.Add(&a_, 2000, KEY_NONE, 0);
+  registry_.Add(&b_, 2001, KEY_NONE, 0);
+  registry_.Add(&c_, 2002, KEY_NONE, 0);
+  registry_.GetEntry(1)->m_kind = WK_REMOVING;
+  std::vector<CWnd*> handed;
+  registry_.MoveEntriesTo(target, HandOver, &handed);
+  EXPECT_EQ(registry_.GetCount(), 0);
+  EXPECT_EQ(Closed(), std::vector<HWND>{a_.m_hWnd});
+  EXPECT_EQ(handed, std::vector<CWnd*>{&c_});
+  ASSERT_EQ(target.GetCount(), 2);
+  EXPECT_EQ(target.GetEntry(1)->m_window, &c_);
+  target.Clear();
+}
+
+TEST_F(WindowRegistryTest, DynamicKindsReuseTheLowestReleasedNumber) {
+  EXPECT_EQ(AllocWindowKind(), 2060);
+  EXPECT_EQ(AllocWindowKind(), 2061);
+  EXPECT_EQ(AllocWindowKind(), 2062);
+  ReleaseWindowKind(2061);
+  ReleaseWindowKind(3000);
+  EXPECT_EQ(AllocWindowKind(), 2061);
+  EXPECT_EQ(AllocWindowKind(), 2063);
+}
+
+TEST_F(WindowRegistryTest, DestroyingARegistrySendsNoCloseRequests) {
+  {
+    BCWindowRegistry registry;
+    registry.Add(&a_, 1, KEY_NONE, 0);
+  }
+  EXPECT_TRUE(Closed().empty());
+}
+
+}  // namespace
