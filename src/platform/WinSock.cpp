@@ -114,7 +114,7 @@ short Interest(const Sock& s) {
 
 void PostRead(Sock& s) {
   s.readQueued = true;
-  if (s.acks) s.readArmed = false;
+  s.readArmed = false;
   Post(s, FD_READ, 0);
 }
 

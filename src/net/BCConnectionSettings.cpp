@@ -1,0 +1,8 @@
+#include "net/BCConnectionSettings.h"
+
+#include <cstdlib>
+
+BCConnectionSettings::~BCConnectionSettings() {
+  std::free(m_socksPassword);
+  std::free(m_socksUser);
+}

@@ -1,0 +1,96 @@
+#include "net/BCSocketWnd.h"
+
+#include <cstring>
+
+BEGIN_MESSAGE_MAP(BCSocketWnd, CWnd)
+  ON_MESSAGE(WM_SOCKET_SELECT, OnSocketSelect)
+  ON_MESSAGE(WM_SOCKET_ATTACH, OnSocketAttach)
+  ON_MESSAGE(WM_SOCKET_DETACH, OnSocketDetach)
+  ON_MESSAGE(WM_COPYDATA, OnCopyData)
+END_MESSAGE_MAP()
+
+BCSocketWnd::BCSocketWnd() = default;
+
+BCSocketWnd::~BCSocketWnd() = default;
+
+BOOL BCSocketWnd::CreateHidden(LPCSTR title) {
+  return CreateEx(0, nullptr, title, WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr);
+}
+
+BCAsyncSocket* BCSocketWnd::FindSocket(SOCKET handle) const {
+  for (const auto& [h, socket] : m_sockets)
+    if (h == handle) return socket;
+  return nullptr;
+}
+
+LRESULT BCSocketWnd::OnSocketSelect(WPARAM wParam, LPARAM lParam) {
+  SOCKET handle = static_cast<SOCKET>(wParam);
+  if (lParam == 0 || handle == 0) return 0;
+  // Taken even when the socket is gone, so the library may post the next one.
+  if (WSAGETSELECTEVENT(lParam) == FD_READ) platform::wsock::NoticeTaken(handle, FD_READ);
+  BCAsyncSocket* socket = FindSocket(handle);
+  if (!socket) return 0;
+  DispatchSocketEvent(socket, lParam);
+  return 1;
+}
+
+LRESULT BCSocketWnd::OnSocketAttach(WPARAM wParam, LPARAM lParam) {
+  m_sockets.emplace_back(static_cast<SOCKET>(lParam), reinterpret_cast<BCAsyncSocket*>(wParam));
+  return 0;
+}
+
+LRESULT BCSocketWnd::OnSocketDetach(WPARAM, LPARAM lParam) {
+  SOCKET handle = static_cast<SOCKET>(lParam);
+  for (auto it = m_sockets.begin(); it != m_sockets.end(); ++it) {
+    if (it->first == handle) {
+      m_sockets.erase(it);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+// Offsets inside the block become addresses in the buffer; an offset that
+// points outside the block makes the relay unusable.
+bool Rebase(char* base, char** slot) {
+  auto offset = reinterpret_cast<UINT_PTR>(*slot);
+  if (offset >= MAXGETHOSTSTRUCT) return false;
+  *slot = base + offset;
+  return true;
+}
+
+bool RebaseHostEntry(char* base) {
+  HOSTENT h;
+  std::memcpy(&h, base, sizeof h);
+  if (!Rebase(base, &h.h_name) || !Rebase(base, reinterpret_cast<char**>(&h.h_aliases)) ||
+      !Rebase(base, reinterpret_cast<char**>(&h.h_addr_list)))
+    return false;
+  char* list = reinterpret_cast<char*>(h.h_addr_list);
+  for (;;) {
+    if (list + sizeof(char*) > base + MAXGETHOSTSTRUCT) return false;
+    char* entry;
+    std::memcpy(&entry, list, sizeof entry);
+    if (!entry) break;
+    if (!Rebase(base, &entry)) return false;
+    std::memcpy(list, &entry, sizeof entry);
+    list += sizeof(char*);
+  }
+  std::memcpy(base, &h, sizeof h);
+  return true;
+}
+
+}  // namespace
+
+LRESULT BCSocketWnd::OnCopyData(WPARAM, LPARAM lParam) {
+  const auto* copy = reinterpret_cast<const BCCopyData*>(lParam);
+  if (!copy || !copy->lpData || copy->cbData < sizeof(BCRelayedLookup)) return 0;
+  BCRelayedLookup block;
+  std::memcpy(&block, copy->lpData, sizeof block);
+  std::memcpy(m_lookup, block.data, sizeof m_lookup);
+  if (HIWORD(block.lParam) == 0 && !RebaseHostEntry(m_lookup)) return 0;
+  PostMessage(static_cast<UINT>(copy->dwData), static_cast<WPARAM>(static_cast<INT_PTR>(static_cast<SHORT>(block.wParam))),
+              static_cast<LPARAM>(block.lParam));
+  return 1;
+}
