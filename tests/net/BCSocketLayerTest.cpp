@@ -1,0 +1,270 @@
+// Binding the socket library by name, and the socket root with its window.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "net/BCAsyncSocket.h"
+#include "net/BCSocketApi.h"
+#include "net/BCSocketWnd.h"
+#include "platform/WinMessages.h"
+#include "support/TempHome.h"
+
+namespace {
+
+int g_startups = 0;
+int g_cleanups = 0;
+
+int CountingCleanup() {
+  ++g_cleanups;
+  return 0;
+}
+
+int StartupReportingTwo(WORD, LPWSADATA data) {
+  ++g_startups;
+  data->wVersion = MAKEWORD(2, 0);
+  return 0;
+}
+
+int StartupRefusing(WORD, LPWSADATA) {
+  ++g_startups;
+  return WSAVERNOTSUPPORTED;
+}
+
+int StartupCounting(WORD version, LPWSADATA data) {
+  ++g_startups;
+  return platform::wsock::WSAStartup(version, data);
+}
+
+template <typename F>
+FARPROC Proc(F* f) {
+  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(f));
+}
+
+class Binding : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_startups = g_cleanups = 0;
+    platform::ResetModules();
+  }
+  void TearDown() override {
+    FreeSocketLibrary();
+    platform::ResetModules();
+  }
+  testsupport::TempHome m_home;
+};
+
+TEST_F(Binding, BindsAllEntryPointsAndStartsVersionOneOne) {
+  ASSERT_EQ(LoadSocketLibrary("WSock32.dll"), 1);
+  EXPECT_EQ(g_SocketApi.started, 1);
+  EXPECT_NE(g_SocketApi.WSAAsyncSelect, nullptr);
+  EXPECT_EQ(platform::ModuleLoadCount("WSock32.dll"), 1);
+  FreeSocketLibrary();
+  EXPECT_EQ(platform::ModuleLoadCount("WSock32.dll"), 0);
+  EXPECT_EQ(g_SocketApi.library, nullptr);
+  FreeSocketLibrary();  // nothing loaded: nothing happens
+}
+
+TEST_F(Binding, AnUnknownLibraryFails) { EXPECT_EQ(LoadSocketLibrary("C:\\nowhere\\Other.dll"), 0); }
+
+class MissingName : public Binding, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MissingName, FreesTheLibraryWithoutStartingIt) {
+  int count = 0;
+  const platform::wsock::Export* names = platform::wsock::Exports(&count);
+  ASSERT_EQ(count, 36);
+  platform::OverrideProcAddress("ZELWSock32.dll", "WSAStartup", Proc(&StartupCounting));
+  platform::OverrideProcAddress("ZELWSock32.dll", names[GetParam()].name, nullptr);
+  EXPECT_EQ(LoadSocketLibrary("ZELWSock32.dll"), 0);
+  EXPECT_EQ(g_startups, 0);
+  EXPECT_EQ(platform::ModuleLoadCount("ZELWSock32.dll"), 0);
+  EXPECT_EQ(g_SocketApi.library, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachOfThe36, MissingName, ::testing::Range(0, 36));
+
+TEST_F(Binding, AStartupReportingVersionTwoIsCleanedUpAndFreed) {
+  platform::OverrideProcAddress("WSock32.dll", "WSAStartup", Proc(&StartupReportingTwo));
+  platform::OverrideProcAddress("WSock32.dll", "WSACleanup", Proc(&CountingCleanup));
+  EXPECT_EQ(LoadSocketLibrary("WSock32.dll"), 0);
+  EXPECT_EQ(g_startups, 1);
+  EXPECT_EQ(g_cleanups, 1);
+  EXPECT_EQ(platform::ModuleLoadCount("WSock32.dll"), 0);
+}
+
+TEST_F(Binding, ARefusedStartupFails) {
+  platform::OverrideProcAddress("WSock32.dll", "WSAStartup", Proc(&StartupRefusing));
+  platform::OverrideProcAddress("WSock32.dll", "WSACleanup", Proc(&CountingCleanup));
+  EXPECT_EQ(LoadSocketLibrary("WSock32.dll"), 0);
+  EXPECT_EQ(g_cleanups, 0);
+  EXPECT_EQ(platform::ModuleLoadCount("WSock32.dll"), 0);
+}
+
+// --- the socket root and its window -----------------------------------------------
+
+class Recorder : public BCAsyncSocket {
+ public:
+  using BCAsyncSocket::BCAsyncSocket;
+  void OnReceive(int) override { ++reads; }
+  void OnSend(int) override { ++writes; }
+  int Receive(void* buffer, int length, int flags) override {
+    ++receives;
+    lastLength = length;
+    return BCAsyncSocket::Receive(buffer, length, flags);
+  }
+  int reads = 0, writes = 0, receives = 0, lastLength = -1;
+};
+
+class SocketRoot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(LoadSocketLibrary("WSock32.dll"), 1);
+    ASSERT_TRUE(m_wnd.CreateHidden("Socket Test Window"));
+  }
+  void TearDown() override {
+    m_wnd.DestroyWindow();
+    FreeSocketLibrary();
+  }
+  testsupport::TempHome m_home;
+  BCSocketWnd m_wnd;
+};
+
+TEST_F(SocketRoot, AsyncSelectRegistersAndZeroUnregisters) {
+  Recorder s(m_wnd.m_hWnd);
+  ASSERT_EQ(s.CreateHandle(SOCK_STREAM, FD_READ | FD_CLOSE, 0, AF_INET), 1);
+  EXPECT_EQ(m_wnd.FindSocket(s.GetHandle()), &s);
+  ASSERT_EQ(s.AsyncSelect(0), 1);
+  EXPECT_EQ(m_wnd.FindSocket(s.GetHandle()), nullptr);
+  SOCKET h = s.GetHandle();
+  s.AsyncSelect(FD_READ);
+  EXPECT_EQ(s.Detach(), h);
+  EXPECT_EQ(s.GetHandle(), INVALID_SOCKET);
+  EXPECT_EQ(m_wnd.SocketCount(), 0);
+  g_SocketApi.closesocket(h);
+}
+
+int FailingSelect(SOCKET, HWND, UINT, LONG) {
+  platform::wsock::WSASetLastError(WSAEINVAL);
+  return SOCKET_ERROR;
+}
+
+TEST_F(SocketRoot, AFailedSelectKeepsTheRegistrationAsItWas) {
+  Recorder s(m_wnd.m_hWnd);
+  ASSERT_EQ(s.CreateHandle(SOCK_STREAM, FD_READ, 0, AF_INET), 1);
+  auto real = g_SocketApi.WSAAsyncSelect;
+  g_SocketApi.WSAAsyncSelect = &FailingSelect;
+  EXPECT_EQ(s.AsyncSelect(0), 0);
+  EXPECT_EQ(m_wnd.FindSocket(s.GetHandle()), &s) << "still registered";
+  EXPECT_EQ(s.Detach(), INVALID_SOCKET);
+  g_SocketApi.WSAAsyncSelect = real;
+  s.Close();
+  EXPECT_EQ(m_wnd.SocketCount(), 0);
+}
+
+TEST_F(SocketRoot, BindingToATextThatIsNoAddressFailsAndCreateCloses) {
+  Recorder s(m_wnd.m_hWnd);
+  EXPECT_EQ(s.Create(0, SOCK_STREAM, FD_READ, "localhost:80"), 0);
+  EXPECT_EQ(g_SocketApi.WSAGetLastError(), WSAEINVAL);
+  EXPECT_EQ(s.GetHandle(), INVALID_SOCKET);
+  EXPECT_EQ(m_wnd.SocketCount(), 0);
+  EXPECT_EQ(s.Create(0, SOCK_STREAM, FD_READ, "127.0.0.1"), 1);
+}
+
+TEST_F(SocketRoot, AReadNoticeWithNothingWaitingReceivesZeroBytesAndCallsNoHandler) {
+  Recorder s(m_wnd.m_hWnd);
+  ASSERT_EQ(s.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1"), 1);
+  EXPECT_EQ(SendMessage(m_wnd.m_hWnd, WM_SOCKET_SELECT, s.GetHandle(), FD_READ), 1);
+  EXPECT_EQ(s.reads, 0);
+  EXPECT_EQ(s.receives, 1);
+  EXPECT_EQ(s.lastLength, 0);
+}
+
+TEST_F(SocketRoot, ANoticeWithoutAnEventWordOrForAnUnknownHandleIsIgnored) {
+  Recorder s(m_wnd.m_hWnd);
+  ASSERT_EQ(s.Create(0, SOCK_DGRAM, FD_WRITE, "127.0.0.1"), 1);
+  platform::PumpMessages();  // the datagram socket's first FD_WRITE
+  s.writes = 0;
+  EXPECT_EQ(SendMessage(m_wnd.m_hWnd, WM_SOCKET_SELECT, s.GetHandle(), 0), 0);
+  EXPECT_EQ(SendMessage(m_wnd.m_hWnd, WM_SOCKET_SELECT, s.GetHandle() + 1000, FD_WRITE), 0);
+  EXPECT_EQ(s.writes, 0);
+  EXPECT_EQ(SendMessage(m_wnd.m_hWnd, WM_SOCKET_SELECT, s.GetHandle(), FD_WRITE), 1);
+  EXPECT_EQ(s.writes, 1);
+}
+
+// A window that records the re-posted lookup replies.
+class RelayWnd : public BCSocketWnd {
+ public:
+  LRESULT OnReply(WPARAM w, LPARAM l) {
+    wParam = w;
+    lParam = l;
+    ++replies;
+    return 0;
+  }
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  int replies = 0;
+  DECLARE_MESSAGE_MAP()
+};
+
+constexpr UINT WM_TEST_RESOLVED = WM_USER + 40;
+
+BEGIN_MESSAGE_MAP(RelayWnd, BCSocketWnd)
+  ON_MESSAGE(WM_TEST_RESOLVED, OnReply)
+END_MESSAGE_MAP()
+
+TEST_F(SocketRoot, ARelayedLookupArrivesAsAReplyIntoTheOwnBuffer) {
+  RelayWnd w;
+  ASSERT_TRUE(w.CreateHidden("Relay"));
+  BCRelayedLookup block{};
+  block.wParam = 0xFFFE;  // sign-extended on the way
+  block.lParam = 0;
+  HOSTENT h{reinterpret_cast<char*>(64), reinterpret_cast<char**>(48), AF_INET, 4, reinterpret_cast<char**>(32)};
+  std::memcpy(block.data, &h, sizeof h);
+  char* list[2] = {reinterpret_cast<char*>(56), nullptr};
+  std::memcpy(block.data + 32, list, sizeof list);
+  const BYTE ip[4] = {127, 0, 0, 1};
+  std::memcpy(block.data + 56, ip, 4);
+  std::strcpy(block.data + 64, "localhost");
+  BCCopyData copy{WM_TEST_RESOLVED, sizeof block, &block};
+  EXPECT_EQ(SendMessage(w.m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), 1);
+  platform::PumpMessages();
+  ASSERT_EQ(w.replies, 1);
+  EXPECT_EQ(static_cast<INT_PTR>(w.wParam), -2);
+  auto* entry = reinterpret_cast<const HOSTENT*>(w.LookupBuffer());
+  EXPECT_STREQ(entry->h_name, "localhost");
+  EXPECT_EQ(std::memcmp(entry->h_addr_list[0], ip, 4), 0);
+  EXPECT_EQ(entry->h_addr_list[1], nullptr);
+  w.DestroyWindow();
+}
+
+TEST_F(SocketRoot, ARelayedLookupWithAnErrorIsPostedUnchanged) {
+  RelayWnd w;
+  ASSERT_TRUE(w.CreateHidden("Relay"));
+  BCRelayedLookup block{};
+  block.wParam = 7;
+  block.lParam = static_cast<DWORD>(WSAMAKEASYNCREPLY(0, WSAHOST_NOT_FOUND));
+  std::memset(block.data, 0x77, sizeof block.data);  // not a host entry: untouched
+  BCCopyData copy{WM_TEST_RESOLVED, sizeof block, &block};
+  SendMessage(w.m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+  platform::PumpMessages();
+  ASSERT_EQ(w.replies, 1);
+  EXPECT_EQ(w.wParam, 7u);
+  EXPECT_EQ(WSAGETASYNCERROR(w.lParam), WSAHOST_NOT_FOUND);
+  EXPECT_EQ(static_cast<unsigned char>(w.LookupBuffer()[0]), 0x77);
+  w.DestroyWindow();
+}
+
+TEST_F(SocketRoot, ARelayedHostEntryPointingOutsideItsBlockIsDropped) {
+  RelayWnd w;
+  ASSERT_TRUE(w.CreateHidden("Relay"));
+  BCRelayedLookup block{};
+  HOSTENT h{reinterpret_cast<char*>(5000), reinterpret_cast<char**>(48), AF_INET, 4, reinterpret_cast<char**>(32)};
+  std::memcpy(block.data, &h, sizeof h);
+  BCCopyData copy{WM_TEST_RESOLVED, sizeof block, &block};
+  EXPECT_EQ(SendMessage(w.m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), 0);
+  platform::PumpMessages();
+  EXPECT_EQ(w.replies, 0);
+  w.DestroyWindow();
+}
+
+}  // namespace
