@@ -381,6 +381,7 @@ DWORD GetModuleFileName(HMODULE, LPSTR buffer, DWORD size) {
     const char* slash = std::strrchr(exe, '/');
     name = slash ? slash + 1 : exe;
   }
+  platform::EnsurePrivateDir(platform::DataDir());
   std::string path = platform::WinPath(platform::DataDir() + "/" + name);
   if (!buffer || size == 0) return platform::Fail(ERROR_INSUFFICIENT_BUFFER);
   if (path.size() + 1 > size) {
@@ -391,6 +392,15 @@ DWORD GetModuleFileName(HMODULE, LPSTR buffer, DWORD size) {
   }
   std::memcpy(buffer, path.c_str(), path.size() + 1);
   return static_cast<DWORD>(path.size());
+}
+
+DWORD GetCurrentDirectory(DWORD bufferLength, LPSTR buffer) {
+  char cwd[4096];
+  if (!::getcwd(cwd, sizeof(cwd))) {
+    platform::Fail(platform::ErrorFromErrno(errno));
+    return 0;
+  }
+  return platform::CopyOut(platform::WinPath(cwd), buffer, bufferLength);
 }
 
 HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATA data) {

@@ -66,7 +66,10 @@ BOOL MoveFile(LPCSTR from, LPCSTR to);
 BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists);
 DWORD GetFileAttributes(LPCSTR path);
 DWORD GetTempPath(DWORD bufferLength, LPSTR buffer);
+// The running program's file name in the data folder (which it makes when
+// missing), so that the program folder derived from it is writable.
 DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size);
+DWORD GetCurrentDirectory(DWORD bufferLength, LPSTR buffer);
 
 // Enumerates the entries of one folder whose names match the last component
 // of the pattern ('*' and '?', ASCII case ignored; "*.*" matches every name).

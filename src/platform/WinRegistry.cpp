@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/RegistryStore.h"
+#include "platform/WinFiles.h"
 
 using platform::RegistryStore;
 
@@ -363,6 +364,13 @@ LONG SeedLocalMachine(const std::vector<RegistrySeed>& seeds) {
     }
     return ERROR_SUCCESS;
   });
+}
+
+LONG SeedInstallPaths() {
+  const std::string folder = WinPath(DataDir());
+  const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\ZEL.exe";
+  EnsurePrivateDir(DataDir());
+  return SeedLocalMachine({{key, "", REG_SZ, folder + "\\ZEL.exe" + '\0'}, {key, "Path", REG_SZ, folder + '\0'}});
 }
 
 void ReopenRegistry() { RegistryStore::Instance().Close(); }

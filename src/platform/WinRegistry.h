@@ -60,6 +60,12 @@ struct RegistrySeed {
 // already present are left alone. One transaction.
 LONG SeedLocalMachine(const std::vector<RegistrySeed>& seeds);
 
+// Seeds the install paths that the program looks up under
+// HKEY_LOCAL_MACHINE: App Paths\ZEL.exe with its default value (the data
+// folder followed by \ZEL.exe) and "Path" (the data folder), both written
+// with '\' (platform::WinPath). The program folder is thus the data folder.
+LONG SeedInstallPaths();
+
 // Closes the database; the next call opens the one under the current root.
 void ReopenRegistry();
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -245,6 +246,10 @@ TEST_F(Files, ModuleAndTempPathsMapBackToHostFolders) {
   EXPECT_EQ(GetModuleFileName(nullptr, small, sizeof(small)), 4u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
   EXPECT_EQ(small[3], '\0');
+
+  n = GetCurrentDirectory(sizeof(buf), buf);
+  ASSERT_GT(n, 0u);
+  EXPECT_EQ(platform::HostPath(buf), std::filesystem::current_path().string());
 
   ::setenv("TMPDIR", "/var/tmp/", 1);
   DWORD need = GetTempPath(0, nullptr);

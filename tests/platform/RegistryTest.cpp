@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -296,6 +297,20 @@ TEST_F(Registry, LocalMachineIsSeededWithoutOverwriting) {
   RegCloseKey(key);
 }
 
+TEST_F(Registry, InstallPathsNameTheDataFolder) {
+  ASSERT_EQ(platform::SeedInstallPaths(), ERROR_SUCCESS);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\ZEL.exe", 0,
+                         KEY_QUERY_VALUE, &key),
+            ERROR_SUCCESS);
+  std::string folder = GetString(key, "Path");
+  EXPECT_EQ(platform::HostPath(folder.c_str()), platform::DataDir());
+  EXPECT_EQ(GetString(key, nullptr), folder + "\\ZEL.exe");
+  struct stat st;
+  EXPECT_EQ(::stat(platform::DataDir().c_str(), &st), 0) << "the program folder exists";
+  RegCloseKey(key);
+}
+
 TEST_F(Registry, DatabaseIsPrivate) {
   HKEY key = Create("Software\\Private");
   SetString(key, "v", "1");
@@ -306,6 +321,25 @@ TEST_F(Registry, DatabaseIsPrivate) {
   EXPECT_EQ(file.st_mode & 0777, 0600u);
   EXPECT_EQ(dir.st_mode & 0777, 0700u);
   EXPECT_EQ(platform::RegistryPath(), m_home->Path() + "/registry.db");
+}
+
+TEST_F(Registry, DamagedDatabaseIsReportedAndLeftAlone) {
+  const std::string junk = "this is not a database, but the user's file all the same";
+  {
+    std::FILE* f = std::fopen(platform::RegistryPath().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(junk.c_str(), f);
+    std::fclose(f);
+  }
+  HKEY out = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &out), ERROR_BADDB);
+  EXPECT_EQ(RegSetValueEx(HKEY_CURRENT_USER, "v", 0, REG_SZ, Bytes("x"), 2), ERROR_BADDB);
+  char buf[128] = {};
+  std::FILE* f = std::fopen(platform::RegistryPath().c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(std::fgets(buf, sizeof(buf), f), nullptr);
+  std::fclose(f);
+  EXPECT_EQ(std::string(buf), junk);
 }
 
 TEST_F(Registry, NewHomeMeansFreshDatabaseAndOldHandlesDie) {
