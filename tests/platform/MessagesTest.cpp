@@ -77,6 +77,7 @@ TEST_F(MessagesTest, PeekWithoutRemovingLeavesTheMessage) {
 }
 
 TEST_F(MessagesTest, ThreadMessagesHaveNoWindow) {
+  platform::EnsureMessageQueue();
   ASSERT_TRUE(PostThreadMessage(GetCurrentThreadId(), kC, 5, 0));
   MSG msg{};
   ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));

@@ -31,7 +31,7 @@ RecordingWindow::~RecordingWindow() {
 
 LRESULT CALLBACK RecordingWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<RecordingWindow*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
-  if (self && (message == WM_TIMER || message >= WM_USER)) {
+  if (self && (message == WM_TIMER || message >= 0x0300)) {
     std::lock_guard<std::mutex> lock(self->m_mutex);
     self->m_seen.push_back(Seen{message, wParam});
   }

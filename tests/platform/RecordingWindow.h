@@ -15,7 +15,7 @@ struct Seen {
 
 class RecordingWindow {
  public:
-  // Made on the calling thread; notes WM_TIMER and messages from WM_USER up.
+  // Made on the calling thread; notes WM_TIMER and messages from 0x300 up.
   RecordingWindow();
   ~RecordingWindow();
   RecordingWindow(const RecordingWindow&) = delete;
