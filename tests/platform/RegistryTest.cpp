@@ -366,12 +366,13 @@ TEST_F(Registry, OneHandleServesSeveralThreads) {
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([key, t] {
       for (DWORD i = 0; i < kEach; ++i) {
-        std::string name = "t" + std::to_string(t) + "_" + std::to_string(i);
+        char name[32];
+        std::snprintf(name, sizeof(name), "t%d_%u", t, static_cast<unsigned>(i));
         DWORD v = static_cast<DWORD>(t * 1000) + i;
-        ASSERT_EQ(RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4),
+        ASSERT_EQ(RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4),
                   ERROR_SUCCESS);
         DWORD back = 0, size = 4;
-        ASSERT_EQ(RegQueryValueEx(key, name.c_str(), nullptr, nullptr, reinterpret_cast<LPBYTE>(&back), &size),
+        ASSERT_EQ(RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(&back), &size),
                   ERROR_SUCCESS);
         ASSERT_EQ(back, v);
       }

@@ -77,7 +77,9 @@ class StringCompiler : public ::testing::Test {
   }
   // Decodes the C string literal of an id in generated code.
   static std::string LiteralOf(const std::string& code, UINT id) {
-    size_t at = code.find("{" + std::to_string(id) + "u, \"");
+    char head[32];
+    std::snprintf(head, sizeof(head), "{%uu, \"", id);
+    size_t at = code.find(head);
     if (at == std::string::npos) return "<absent>";
     std::string out;
     for (size_t i = code.find('"', at) + 1; code[i] != '"'; ++i) {
