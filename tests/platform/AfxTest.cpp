@@ -76,6 +76,14 @@ TEST(CString, BufferRoundTrip) {
   EXPECT_STREQ(s, "wr");
 }
 
+TEST(CString, LoadsFromTheStringTable) {
+  CString s("old");
+  EXPECT_TRUE(s.LoadString(61829));
+  EXPECT_STREQ(s, "160");
+  EXPECT_FALSE(s.LoadString(65534));
+  EXPECT_TRUE(s.IsEmpty());
+}
+
 // Lists.
 
 TEST(CPtrList, WalksAndEditsByPosition) {

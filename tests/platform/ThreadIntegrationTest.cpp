@@ -1,6 +1,7 @@
 #include "RecordingWindow.h"
 
 #include "platform/Afx.h"
+#include "platform/WinClock.h"
 #include "platform/WinError.h"
 #include "platform/WinMessages.h"
 #include "platform/WinSync.h"
@@ -266,6 +267,57 @@ TEST(ThreadStart, ThreadsStartInTheirStartersObjectNamespace) {
   delete thread;
   CloseHandle(mine);
   platform::SetObjectNamespace("");
+}
+
+// A thread whose window has a timer: the timer fires on that thread when the
+// virtual clock passes its due time; closing the window ends the thread.
+class TimerWnd : public CWnd {
+ public:
+  HANDLE fired = nullptr;
+  afx_msg void OnTimer(UINT_PTR id) {
+    if (id == 12344) SetEvent(fired);
+  }
+  void PostNcDestroy() override { delete this; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TimerWnd, CWnd)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+class TimerThread : public CWinThread {
+ public:
+  HANDLE ready = nullptr;
+  HANDLE fired = nullptr;
+  BOOL InitInstance() override {
+    auto* wnd = new TimerWnd;
+    wnd->fired = fired;
+    m_pMainWnd = wnd;
+    if (!wnd->CreateEx(0, nullptr, "Timer Window", 0, 0, 0, 0, 0, nullptr, nullptr)) return FALSE;
+    wnd->SetTimer(12344, 5000);
+    SetEvent(ready);
+    return TRUE;
+  }
+};
+
+TEST(ThreadStart, TimerOfAnotherThreadFiresAsTheVirtualClockAdvances) {
+  platform::UseVirtualClock(1700000000);
+  auto* thread = new TimerThread;
+  thread->ready = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  thread->fired = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  HANDLE ready = thread->ready;
+  HANDLE fired = thread->fired;
+  ASSERT_NE(AfxBeginThread(thread), nullptr);
+  HANDLE ended = platform::DuplicateObjectHandle(thread->m_hThread);
+  WaitForSingleObject(ready, INFINITE);
+  HWND window = FindWindow(nullptr, "Timer Window");
+  platform::AdvanceClock(5000);
+  EXPECT_EQ(WaitForSingleObject(fired, INFINITE), WAIT_OBJECT_0);
+  PostMessage(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(ended, INFINITE), WAIT_OBJECT_0);
+  EXPECT_FALSE(IsWindow(window));
+  for (HANDLE h : {ready, fired, ended}) CloseHandle(h);
+  platform::UseRealClock();
 }
 
 }  // namespace
