@@ -112,7 +112,6 @@ void BCPrefs::LoadStats() {
   if (!RegReadBinaryAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", "Stats", block, &size)) return;
   if (size != STATS_BLOCK_SIZE) return;
   BCMemoryStream s;
-  s.Reserve(STATS_BLOCK_SIZE);
   s.WriteBytes(block, STATS_BLOCK_SIZE);
   s.Seek(0);
   s.ReadShort();

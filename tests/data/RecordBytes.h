@@ -30,9 +30,9 @@ class Bytes {
     m_bytes.insert(m_bytes.end(), other.m_bytes.begin(), other.m_bytes.end());
     return *this;
   }
-  // A memory stream holding exactly these bytes, positioned at 0.
+  // A memory stream holding exactly these bytes (its capacity is their
+  // count), positioned at 0.
   void Fill(BCMemoryStream& stream) const {
-    stream.Reserve(static_cast<std::int32_t>(m_bytes.size()));
     stream.WriteBytes(m_bytes.data(), static_cast<int>(m_bytes.size()));
     stream.Seek(0);
   }
