@@ -25,6 +25,8 @@ struct OpenKey {
   bool predefined = false;
 };
 
+bool IsPredefined(ULONG_PTR v) { return v >= 0x80000000u && v <= 0x80000002u; }
+
 class HandleTable {
  public:
   static HandleTable& Instance() {
@@ -33,13 +35,14 @@ class HandleTable {
   }
   HKEY Add(const OpenKey& key) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_next += 4;
+    do m_next += 4;
+    while (IsPredefined(m_next));
     m_open.emplace(m_next, key);
     return reinterpret_cast<HKEY>(m_next);
   }
   bool Find(HKEY h, OpenKey* key) {
     ULONG_PTR v = reinterpret_cast<ULONG_PTR>(h);
-    if (v == 0x80000000u || v == 0x80000001u || v == 0x80000002u) {
+    if (IsPredefined(v)) {
       static const std::int64_t roots[] = {RegistryStore::kClassesRoot, RegistryStore::kCurrentUser,
                                            RegistryStore::kLocalMachine};
       *key = OpenKey{roots[v - 0x80000000u], KEY_ALL_ACCESS, 0, true};
@@ -54,7 +57,7 @@ class HandleTable {
   // False when the handle was not open (predefined roots close as no-ops).
   bool Remove(HKEY h, bool* predefined) {
     ULONG_PTR v = reinterpret_cast<ULONG_PTR>(h);
-    *predefined = v >= 0x80000000u && v <= 0x80000002u;
+    *predefined = IsPredefined(v);
     if (*predefined) return true;
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_open.erase(v) != 0;
