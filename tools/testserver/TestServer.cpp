@@ -1,6 +1,7 @@
 #include "testserver/TestServer.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,7 +14,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kHoldBack = std::chrono::milliseconds(30);
 
-std::pair<DWORD, WORD> KeyOf(const sockaddr_in& a) { return {a.sin_addr.s_addr, a.sin_port}; }
+ClientAddress FromSocket(const sockaddr_in& a) { return {a.sin_addr.s_addr, a.sin_port}; }
+
+sockaddr_in ToSocket(const ClientAddress& a) {
+  sockaddr_in s{};
+  s.sin_family = AF_INET;
+  s.sin_addr.s_addr = a.ip;
+  s.sin_port = a.port;
+  return s;
+}
 
 int SequenceDistance(WORD from, WORD to) { return static_cast<std::int16_t>(static_cast<WORD>(to - from)); }
 
@@ -200,6 +209,25 @@ bool TestServer::SendRawTo(DWORD uin, const Bytes& datagram) {
   return true;
 }
 
+bool TestServer::SendCrafted(DWORD uin, const CraftedDatagram& c) {
+  std::lock_guard g(m_lock);
+  Session* s = FindLoggedIn(uin);
+  if (!s) return false;
+  const DWORD session = s->m_sessionId;
+  if (c.foreignSession) s->m_sessionId = session ^ 0x5A5A5A5Au;
+  Bytes d = s->Build(c.command, c.sequence, 0, c.data);
+  s->m_sessionId = session;
+  if (c.breakCheck) d[SERVER_CHECK_OFFSET] ^= 0x01;  // the complement of the table entry
+  SendNow({d, s->m_address});
+  return true;
+}
+
+WORD TestServer::NextSequence(DWORD uin) const {
+  std::lock_guard g(m_lock);
+  Session* s = const_cast<TestServer*>(this)->FindLoggedIn(uin);
+  return s ? s->m_nextOut : 0;
+}
+
 Session* TestServer::FindLoggedIn(DWORD uin) {
   for (auto& [key, s] : m_sessions)
     if (s.m_loggedIn && s.m_uin == uin) return &s;
@@ -226,7 +254,7 @@ void TestServer::ReceiveAll() {
     ssize_t n = ::recvfrom(m_socket, buffer, sizeof buffer, MSG_DONTWAIT,
                            reinterpret_cast<sockaddr*>(&from), &length);
     if (n < 0) return;
-    for (auto& in : m_in.Pass({Bytes(buffer, buffer + n), from})) Process(in);
+    for (auto& in : m_in.Pass({Bytes(buffer, buffer + n), FromSocket(from)})) Process(in);
   }
 }
 
@@ -244,8 +272,8 @@ void TestServer::Process(const Inbound& in) {
   Accept(s, *command);
 }
 
-Session& TestServer::SessionFor(const sockaddr_in& from) {
-  Session& s = m_sessions[KeyOf(from)];
+Session& TestServer::SessionFor(const ClientAddress& from) {
+  Session& s = m_sessions[from];
   s.m_server = this;
   s.m_address = from;
   return s;
@@ -362,14 +390,15 @@ void TestServer::Tick() {
   }
 }
 
-void TestServer::Transmit(const Bytes& datagram, const sockaddr_in& to) {
+void TestServer::Transmit(const Bytes& datagram, const ClientAddress& to) {
   if (m_silent) return;
   for (auto& out : m_out.Pass({datagram, to})) SendNow(out);
 }
 
 void TestServer::SendNow(const Outbound& out) {
-  ::sendto(m_socket, out.datagram.data(), out.datagram.size(), MSG_DONTWAIT,
-           reinterpret_cast<const sockaddr*>(&out.to), sizeof out.to);
+  const sockaddr_in to = ToSocket(out.to);
+  ::sendto(m_socket, out.datagram.data(), out.datagram.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to),
+           sizeof to);
 }
 
 BYTE TestServer::RandomByte() { return static_cast<BYTE>(m_random()); }
@@ -382,7 +411,7 @@ void TestServer::InstallDefaultHandlers() {
       case LoginAnswer::Accept: {
         const SessionTimers& t = server.Timers();
         PayloadWriter w;
-        w.Dword(s.Address().sin_addr.s_addr);
+        w.Dword(s.Address().ip);
         w.Word(0).Word(0).Word(0).Word(0);  // server list, announcements, applications, texts
         w.Word(server.Options().requestTimeout).Word(0);  // request time-out, reconnect delay
         w.Word(t.keepAliveInterval).Word(t.keepAliveTimeout).Word(t.commandTimeout).Word(t.tries);

@@ -11,8 +11,6 @@
 // Adding a command is one handler: Handle(command, function). Handlers run on
 // the server thread with the server locked; inside them use the Session
 // methods and FindLoggedIn, never the public locking calls.
-#include <netinet/in.h>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -39,6 +37,13 @@ constexpr WORD CLI_LOGIN = 1000;
 constexpr WORD CLI_KEEPALIVE = 1070;
 constexpr WORD CLI_DISCONNECT_REASON = 1080;
 constexpr WORD CLI_USER_EVENT = 1110;
+
+// A client's address as the socket gives it (both in network order).
+struct ClientAddress {
+  DWORD ip = 0;
+  WORD port = 0;
+  bool operator<(const ClientAddress& o) const { return ip != o.ip ? ip < o.ip : port < o.port; }
+};
 
 enum class LoginAnswer { Accept, Refuse, Busy };
 
@@ -68,6 +73,16 @@ struct ReceivedCommand {
   bool duplicate = false;  // a sequence number already seen in this session
 };
 
+// A datagram shaped like the server's own but neither numbered nor kept,
+// for tests of what a client makes of odd input.
+struct CraftedDatagram {
+  WORD command = 0;
+  WORD sequence = 0;
+  Bytes data;
+  bool foreignSession = false;  // a session id that is not the client's
+  bool breakCheck = false;      // a check code that fails
+};
+
 struct DisconnectRecord {
   DWORD uin = 0;
   WORD reason = 0;
@@ -82,7 +97,7 @@ class Session {
   DWORD Uin() const { return m_uin; }
   DWORD SessionId() const { return m_sessionId; }
   bool LoggedIn() const { return m_loggedIn; }
-  const sockaddr_in& Address() const { return m_address; }
+  const ClientAddress& Address() const { return m_address; }
 
   // A sequenced packet: numbered, kept and resent until acknowledged.
   void Send(WORD command, const Bytes& data, WORD requestId = 0);
@@ -102,7 +117,7 @@ class Session {
   Bytes Build(WORD command, WORD sequence, WORD requestId, const Bytes& data);
 
   TestServer* m_server = nullptr;
-  sockaddr_in m_address{};
+  ClientAddress m_address{};
   DWORD m_uin = 0;
   DWORD m_sessionId = 0;
   bool m_loggedIn = false;
@@ -152,6 +167,9 @@ class TestServer {
   // bytes to its address with no check code and no faults.
   bool SendTo(DWORD uin, WORD command, const Bytes& data, bool sequenced = true);
   bool SendRawTo(DWORD uin, const Bytes& datagram);
+  bool SendCrafted(DWORD uin, const CraftedDatagram& crafted);
+  // The number the next sequenced packet to that client will carry.
+  WORD NextSequence(DWORD uin) const;
 
   // For handlers, with the server locked.
   Session* FindLoggedIn(DWORD uin);
@@ -163,11 +181,11 @@ class TestServer {
   friend class Session;
   struct Outbound {
     Bytes datagram;
-    sockaddr_in to;
+    ClientAddress to;
   };
   struct Inbound {
     Bytes datagram;
-    sockaddr_in from;
+    ClientAddress from;
   };
 
   void Run();
@@ -178,11 +196,11 @@ class TestServer {
   void Dispatch(Session& s, const ClientCommand& c);
   void DrainHeld(Session& s);
   void Tick();
-  void Transmit(const Bytes& datagram, const sockaddr_in& to);
+  void Transmit(const Bytes& datagram, const ClientAddress& to);
   void SendNow(const Outbound& out);
   void Acknowledge(Session& s, const ClientCommand& c);
   void Record(const ClientCommand& c, bool duplicate);
-  Session& SessionFor(const sockaddr_in& from);
+  Session& SessionFor(const ClientAddress& from);
   BYTE RandomByte();
   void InstallDefaultHandlers();
 
@@ -197,7 +215,7 @@ class TestServer {
   LoginAnswer m_answer = LoginAnswer::Accept;
   std::map<DWORD, LoginAnswer> m_answers;
   std::map<WORD, Handler> m_handlers;
-  std::map<std::pair<DWORD, WORD>, Session> m_sessions;  // by address and port
+  std::map<ClientAddress, Session> m_sessions;
   std::vector<ReceivedCommand> m_commands;
   std::vector<DisconnectRecord> m_disconnects;
   std::size_t m_rejected = 0;

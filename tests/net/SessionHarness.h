@@ -1,0 +1,177 @@
+#pragma once
+// A session thread and its user-interface window on the test's thread, with
+// the project's server on loopback. Header-only: only the session tests use it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/TempHome.h"
+#include "net/BCPacket.h"
+#include "net/BCServerSession.h"
+#include "net/BCSessionCodes.h"
+#include "net/BCSocketApi.h"
+#include "platform/AfxWnd.h"
+#include "platform/WinClock.h"
+#include "platform/WinMessages.h"
+#include "testserver/TestServer.h"
+
+namespace sessiontest {
+
+struct Event {
+  WPARAM code;
+  LPARAM value;
+  std::unique_ptr<BCPacket> packet;  // for the events that carry one
+};
+
+inline bool CarriesPacket(WPARAM code) {
+  return code == SESSION_EVT_READY || code == SESSION_EVT_PACKET || code == SESSION_EVT_COMMAND_FAILED ||
+         code == SESSION_EVT_COMMAND_ACKED || code == SESSION_EVT_NOT_CONNECTED;
+}
+
+// The window that receives WM_SESSION_EVENT; it keeps every event.
+class EventWindow : public CWnd {
+ public:
+  EventWindow() { CreateEx(0, nullptr, "Session Test UI", 0, 0, 0, 0, 0, nullptr, nullptr); }
+  ~EventWindow() override { DestroyWindow(); }
+
+  LRESULT OnSessionEvent(WPARAM code, LPARAM value) {
+    Event e{code, value, nullptr};
+    if (CarriesPacket(code) && value) e.packet.reset(reinterpret_cast<BCPacket*>(value));
+    events.push_back(std::move(e));
+    return 0;
+  }
+
+  std::vector<Event> events;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(EventWindow, CWnd)
+  ON_MESSAGE(WM_SESSION_EVENT, OnSessionEvent)
+END_MESSAGE_MAP()
+
+// Serves the test thread's queue until the condition holds or time runs out.
+inline bool Pump(const std::function<bool()>& condition,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    Sleep(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// One client: its session object, its thread and its UI window.
+class Client {
+ public:
+  explicit Client(DWORD uin) : uin_(uin) {
+    BCSessionOwnerValues owner;
+    owner.uin = uin;
+    owner.loginPassword = "secret";
+    session.SetOwnerValues(owner);
+  }
+  ~Client() { session.Stop(); }
+
+  bool Start() { return session.Start(ui.GetSafeHwnd()) == 1; }
+
+  int Count(WPARAM code) const {
+    int n = 0;
+    for (const auto& e : ui.events) n += e.code == code;
+    return n;
+  }
+  // Received packets of a server command, in the order delivered.
+  std::vector<const BCPacket*> Packets(WORD command) const {
+    std::vector<const BCPacket*> out;
+    for (const auto& e : ui.events)
+      if (e.code == SESSION_EVT_PACKET && e.packet && e.packet->m_command == command) out.push_back(e.packet.get());
+    return out;
+  }
+  std::vector<const BCPacket*> Sent(WPARAM code, WORD command) const {
+    std::vector<const BCPacket*> out;
+    for (const auto& e : ui.events)
+      if (e.code == code && e.packet && e.packet->m_command == command) out.push_back(e.packet.get());
+    return out;
+  }
+
+  // Opens the path to the server; true once SESSION_EVT_READY arrived.
+  bool Connect(WORD port, const char* host = "127.0.0.1") {
+    const WORD id = session.Connect(0, host, port, 4, 0, 0, nullptr, 0, 0, nullptr, nullptr);
+    if (!Pump([&] { return Count(SESSION_EVT_READY) > 0 || Count(SESSION_EVT_CONNECT_FAILED) > 0; })) return false;
+    if (Count(SESSION_EVT_READY) == 0) return false;
+    (void)id;
+    session.SetConnected(1, 0);
+    return true;
+  }
+
+  // Sends the log-in and waits for the server's answer of that command.
+  bool LogIn(WORD answer = 90, int keepCommands = 0) {
+    session.Login(keepCommands);
+    if (!Pump([&] { return !Packets(answer).empty(); })) return false;
+    if (answer == 90) session.SetLoginState(1);
+    return true;
+  }
+
+  DWORD uin_;
+  EventWindow ui;
+  BCServerSession session;
+};
+
+// Each test: its own home, the socket library, a server.
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(LoadSocketLibrary("WSock32.dll"), 1);
+  }
+  void TearDown() override {
+    clients.clear();
+    if (server) server->Stop();
+    FreeSocketLibrary();
+  }
+
+  void StartServer(const testserver::SessionTimers& timers) {
+    testserver::ServerOptions options;
+    options.timers = timers;
+    options.resendAfter = std::chrono::milliseconds(200);
+    server = std::make_unique<testserver::TestServer>(options);
+    ASSERT_TRUE(server->Start());
+  }
+
+  Client& AddClient(DWORD uin) {
+    clients.push_back(std::make_unique<Client>(uin));
+    EXPECT_TRUE(clients.back()->Start());
+    return *clients.back();
+  }
+
+  Client& LoggedIn(DWORD uin) {
+    Client& c = AddClient(uin);
+    EXPECT_TRUE(c.Connect(server->Port()));
+    EXPECT_TRUE(c.LogIn());
+    return c;
+  }
+
+  testsupport::TempHome home;
+  std::unique_ptr<testserver::TestServer> server;
+  std::vector<std::unique_ptr<Client>> clients;
+};
+
+// The text of a received user event (270: sender, type, text).
+inline std::string EventText(const BCPacket* p, DWORD* from = nullptr) {
+  BCPacket copy(*p);
+  copy.Seek(0);
+  const DWORD sender = static_cast<DWORD>(copy.ReadInt());
+  if (from) *from = sender;
+  copy.ReadShort();
+  char* text = copy.ReadString();
+  std::string out = text ? text : "";
+  std::free(text);
+  return out;
+}
+
+}  // namespace sessiontest

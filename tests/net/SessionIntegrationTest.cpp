@@ -1,0 +1,60 @@
+// The session thread against the project's server on loopback.
+#include <map>
+
+#include "SessionHarness.h"
+
+namespace {
+
+using sessiontest::Client;
+using sessiontest::EventText;
+using sessiontest::Pump;
+using sessiontest::SessionTest;
+using testserver::WaitUntil;
+
+TEST_F(SessionTest, LogsInAndLogsOutWithItsReason) {
+  StartServer({45, 5, 10, 5});
+  Client& c = LoggedIn(7001);
+  ASSERT_TRUE(WaitUntil([&] { return server->IsLoggedIn(7001); }));
+  auto login = server->CommandsOf(1000);
+  ASSERT_EQ(login.size(), 1u);
+  EXPECT_EQ(login[0].command.requestId, 1);
+  EXPECT_EQ(login[0].command.uin, 7001u);
+  c.session.Logout(0);
+  ASSERT_TRUE(WaitUntil([&] { return !server->Disconnects().empty(); }));
+  EXPECT_EQ(server->Disconnects()[0].reason, 5);
+  EXPECT_EQ(server->Disconnects()[0].text, "B_USER_DISCONNECTED");
+}
+
+TEST_F(SessionTest, RelaysAUserEventToAnotherSession) {
+  StartServer({45, 5, 10, 5});
+  Client& a = LoggedIn(7002);
+  Client& b = LoggedIn(7003);
+  const WORD id = a.session.SendUserEvent(7003, 1, "hello there");
+  ASSERT_TRUE(Pump([&] { return !b.Packets(270).empty() && !a.Sent(SESSION_EVT_COMMAND_ACKED, 1110).empty(); }));
+  DWORD from = 0;
+  EXPECT_EQ(EventText(b.Packets(270)[0], &from), "hello there");
+  EXPECT_EQ(from, 7002u);
+  EXPECT_EQ(a.Sent(SESSION_EVT_COMMAND_ACKED, 1110)[0]->m_requestId, id);
+}
+
+struct Refusal {
+  testserver::LoginAnswer answer;
+  WORD command;
+};
+
+class SessionRefusalTest : public SessionTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(SessionRefusalTest, TheAnswerReachesTheUserInterface) {
+  StartServer({45, 5, 10, 5});
+  server->SetLoginAnswer(GetParam().answer);
+  Client& c = AddClient(7004);
+  ASSERT_TRUE(c.Connect(server->Port()));
+  ASSERT_TRUE(c.LogIn(GetParam().command));
+  EXPECT_EQ(c.Packets(GetParam().command)[0]->m_requestId, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SessionRefusalTest,
+                         ::testing::Values(Refusal{testserver::LoginAnswer::Refuse, 100},
+                                           Refusal{testserver::LoginAnswer::Busy, 250}));
+
+}  // namespace
