@@ -110,12 +110,26 @@ CWinThread* AfxBeginThread(CWinThread* thread, int priority, UINT stackSize, DWO
   return thread;
 }
 
+CWinThread* AfxBeginThread(const CRuntimeClass* threadClass, int priority, UINT stackSize, DWORD flags,
+                           LPSECURITY_ATTRIBUTES security) {
+  CObject* object = threadClass ? threadClass->CreateObject() : nullptr;
+  auto* thread = dynamic_cast<CWinThread*>(object);
+  if (!thread) {
+    delete object;
+    return nullptr;
+  }
+  return AfxBeginThread(thread, priority, stackSize, flags, security);
+}
+
 CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT stackSize, DWORD flags,
                            LPSECURITY_ATTRIBUTES security) {
   return AfxBeginThread(new CWinThread(proc, param), priority, stackSize, flags, security);
 }
 
-CWinThread* AfxGetThread() { return t_thread; }
+CWinThread* AfxGetThread() {
+  if (t_thread) return t_thread;
+  return (g_app && g_app->m_nThreadID == GetCurrentThreadId()) ? g_app : nullptr;
+}
 
 // The application.
 
@@ -125,6 +139,7 @@ END_MESSAGE_MAP()
 CWinApp::CWinApp(LPCSTR appName) : m_appName(appName ? appName : "") {
   m_bAutoDelete = FALSE;
   m_pszAppName = appName ? m_appName.c_str() : nullptr;
+  m_nThreadID = GetCurrentThreadId();
   g_app = this;
 }
 

@@ -68,6 +68,9 @@ class CWinThread : public CCmdTarget {
 // the thread cannot be made.
 CWinThread* AfxBeginThread(CWinThread* thread, int priority = THREAD_PRIORITY_NORMAL, UINT stackSize = 0,
                            DWORD flags = 0, LPSECURITY_ATTRIBUTES security = nullptr);
+// Makes an object of the class (DECLARE_DYNCREATE) and starts it.
+CWinThread* AfxBeginThread(const CRuntimeClass* threadClass, int priority = THREAD_PRIORITY_NORMAL,
+                           UINT stackSize = 0, DWORD flags = 0, LPSECURITY_ATTRIBUTES security = nullptr);
 // A worker thread that runs proc(param) and ends with its answer.
 CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL,
                            UINT stackSize = 0, DWORD flags = 0, LPSECURITY_ATTRIBUTES security = nullptr);
@@ -78,7 +81,8 @@ T* AfxBeginThread(int priority = THREAD_PRIORITY_NORMAL, UINT stackSize = 0, DWO
   return static_cast<T*>(AfxBeginThread(static_cast<CWinThread*>(new T), priority, stackSize, flags, security));
 }
 
-// The CWinThread of the calling thread (the application on its thread).
+// The CWinThread of the calling thread; the application on the thread that
+// made it.
 CWinThread* AfxGetThread();
 
 class CWinApp : public CWinThread {

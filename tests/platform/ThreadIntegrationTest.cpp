@@ -171,6 +171,8 @@ BEGIN_MESSAGE_MAP(TestNetWnd, CWnd)
 END_MESSAGE_MAP()
 
 class TestNetThread : public CWinThread {
+  DECLARE_DYNCREATE(TestNetThread)
+
  public:
   BOOL InitInstance() override {
     auto* wnd = new TestNetWnd;
@@ -191,6 +193,8 @@ class TestNetThread : public CWinThread {
   HANDLE m_event = nullptr;
 };
 
+IMPLEMENT_DYNCREATE(TestNetThread, CWinThread)
+
 LRESULT CALLBACK RegistryProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kRegistry) return IsWindow(reinterpret_cast<HWND>(lParam)) && wParam == 4 ? 100 : 0;
   return DefWindowProc(hwnd, message, wParam, lParam);
@@ -204,7 +208,7 @@ TEST(ThreadStart, StarterWaitsForTheWindowStartsTheThreadAndStopsIt) {
   HWND ui = CreateWindowEx(0, "ZelTestRegistry", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
 
   HANDLE started = CreateEvent(nullptr, FALSE, FALSE, "Test Semaphore");
-  CWinThread* thread = AfxBeginThread<TestNetThread>();
+  CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(TestNetThread));
   ASSERT_NE(thread, nullptr);
   HANDLE ended = platform::DuplicateObjectHandle(thread->m_hThread);
   ASSERT_EQ(WaitForSingleObject(started, INFINITE), WAIT_OBJECT_0);
@@ -222,6 +226,24 @@ TEST(ThreadStart, StarterWaitsForTheWindowStartsTheThreadAndStopsIt) {
   CloseHandle(ended);
   CloseHandle(started);
   DestroyWindow(ui);
+}
+
+class RefusingThread : public CWinThread {
+ public:
+  BOOL InitInstance() override { return FALSE; }
+  int ExitInstance() override { return 5; }
+};
+
+TEST(ThreadStart, ThreadWhoseInitInstanceFailsEndsWithExitInstance) {
+  auto* thread = AfxBeginThread<RefusingThread>(THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  ASSERT_NE(thread, nullptr);
+  thread->m_bAutoDelete = FALSE;
+  thread->ResumeThread();
+  ASSERT_EQ(WaitForSingleObject(thread->m_hThread, INFINITE), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeThread(thread->m_hThread, &code);
+  EXPECT_EQ(code, 5u);
+  delete thread;
 }
 
 std::atomic<bool> g_workerRan{false};
