@@ -1,0 +1,144 @@
+#include "data/BCRecordCrypto.h"
+
+// The store needs single DES, which only the low-level interface still offers.
+#define OPENSSL_SUPPRESS_DEPRECATED 1
+#include <openssl/des.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A double truncated to a 64-bit integer, kept inside the representable range.
+std::uint64_t Truncate(double v) {
+  if (!std::isfinite(v)) return 0;
+  if (v > 9.0e18) v = 9.0e18;
+  if (v < -9.0e18) v = -9.0e18;
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(v));
+}
+
+unsigned Bits(std::uint64_t v, int shift, unsigned mask) { return static_cast<unsigned>(v >> shift) & mask; }
+
+}  // namespace
+
+// DeriveKey constants (fixed for good; every store and single-object file
+// ever written depends on them):
+//   n = the number as an unsigned 32-bit value, in double precision
+//   a = trunc(sqrt(1234567 n + 89))      b = trunc(sqrt(7 n + 3) * 65536)
+//   c = trunc(sin(n) * 1e9)              d = trunc(tan(n) * 1e6)
+//   e = trunc(cos(0.5 n + 2) * 1e9)      (two's complement 64-bit)
+//   key[0] = (n >> 3 & 0x3)    | (a >> 5 & 0xC)
+//   key[1] = (c >> 7 & 0x9)    | ((3 n) >> 11 & 0x6)
+//   key[2] = (b >> 2 & 0x5)    | (d >> 9 & 0xA)
+//   key[3] = (n >> 17 & 0x3)   | (e >> 4 & 0xC)
+//   key[4] = (a >> 13 & 0x6)   | (n >> 25 & 0x9)
+//   key[5] = (c >> 19 & 0x3)   | (d >> 3 & 0xC)
+//   key[6] = (e >> 11 & 0x5)   | (b >> 8 & 0xA)
+void DeriveKey(std::uint32_t number, BYTE key[kCipherKeySize]) {
+  const double n = static_cast<double>(number);
+  const std::uint64_t a = Truncate(std::sqrt(1234567.0 * n + 89.0));
+  const std::uint64_t b = Truncate(std::sqrt(7.0 * n + 3.0) * 65536.0);
+  const std::uint64_t c = Truncate(std::sin(n) * 1e9);
+  const std::uint64_t d = Truncate(std::tan(n) * 1e6);
+  const std::uint64_t e = Truncate(std::cos(0.5 * n + 2.0) * 1e9);
+  const std::uint64_t num = number;
+  key[0] = static_cast<BYTE>(Bits(num, 3, 0x3) | Bits(a, 5, 0xC));
+  key[1] = static_cast<BYTE>(Bits(c, 7, 0x9) | Bits(num * 3, 11, 0x6));
+  key[2] = static_cast<BYTE>(Bits(b, 2, 0x5) | Bits(d, 9, 0xA));
+  key[3] = static_cast<BYTE>(Bits(num, 17, 0x3) | Bits(e, 4, 0xC));
+  key[4] = static_cast<BYTE>(Bits(a, 13, 0x6) | Bits(num, 25, 0x9));
+  key[5] = static_cast<BYTE>(Bits(c, 19, 0x3) | Bits(d, 3, 0xC));
+  key[6] = static_cast<BYTE>(Bits(e, 11, 0x5) | Bits(b, 8, 0xA));
+}
+
+DWORD ComputeCheck(const void* data, std::size_t n) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  static const EVP_MD* md5 = EVP_md5();
+  if (!EVP_Digest(data, n, digest, &length, md5, nullptr) || length < 4) return 0;
+  return static_cast<DWORD>(digest[0]) | (static_cast<DWORD>(digest[1]) << 8) | (static_cast<DWORD>(digest[2]) << 16) |
+         (static_cast<DWORD>(digest[3]) << 24);
+}
+
+bool MakeRandomStamp(BYTE stamp[kStampSize]) { return RAND_bytes(stamp, kStampSize) == 1; }
+
+struct BCCipher::Schedule {
+  DES_key_schedule schedule;
+};
+
+BCCipher::BCCipher() : m_schedule(new Schedule()) {}
+BCCipher::~BCCipher() { delete m_schedule; }
+
+void BCCipher::SetKey(const BYTE key[kCipherKeySize]) {
+  DES_cblock block = {};
+  std::memcpy(block, key, kCipherKeySize);
+  DES_set_key_unchecked(&block, &m_schedule->schedule);
+  m_cached.clear();
+}
+
+void BCCipher::Keystream(const BYTE stamp[kStampSize], BYTE* out, std::size_t n) const {
+  DES_cblock reg = {};
+  std::memcpy(reg, stamp, kStampSize);
+  for (std::size_t done = 0; done < n; done += 8) {
+    DES_ecb_encrypt(&reg, &reg, &m_schedule->schedule, DES_ENCRYPT);
+    std::memcpy(out + done, reg, std::min<std::size_t>(8, n - done));
+  }
+}
+
+void BCCipher::Apply(const BYTE stamp[kStampSize], BYTE* data, std::size_t n) const {
+  DES_cblock reg = {};
+  std::memcpy(reg, stamp, kStampSize);
+  for (std::size_t done = 0; done < n; done += 8) {
+    DES_ecb_encrypt(&reg, &reg, &m_schedule->schedule, DES_ENCRYPT);
+    std::size_t k = std::min<std::size_t>(8, n - done);
+    for (std::size_t i = 0; i < k; ++i) data[done + i] ^= reg[i];
+  }
+}
+
+void BCCipher::ApplyAt(const BYTE stamp[kStampSize], std::size_t spanOffset, BYTE* data, std::size_t n) {
+  if (std::memcmp(stamp, m_cachedStamp, kStampSize) != 0) {
+    m_cached.clear();
+    std::memcpy(m_cachedStamp, stamp, kStampSize);
+  }
+  if (m_cached.size() < spanOffset + n) {
+    std::size_t size = std::max<std::size_t>((spanOffset + n) * 2, 4096);
+    size = (size + 7) / 8 * 8;
+    m_cached.resize(size);
+    Keystream(stamp, m_cached.data(), size);
+  }
+  for (std::size_t i = 0; i < n; ++i) data[i] ^= m_cached[spanOffset + i];
+}
+
+int CryptoSelfTest() {
+  struct Vector { const char* text; const char* digest; };
+  static const Vector kSuite[] = {
+      {"", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"a", "0cc175b9c0f1b6a831c399e269772661"},
+      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+      {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       "57edf4a22be3c955ac49da2e2107b67a"},
+  };
+  for (const Vector& v : kSuite) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!EVP_Digest(v.text, std::strlen(v.text), digest, &length, EVP_md5(), nullptr) || length != 16) return 0;
+    char hex[33];
+    for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    if (std::strcmp(hex, v.digest) != 0) return 0;
+  }
+  // DES known answer: key 0123456789ABCDEF, plain "Now is t" -> 3FA40E8A984D4815.
+  DES_cblock key = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+  DES_cblock block = {'N', 'o', 'w', ' ', 'i', 's', ' ', 't'};
+  const unsigned char expected[8] = {0x3F, 0xA4, 0x0E, 0x8A, 0x98, 0x4D, 0x48, 0x15};
+  DES_key_schedule schedule;
+  DES_set_key_unchecked(&key, &schedule);
+  DES_ecb_encrypt(&block, &block, &schedule, DES_ENCRYPT);
+  return std::memcmp(block, expected, 8) == 0;
+}

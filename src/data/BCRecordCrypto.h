@@ -1,0 +1,50 @@
+#pragma once
+// The record store's cipher and check: DES in 64-bit output-feedback mode
+// under a 7-byte key made from a 32-bit number (the eighth key byte 0, parity
+// ignored; the register starts as the 4-byte stamp followed by four zero
+// bytes), and a check value made of the first four bytes of an MD5 digest.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/WinTypes.h"
+
+constexpr int kCipherKeySize = 7;
+constexpr int kStampSize = 4;
+
+// The cipher key of a store opened with this number. Never changes: files
+// written with it must open again in every later build.
+void DeriveKey(std::uint32_t number, BYTE key[kCipherKeySize]);
+
+// First four digest bytes read as a little-endian 32-bit value.
+DWORD ComputeCheck(const void* data, std::size_t n);
+
+// Four random bytes for the stamp of a new enciphered data file.
+bool MakeRandomStamp(BYTE stamp[kStampSize]);
+
+// MD5 against the RFC 1321 test suite and DES against a known answer; the
+// program refuses to run its stores when this fails.
+int CryptoSelfTest();
+
+// One key's schedule, made once. Apply XORs the keystream that starts at the
+// first byte of a span over the bytes (enciphering and deciphering alike);
+// ApplyAt starts at an offset inside the span.
+class BCCipher {
+ public:
+  BCCipher();
+  ~BCCipher();
+  BCCipher(const BCCipher&) = delete;
+  BCCipher& operator=(const BCCipher&) = delete;
+
+  void SetKey(const BYTE key[kCipherKeySize]);
+  void Apply(const BYTE stamp[kStampSize], BYTE* data, std::size_t n) const;
+  void ApplyAt(const BYTE stamp[kStampSize], std::size_t spanOffset, BYTE* data, std::size_t n);
+
+ private:
+  void Keystream(const BYTE stamp[kStampSize], BYTE* out, std::size_t n) const;
+  struct Schedule;
+  Schedule* m_schedule;
+  // Keystream of the last stamp, grown on demand for ApplyAt.
+  BYTE m_cachedStamp[kStampSize] = {};
+  std::vector<BYTE> m_cached;
+};

@@ -1,0 +1,735 @@
+#include "data/BCRecordStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "data/BCUtil.h"
+#include "platform/WinFiles.h"
+
+namespace {
+
+std::string Host(const char* winPath) { return platform::HostPath(winPath); }
+
+bool Exists(const std::string& hostPath) {
+  struct stat st;
+  return ::stat(hostPath.c_str(), &st) == 0;
+}
+
+bool SizeOf(const std::string& hostPath, std::int64_t* size) {
+  struct stat st;
+  if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *size = st.st_size;
+  return true;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t n, off_t offset) {
+  const BYTE* p = static_cast<const BYTE*>(data);
+  while (n > 0) {
+    ssize_t done = offset < 0 ? ::write(fd, p, n) : ::pwrite(fd, p, n, offset);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    p += done;
+    n -= static_cast<std::size_t>(done);
+    if (offset >= 0) offset += done;
+  }
+  return true;
+}
+
+// Writes a whole new file next to the target and renames it over the target
+// (or, with no target, leaves it under tmpPath for the caller to rename).
+bool WriteNewFile(const std::string& tmpPath, const void* data, std::size_t n, bool sync) {
+  int fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, data, n, -1) && (!sync || ::fsync(fd) == 0);
+  ok = (::close(fd) == 0) && ok;
+  if (!ok) ::unlink(tmpPath.c_str());
+  return ok;
+}
+
+bool ReplaceFile(const std::string& hostPath, const void* data, std::size_t n, bool sync) {
+  std::string tmp = hostPath + ".tmp";
+  if (!WriteNewFile(tmp, data, n, sync)) return false;
+  if (::rename(tmp.c_str(), hostPath.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::string& hostPath, std::vector<BYTE>* out) {
+  std::FILE* f = std::fopen(hostPath.c_str(), "rb");
+  if (!f) return false;
+  out->clear();
+  BYTE buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->insert(out->end(), buffer, buffer + n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+void PutInt(BYTE* p, std::int32_t v) {
+  std::uint32_t u = static_cast<std::uint32_t>(v);
+  p[0] = static_cast<BYTE>(u);
+  p[1] = static_cast<BYTE>(u >> 8);
+  p[2] = static_cast<BYTE>(u >> 16);
+  p[3] = static_cast<BYTE>(u >> 24);
+}
+
+DWORD GetDword(const BYTE* p) {
+  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
+         (static_cast<DWORD>(p[3]) << 24);
+}
+
+std::string CompactIndexPath(const std::string& hostIndex) { return hostIndex + ".compact"; }
+std::string CompactDataPath(const std::string& hostData) { return hostData + ".compact"; }
+
+}  // namespace
+
+// ---- index entries and the index ------------------------------------------
+
+void BCIndexEntry::Serialize(BCStream* stream, DWORD tag) {
+  if (tag == TAG_WRIT) {
+    stream->WriteInt(m_key);
+    stream->WriteInt(m_offset);
+  } else {
+    m_key = stream->ReadInt();
+    m_offset = stream->ReadInt();
+  }
+}
+
+int BCRecordIndex::FindChain(std::int32_t key) const {
+  for (int i = 0; i < m_chains.GetCount(); ++i)
+    if (static_cast<BCIndexEntry*>(m_chains[i])->m_key == key) return i;
+  return -1;
+}
+
+int BCRecordIndex::CountKey(std::int32_t key) const {
+  int n = 0;
+  for (BCIndexEntry* e = FirstOfKey(key); e; e = e->m_nextWithKey) ++n;
+  return n;
+}
+
+BCIndexEntry* BCRecordIndex::FirstOfKey(std::int32_t key) const {
+  int slot = FindChain(key);
+  return slot < 0 ? nullptr : static_cast<BCIndexEntry*>(m_chains[slot]);
+}
+
+void BCRecordIndex::LinkKey(BCIndexEntry* entry) {
+  int slot = FindChain(entry->m_key);
+  entry->m_prevWithKey = nullptr;
+  if (slot < 0) {
+    entry->m_nextWithKey = nullptr;
+    m_chains.Add(entry);
+    return;
+  }
+  BCIndexEntry* head = static_cast<BCIndexEntry*>(m_chains[slot]);
+  entry->m_nextWithKey = head;
+  head->m_prevWithKey = entry;
+  m_chains.SetAt(slot, entry);
+}
+
+void BCRecordIndex::UnlinkKey(BCIndexEntry* entry) {
+  if (entry->m_prevWithKey) {
+    entry->m_prevWithKey->m_nextWithKey = entry->m_nextWithKey;
+  } else {
+    int slot = FindChain(entry->m_key);
+    if (slot >= 0) {
+      if (entry->m_nextWithKey)
+        m_chains.SetAt(slot, entry->m_nextWithKey);
+      else
+        m_chains.RemoveAt(slot);
+    }
+  }
+  if (entry->m_nextWithKey) entry->m_nextWithKey->m_prevWithKey = entry->m_prevWithKey;
+  entry->m_prevWithKey = entry->m_nextWithKey = nullptr;
+}
+
+void BCRecordIndex::Rekey(BCIndexEntry* entry, std::int32_t key, BCSerializable* object) {
+  UnlinkKey(entry);
+  entry->m_key = key;
+  entry->m_object = object;
+  LinkKey(entry);
+}
+
+void BCRecordIndex::Append(BCIndexEntry* entry) {
+  entry->m_next = nullptr;
+  entry->m_prev = m_last;
+  if (m_last)
+    m_last->m_next = entry;
+  else
+    m_first = entry;
+  m_last = entry;
+  ++m_count;
+  LinkKey(entry);
+}
+
+void BCRecordIndex::Unlink(BCIndexEntry* entry) {
+  if (entry->m_prev)
+    entry->m_prev->m_next = entry->m_next;
+  else
+    m_first = entry->m_next;
+  if (entry->m_next)
+    entry->m_next->m_prev = entry->m_prev;
+  else
+    m_last = entry->m_prev;
+  --m_count;
+  UnlinkKey(entry);
+}
+
+int BCRecordIndex::KillKey(std::int32_t key) {
+  int n = 0;
+  for (BCIndexEntry* e = m_first; e; e = e->m_next) {
+    // The sentinel closes the file order and is never killed.
+    if (e->m_key != key || e == m_last) continue;
+    Rekey(e, KEY_DEAD, nullptr);
+    ++n;
+  }
+  return n;
+}
+
+void BCRecordIndex::DropDead() {
+  for (BCIndexEntry* e = m_first; e;) {
+    BCIndexEntry* next = e->m_next;
+    if (e->m_key == KEY_DEAD && e != m_last) {
+      Unlink(e);
+      delete e;
+    }
+    e = next;
+  }
+  if (m_count == 1) Clear();
+}
+
+void BCRecordIndex::Clear() {
+  for (BCIndexEntry* e = m_first; e;) {
+    BCIndexEntry* next = e->m_next;
+    delete e;
+    e = next;
+  }
+  m_first = m_last = nullptr;
+  m_count = 0;
+  m_chains.FreeStorage();
+}
+
+int BCRecordIndex::CountDead() const {
+  int n = 0;
+  for (BCIndexEntry* e = m_first; e; e = e->m_next)
+    if (e->m_key == KEY_DEAD) ++n;
+  return n;
+}
+
+// ---- the store ------------------------------------------------------------
+
+BCRecordStore::~BCRecordStore() {
+  Close();
+  m_read.Close();
+}
+
+void BCRecordStore::Open(const char* basePath, std::uint32_t keyNumber, int enciphered, int threshold) {
+  Close();
+  std::string base = basePath ? basePath : "";
+  m_dataPath = strdup((base + ".dat").c_str());
+  m_indexPath = strdup((base + ".idx").c_str());
+  m_enciphered = enciphered;
+  m_index.SetEnciphered(enciphered);
+  m_threshold = threshold;
+  m_dead = 0;
+  DeriveKey(keyNumber, m_cipherKey);
+  m_cipher.SetKey(m_cipherKey);
+}
+
+void BCRecordStore::Close() {
+  CloseWriters();
+  std::free(m_dataPath);
+  std::free(m_indexPath);
+  m_dataPath = m_indexPath = nullptr;
+  m_index.Clear();
+  std::memset(m_index.m_stamp, 0, kStampSize);
+  m_index.m_oldFormat = 0;
+}
+
+void BCRecordStore::CloseWriters() {
+  if (m_dataFd >= 0) ::close(m_dataFd);
+  if (m_indexFd >= 0) ::close(m_indexFd);
+  m_dataFd = m_indexFd = -1;
+}
+
+int BCRecordStore::OpenWriter(int* fd, const char* winPath) {
+  if (*fd >= 0) return 1;
+  *fd = ::open(Host(winPath).c_str(), O_RDWR | O_CLOEXEC);
+  return *fd >= 0;
+}
+
+bool BCRecordStore::EnsureFolder() {
+  std::string host = Host(m_dataPath);
+  std::size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return true;
+  return platform::EnsurePrivateDir(host.substr(0, slash));
+}
+
+void BCRecordStore::RecoverCompaction() {
+  std::string index = Host(m_indexPath), data = Host(m_dataPath);
+  std::string compactIndex = CompactIndexPath(index), compactData = CompactDataPath(data);
+  if (!Exists(compactIndex)) {
+    ::unlink(compactData.c_str());
+    return;
+  }
+  if (Exists(compactData)) {
+    // Stopped before the data file was replaced: the old pair is intact.
+    ::unlink(compactData.c_str());
+    ::unlink(compactIndex.c_str());
+  } else {
+    // The new data file is in place: its index completes the pair.
+    ::rename(compactIndex.c_str(), index.c_str());
+  }
+}
+
+int BCRecordStore::LoadIndex() {
+  if (!IsOpen()) return 0;
+  CloseWriters();
+  m_index.Clear();
+  m_index.m_oldFormat = 0;
+  std::memset(m_index.m_stamp, 0, kStampSize);
+  RecoverCompaction();
+  std::string host = Host(m_indexPath);
+  std::int64_t size = 0;
+  if (!SizeOf(host, &size) || size < 9) return 1;
+  if (size > 0x7FFFFFF0) return 0;
+  BCMemoryStream file;
+  std::vector<BYTE> bytes;
+  if (!ReadWholeFile(host, &bytes) || static_cast<std::int64_t>(bytes.size()) != size) return 0;
+  file.Reserve(static_cast<std::int32_t>(size));
+  std::memcpy(file.GetBuffer(), bytes.data(), bytes.size());
+  int dead;
+  try {
+    dead = ParseIndex(file, static_cast<std::int32_t>(size));
+  } catch (const ZCException&) {
+    dead = -1;
+  }
+  if (dead < 0) {
+    m_index.Clear();
+    return 0;
+  }
+  if (dead < m_threshold) {
+    m_dead = dead;
+    return 1;
+  }
+  m_dead = 0;
+  return Compact();
+}
+
+// In a plain store an entry of key 0 before the end closes the index, and
+// what follows it is left over. But key 0 also files real records: the entry
+// is one of them when the rest of the index goes on as entries do (offsets
+// moving forward, a last entry of key 0) over a data file long enough to
+// hold them, as only this store's own writes leave it.
+bool BCRecordStore::RecordsFollow(BCMemoryStream& file, std::int32_t from, std::int32_t count, std::int32_t offset) {
+  const BYTE* p = file.GetBuffer() + kIndexHeaderSize;
+  std::int32_t previous = offset;
+  for (std::int32_t i = from; i < count; ++i) {
+    std::int32_t next = static_cast<std::int32_t>(GetDword(p + static_cast<std::size_t>(i) * IndexEntrySize + 4));
+    if (next < previous + (i == from ? 4 : 0)) return false;
+    previous = next;
+  }
+  if (GetDword(p + static_cast<std::size_t>(count - 1) * IndexEntrySize) != 0) return false;
+  std::int64_t dataSize = 0;
+  return SizeOf(Host(m_dataPath), &dataSize) && dataSize >= previous;
+}
+
+// Parses an index file held in memory; the number of dead entries, or -1.
+int BCRecordStore::ParseIndex(BCMemoryStream& file, std::int32_t size) {
+  WORD version = static_cast<WORD>(file.ReadShort());
+  file.ReadBytes(m_index.m_stamp, kStampSize);
+  if (version <= 103) m_index.m_oldFormat = 1;
+  if (m_enciphered || m_index.m_oldFormat) m_cipher.Apply(m_index.m_stamp, file.GetBuffer() + 6, size - 6);
+  BYTE copy[kStampSize];
+  file.ReadBytes(copy, kStampSize);
+  if (std::memcmp(copy, m_index.m_stamp, kStampSize) != 0) return -1;
+  std::int32_t count = (size - kIndexHeaderSize) / IndexEntrySize;
+  std::int32_t previous = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    BCIndexEntry* entry = new BCIndexEntry();
+    try {
+      entry->Serialize(&file, TAG_READ);
+    } catch (...) {
+      delete entry;
+      throw;
+    }
+    // Offsets run forward through the data file; anything else is damage.
+    if (entry->m_offset < previous) {
+      delete entry;
+      return -1;
+    }
+    previous = entry->m_offset;
+    m_index.Append(entry);
+    if (!m_enciphered && entry->m_key == 0 && i != count - 1 && !RecordsFollow(file, i + 1, count, entry->m_offset))
+      break;
+  }
+  // The last entry closes the file order, whatever key a torn write left it.
+  if (m_index.m_last && m_index.m_last->m_key != 0) m_index.Rekey(m_index.m_last, 0, nullptr);
+  return m_index.CountDead();
+}
+
+std::vector<BYTE> BCRecordStore::IndexBytes(const std::vector<std::pair<std::int32_t, std::int32_t>>& entries) {
+  std::size_t span = kStampSize + entries.size() * IndexEntrySize;
+  std::vector<BYTE> bytes(6 + span);
+  bytes[0] = static_cast<BYTE>(g_BuildNumber);
+  bytes[1] = static_cast<BYTE>(g_BuildNumber >> 8);
+  std::memcpy(&bytes[2], m_index.m_stamp, kStampSize);
+  std::memcpy(&bytes[6], m_index.m_stamp, kStampSize);
+  BYTE* p = &bytes[10];
+  for (const auto& [key, offset] : entries) {
+    PutInt(p, key);
+    PutInt(p + 4, offset);
+    p += IndexEntrySize;
+  }
+  if (m_enciphered) m_cipher.Apply(m_index.m_stamp, &bytes[6], span);
+  return bytes;
+}
+
+int BCRecordStore::WriteIndex() {
+  if (!IsOpen() || !EnsureFolder()) return 0;
+  std::vector<std::pair<std::int32_t, std::int32_t>> entries;
+  entries.reserve(static_cast<std::size_t>(m_index.m_count));
+  for (BCIndexEntry* e = m_index.m_first; e; e = e->m_next) entries.emplace_back(e->m_key, e->m_offset);
+  std::vector<BYTE> bytes = IndexBytes(entries);
+  if (m_indexFd >= 0) ::close(m_indexFd);
+  m_indexFd = -1;
+  return ReplaceFile(Host(m_indexPath), bytes.data(), bytes.size(), true);
+}
+
+int BCRecordStore::WriteTail() {
+  if (m_index.m_oldFormat || m_index.m_count < 2) return WriteIndex();
+  if (!OpenWriter(&m_indexFd, m_indexPath)) return WriteIndex();
+  BYTE tail[2 * IndexEntrySize];
+  BCIndexEntry* last = m_index.m_last;
+  BCIndexEntry* before = last->m_prev;
+  PutInt(tail, before->m_key);
+  PutInt(tail + 4, before->m_offset);
+  PutInt(tail + 8, last->m_key);
+  PutInt(tail + 12, last->m_offset);
+  std::size_t at = kIndexHeaderSize + static_cast<std::size_t>(m_index.m_count - 2) * IndexEntrySize;
+  // An enciphered index is one keystream span from offset 6: the tail takes
+  // the keystream at its own place in that span, as a whole rewrite would.
+  if (m_enciphered) m_cipher.ApplyAt(m_index.m_stamp, at - 6, tail, sizeof tail);
+  if (!WriteAll(m_indexFd, tail, sizeof tail, static_cast<off_t>(at))) {
+    ::close(m_indexFd);
+    m_indexFd = -1;
+    return 0;
+  }
+  return 1;
+}
+
+BCIndexEntry* BCRecordStore::AddRecord(std::int32_t key, std::int32_t length, BCSerializable* object) {
+  BCIndexEntry* entry;
+  int written;
+  if (!m_index.IsEmpty()) {
+    entry = m_index.m_last;
+    m_index.Rekey(entry, key, object);
+    BCIndexEntry* sentinel = new BCIndexEntry();
+    sentinel->m_offset = entry->m_offset + length;
+    m_index.Append(sentinel);
+    written = WriteTail();
+  } else {
+    entry = new BCIndexEntry();
+    entry->m_key = key;
+    entry->m_object = object;
+    m_index.Append(entry);
+    BCIndexEntry* sentinel = new BCIndexEntry();
+    sentinel->m_offset = length;
+    m_index.Append(sentinel);
+    written = WriteIndex();
+  }
+  return written ? entry : nullptr;
+}
+
+int BCRecordStore::WriteData(BCMemoryStream& stream, std::int32_t offset, int newFile) {
+  if (!IsOpen() || !EnsureFolder()) return 0;
+  BYTE* bytes = stream.GetBuffer();
+  std::size_t n = static_cast<std::size_t>(stream.Tell());
+  BYTE stamp[kStampSize];
+  std::memcpy(stamp, m_index.m_stamp, kStampSize);
+  if (m_enciphered) {
+    if (newFile && !MakeRandomStamp(stamp)) return 0;
+    m_cipher.Apply(stamp, bytes, n);
+  }
+  std::string host = Host(m_dataPath);
+  if (newFile) {
+    if (m_dataFd >= 0) ::close(m_dataFd);
+    m_dataFd = -1;
+    if (!ReplaceFile(host, bytes, n, false)) return 0;
+    std::memcpy(m_index.m_stamp, stamp, kStampSize);
+    return 1;
+  }
+  std::int32_t end = m_index.m_last ? m_index.m_last->m_offset : 0;
+  if (offset >= 0 && offset < end) {
+    // Overwriting a live record: a new file with the bytes in place.
+    std::vector<BYTE> data;
+    if (!ReadWholeFile(host, &data) || data.size() < static_cast<std::size_t>(offset) + n) return 0;
+    std::memcpy(&data[static_cast<std::size_t>(offset)], bytes, n);
+    if (m_dataFd >= 0) ::close(m_dataFd);
+    m_dataFd = -1;
+    if (!ReplaceFile(host, data.data(), data.size(), true)) return 0;
+    ReopenReadStream();
+    return 1;
+  }
+  // Past the live data nothing is overwritten that the index points to.
+  if (!OpenWriter(&m_dataFd, m_dataPath)) return 0;
+  off_t at = offset >= 0 ? static_cast<off_t>(offset) : ::lseek(m_dataFd, 0, SEEK_END);
+  if (at < 0 || !WriteAll(m_dataFd, bytes, n, at)) {
+    ::close(m_dataFd);
+    m_dataFd = -1;
+    return 0;
+  }
+  return 1;
+}
+
+BCIndexEntry* BCRecordStore::SerializeAndWrite(std::int32_t key, BCSerializable* object) {
+  BCMemoryStream stream;
+  try {
+    object->Serialize(&stream, TAG_WRIT);
+    stream.WriteInt(static_cast<std::int32_t>(ComputeCheck(stream.GetBuffer(), static_cast<std::size_t>(stream.Tell()))));
+  } catch (const ZCException&) {
+    return nullptr;
+  }
+  std::int32_t length = stream.Tell();
+  bool empty = m_index.IsEmpty();
+  if (!WriteData(stream, empty ? 0 : m_index.m_last->m_offset, empty)) return nullptr;
+  return AddRecord(key, length, object);
+}
+
+BCIndexEntry* BCRecordStore::Save(int appendOnly, std::int32_t key, BCSerializable* object) {
+  if (!IsOpen() || !object) return nullptr;
+  if (!m_index.IsEmpty() && !appendOnly) {
+    for (BCIndexEntry* e = m_index.FirstOfKey(key); e; e = e->m_nextWithKey)
+      if (e->m_object == object && e != m_index.m_last) return RewriteRecord(e, key, object);
+  }
+  return SerializeAndWrite(key, object);
+}
+
+BCIndexEntry* BCRecordStore::RewriteRecord(BCIndexEntry* entry, std::int32_t key, BCSerializable* object) {
+  BCMemoryStream stream;
+  try {
+    object->Serialize(&stream, TAG_WRIT);
+    stream.WriteInt(static_cast<std::int32_t>(ComputeCheck(stream.GetBuffer(), static_cast<std::size_t>(stream.Tell()))));
+  } catch (const ZCException&) {
+    return nullptr;
+  }
+  std::int32_t stored = entry->m_next->m_offset - entry->m_offset;
+  if (stream.Tell() == stored) return WriteData(stream, entry->m_offset, 0) ? entry : nullptr;
+  if (!KillEntry(entry, 1)) return nullptr;
+  return SerializeAndWrite(key, object);
+}
+
+int BCRecordStore::BeginRead() {
+  if (!IsOpen()) return 0;
+  m_read.Close();
+  try {
+    m_read.Open(m_dataPath, TAG_READ);
+  } catch (const ZCException&) {
+    return 0;
+  }
+  m_readSize = m_read.GetSize();
+  m_readPos = 0;
+  return 1;
+}
+
+void BCRecordStore::EndRead() { m_read.Close(); }
+
+// A read pass goes on over the data file that replaced the one it opened.
+void BCRecordStore::ReopenReadStream() {
+  if (!m_read.IsOpen()) return;
+  m_read.Close();
+  BeginRead();
+}
+
+int BCRecordStore::ReadRecord(BCIndexEntry* entry, BCMemoryStream& stream) {
+  if (!entry || !entry->m_next || !m_read.IsOpen()) return 0;
+  std::int32_t length = entry->m_next->m_offset - entry->m_offset;
+  // Saves made during the pass may have grown the file since it was opened.
+  if (length > m_readSize - entry->m_offset) m_readSize = m_read.GetSize();
+  bool ok = length >= 4 && entry->m_offset >= 0 && length <= m_readSize - entry->m_offset &&
+            (m_readPos == entry->m_offset || m_read.Seek(entry->m_offset));
+  if (ok) {
+    try {
+      stream.Reserve(length);
+      stream.Seek(0);
+      m_readPos = -1;
+      m_read.ReadBytes(stream.GetBuffer(), length);
+      m_readPos = entry->m_offset + length;
+    } catch (const ZCException&) {
+      ok = false;
+    }
+  }
+  if (!ok) {
+    m_read.Close();
+    KillEntry(entry, 1);
+    return 0;
+  }
+  BYTE* bytes = stream.GetBuffer();
+  std::size_t body = static_cast<std::size_t>(length - 4);
+  bool match = ComputeCheck(bytes, body) == GetDword(bytes + body);
+  if (!match) {
+    m_cipher.Apply(m_index.m_stamp, bytes, static_cast<std::size_t>(length));
+    match = ComputeCheck(bytes, body) == GetDword(bytes + body);
+  }
+  stream.Seek(0);
+  return match;
+}
+
+int BCRecordStore::LoadObject(BCIndexEntry* entry, BCSerializable* object) {
+  if (!object) return 0;
+  BCMemoryStream stream;
+  if (!ReadRecord(entry, stream)) return 0;
+  try {
+    object->Serialize(&stream, TAG_READ);
+  } catch (const ZCException&) {
+    return 0;
+  }
+  entry->m_object = object;
+  return 1;
+}
+
+int BCRecordStore::KillEntry(BCIndexEntry* entry, int save) {
+  if (!entry || entry == m_index.m_last) return 0;
+  m_index.Rekey(entry, KEY_DEAD, nullptr);
+  ++m_dead;
+  if (!save) return 1;
+  if (m_dead < m_threshold) return WriteIndex();
+  m_dead = 0;
+  return Compact();
+}
+
+int BCRecordStore::Remove(BCSerializable* object, std::int32_t key, int save) {
+  if (!object) return 0;
+  BCIndexEntry* found = nullptr;
+  if (key == -1) {
+    for (BCIndexEntry* e = m_index.m_first; e && !found; e = e->m_next)
+      if (e->m_object == object) found = e;
+  } else {
+    for (BCIndexEntry* e = m_index.FirstOfKey(key); e && !found; e = e->m_nextWithKey)
+      if (e->m_object == object) found = e;
+  }
+  return found ? KillEntry(found, save) : 0;
+}
+
+int BCRecordStore::RemoveKey(std::int32_t key) {
+  int killed = m_index.KillKey(key);
+  if (killed == 0) return 1;
+  m_dead += killed;
+  if (m_dead < m_threshold) return WriteIndex();
+  m_dead = 0;
+  return Compact();
+}
+
+int BCRecordStore::Flush() {
+  if (m_dead < m_threshold) return WriteIndex();
+  m_dead = 0;
+  return Compact();
+}
+
+int BCRecordStore::Compact() {
+  if (m_read.IsOpen()) return 1;
+  if (!IsOpen()) return 0;
+  if (m_index.IsEmpty()) return WriteIndex();
+  std::string data = Host(m_dataPath), index = Host(m_indexPath);
+  std::vector<BYTE> old;
+  std::int32_t end = m_index.m_last->m_offset;
+  if (!ReadWholeFile(data, &old) || old.size() < static_cast<std::size_t>(end)) return 0;
+  // The new pair is made aside; memory changes only once it is in place.
+  std::vector<BYTE> kept;
+  std::vector<std::pair<std::int32_t, std::int32_t>> entries;
+  for (BCIndexEntry* e = m_index.m_first; e != m_index.m_last; e = e->m_next) {
+    if (e->m_key == KEY_DEAD) continue;
+    entries.emplace_back(e->m_key, static_cast<std::int32_t>(kept.size()));
+    kept.insert(kept.end(), old.begin() + e->m_offset, old.begin() + e->m_next->m_offset);
+  }
+  bool empty = entries.empty();
+  if (!empty) entries.emplace_back(0, static_cast<std::int32_t>(kept.size()));
+  std::string compactData = CompactDataPath(data), compactIndex = CompactIndexPath(index);
+  if (!WriteNewFile(compactData, kept.data(), kept.size(), true)) return 0;
+  std::vector<BYTE> indexBytes = IndexBytes(entries);
+  if (!WriteNewFile(compactIndex, indexBytes.data(), indexBytes.size(), true)) {
+    ::unlink(compactData.c_str());
+    return 0;
+  }
+  CloseWriters();
+  if (::rename(compactData.c_str(), data.c_str()) != 0) {
+    ::unlink(compactData.c_str());
+    ::unlink(compactIndex.c_str());
+    return 0;
+  }
+  // From here the new data file is in place; its index follows it, now or
+  // at the next load.
+  int result = ::rename(compactIndex.c_str(), index.c_str()) == 0;
+  std::size_t i = 0;
+  for (BCIndexEntry* e = m_index.m_first; e;) {
+    BCIndexEntry* next = e->m_next;
+    if (e->m_key == KEY_DEAD) {
+      m_index.Unlink(e);
+      delete e;
+    } else if (!empty) {
+      e->m_offset = entries[i++].second;
+    }
+    e = next;
+  }
+  if (empty) m_index.Clear();
+  return result;
+}
+
+void BCRecordStore::DeleteFiles() {
+  CloseWriters();
+  if (!IsOpen()) return;
+  ::unlink(Host(m_dataPath).c_str());
+  ::unlink(Host(m_indexPath).c_str());
+}
+
+void BCRecordStore::SaveSingle(const char* path, BCSerializable* object, int enciphered) {
+  if (!path || !object) return;
+  BCMemoryStream stream;
+  try {
+    object->Serialize(&stream, TAG_WRIT);
+    stream.WriteInt(static_cast<std::int32_t>(ComputeCheck(stream.GetBuffer(), static_cast<std::size_t>(stream.Tell()))));
+  } catch (const ZCException&) {
+    return;
+  }
+  if (enciphered) m_cipher.Apply(m_index.m_stamp, stream.GetBuffer(), static_cast<std::size_t>(stream.Tell()));
+  ReplaceFile(Host(path), stream.GetBuffer(), static_cast<std::size_t>(stream.Tell()), true);
+}
+
+int BCRecordStore::LoadSingle(const char* path, BCSerializable* object, int enciphered) {
+  if (!path || !object) return 0;
+  std::vector<BYTE> bytes;
+  std::int64_t size = 0;
+  std::string host = Host(path);
+  // Shorter than a version and a check is no record at all.
+  if (!SizeOf(host, &size) || size <= 2 || size < 6 || size > 0x7FFFFFF0 || !ReadWholeFile(host, &bytes) ||
+      static_cast<std::int64_t>(bytes.size()) != size)
+    return 0;
+  if (enciphered) m_cipher.Apply(m_index.m_stamp, bytes.data(), bytes.size());
+  std::size_t body = bytes.size() - 4;
+  if (ComputeCheck(bytes.data(), body) != GetDword(&bytes[body])) return 0;
+  BCMemoryStream stream;
+  try {
+    stream.Reserve(static_cast<std::int32_t>(bytes.size()));
+    std::memcpy(stream.GetBuffer(), bytes.data(), bytes.size());
+    object->Serialize(&stream, TAG_READ);
+  } catch (const ZCException&) {
+    return 0;
+  }
+  return 1;
+}
+
+void DeleteStoreFiles(const char* basePath) {
+  if (!basePath) return;
+  std::string base = basePath;
+  ::unlink(platform::HostPath((base + ".dat").c_str()).c_str());
+  ::unlink(platform::HostPath((base + ".idx").c_str()).c_str());
+}

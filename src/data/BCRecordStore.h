@@ -1,0 +1,151 @@
+#pragma once
+// BCRecordStore: a keyed store of serialized records in a pair of files,
+// "<base>.idx" and "<base>.dat". Each record carries a check value and may be
+// enciphered; the index is held whole in memory. Removed records stay in the
+// data file as dead entries until their count reaches the threshold, when the
+// data file is rewritten without them.
+//
+// Files are replaced by writing a new file and renaming it over the old one,
+// so that a crash leaves the old store or the new one. Compaction replaces
+// both files: the new index is written first under "<base>.idx.compact",
+// then the new data file is renamed into place and then the index; a store
+// that finds a finished "<base>.idx.compact" without its data file completes
+// the rename when it loads. New files are 0600, their folder 0700.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/BCFileStream.h"
+#include "data/BCMemoryStream.h"
+#include "data/BCPtrVector.h"
+#include "data/BCRecordCrypto.h"
+#include "data/BCSerializable.h"
+
+constexpr std::int32_t KEY_DEAD = -1;
+constexpr int IndexEntrySize = 8;
+constexpr int kIndexHeaderSize = 10;
+
+struct BCIndexEntry {
+  std::int32_t m_key = 0;
+  std::int32_t m_offset = 0;
+  BCSerializable* m_object = nullptr;  // not owned
+  BCIndexEntry* m_prev = nullptr;
+  BCIndexEntry* m_next = nullptr;
+  BCIndexEntry* m_prevWithKey = nullptr;
+  BCIndexEntry* m_nextWithKey = nullptr;
+
+  void Serialize(BCStream* stream, DWORD tag);
+  BCIndexEntry* GetNext() const { return m_next; }
+  BCIndexEntry* GetNextWithKey() const { return m_nextWithKey; }
+  std::int32_t GetKey() const { return m_key; }
+  BCSerializable* GetObject() const { return m_object; }
+};
+
+class BCRecordIndex {
+ public:
+  BCRecordIndex() = default;
+  ~BCRecordIndex() { Clear(); }
+  BCRecordIndex(const BCRecordIndex&) = delete;
+  BCRecordIndex& operator=(const BCRecordIndex&) = delete;
+
+  void SetEnciphered(int flag) { m_enciphered = flag; }
+  int HasKey(std::int32_t key) const { return FindChain(key) >= 0; }
+  int CountKey(std::int32_t key) const;
+  BCIndexEntry* FirstOfKey(std::int32_t key) const;
+  // File order: GetFirst(), then each entry's m_next, up to the sentinel.
+  BCIndexEntry* GetFirst() const { return m_first; }
+  BCIndexEntry* GetSentinel() const { return m_last; }
+  std::int32_t GetCount() const { return m_count; }
+  bool IsEmpty() const { return m_count == 0; }
+
+  int FindChain(std::int32_t key) const;
+  void LinkKey(BCIndexEntry* entry);
+  void UnlinkKey(BCIndexEntry* entry);
+  void Rekey(BCIndexEntry* entry, std::int32_t key, BCSerializable* object);
+  void Append(BCIndexEntry* entry);
+  void Unlink(BCIndexEntry* entry);
+  int KillKey(std::int32_t key);
+  void DropDead();
+  void Clear();
+  // Number of dead entries.
+  int CountDead() const;
+
+  BYTE m_stamp[kStampSize] = {};
+  int m_enciphered = 0;
+  BCPtrVector m_chains;
+  std::int32_t m_count = 0;
+  BCIndexEntry* m_first = nullptr;
+  BCIndexEntry* m_last = nullptr;
+  // Read from a file of data version 103 or below: always written whole.
+  int m_oldFormat = 0;
+};
+
+class BCRecordStore {
+ public:
+  BCRecordStore() = default;
+  ~BCRecordStore();
+  BCRecordStore(const BCRecordStore&) = delete;
+  BCRecordStore& operator=(const BCRecordStore&) = delete;
+
+  void Open(const char* basePath, std::uint32_t keyNumber, int enciphered, int threshold);
+  int IsOpen() const { return m_dataPath != nullptr && m_indexPath != nullptr; }
+  int LoadIndex();
+  int BeginRead();
+  void EndRead();
+  int ReadRecord(BCIndexEntry* entry, BCMemoryStream& stream);
+  int LoadObject(BCIndexEntry* entry, BCSerializable* object);
+  BCIndexEntry* Save(int appendOnly, std::int32_t key, BCSerializable* object);
+  int Remove(BCSerializable* object, std::int32_t key, int save);
+  int RemoveKey(std::int32_t key);
+  int Flush();
+  int Compact();
+  int KillEntry(BCIndexEntry* entry, int save);
+  void DeleteFiles();
+  void SaveSingle(const char* path, BCSerializable* object, int enciphered);
+  int LoadSingle(const char* path, BCSerializable* object, int enciphered);
+  void Close();
+
+  BCRecordIndex& GetIndex() { return m_index; }
+  int HasKey(std::int32_t key) const { return m_index.HasKey(key); }
+  int CountKey(std::int32_t key) const { return m_index.CountKey(key); }
+  BCIndexEntry* FirstOfKey(std::int32_t key) const { return m_index.FirstOfKey(key); }
+  const char* GetDataPath() const { return m_dataPath; }
+  const char* GetIndexPath() const { return m_indexPath; }
+  std::int32_t GetDeadCount() const { return m_dead; }
+  int IsEnciphered() const { return m_enciphered; }
+
+  int m_enciphered = 0;
+  BYTE m_cipherKey[kCipherKeySize] = {};
+  char* m_dataPath = nullptr;
+  char* m_indexPath = nullptr;
+  BCFileStream m_read;
+  std::int32_t m_dead = 0;
+  std::int32_t m_threshold = 0;
+  BCRecordIndex m_index;
+
+ private:
+  int ParseIndex(BCMemoryStream& file, std::int32_t size);
+  bool RecordsFollow(BCMemoryStream& file, std::int32_t from, std::int32_t count, std::int32_t offset);
+  int WriteIndex();
+  std::vector<BYTE> IndexBytes(const std::vector<std::pair<std::int32_t, std::int32_t>>& entries);
+  int WriteTail();
+  BCIndexEntry* AddRecord(std::int32_t key, std::int32_t length, BCSerializable* object);
+  int WriteData(BCMemoryStream& stream, std::int32_t offset, int newFile);
+  BCIndexEntry* RewriteRecord(BCIndexEntry* entry, std::int32_t key, BCSerializable* object);
+  BCIndexEntry* SerializeAndWrite(std::int32_t key, BCSerializable* object);
+  void RecoverCompaction();
+  void ReopenReadStream();
+  int OpenWriter(int* fd, const char* winPath);
+  void CloseWriters();
+  bool EnsureFolder();
+
+  BCCipher m_cipher;
+  int m_dataFd = -1;
+  std::int32_t m_readSize = 0;
+  std::int32_t m_readPos = -1;
+  int m_indexFd = -1;
+};
+
+// Deletes "<base>.dat" and "<base>.idx".
+void DeleteStoreFiles(const char* basePath);

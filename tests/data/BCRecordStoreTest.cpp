@@ -1,0 +1,624 @@
+#include "data/BCRecordStore.h"
+
+#define OPENSSL_SUPPRESS_DEPRECATED 1
+#include <gtest/gtest.h>
+#include <openssl/des.h>
+#include <openssl/md5.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/TempHome.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+constexpr std::uint32_t kOwner = 123456789;
+
+struct Rec : BCSerializable {
+  Rec() = default;
+  Rec(std::int32_t v, std::string t) : value(v), text(std::move(t)) {}
+  void Serialize(BCStream* s, DWORD tag) override {
+    BCSerializable::Serialize(s, tag);
+    if (tag == TAG_WRIT) {
+      s->WriteInt(value);
+      s->WriteString(text.c_str());
+    } else {
+      value = s->ReadInt();
+      char* t = s->ReadString(-1);
+      text = t ? t : "";
+      std::free(t);
+    }
+  }
+  std::int32_t value = 0;
+  std::string text;
+};
+
+// Length of a stored Rec: version 2 + int 4 + text (2 + n + 1) + check 4.
+std::int32_t RecordLength(const std::string& text) { return static_cast<std::int32_t>(13 + text.size()); }
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::int32_t IntAt(const Bytes& b, std::size_t at) {
+  return static_cast<std::int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<unsigned>(b[at + 3]) << 24));
+}
+
+Bytes IndexFile(std::initializer_list<std::pair<std::int32_t, std::int32_t>> entries, std::uint16_t version = 160) {
+  Bytes b = {static_cast<unsigned char>(version), static_cast<unsigned char>(version >> 8), 0, 0, 0, 0, 0, 0, 0, 0};
+  for (auto [key, offset] : entries)
+    for (std::int32_t v : {key, offset})
+      for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(static_cast<std::uint32_t>(v) >> (8 * i)));
+  return b;
+}
+
+class BCRecordStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { m_base = m_home.Path() + "/db/100"; }
+  std::string Dat() { return m_base + ".dat"; }
+  std::string Idx() { return m_base + ".idx"; }
+  std::unique_ptr<BCRecordStore> OpenStore(int enciphered = 0, int threshold = 5) {
+    auto store = std::make_unique<BCRecordStore>();
+    store->Open(m_base.c_str(), kOwner, enciphered, threshold);
+    return store;
+  }
+  // Loads every live record in file order.
+  std::vector<Rec> LoadAll(BCRecordStore& store) {
+    std::vector<Rec> out;
+    EXPECT_TRUE(store.BeginRead());
+    BCIndexEntry* sentinel = store.GetIndex().GetSentinel();
+    for (BCIndexEntry* e = store.GetIndex().GetFirst(); e && e != sentinel; e = e->m_next) {
+      if (e->m_key == KEY_DEAD) continue;
+      Rec r;
+      if (!store.LoadObject(e, &r)) break;
+      out.push_back(r);
+    }
+    store.EndRead();
+    return out;
+  }
+  void MakeFolder() { std::filesystem::create_directories(m_home.Path() + "/db"); }
+
+  testsupport::TempHome m_home;
+  std::string m_base;
+};
+
+TEST_F(BCRecordStoreTest, FirstSaveCreatesBothFiles) {
+  auto store = OpenStore();
+  ASSERT_TRUE(store->LoadIndex());
+  Rec r(7, "abc");
+  ASSERT_NE(store->Save(0, 42, &r), nullptr);
+  Bytes data = ReadFile(Dat());
+  ASSERT_EQ(data.size(), static_cast<std::size_t>(RecordLength("abc")));
+  EXPECT_EQ(Bytes(data.begin(), data.begin() + 12), (Bytes{160, 0, 7, 0, 0, 0, 4, 0, 'a', 'b', 'c', 0}));
+  unsigned char digest[16];
+  MD5(data.data(), 12, digest);
+  EXPECT_EQ(Bytes(data.begin() + 12, data.end()), Bytes(digest, digest + 4));
+  EXPECT_EQ(ReadFile(Idx()), IndexFile({{42, 0}, {0, RecordLength("abc")}}));
+  struct stat st;
+  ASSERT_EQ(stat(Dat().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(Idx().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat((m_home.Path() + "/db").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(BCRecordStoreTest, SecondSaveGrowsPlainIndexByEight) {
+  auto store = OpenStore();
+  ASSERT_TRUE(store->LoadIndex());
+  Rec a(1, "a"), b(2, "bb");
+  store->Save(0, 5, &a);
+  store->Save(0, 6, &b);
+  std::int32_t la = RecordLength("a"), lb = RecordLength("bb");
+  EXPECT_EQ(ReadFile(Idx()), IndexFile({{5, 0}, {6, la}, {0, la + lb}}));
+  EXPECT_EQ(ReadFile(Dat()).size(), static_cast<std::size_t>(la + lb));
+}
+
+TEST_F(BCRecordStoreTest, IndexFileSizes) {
+  MakeFolder();
+  struct Case { Bytes file; int loads; int entries; };
+  Bytes withTrailing = IndexFile({{3, 0}, {0, 14}});
+  withTrailing.insert(withTrailing.end(), {1, 2, 3});
+  const Case cases[] = {
+      {Bytes(8, 0), 1, 0},
+      {Bytes(9, 0), 0, 0},
+      {IndexFile({}), 1, 0},
+      {withTrailing, 1, 2},
+  };
+  for (const Case& c : cases) {
+    WriteFile(Idx(), c.file);
+    auto store = OpenStore();
+    EXPECT_EQ(store->LoadIndex(), c.loads) << c.file.size();
+    EXPECT_EQ(store->GetIndex().GetCount(), c.entries) << c.file.size();
+  }
+}
+
+TEST_F(BCRecordStoreTest, BadStampCopyOrBackwardOffsetsFailTheLoad) {
+  MakeFolder();
+  Bytes badCopy = IndexFile({{3, 0}, {0, 14}});
+  badCopy[6] = 1;
+  const Bytes cases[] = {badCopy, IndexFile({{3, 20}, {4, 10}, {0, 30}}), IndexFile({{3, -4}, {0, 30}})};
+  for (const Bytes& file : cases) {
+    WriteFile(Idx(), file);
+    auto store = OpenStore();
+    EXPECT_EQ(store->LoadIndex(), 0);
+  }
+}
+
+TEST_F(BCRecordStoreTest, PlainIndexEndsAtAnEarlyKeyZero) {
+  MakeFolder();
+  WriteFile(Dat(), Bytes(28, 0));
+  WriteFile(Idx(), IndexFile({{1, 0}, {2, 14}, {0, 28}, {3, 42}, {0, 56}}));
+  auto store = OpenStore();
+  ASSERT_TRUE(store->LoadIndex());
+  EXPECT_EQ(store->GetIndex().GetCount(), 3);
+  EXPECT_EQ(store->GetIndex().GetSentinel()->m_offset, 28);
+  EXPECT_FALSE(store->HasKey(3));
+}
+
+TEST_F(BCRecordStoreTest, RecordsFiledUnderKeyZeroSurviveAReload) {
+  {
+    auto store = OpenStore();
+    ASSERT_TRUE(store->LoadIndex());
+    Rec a(1, "a"), b(2, "b"), c(3, "c");
+    store->Save(0, 4, &a);
+    store->Save(0, 0, &b);
+    store->Save(0, 5, &c);
+  }
+  auto store = OpenStore();
+  ASSERT_TRUE(store->LoadIndex());
+  EXPECT_EQ(store->GetIndex().GetCount(), 4);
+  std::vector<Rec> all = LoadAll(*store);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[2].value, 3);
+}
+
+TEST_F(BCRecordStoreTest, RewriteInPlaceOrAppend) {
+  auto store = OpenStore();
+  ASSERT_TRUE(store->LoadIndex());
+  Rec a(1, "abc"), b(2, "xyz");
+  BCIndexEntry* ea = store->Save(0, 5, &a);
+  store->Save(0, 6, &b);
+  Bytes indexBefore = ReadFile(Idx());
+  a.value = 99;  // same size
+  EXPECT_EQ(store->Save(0, 5, &a), ea);
+  EXPECT_EQ(ReadFile(Idx()), indexBefore);
+  Bytes data = ReadFile(Dat());
+  EXPECT_EQ(IntAt(data, 2), 99);
+  a.text = "longer";
+  BCIndexEntry* moved = store->Save(0, 5, &a);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_NE(moved, ea);
+  EXPECT_EQ(ea->m_key, KEY_DEAD);
+  EXPECT_EQ(store->GetDeadCount(), 1);
+  std::int32_t l = RecordLength("abc");
+  EXPECT_EQ(ReadFile(Idx()), IndexFile({{-1, 0}, {6, l}, {5, 2 * l}, {0, 2 * l + RecordLength("longer")}}));
+  auto reopened = OpenStore();
+  ASSERT_TRUE(reopened->LoadIndex());
+  std::vector<Rec> all = LoadAll(*reopened);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].text, "xyz");
+  EXPECT_EQ(all[1].text, "longer");
+  EXPECT_EQ(all[1].value, 99);
+}
+
+TEST_F(BCRecordStoreTest, FifthKillCompacts) {
+  auto store = OpenStore(0, 5);
+  ASSERT_TRUE(store->LoadIndex());
+  std::vector<std::unique_ptr<Rec>> recs;
+  for (int i = 0; i < 7; ++i) {
+    recs.push_back(std::make_unique<Rec>(i, "r" + std::to_string(i)));
+    store->Save(0, 10 + i, recs.back().get());
+  }
+  std::int32_t l = RecordLength("r0");
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(store->Remove(recs[i].get(), 10 + i, 1));
+    EXPECT_EQ(ReadFile(Dat()).size(), static_cast<std::size_t>(7 * l));
+  }
+  EXPECT_EQ(store->GetDeadCount(), 4);
+  EXPECT_TRUE(store->Remove(recs[4].get(), -1, 1));
+  EXPECT_EQ(store->GetDeadCount(), 0);
+  EXPECT_EQ(ReadFile(Dat()).size(), static_cast<std::size_t>(2 * l));
+  EXPECT_EQ(ReadFile(Idx()), IndexFile({{15, 0}, {16, l}, {0, 2 * l}}));
+  auto reopened = OpenStore();
+  ASSERT_TRUE(reopened->LoadIndex());
+  std::vector<Rec> all = LoadAll(*reopened);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].value, 5);
+  EXPECT_EQ(all[1].value, 6);
+}
+
+TEST_F(BCRecordStoreTest, CompactingAllDeadLeavesEmptyFiles) {
+  for (int enciphered : {0, 1}) {
+    auto store = OpenStore(enciphered, 2);
+    store->DeleteFiles();
+    ASSERT_TRUE(store->LoadIndex());
+    Rec a(1, "a"), b(2, "b");
+    store->Save(0, 1, &a);
+    store->Save(0, 2, &b);
+    Bytes firstIndex = ReadFile(Idx());
+    Bytes stamp(firstIndex.begin() + 2, firstIndex.begin() + 6);
+    EXPECT_TRUE(store->RemoveKey(1));
+    EXPECT_TRUE(store->RemoveKey(2));
+    EXPECT_TRUE(ReadFile(Dat()).empty());
+    EXPECT_EQ(ReadFile(Idx()).size(), 10u);
+    EXPECT_TRUE(store->GetIndex().IsEmpty());
+    Rec c(3, "c");
+    ASSERT_NE(store->Save(0, 3, &c), nullptr);
+    EXPECT_EQ(ReadFile(Dat()).size(), static_cast<std::size_t>(RecordLength("c")));
+    Bytes index = ReadFile(Idx());
+    EXPECT_EQ(index.size(), 26u);
+    if (enciphered) {
+      EXPECT_NE(Bytes(index.begin() + 2, index.begin() + 6), stamp);
+    }
+    auto reopened = OpenStore(enciphered, 2);
+    ASSERT_TRUE(reopened->LoadIndex());
+    std::vector<Rec> all = LoadAll(*reopened);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].value, 3);
+  }
+}
+
+TEST_F(BCRecordStoreTest, LoadingAtTheThresholdCompactsAtOnce) {
+  MakeFolder();
+  {
+    auto store = OpenStore(0, 100);
+    ASSERT_TRUE(store->LoadIndex());
+    std::vector<std::unique_ptr<Rec>> recs;
+    for (int i = 0; i < 6; ++i) {
+      recs.push_back(std::make_unique<Rec>(i, "x"));
+      store->Save(0, i + 1, recs.back().get());
+    }
+    for (int i = 0; i < 5; ++i) store->Remove(recs[i].get(), -1, 1);
+  }
+  EXPECT_EQ(ReadFile(Dat()).size(), 6u * RecordLength("x"));
+  auto store = OpenStore(0, 5);
+  ASSERT_TRUE(store->LoadIndex());
+  EXPECT_EQ(store->GetDeadCount(), 0);
+  EXPECT_EQ(store->GetIndex().GetCount(), 2);
+  EXPECT_EQ(ReadFile(Dat()).size(), static_cast<std::size_t>(RecordLength("x")));
+  std::vector<Rec> all = LoadAll(*store);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].value, 5);
+}
+
+TEST_F(BCRecordStoreTest, RemoveByObjectAndKey) {
+  auto store = OpenStore();
+  ASSERT_TRUE(store->LoadIndex());
+  Rec a(1, "a");
+  store->Save(0, 7, &a);
+  EXPECT_EQ(store->Remove(&a, 8, 1), 0);
+  EXPECT_EQ(store->Remove(nullptr, -1, 1), 0);
+  EXPECT_EQ(store->Remove(&a, -1, 1), 1);
+  EXPECT_FALSE(store->HasKey(7));
+  Bytes index = ReadFile(Idx());
+  EXPECT_EQ(IntAt(index, 10), -1);
+}
+
+TEST_F(BCRecordStoreTest, RemoveKeyOfMissingKeyWritesNothing) {
+  auto store = OpenStore();
+  ASSERT_TRUE(store->LoadIndex());
+  Rec a(1, "a"), b(2, "b");
+  store->Save(0, 7, &a);
+  store->Save(1, 7, &b);
+  EXPECT_EQ(store->CountKey(7), 2);
+  std::filesystem::remove(Idx());
+  EXPECT_TRUE(store->RemoveKey(9));
+  EXPECT_FALSE(std::filesystem::exists(Idx()));
+  EXPECT_TRUE(store->RemoveKey(7));
+  EXPECT_EQ(store->GetDeadCount(), 2);
+  EXPECT_TRUE(std::filesystem::exists(Idx()));
+}
+
+TEST_F(BCRecordStoreTest, RemoveKeyZeroKeepsTheSentinel) {
+  auto store = OpenStore();
+  ASSERT_TRUE(store->LoadIndex());
+  Rec a(1, "a"), b(2, "b");
+  store->Save(0, 0, &a);
+  store->Save(0, 3, &b);
+  EXPECT_TRUE(store->RemoveKey(0));
+  EXPECT_EQ(store->GetIndex().GetSentinel()->m_key, 0);
+  Rec c(3, "c");
+  ASSERT_NE(store->Save(0, 4, &c), nullptr);
+  auto reopened = OpenStore();
+  ASSERT_TRUE(reopened->LoadIndex());
+  std::vector<Rec> all = LoadAll(*reopened);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].value, 2);
+  EXPECT_EQ(all[1].value, 3);
+}
+
+// Independent OFB over the store's key and stamp.
+void Decipher(std::uint32_t number, const unsigned char stamp[4], unsigned char* data, long n) {
+  BYTE key7[7];
+  DeriveKey(number, key7);
+  DES_cblock key = {};
+  std::memcpy(key, key7, 7);
+  DES_key_schedule schedule;
+  DES_set_key_unchecked(&key, &schedule);
+  DES_cblock iv = {};
+  std::memcpy(iv, stamp, 4);
+  int num = 0;
+  DES_ofb64_encrypt(data, data, n, &schedule, &iv, &num);
+}
+
+TEST_F(BCRecordStoreTest, EncipheredFilesDecipherWithDesOfb) {
+  auto store = OpenStore(1);
+  ASSERT_TRUE(store->LoadIndex());
+  Rec a(5, "secret"), b(6, "other");
+  store->Save(0, 11, &a);
+  store->Save(0, 12, &b);
+  Bytes index = ReadFile(Idx());
+  const Bytes raw = index;
+  ASSERT_EQ(index.size(), 34u);
+  unsigned char stamp[4] = {index[2], index[3], index[4], index[5]};
+  Decipher(kOwner, stamp, index.data() + 6, static_cast<long>(index.size() - 6));
+  EXPECT_EQ(Bytes(index.begin() + 6, index.begin() + 10), Bytes(stamp, stamp + 4));
+  std::int32_t la = RecordLength("secret");
+  EXPECT_EQ(IntAt(index, 10), 11);
+  EXPECT_EQ(IntAt(index, 14), 0);
+  EXPECT_EQ(IntAt(index, 18), 12);
+  EXPECT_EQ(IntAt(index, 22), la);
+  EXPECT_EQ(IntAt(index, 30), la + RecordLength("other"));
+  Bytes data = ReadFile(Dat());
+  Bytes second(data.begin() + la, data.end());
+  Decipher(kOwner, stamp, second.data(), static_cast<long>(second.size()));  // keystream restarts per record
+  EXPECT_EQ(IntAt(second, 2), 6);
+  unsigned char digest[16];
+  MD5(second.data(), second.size() - 4, digest);
+  EXPECT_EQ(Bytes(second.end() - 4, second.end()), Bytes(digest, digest + 4));
+  // The tail written in place equals a whole rewrite of the index.
+  ASSERT_TRUE(store->Flush());
+  EXPECT_EQ(ReadFile(Idx()), raw);
+}
+
+TEST_F(BCRecordStoreTest, PlainAndEncipheredRecordsBothReadBack) {
+  {
+    auto plain = OpenStore(0);
+    ASSERT_TRUE(plain->LoadIndex());
+    Rec a(1, "plain");
+    plain->Save(0, 1, &a);
+  }
+  // An older file: plain records in a store now opened enciphered, whose
+  // index is of data version 103 and so enciphered under a zero stamp.
+  Bytes index = ReadFile(Idx());
+  index[0] = 103;
+  unsigned char zero[4] = {};
+  Decipher(kOwner, zero, index.data() + 6, static_cast<long>(index.size() - 6));
+  WriteFile(Idx(), index);
+  auto store = OpenStore(1);
+  ASSERT_TRUE(store->LoadIndex());
+  Rec b(2, "enciphered");
+  ASSERT_NE(store->Save(0, 2, &b), nullptr);
+  std::vector<Rec> all = LoadAll(*store);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].text, "plain");
+  EXPECT_EQ(all[1].text, "enciphered");
+}
+
+TEST_F(BCRecordStoreTest, WrongKeyFailsTheLoad) {
+  auto store = OpenStore(1);
+  ASSERT_TRUE(store->LoadIndex());
+  Rec a(1, "a");
+  store->Save(0, 1, &a);
+  BCRecordStore other;
+  other.Open(m_base.c_str(), kOwner + 1, 1, 5);
+  EXPECT_EQ(other.LoadIndex(), 0);
+}
+
+TEST_F(BCRecordStoreTest, ReopenedInAnotherProcessReadsEveryRecord) {
+  for (int enciphered : {0, 1}) {
+    {
+      auto store = OpenStore(enciphered);
+      store->DeleteFiles();
+      ASSERT_TRUE(store->LoadIndex());
+      std::vector<std::unique_ptr<Rec>> recs;
+      for (int i = 0; i < 50; ++i) {
+        recs.push_back(std::make_unique<Rec>(i, std::string(static_cast<std::size_t>(i), 'q')));
+        ASSERT_NE(store->Save(1, i % 7, recs.back().get()), nullptr);
+      }
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      BCRecordStore store;
+      store.Open(m_base.c_str(), kOwner, enciphered, 5);
+      int ok = store.LoadIndex() && store.BeginRead();
+      int i = 0;
+      for (BCIndexEntry* e = store.GetIndex().GetFirst(); ok && e != store.GetIndex().GetSentinel(); e = e->m_next, ++i) {
+        Rec r;
+        ok = store.LoadObject(e, &r) && r.value == i && r.text == std::string(static_cast<std::size_t>(i), 'q') &&
+             e->m_key == i % 7;
+        if (!ok) fprintf(stderr, "record %d: value %d key %d\n", i, r.value, e->m_key);
+      }
+      if (!(ok && i == 50)) fprintf(stderr, "ok %d i %d count %d\n", ok, i, store.GetIndex().GetCount());
+      _exit(ok && i == 50 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "enciphered " << enciphered;
+  }
+}
+
+TEST_F(BCRecordStoreTest, TruncatedDataFileGivesFailedReadsNotCrashes) {
+  auto store = OpenStore();
+  ASSERT_TRUE(store->LoadIndex());
+  Rec a(1, "first"), b(2, "second");
+  store->Save(0, 1, &a);
+  store->Save(0, 2, &b);
+  Bytes data = ReadFile(Dat());
+  data.resize(data.size() - 3);
+  WriteFile(Dat(), data);
+  auto reopened = OpenStore();
+  ASSERT_TRUE(reopened->LoadIndex());
+  ASSERT_TRUE(reopened->BeginRead());
+  BCIndexEntry* first = reopened->GetIndex().GetFirst();
+  Rec r;
+  EXPECT_TRUE(reopened->LoadObject(first, &r));
+  EXPECT_FALSE(reopened->LoadObject(first->m_next, &r));
+  reopened->EndRead();
+  // The lost record is dropped; the first stays.
+  auto again = OpenStore();
+  ASSERT_TRUE(again->LoadIndex());
+  std::vector<Rec> all = LoadAll(*again);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].text, "first");
+}
+
+TEST_F(BCRecordStoreTest, DamagedRecordFailsItsCheckAndStays) {
+  auto store = OpenStore();
+  ASSERT_TRUE(store->LoadIndex());
+  Rec a(1, "first");
+  store->Save(0, 1, &a);
+  Bytes data = ReadFile(Dat());
+  data[3] ^= 0x40;
+  WriteFile(Dat(), data);
+  auto reopened = OpenStore();
+  ASSERT_TRUE(reopened->LoadIndex());
+  ASSERT_TRUE(reopened->BeginRead());
+  Rec r;
+  EXPECT_FALSE(reopened->LoadObject(reopened->GetIndex().GetFirst(), &r));
+  reopened->EndRead();
+  EXPECT_EQ(reopened->GetIndex().GetFirst()->m_key, 1);
+}
+
+TEST_F(BCRecordStoreTest, IndexPointingPastTheDataFailsTheRead) {
+  MakeFolder();
+  WriteFile(Dat(), Bytes(20, 0));
+  WriteFile(Idx(), IndexFile({{1, 0}, {2, 2}, {0, 0x7FFFFF00}}));
+  auto store = OpenStore();
+  ASSERT_TRUE(store->LoadIndex());
+  ASSERT_TRUE(store->BeginRead());
+  BCMemoryStream s;
+  BCIndexEntry* first = store->GetIndex().GetFirst();
+  EXPECT_FALSE(store->ReadRecord(first, s));  // shorter than its check
+  store->EndRead();
+  ASSERT_TRUE(store->BeginRead());
+  BCMemoryStream t;
+  EXPECT_FALSE(store->ReadRecord(store->GetIndex().GetFirst()->m_next, t));
+  store->EndRead();
+}
+
+TEST_F(BCRecordStoreTest, InterruptedCompactionLeavesOldOrNewStore) {
+  auto store = OpenStore(0, 100);
+  ASSERT_TRUE(store->LoadIndex());
+  std::vector<std::unique_ptr<Rec>> recs;
+  for (int i = 0; i < 4; ++i) {
+    recs.push_back(std::make_unique<Rec>(i, "v" + std::to_string(i)));
+    store->Save(0, i + 1, recs.back().get());
+  }
+  store->Remove(recs[0].get(), -1, 1);
+  store->Remove(recs[2].get(), -1, 1);
+  Bytes oldData = ReadFile(Dat()), oldIndex = ReadFile(Idx());
+  ASSERT_TRUE(store->Compact());
+  Bytes newData = ReadFile(Dat()), newIndex = ReadFile(Idx());
+  ASSERT_LT(newData.size(), oldData.size());
+  store.reset();
+
+  // Stopped while writing the new pair: the old store is kept.
+  WriteFile(Dat(), oldData);
+  WriteFile(Idx(), oldIndex);
+  WriteFile(Dat() + ".compact", newData);
+  WriteFile(Idx() + ".compact", Bytes(newIndex.begin(), newIndex.begin() + 12));
+  auto a = OpenStore(0, 100);
+  ASSERT_TRUE(a->LoadIndex());
+  EXPECT_EQ(a->GetDeadCount(), 2);
+  std::vector<Rec> all = LoadAll(*a);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].value, 1);
+  EXPECT_FALSE(std::filesystem::exists(Dat() + ".compact"));
+  EXPECT_FALSE(std::filesystem::exists(Idx() + ".compact"));
+
+  // Stopped between the two renames: the new index completes the new data.
+  WriteFile(Dat(), newData);
+  WriteFile(Idx(), oldIndex);
+  WriteFile(Idx() + ".compact", newIndex);
+  auto b = OpenStore(0, 100);
+  ASSERT_TRUE(b->LoadIndex());
+  EXPECT_EQ(b->GetDeadCount(), 0);
+  all = LoadAll(*b);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].value, 1);
+  EXPECT_EQ(all[1].value, 3);
+  EXPECT_EQ(ReadFile(Idx()), newIndex);
+}
+
+TEST_F(BCRecordStoreTest, SingleObjectFiles) {
+  MakeFolder();
+  for (int enciphered : {0, 1}) {
+    BCRecordStore store;
+    store.Open(m_base.c_str(), kOwner, 1, 5);
+    std::string path = m_home.Path() + "/db/100ph.idx";
+    Rec a(77, "tree");
+    store.SaveSingle(path.c_str(), &a, enciphered);
+    Bytes file = ReadFile(path);
+    EXPECT_EQ(file.size(), static_cast<std::size_t>(RecordLength("tree")));
+    EXPECT_EQ(file[0] == 160, enciphered == 0);
+    Rec b;
+    EXPECT_TRUE(store.LoadSingle(path.c_str(), &b, enciphered));
+    EXPECT_EQ(b.value, 77);
+    EXPECT_EQ(b.text, "tree");
+    Rec c(5, "keep");
+    EXPECT_FALSE(store.LoadSingle(path.c_str(), &c, !enciphered));
+    EXPECT_EQ(c.value, 5);
+    for (std::size_t size : {0u, 2u, 3u, 5u}) {
+      WriteFile(path, Bytes(file.begin(), file.begin() + static_cast<long>(size)));
+      EXPECT_FALSE(store.LoadSingle(path.c_str(), &c, enciphered)) << size;
+    }
+  }
+  BCRecordStore store;
+  store.Open(m_base.c_str(), kOwner, 0, 5);
+  Rec c;
+  EXPECT_FALSE(store.LoadSingle((m_home.Path() + "/none").c_str(), &c, 0));
+}
+
+TEST_F(BCRecordStoreTest, DeleteStoreFilesRemovesBoth) {
+  auto store = OpenStore();
+  ASSERT_TRUE(store->LoadIndex());
+  Rec a(1, "a");
+  store->Save(0, 1, &a);
+  DeleteStoreFiles(m_base.c_str());
+  EXPECT_FALSE(std::filesystem::exists(Dat()));
+  EXPECT_FALSE(std::filesystem::exists(Idx()));
+}
+
+TEST(RecordCrypto, SelfTestPasses) { EXPECT_EQ(CryptoSelfTest(), 1); }
+
+TEST(RecordCrypto, DerivedKeysNeverChange) {
+  struct Case { std::uint32_t number; BYTE key[7]; };
+  const Case cases[] = {
+      {0, {0, 0, 1, 4, 0, 0, 11}},
+      {1, {0, 8, 0, 12, 0, 0, 8}},
+      {12345, {3, 11, 2, 4, 6, 0, 12}},
+      {123456789, {10, 5, 14, 13, 3, 8, 12}},
+      {4294967295u, {3, 6, 6, 11, 9, 7, 0}},
+  };
+  for (const Case& c : cases) {
+    BYTE key[7];
+    DeriveKey(c.number, key);
+    EXPECT_EQ(Bytes(key, key + 7), Bytes(c.key, c.key + 7)) << c.number;
+  }
+}
+
+TEST(RecordCrypto, CheckIsFirstFourDigestBytesLittleEndian) {
+  // MD5("abc") = 900150983cd24fb0...
+  EXPECT_EQ(ComputeCheck("abc", 3), 0x98500190u);
+}
+
+}  // namespace
