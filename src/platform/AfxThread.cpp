@@ -54,6 +54,7 @@ void CWinThread::RunOnThisThread() {
   else
     code = ExitInstance();
   platform::EndThreadQueue();
+  platform::AbandonOwnedMutexes();
   HANDLE done = platform::DuplicateObjectHandle(m_hThread);
   t_thread = nullptr;
   if (m_bAutoDelete) delete this;

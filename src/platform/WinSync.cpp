@@ -3,6 +3,7 @@
 #include "platform/WinError.h"
 #include "platform/WinMessages.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -33,6 +34,7 @@ struct KernelObject {
   LONG count = 0;   // mutex: recursion; semaphore: count
   LONG maximum = 0;
   DWORD exitCode = STILL_ACTIVE;
+  bool abandoned = false;  // mutex: its owner ended without releasing it
 };
 
 // All kernel objects share one lock and one condition: waits are rare and
@@ -51,6 +53,38 @@ Kernel& K() {
 }
 
 thread_local std::string t_namespace;
+
+// The mutexes a thread has taken; those it still holds when it ends are
+// abandoned, and the next wait on them answers WAIT_ABANDONED.
+struct OwnedMutexes {
+  DWORD self = 0;
+  std::vector<std::weak_ptr<KernelObject>> mutexes;
+  ~OwnedMutexes() { Abandon(); }
+  void Abandon() {
+    Kernel& k = K();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    for (auto& weak : mutexes) {
+      auto o = weak.lock();
+      if (!o || o->owner != self || o->count == 0) continue;
+      o->owner = 0;
+      o->count = 0;
+      o->abandoned = true;
+    }
+    mutexes.clear();
+    k.changed.notify_all();
+  }
+};
+
+thread_local OwnedMutexes t_owned;
+
+void NoteOwned(const std::shared_ptr<KernelObject>& mutex, DWORD self) {
+  t_owned.self = self;
+  auto& list = t_owned.mutexes;
+  list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
+  for (auto& weak : list)
+    if (weak.lock() == mutex) return;
+  list.push_back(mutex);
+}
 
 HANDLE AddHandle(Kernel& k, std::shared_ptr<KernelObject> object) {
   std::uintptr_t value = (k.nextHandle++) << 2;
@@ -149,8 +183,11 @@ bool IsSignalled(const KernelObject& o, DWORD self) {
   }
 }
 
-// Takes what a successful wait takes from the object.
-void Acquire(KernelObject& o, DWORD self) {
+// Takes what a successful wait takes from the object; true when it was an
+// abandoned mutex.
+bool Acquire(const std::shared_ptr<KernelObject>& object, DWORD self) {
+  KernelObject& o = *object;
+  bool abandoned = false;
   switch (o.kind) {
     case Kind::Event:
       if (!o.manualReset) o.signalled = false;
@@ -158,6 +195,9 @@ void Acquire(KernelObject& o, DWORD self) {
     case Kind::Mutex:
       o.owner = self;
       ++o.count;
+      abandoned = o.abandoned;
+      o.abandoned = false;
+      NoteOwned(object, self);
       break;
     case Kind::Semaphore:
       --o.count;
@@ -165,6 +205,7 @@ void Acquire(KernelObject& o, DWORD self) {
     case Kind::Thread:
       break;
   }
+  return abandoned;
 }
 
 }  // namespace
@@ -209,12 +250,20 @@ BOOL PulseEvent(HANDLE event) {
 
 HANDLE CreateMutex(LPVOID, BOOL initialOwner, LPCSTR name) {
   DWORD self = GetCurrentThreadId();
-  return CreateNamed(Kind::Mutex, name, [&](KernelObject& o) {
+  bool owned = false;
+  HANDLE h = CreateNamed(Kind::Mutex, name, [&](KernelObject& o) {
     if (initialOwner) {
       o.owner = self;
       o.count = 1;
+      owned = true;
     }
   });
+  if (owned) {
+    Kernel& k = K();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    NoteOwned(Find(k, h), self);
+  }
+  return h;
 }
 
 HANDLE OpenMutex(DWORD, BOOL, LPCSTR name) { return OpenNamed(Kind::Mutex, name); }
@@ -276,14 +325,14 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, D
     if (waitAll) {
       for (auto& o : held)
         if (!IsSignalled(*o, self)) return false;
-      for (auto& o : held) Acquire(*o, self);
-      result = WAIT_OBJECT_0;
+      bool abandoned = false;
+      for (auto& o : held) abandoned = Acquire(o, self) || abandoned;
+      result = abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
       return true;
     }
     for (DWORD i = 0; i < count; ++i) {
       if (IsSignalled(*held[i], self)) {
-        Acquire(*held[i], self);
-        result = WAIT_OBJECT_0 + i;
+        result = (Acquire(held[i], self) ? WAIT_ABANDONED : WAIT_OBJECT_0) + i;
         return true;
       }
     }
@@ -342,6 +391,8 @@ HANDLE DuplicateObjectHandle(HANDLE handle) {
 HANDLE CreateThreadObject() {
   return CreateNamed(Kind::Thread, nullptr, [](KernelObject&) {});
 }
+
+void AbandonOwnedMutexes() { t_owned.Abandon(); }
 
 void EndThreadObject(HANDLE thread, DWORD exitCode) {
   Modify(thread, Kind::Thread, [&](KernelObject& o) {

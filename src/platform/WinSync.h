@@ -72,6 +72,10 @@ std::string ObjectNamespace();
 // Another handle on the same object (closed separately).
 HANDLE DuplicateObjectHandle(HANDLE object);
 
+// Marks the mutexes the calling thread still holds abandoned; done when a
+// thread ends.
+void AbandonOwnedMutexes();
+
 // Thread objects: signalled once the thread has ended, with its exit code.
 HANDLE CreateThreadObject();
 void EndThreadObject(HANDLE thread, DWORD exitCode);

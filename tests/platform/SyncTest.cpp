@@ -164,3 +164,22 @@ TEST(CriticalSections, GuardACounterAcrossThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Mutexes, OneLeftHeldByAnEndedThreadIsAbandoned) {
+  HANDLE m = CreateMutex(nullptr, FALSE, nullptr);
+  std::thread([&] { WaitForSingleObject(m, 0); }).join();
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_ABANDONED);
+  EXPECT_TRUE(ReleaseMutex(m));
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
+  ReleaseMutex(m);
+  HANDLE created = nullptr;
+  std::thread([&] { created = CreateMutex(nullptr, TRUE, "Owned At Birth"); }).join();
+  EXPECT_EQ(WaitForSingleObject(created, 0), WAIT_ABANDONED);
+  ReleaseMutex(created);
+  CloseHandle(created);
+  CloseHandle(m);
+}
+
+}  // namespace
