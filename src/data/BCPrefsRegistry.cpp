@@ -183,7 +183,9 @@ void BCPrefs::ReadPrefsValues(BCRegKey& key, BCRegKey& fallbackKey) {
     this->*dial.field = own.Dword(dial.name, &value) ? static_cast<int>(value) : dial.missing;
   }
   own.Int("PhoneSettings", &m_phoneSettings);
-  if (!own.Text("PhonePauseChar", &m_phonePauseChar, 2)) ReplaceString(&m_phonePauseChar, StrDupOrNull(","));
+  // The key's reader keeps one byte for itself: three bytes hold one
+  // character and its NUL, so a stored pause character reads back.
+  if (!own.Text("PhonePauseChar", &m_phonePauseChar, 3)) ReplaceString(&m_phonePauseChar, StrDupOrNull(","));
   own.Text("PhoneLocalP", &m_localDialPrefix, 260);
   own.Text("PhoneLongP", &m_longDistancePrefix, 260);
   own.Text("PhoneInterP", &m_internationalPrefix, 260);
