@@ -438,7 +438,7 @@ void BCSessionWnd::SplitContainer(BCPacket* container) {
   }
   // The pieces are checked against the container before anything is taken.
   const BYTE* bytes = container->GetBuffer();
-  const std::int32_t size = container->Tell();
+  const std::int32_t size = container->GetSize();
   std::vector<std::pair<std::int32_t, int>> pieces;
   std::int32_t at = 1;
   const int count = size > 0 ? bytes[0] : -1;
@@ -473,7 +473,8 @@ void BCSessionWnd::SplitContainer(BCPacket* container) {
 
 void BCSessionWnd::ApplyLoginReply(BCPacket* reply) {
   WORD words[4] = {0, 0, 0, 0};
-  if (reply->Tell() >= kLoginWordsOffset + 8) {
+  // A received packet holds exactly its data.
+  if (reply->GetSize() >= kLoginWordsOffset + 8) {
     reply->Seek(kLoginWordsOffset);
     for (WORD& w : words) w = static_cast<WORD>(reply->ReadShort());
   }

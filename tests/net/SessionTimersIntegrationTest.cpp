@@ -1,0 +1,113 @@
+// Keep-alives, resends and drops of the session thread on the virtual clock,
+// against the project's server on loopback.
+#include "SessionHarness.h"
+
+namespace {
+
+using sessiontest::Client;
+using sessiontest::Pump;
+using sessiontest::SessionTest;
+using testserver::WaitUntil;
+
+class SessionClockTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    platform::UseVirtualClock(1700000000);
+    SessionTest::SetUp();
+  }
+  void TearDown() override {
+    SessionTest::TearDown();
+    platform::UseRealClock();
+  }
+
+  // One timer period on the virtual clock; the session thread is given a
+  // moment to serve its timer before the next one.
+  void Tick(DWORD ms) {
+    platform::AdvanceClock(ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Pump([] { return true; });
+  }
+};
+
+TEST_F(SessionClockTest, KeepAlivesFollowTheIntervalTheLoginReplySet) {
+  StartServer({3, 1, 1, 5});  // timer every second, a keep-alive every third tick
+  Client& c = LoggedIn(7101);
+  (void)c;
+  const size_t expected[] = {0, 0, 1, 1, 1, 2};
+  for (size_t tick = 0; tick < std::size(expected); ++tick) {
+    Tick(1000);
+    ASSERT_TRUE(WaitUntil([&] { return server->CountOf(1070) >= expected[tick]; }, std::chrono::seconds(5)));
+    EXPECT_EQ(server->CountOf(1070), expected[tick]) << "tick " << tick + 1;
+  }
+}
+
+TEST_F(SessionClockTest, NoKeepAliveBeforeTheLoginReply) {
+  StartServer({1, 1, 1, 5});
+  Client& c = AddClient(7102);
+  ASSERT_TRUE(c.Connect(server->Port()));
+  for (int tick = 0; tick < 4; ++tick) Tick(5000);
+  EXPECT_EQ(server->CountOf(1070, true), 0u);
+}
+
+struct SilentCase {
+  const char* name;
+  testserver::SessionTimers timers;
+  DWORD tick;          // ms, the timer period those timers give
+  bool sendEvent;      // a user event waits for its acknowledgement
+  WORD resent;         // the command whose sends are counted
+  size_t sends;        // how often it went out in all
+  WORD reason;         // the disconnect reason
+};
+
+class SessionSilentServerTest : public SessionClockTest, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SessionSilentServerTest, DropsAfterTheTriesWithTheReason) {
+  const SilentCase& p = GetParam();
+  StartServer(p.timers);
+  Client& a = LoggedIn(7103);
+  server->SetSilent(true);
+  if (p.sendEvent) a.session.SendUserEvent(9999, 1, "anyone there?");
+  ASSERT_TRUE(WaitUntil([&] { return !p.sendEvent || server->CountOf(1110, true) == 1; }));
+  for (int tick = 0; tick < 40 && a.Count(SESSION_EVT_CONNECTION_LOST) == 0; ++tick) Tick(p.tick);
+  ASSERT_EQ(a.Count(SESSION_EVT_CONNECTION_LOST), 1);
+  ASSERT_TRUE(WaitUntil([&] { return server->CountOf(1080) == 1; }));
+  EXPECT_EQ(server->CountOf(p.resent, true), p.sends);
+  const auto reason = server->CommandsOf(1080)[0].command.data;
+  ASSERT_GE(reason.size(), 4u);
+  const size_t tail = reason.size() - 2;
+  EXPECT_EQ(reason[tail] | (reason[tail + 1] << 8), p.reason);
+  if (p.sendEvent) {
+    EXPECT_EQ(a.Sent(SESSION_EVT_COMMAND_FAILED, 1110).size(), 1u);
+  }
+  EXPECT_TRUE(a.Sent(SESSION_EVT_COMMAND_FAILED, 1070).empty());  // the keep-alive is never handed out
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Silent, SessionSilentServerTest,
+    ::testing::Values(SilentCase{"DefaultsSendACommandSixTimes", {45, 5, 10, 5}, 5000, true, 1110, 6, 4},
+                      SilentCase{"TriesFromTheLoginReply", {60, 1, 1, 3}, 1000, true, 1110, 4, 4},
+                      SilentCase{"UnansweredKeepAlive", {2, 1, 1, 2}, 1000, false, 1070, 3, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionClockTest, AnyServerPacketRestartsThePendingTimeouts) {
+  StartServer({60, 1, 1, 2});
+  Client& a = LoggedIn(7104);
+  server->SetSilent(true);
+  a.session.SendUserEvent(9999, 1, "waiting");
+  ASSERT_TRUE(WaitUntil([&] { return server->CountOf(1110, true) == 1; }));
+  Tick(1000);  // resend 1
+  ASSERT_TRUE(WaitUntil([&] { return server->CountOf(1110, true) == 2; }));
+  // A server packet (an unsequenced notice) clears the tries of the pending event.
+  server->SetSilent(false);
+  server->SendTo(7104, 240, {}, false);
+  server->SetSilent(true);
+  ASSERT_TRUE(Pump([&] { return !a.Packets(240).empty(); }));
+  // Without the restart the second of these ticks would drop the session.
+  for (int tick = 0; tick < 2; ++tick) Tick(1000);
+  EXPECT_EQ(a.Count(SESSION_EVT_CONNECTION_LOST), 0);
+  EXPECT_TRUE(WaitUntil([&] { return server->CountOf(1110, true) == 4; }));
+  Tick(1000);
+  EXPECT_TRUE(Pump([&] { return a.Count(SESSION_EVT_CONNECTION_LOST) == 1; }));
+}
+
+}  // namespace
