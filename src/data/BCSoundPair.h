@@ -29,3 +29,6 @@ void InitSoundLock();
 void DeleteSoundLock();
 // Takes ownership of the pair; null plays the pending pair's second sound.
 void PlaySoundPair(BCSoundPair* pair);
+// Plays the contact's and the owner's sound for an event type (or 2010, the
+// on-line alert) in the owner's order; false when neither has a sound.
+bool PlayEventSound(BCContact* contact, int soundId);

@@ -8,8 +8,11 @@
 #include <string>
 
 #include "data/BCRegKey.h"
-#include "data/DataPlatformStandIns.h"
+#include "platform/WinFiles.h"
+#include "platform/WinMessageBox.h"
+#include "platform/WinModules.h"
 #include "platform/WinResources.h"
+#include "platform/WinSound.h"
 
 const BCCountryEntry g_CountryTable[kCountryCount] = {
     {-1, "", 0},
@@ -554,17 +557,49 @@ BRasEnumConnectionsProc g_BRasEnumConnections = nullptr;
 BRasGetConnectStatusProc g_BRasGetConnectStatus = nullptr;
 int g_DialupState = DIALUP_UNKNOWN;
 
-// This platform has no loader for the maker's dial-up library, so it is
-// only "loaded" when a host installs both entry points itself.
-int LoadDialupLibrary() { return g_DialupLibrary && g_BRasEnumConnections && g_BRasGetConnectStatus ? 1 : 0; }
+namespace {
+
+// "<folder>\Norvel.dll": the folder from the product's DLL key, or the
+// program's own folder followed by "\DLL".
+std::string DialupLibraryPath() {
+  char folder[MAX_PATH] = "";
+  std::string key = std::string(kProductKey) + "DLL";
+  if (RegReadKeyString(HKEY_CURRENT_USER, key.c_str(), nullptr, folder, sizeof folder) && *folder)
+    return std::string(folder) + "\\Norvel.dll";
+  char program[MAX_PATH] = "";
+  GetModuleFileName(nullptr, program, sizeof program);
+  std::string dir = program;
+  std::size_t cut = dir.find_last_of('\\');
+  dir = cut == std::string::npos ? std::string(".") : dir.substr(0, cut);
+  return dir + "\\DLL\\Norvel.dll";
+}
+
+}  // namespace
+
+int LoadDialupLibrary() {
+  if (g_DialupLibrary) return 1;
+  HMODULE library = LoadLibrary(DialupLibraryPath().c_str());
+  if (!library) return 0;
+  FARPROC enumerate = GetProcAddress(library, "BRasEnumConnections");
+  FARPROC status = GetProcAddress(library, "BRasGetConnectStatus");
+  if (!enumerate || !status) {
+    FreeLibrary(library);
+    return 0;
+  }
+  g_DialupLibrary = library;
+  g_BRasEnumConnections = reinterpret_cast<BRasEnumConnectionsProc>(reinterpret_cast<void (*)()>(enumerate));
+  g_BRasGetConnectStatus = reinterpret_cast<BRasGetConnectStatusProc>(reinterpret_cast<void (*)()>(status));
+  return 1;
+}
 
 int UnloadDialupLibrary() {
   if (!g_DialupLibrary) return 0;
+  int result = FreeLibrary(g_DialupLibrary);
   g_DialupLibrary = nullptr;
   g_BRasEnumConnections = nullptr;
   g_BRasGetConnectStatus = nullptr;
   g_DialupState = DIALUP_UNKNOWN;
-  return 1;
+  return result;
 }
 
 void DisableDialupProbe() { g_DialupState = DIALUP_UNAVAILABLE; }
@@ -597,6 +632,7 @@ bool AnyLinkConnected() {
 int GetDialupState() {
   if (g_DialupState == DIALUP_UNAVAILABLE) return DIALUP_UNAVAILABLE;
   if (!LoadDialupLibrary()) return g_DialupState = DIALUP_UNAVAILABLE;
+  if (!g_BRasEnumConnections || !g_BRasGetConnectStatus) return g_DialupState = DIALUP_UNAVAILABLE;
   if (AnyLinkConnected()) return g_DialupState = DIALUP_CONNECTED;
   if (g_DialupState != DIALUP_LOST) g_DialupState = g_DialupState == DIALUP_CONNECTED ? DIALUP_LOST : DIALUP_NONE;
   return g_DialupState;
