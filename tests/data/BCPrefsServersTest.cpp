@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "data/BCPrefs.h"
+#include "data/BCRegKey.h"
+#include "OwnerTestHome.h"
+
+namespace {
+
+const char kDefaults[] = "Software\\Kestrovan\\ZEL\\DefaultPrefs";
+
+class Servers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* host : {"A", "B", "C"}) prefs_.m_servers.Add(new BCServerEntry(host, 4000));
+  }
+  std::string Hosts() {
+    std::string hosts;
+    for (int i = 0; i < prefs_.m_servers.GetCount(); ++i) hosts += prefs_.m_servers.GetEntry(i)->m_host;
+    return hosts;
+  }
+  recordtest::OwnerTestHome home_;
+  BCPrefs prefs_;
+};
+
+TEST_F(Servers, NextServerWrapsAndAnswersTheWrap) {
+  prefs_.m_serverIndex = 1;
+  EXPECT_EQ(prefs_.NextServer(), 0);
+  EXPECT_EQ(prefs_.m_serverIndex, 2);
+  EXPECT_EQ(prefs_.NextServer(), 1);
+  EXPECT_EQ(prefs_.m_serverIndex, 0);
+  RegWriteStringAt(HKEY_CURRENT_USER, kDefaults, "", "UseFirstServer", "Yes");
+  EXPECT_EQ(prefs_.NextServer(), 1);
+  EXPECT_EQ(prefs_.m_serverIndex, 0);
+}
+
+TEST_F(Servers, AllServersTriedWhenTheNextIsTheStart) {
+  prefs_.m_attemptStartIndex = 1;
+  prefs_.m_serverIndex = 0;
+  EXPECT_TRUE(prefs_.AllServersTried());
+  prefs_.m_serverIndex = 1;
+  EXPECT_FALSE(prefs_.AllServersTried());
+  BCPrefs empty;
+  DeleteTextEntries(&empty.m_servers);
+  EXPECT_TRUE(empty.AllServersTried());
+  EXPECT_EQ(empty.NextServer(), 1);
+  EXPECT_EQ(empty.GetCurrentServer(), nullptr);
+}
+
+TEST_F(Servers, MovingTheCurrentServerTop) {
+  prefs_.m_serverIndex = 2;
+  prefs_.MoveCurrentServerTop();
+  EXPECT_EQ(Hosts(), "ABC");
+  prefs_.m_moveServerTop = 1;
+  prefs_.MoveCurrentServerTop();
+  EXPECT_EQ(Hosts(), "CAB");
+  EXPECT_EQ(prefs_.m_serverIndex, 0);
+  BCServerList stored;
+  stored.ReadRegistry(g_OwnerKeyPath, "Prefs\\Servers");
+  ASSERT_EQ(stored.GetCount(), 3);
+  EXPECT_STREQ(stored.GetEntry(0)->m_host, "C");
+  DeleteTextEntries(&stored);
+}
+
+TEST_F(Servers, ServerChangesNeedAHigherSerial) {
+  prefs_.m_serversVersion = 5;
+  prefs_.m_servers.GetEntry(1)->m_version = 8;
+  EXPECT_EQ(prefs_.FindServerIfNewer(5, 8), nullptr);
+  EXPECT_EQ(prefs_.FindServerIfNewer(6, 99), nullptr);
+  EXPECT_EQ(prefs_.m_serversVersion, 6);
+  EXPECT_EQ(prefs_.FindServerIfNewer(7, 8), prefs_.m_servers.GetEntry(1));
+  BCServerEntry old("D", 1, 7), fresh("E", 2, 9);
+  EXPECT_EQ(prefs_.AddServerIfNewer(&old), nullptr);
+  BCServerEntry* added = prefs_.AddServerIfNewer(&fresh);
+  ASSERT_NE(added, nullptr);
+  EXPECT_NE(added, &fresh);
+  EXPECT_EQ(prefs_.m_serversVersion, 9);
+  EXPECT_EQ(Hosts(), "ABCE");
+}
+
+TEST_F(Servers, RandomGroupsAndExternalsFollowTheirSerials) {
+  prefs_.m_randomGroups.Add(new BCRandomGroup(1, "Games", 3));
+  BCRandomGroup renamed(1, "Gaming", 4);
+  BCRandomGroup* updated = prefs_.UpdateRandomGroupIfNewer(&renamed);
+  ASSERT_NE(updated, nullptr);
+  ASSERT_EQ(prefs_.m_randomGroups.GetCount(), 1);
+  EXPECT_STREQ(prefs_.m_randomGroups.GetGroup(0)->m_name, "Gaming");
+  EXPECT_EQ(prefs_.UpdateRandomGroupIfNewer(&renamed), nullptr);
+  EXPECT_EQ(prefs_.FindRandomGroupIfNewer(5, 4), updated);
+
+  BCExternalApp app(2, "Game", "g.exe", nullptr, nullptr, "c:\\g.exe", nullptr, nullptr, 3);
+  BCExternalApp* added = prefs_.AddServerExternal(&app);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(prefs_.m_externalsVersion, 3);
+  EXPECT_EQ(prefs_.AddServerExternal(&app), nullptr);
+  EXPECT_EQ(prefs_.FindExternalIfNewer(4, 3), added);
+  EXPECT_EQ(prefs_.FindExternalIfNewer(4, 3), nullptr);
+}
+
+TEST_F(Servers, EleventhServerMessagePushesOutTheOldest) {
+  for (int i = 0; i < 11; ++i) prefs_.AddServerMessage(std::to_string(i).c_str(), nullptr, nullptr, nullptr);
+  ASSERT_EQ(prefs_.m_serverMessages.GetCount(), 10);
+  EXPECT_STREQ(static_cast<BCPredefinedMessage*>(prefs_.m_serverMessages.GetAt(0))->m_message, "1");
+}
+
+TEST_F(Servers, TipsAreAppendedInOrderAboveTheLastVersion) {
+  std::string file = home_.Path() + "/tips.txt";
+  RegWriteStringAt(HKEY_CURRENT_USER, kDefaults, "", "NetTips", file.c_str());
+  g_TipVersion = 4;
+  EXPECT_EQ(AddNetTip(3, "old"), 0);
+  g_NetTips.Add(new BCCodeName(5, "five"));
+  EXPECT_EQ(AddNetTip(7, "seven"), 2);
+  EXPECT_EQ(g_TipVersion, 7);
+  EXPECT_EQ(g_NetTips.GetCount(), 0);
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "five\nseven\n");
+  DWORD stored = 0;
+  EXPECT_TRUE(RegReadDwordAt(HKEY_CURRENT_USER, kDefaults, "", "Tip Version", &stored));
+  EXPECT_EQ(stored, 7u);
+}
+
+TEST_F(Servers, TipsWaitWithoutATipsFile) {
+  g_TipVersion = 0;
+  EXPECT_EQ(AddNetTip(1, "waits"), 0);
+  EXPECT_EQ(g_NetTips.GetCount(), 1);
+  DeleteTextEntries(&g_NetTips);
+}
+
+TEST(Reconnect, PermanentConnectionRunsFiftyAttempts) {
+  int saved = g_ConnectionType;
+  g_ConnectionType = CONNECTION_PERMANENT;
+  ResetReconnectCounter(1);
+  for (int i = 1; i <= 49; ++i) {
+    EXPECT_TRUE(NextReconnectAttempt()) << i;
+    SetReconnectDelay();
+    EXPECT_EQ(g_ReconnectCountdown, i < 10 ? 10000 : 120000) << i;
+  }
+  EXPECT_FALSE(NextReconnectAttempt());
+  EXPECT_EQ(g_ReconnectAttempt, 0);
+  g_ConnectionType = CONNECTION_DYNAMIC;
+  for (int i = 1; i < 30; ++i) EXPECT_TRUE(NextReconnectAttempt());
+  EXPECT_FALSE(NextReconnectAttempt());
+  ResetReconnectCounter(0);
+  EXPECT_FALSE(NextReconnectAttempt());
+  EXPECT_EQ(g_ReconnectCountdown, -1);
+  g_ConnectionType = saved;
+}
+
+TEST(Reconnect, CountDown) {
+  g_ReconnectAttempt = 0;
+  SetReconnectDelay();
+  EXPECT_FALSE(CountDownReconnectDelay(9500));
+  EXPECT_TRUE(CountDownReconnectDelay(500));
+  EXPECT_FALSE(CountDownReconnectDelay(500));
+}
+
+}  // namespace
