@@ -110,6 +110,27 @@ class Client {
     return true;
   }
 
+  // Opens the path through a SOCKS proxy on loopback; the answer is the first
+  // event that ends the attempt (SESSION_EVT_READY when the path is usable).
+  WPARAM ConnectThroughProxy(WORD port, int proxyPort, int socksVersion, int authenticate = 0,
+                             const char* user = nullptr, const char* password = nullptr) {
+    session.Connect(0, "127.0.0.1", port, 2, 0, proxyPort, "127.0.0.1", socksVersion, authenticate, user, password);
+    const WPARAM ends[] = {SESSION_EVT_READY, SESSION_EVT_CONNECT_FAILED, SESSION_EVT_SOCKS_AUTH_FAILED,
+                           SESSION_EVT_SOCKS4_FAILED, SESSION_EVT_SOCKS5_FAILED};
+    WPARAM found = 0xFFFF;
+    Pump([&] {
+      for (const auto& e : ui.events)
+        for (WPARAM end : ends)
+          if (e.code == end) {
+            found = end;
+            return true;
+          }
+      return false;
+    });
+    if (found == SESSION_EVT_READY) session.SetConnected(1, 0);
+    return found;
+  }
+
   // Sends the log-in and waits for the server's answer of that command.
   bool LogIn(WORD answer = 90, int keepCommands = 0) {
     session.Login(keepCommands);

@@ -1,0 +1,43 @@
+// The session's datagram path through real SOCKS5 proxies on loopback.
+#include "SessionHarness.h"
+#include "support/SocksServers.h"
+
+namespace {
+
+using sessiontest::Client;
+using sessiontest::Pump;
+using sessiontest::SessionTest;
+using testsupport::SocksServer;
+
+TEST_F(SessionTest, LogsInThroughTheUdpRelayOfASocks5Proxy) {
+  auto dante = SocksServer::StartDante();
+  ASSERT_TRUE(dante);
+  StartServer({45, 5, 10, 5});
+  Client& c = AddClient(7401);
+  ASSERT_EQ(c.ConnectThroughProxy(server->Port(), dante->Port(), 5), SESSION_EVT_READY) << dante->Log();
+  EXPECT_EQ(c.Count(SESSION_EVT_PROXY_ADDRESS), 1);
+  ASSERT_TRUE(c.LogIn()) << dante->Log();
+  EXPECT_TRUE(server->IsLoggedIn(7401));
+  // The relay carries both ways: an event from a second, direct client.
+  Client& d = LoggedIn(7402);
+  d.session.SendUserEvent(7401, 1, "through the relay");
+  ASSERT_TRUE(Pump([&] { return !c.Packets(270).empty(); }));
+  EXPECT_EQ(sessiontest::EventText(c.Packets(270)[0]), "through the relay");
+  c.session.Logout(0);
+  ASSERT_TRUE(testserver::WaitUntil([&] { return !server->Disconnects().empty(); }));
+  EXPECT_EQ(server->Disconnects()[0].uin, 7401u);
+}
+
+TEST_F(SessionTest, WrongProxyPasswordIsReportedOnce) {
+  auto socks = SocksServer::StartMicroSocks("user", "right");
+  ASSERT_TRUE(socks);
+  StartServer({45, 5, 10, 5});
+  Client& c = AddClient(7403);
+  EXPECT_EQ(c.ConnectThroughProxy(server->Port(), socks->Port(), 5, 1, "user", "wrong"),
+            SESSION_EVT_SOCKS_AUTH_FAILED);
+  Pump([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(c.Count(SESSION_EVT_SOCKS_AUTH_FAILED), 1);
+  EXPECT_EQ(c.Count(SESSION_EVT_READY), 0);
+}
+
+}  // namespace
