@@ -31,6 +31,7 @@ const char* const kSchema =
     " type INTEGER NOT NULL,"
     " data BLOB NOT NULL,"
     " UNIQUE(key, folded));"
+    "CREATE INDEX IF NOT EXISTS reg_values_in_order ON reg_values(key, id);"
     "INSERT OR IGNORE INTO reg_keys(id, parent, name, folded) VALUES"
     " (1, 0, 'HKEY_CURRENT_USER', 'hkey_current_user'),"
     " (2, 0, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine'),"

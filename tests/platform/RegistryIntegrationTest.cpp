@@ -3,6 +3,8 @@
 // other process; ZEL_REGISTRY_CHILD tells a copy what to do.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,11 +81,32 @@ bool WriteMany(const std::string& prefix, int goFd) {
   return true;
 }
 
+const char* const kCrashKey = "Software\\Crash";
+
+constexpr DWORD kCrashWrites = 5000;
+
+// Writes numbered values, one transaction each, then waits to be killed.
+bool WriteUntilKilled() {
+  HKEY key = nullptr;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, kCrashKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr))
+    return false;
+  std::string blob(300, 'z');
+  for (DWORD i = 0;; ++i) {
+    while (i >= kCrashWrites) ::pause();
+    std::string name = "v" + std::to_string(i);
+    blob[i % blob.size()] = static_cast<char>(i);
+    if (RegSetValueEx(key, name.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(blob.data()),
+                      static_cast<DWORD>(blob.size())) != ERROR_SUCCESS)
+      return false;
+  }
+}
+
 int RunChildIfAsked() {
   const char* role = std::getenv("ZEL_REGISTRY_CHILD");
   if (!role) return 0;
   bool ok = false;
   if (std::strcmp(role, "verify") == 0) ok = VerifyEveryType();
+  if (std::strcmp(role, "endless") == 0) ok = WriteUntilKilled();
   if (std::strncmp(role, "write:", 6) == 0) ok = WriteMany(role + 6, std::atoi(std::getenv("ZEL_REGISTRY_GO_FD")));
   std::exit(ok ? 0 : 1);
 }
@@ -163,6 +186,77 @@ TEST_F(RegistryProcesses, TwoWritersAtOnceLoseNothing) {
     RegCloseKey(key);
   }
   EXPECT_EQ(found, 2 * kValuesPerWriter);
+}
+
+}  // namespace
+
+namespace {
+
+bool HasValue(const char* path, const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  DWORD size = 0;
+  bool found = RegQueryValueEx(key, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return found;
+}
+
+DWORD CountValues(const char* path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  DWORD count = 0;
+  char name[32];
+  for (DWORD len = sizeof(name);
+       RegEnumValue(key, count, name, &len, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; len = sizeof(name))
+    ++count;
+  RegCloseKey(key);
+  return count;
+}
+
+TEST_F(RegistryProcesses, AWriterKilledMidWayLeavesEveryFinishedWriteIntact) {
+  pid_t writer = StartChild("endless");
+  bool running = true;
+  while (running && !HasValue(kCrashKey, "v300")) {
+    ::usleep(1000);
+    running = ::waitpid(writer, nullptr, WNOHANG) == 0;
+  }
+  ASSERT_TRUE(running) << "the writer stopped on its own";
+  ::kill(writer, SIGKILL);
+  ASSERT_EQ(WaitChild(writer), 128 + SIGKILL);
+
+  platform::ReopenRegistry();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(platform::RegistryPath().c_str(), &db), SQLITE_OK);
+  std::string verdict;
+  sqlite3_exec(
+      db, "PRAGMA integrity_check;",
+      [](void* out, int, char** values, char**) {
+        *static_cast<std::string*>(out) += values[0] ? values[0] : "";
+        return 0;
+      },
+      &verdict, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(verdict, "ok");
+
+  // The values were written in order, so those present are v0 .. v(n-1),
+  // each with the bytes its write gave it.
+  DWORD n = CountValues(kCrashKey);
+  EXPECT_GE(n, 301u);
+  EXPECT_LE(n, kCrashWrites);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kCrashKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+  std::string blob(300, 'z');
+  for (DWORD i = 0; i < n; ++i) {
+    blob[i % blob.size()] = static_cast<char>(i);
+    char buf[300];
+    DWORD size = sizeof(buf);
+    std::string name = "v" + std::to_string(i);
+    ASSERT_EQ(RegQueryValueEx(key, name.c_str(), nullptr, nullptr, reinterpret_cast<LPBYTE>(buf), &size),
+              ERROR_SUCCESS)
+        << name;
+    ASSERT_EQ(std::string(buf, size), blob) << name;
+  }
+  RegCloseKey(key);
 }
 
 }  // namespace
