@@ -37,6 +37,29 @@ TEST_F(SessionTest, RelaysAUserEventToAnotherSession) {
   EXPECT_EQ(a.Sent(SESSION_EVT_COMMAND_ACKED, 1110)[0]->m_requestId, id);
 }
 
+TEST_F(SessionTest, WithSocks4ConfiguredTheDatagramsGoDirect) {
+  StartServer({45, 5, 10, 5});
+  Client& c = AddClient(7005);
+  // No proxy listens on that port: only a direct path can work.
+  ASSERT_EQ(c.ConnectThroughProxy(server->Port(), 9, 4), SESSION_EVT_READY);
+  ASSERT_TRUE(c.LogIn());
+  EXPECT_TRUE(server->IsLoggedIn(7005));
+}
+
+TEST_F(SessionTest, DisconnectWithZeroHandsBackEveryPendingCommand) {
+  StartServer({45, 5, 10, 5});
+  Client& c = LoggedIn(7006);
+  server->SetSilent(true);
+  c.session.SendUserEvent(1, 1, "one");
+  c.session.SendUserEvent(1, 1, "two");
+  ASSERT_TRUE(WaitUntil([&] { return server->CountOf(1110) == 2; }));
+  c.session.Logout(0);
+  ASSERT_TRUE(Pump([&] { return c.Sent(SESSION_EVT_COMMAND_FAILED, 1110).size() == 2; }));
+  // Last queued first.
+  EXPECT_EQ(EventText(c.Sent(SESSION_EVT_COMMAND_FAILED, 1110)[0]), "two");
+  EXPECT_EQ(EventText(c.Sent(SESSION_EVT_COMMAND_FAILED, 1110)[1]), "one");
+}
+
 struct Refusal {
   testserver::LoginAnswer answer;
   WORD command;
