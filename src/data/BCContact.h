@@ -7,6 +7,7 @@
 #include "data/BCListItem.h"
 #include "data/BCNumberedRecords.h"
 #include "data/BCPtrVector.h"
+#include "data/BCRecordText.h"
 #include "data/BCUserSettings.h"
 
 class BCEventRecord;
@@ -169,8 +170,3 @@ class BCContact : public BCListItem, public BCUserSettings {
  private:
   void SetNumberFields(DWORD number);
 };
-
-// A text the record readers accept: at most 511 bytes before the NUL.
-constexpr int kMaxRecordText = 511;
-// Writes the text cut, when needed, to the longest length that reads back.
-void WriteRecordString(BCStream* stream, const char* text);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/BCPrefs.h"
+#include "data/BCRecordText.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
 
@@ -389,7 +390,7 @@ void BCPrefs::WritePrefs() {
 void BCPrefs::Serialize(BCStream* stream, DWORD tag, WORD version) {
   if (tag == TAG_WRIT) {
     for (const char* text : {g_SocksUser, g_SocksPassword, m_popUser, m_popPassword, m_popServer})
-      stream->WriteString(text);
+      WriteRecordString(stream, text);
     stream->WriteByte(m_securityLevel);
     stream->WriteLong(m_acceptOnlyFromList);
     stream->WriteLong(m_refusePager);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/BCRegKey.h"
+#include "data/BCRecordText.h"
 #include "data/BCUtil.h"
 #include "platform/WinRegistry.h"
 
@@ -80,8 +81,8 @@ BCExternalArg::~BCExternalArg() {
 
 void BCExternalArg::Serialize(BCStream* stream, DWORD tag) {
   if (tag == TAG_WRIT) {
-    stream->WriteString(m_name);
-    stream->WriteString(m_value);
+    WriteRecordString(stream, m_name);
+    WriteRecordString(stream, m_value);
     stream->WriteInt(m_flag);
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "data/BCRecordText.h"
 #include "data/BCUtil.h"
 
 BCFileEntry::BCFileEntry(const char* name, int size) : m_name(StrDupOrNull(name)), m_size(size) {}
@@ -10,7 +11,7 @@ BCFileEntry::~BCFileEntry() { free(m_name); }
 
 void BCFileEntry::Serialize(BCStream* stream, DWORD tag) {
   if (tag == TAG_WRIT) {
-    stream->WriteString(m_name);
+    WriteRecordString(stream, m_name);
     stream->WriteInt(m_size);
   } else {
     ReplaceString(&m_name, stream->ReadString(0));

@@ -18,9 +18,20 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+void RegisterTestClass() {
+  static bool registered = false;
+  if (registered) return;
+  WNDCLASS wc{};
+  wc.lpfnWndProc = RecordingProc;
+  wc.lpszClassName = "RegistryTestWindow";
+  RegisterClass(&wc);
+  registered = true;
+}
+
 class TestWindow : public CWnd {
  public:
   explicit TestWindow(int* deletions = nullptr) : m_deletions(deletions) {
+    RegisterTestClass();
     m_hWnd = CreateWindowEx(0, "RegistryTestWindow", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   }
   ~TestWindow() override {
@@ -32,10 +43,7 @@ class TestWindow : public CWnd {
 class WindowRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = RecordingProc;
-    wc.lpszClassName = "RegistryTestWindow";
-    RegisterClass(&wc);
+    ASSERT_NE(a_.m_hWnd, nullptr);
     g_received.clear();
     while (g_DynamicWindowKinds.GetCount() > 0) g_DynamicWindowKinds.RemoveAt(0);
   }
