@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +117,7 @@ const int kChildRole = RunChildIfAsked();
 pid_t StartChild(const std::string& role, int goFd = -1) {
   pid_t pid = ::fork();
   if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
     ::setenv("ZEL_REGISTRY_CHILD", role.c_str(), 1);
     ::setenv("ZEL_REGISTRY_GO_FD", std::to_string(goFd).c_str(), 1);
     char exe[] = "/proc/self/exe";
@@ -220,8 +222,8 @@ TEST_F(RegistryProcesses, AWriterKilledMidWayLeavesEveryFinishedWriteIntact) {
     ::usleep(1000);
     running = ::waitpid(writer, nullptr, WNOHANG) == 0;
   }
-  ASSERT_TRUE(running) << "the writer stopped on its own";
   ::kill(writer, SIGKILL);
+  ASSERT_TRUE(running) << "the writer stopped on its own";
   ASSERT_EQ(WaitChild(writer), 128 + SIGKILL);
 
   platform::ReopenRegistry();
