@@ -314,6 +314,8 @@ void BCContact::Clear(int closeWindows) {
   if (closeWindows) m_windows.CloseAllExceptKind(WK_REMOVING);
   ReplaceString(&m_occupiedReply, nullptr);
   ReplaceString(&m_dndReply, nullptr);
+  ReplaceString(&m_awayReply, nullptr);
+  ReplaceString(&m_naReply, nullptr);
   ClearPhoneLocations(&m_phoneLocations);
   // The display name may have pointed at one of the texts just freed.
   UpdateDisplayName();

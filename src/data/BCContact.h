@@ -159,6 +159,15 @@ class BCContact : public BCListItem, public BCUserSettings {
   BCPtrVector* m_storedEvents = nullptr;
   int m_firstEventKind = 0;
   int m_prevFirstEventKind = 0;
+  // Not stored: kept while the program runs.
+  int m_eventWindowMark = 0;     // 1 while an event window of the user is open
+  int m_directOnly = 0;          // met through the random search or in a chat
+  char* m_awayReply = nullptr;   // the away and N/A texts he answered with
+  char* m_naReply = nullptr;
+  int m_showAwayNotice = 1;      // whether his away and N/A answers are shown
+  int m_showNaNotice = 1;
+  int m_phoneDetailsTime = 0;    // last retrieval of his phone details
+  int m_phoneListStamp = 0;      // the list stamp received with them
 
  protected:
   void ResetRecord();

@@ -8,6 +8,8 @@
 
 #include "core/BCCoreStandIns.h"
 #include "data/BCEventRecord.h"
+#include "data/BCFileStream.h"
+#include "peer/BCFileList.h"
 #include "data/BCMemoryStream.h"
 #include "data/BCOwnerStores.h"
 #include "data/BCRegKey.h"
@@ -310,6 +312,51 @@ TEST_F(Owner, ClearEmptiesTheAccount) {
   EXPECT_EQ(owner.m_nick, nullptr);
   EXPECT_EQ(owner.m_number, 4242u);
   EXPECT_STREQ(owner.GetDisplayName(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+template <class Record>
+void WriteThenRead(const std::string& path, Record& out, Record& in) {
+  {
+    BCFileStream file;
+    file.Open(path.c_str(), TAG_WRIT);
+    out.Serialize(&file, TAG_WRIT);
+    file.Close();
+  }
+  BCFileStream file;
+  file.Open(path.c_str(), TAG_READ);
+  in.Serialize(&file, TAG_READ);
+  EXPECT_EQ(file.Tell(), file.GetSize());
+}
+
+TEST_F(Owner, RecordsRoundTripThroughTheFileStream) {
+  BCOwner owner(4242);
+  owner.SetEmail("me@x.y");
+  owner.SetPassword("pw");
+  owner.m_savePassword = 1;
+  owner.m_refusePager = 1;
+  BCOwner ownerCopy;
+  WriteThenRead(home_.Path() + "/owner.bin", owner, ownerCopy);
+  EXPECT_STREQ(ownerCopy.m_email, "me@x.y");
+  EXPECT_STREQ(ownerCopy.m_storedPassword, "pw");
+  EXPECT_EQ(ownerCopy.m_refusePager, 1);
+
+  BCFileRequestEvent request(5, "files", "a.txt", nullptr);
+  request.m_direction = EVENT_DIR_SEND_LATER_DIRECT;
+  BCFileRequestEvent requestCopy;
+  WriteThenRead(home_.Path() + "/event.bin", request, requestCopy);
+  EXPECT_STREQ(requestCopy.m_fileNames, "a.txt");
+  ASSERT_NE(requestCopy.m_fileList, nullptr);
+  EXPECT_EQ(requestCopy.m_fileList->GetCount(), 0);
+
+  BCGroupItem group(-4, "Work");
+  BCGroupItem groupCopy;
+  WriteThenRead(home_.Path() + "/group.bin", group, groupCopy);
+  EXPECT_EQ(groupCopy.GetNumber(), -4);
+  EXPECT_STREQ(groupCopy.GetName(), "Work");
 }
 
 }  // namespace

@@ -160,3 +160,28 @@ TEST(Reconnect, CountDown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Servers, ExternalApplicationsAreSavedAndLoadedUnderTheirKeys) {
+  prefs_.m_externalApps.Add(new BCExternalApp(2, "Game", "game.exe %i", nullptr, nullptr, "c:\\game.exe", nullptr, nullptr, 6));
+  prefs_.m_externalApps.Add(new BCExternalApp(4, "Phone", "p.exe", "ps.exe", nullptr, "c:\\p.exe", "c:\\ps.exe", nullptr, 9));
+  prefs_.m_externalsVersion = 9;
+  EXPECT_EQ(prefs_.SaveExternals(), 0);
+  BCPrefs again;
+  std::string key = std::string(g_OwnerKeyPath) + "Prefs\\Externals\\";
+  LoadExternalApps(&again.m_externalApps, key.c_str());
+  ASSERT_EQ(again.m_externalApps.GetCount(), 2);
+  BCExternalApp* phone = again.m_externalApps.FindByKindName(4, "phone");
+  ASSERT_NE(phone, nullptr);
+  EXPECT_STREQ(phone->m_serverPath, "c:\\ps.exe");
+  EXPECT_EQ(again.m_externalApps.HighestNumber(), 9);
+
+  std::string global = "Software\\Kestrovan\\ZEL\\DefaultPrefs\\GlobalExt\\";
+  BCExternalApp(2, "Tool", "t.exe", nullptr, nullptr, "c:\\t.exe", nullptr, nullptr, 12)
+      .Save(global.c_str());
+  BCPrefs fresh;
+  EXPECT_EQ(fresh.LoadDefaultExternals(), 12);
+}
+
+}  // namespace
