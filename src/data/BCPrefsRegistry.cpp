@@ -248,6 +248,8 @@ void BCPrefs::ReadNetToolPath() {
 }
 
 void BCPrefs::ReadServerMessages(int count) {
+  // The list holds at most ten messages; a damaged count cannot make more.
+  if (count > MAX_SERVER_MESSAGES) count = MAX_SERVER_MESSAGES;
   for (int i = 0; i < count; ++i) {
     BCPredefinedMessage* message = new BCPredefinedMessage;
     message->ReadRegistry(g_OwnerKeyPath, "Prefs\\MOTD", i);

@@ -203,6 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_STREQ(static_cast<BCPredefinedMessage*>(p.m_serverMessages.GetAt(0))->m_message, "hello");
                    EXPECT_EQ(static_cast<BCPredefinedMessage*>(p.m_serverMessages.GetAt(1))->m_message, nullptr);
                  }},
+        ReadCase{"server message count above the list's limit", [] { OwnDword("Server Msg Count", 5000000); },
+                 [](BCPrefs& p) { EXPECT_EQ(p.m_serverMessages.GetCount(), MAX_SERVER_MESSAGES); }},
         ReadCase{"mailer values ignored with the default mailer", [] { OwnBool("Default Mailer", 1); OwnText("Mailer Path", "x.exe"); },
                  [](BCPrefs& p) { EXPECT_EQ(p.m_mailProgramPath, nullptr); }},
         ReadCase{"user type from OCC and Where", [] { DefDword("OCC", 2); DefDword("Where", 3); },
