@@ -102,10 +102,11 @@ class Client {
 
   // Opens the path to the server; true once SESSION_EVT_READY arrived.
   bool Connect(WORD port, const char* host = "127.0.0.1") {
-    const WORD id = session.Connect(0, host, port, 4, 0, 0, nullptr, 0, 0, nullptr, nullptr);
-    if (!Pump([&] { return Count(SESSION_EVT_READY) > 0 || Count(SESSION_EVT_CONNECT_FAILED) > 0; })) return false;
-    if (Count(SESSION_EVT_READY) == 0) return false;
-    (void)id;
+    const int ready = Count(SESSION_EVT_READY), failed = Count(SESSION_EVT_CONNECT_FAILED);
+    session.Connect(0, host, port, 4, 0, 0, nullptr, 0, 0, nullptr, nullptr);
+    if (!Pump([&] { return Count(SESSION_EVT_READY) > ready || Count(SESSION_EVT_CONNECT_FAILED) > failed; }))
+      return false;
+    if (Count(SESSION_EVT_READY) == ready) return false;
     session.SetConnected(1, 0);
     return true;
   }
@@ -133,8 +134,9 @@ class Client {
 
   // Sends the log-in and waits for the server's answer of that command.
   bool LogIn(WORD answer = 90, int keepCommands = 0) {
+    const size_t before = Packets(answer).size();
     session.Login(keepCommands);
-    if (!Pump([&] { return !Packets(answer).empty(); })) return false;
+    if (!Pump([&] { return Packets(answer).size() > before; })) return false;
     if (answer == 90) session.SetLoginState(1);
     return true;
   }

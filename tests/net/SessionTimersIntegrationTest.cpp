@@ -110,4 +110,28 @@ TEST_F(SessionClockTest, AnyServerPacketRestartsThePendingTimeouts) {
   EXPECT_TRUE(Pump([&] { return a.Count(SESSION_EVT_CONNECTION_LOST) == 1; }));
 }
 
+TEST_F(SessionClockTest, KeptCommandsGoOutAgainAfterTheNextLogin) {
+  StartServer({60, 1, 1, 1});
+  Client& a = AddClient(7105);
+  ASSERT_TRUE(a.Connect(server->Port()));
+  ASSERT_TRUE(a.LogIn(90, 1));
+  server->SetSilent(true);
+  a.session.SendUserEvent(9999, 1, "keep me");
+  ASSERT_TRUE(WaitUntil([&] { return server->CountOf(1110, true) == 1; }));
+  for (int tick = 0; tick < 10 && a.Count(SESSION_EVT_CONNECTION_LOST) == 0; ++tick) Tick(1000);
+  ASSERT_EQ(a.Count(SESSION_EVT_CONNECTION_LOST), 1);
+  Pump([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_TRUE(a.Sent(SESSION_EVT_COMMAND_FAILED, 1110).empty());  // held, not handed back
+  const auto first = server->CommandsOf(1110, true);
+  server->SetSilent(false);
+  ASSERT_TRUE(a.Connect(server->Port()));
+  ASSERT_TRUE(a.LogIn(90, 1));
+  const size_t seen = first.size();
+  ASSERT_TRUE(WaitUntil([&] { return server->CountOf(1110, true) > seen; }));
+  const auto again = server->CommandsOf(1110, true).back().command;
+  EXPECT_NE(again.sequence, first.front().command.sequence);
+  EXPECT_EQ(again.sequence, static_cast<WORD>(server->CommandsOf(1000).back().command.sequence + 1));
+  EXPECT_TRUE(Pump([&] { return a.Sent(SESSION_EVT_COMMAND_ACKED, 1110).size() == 1; }));
+}
+
 }  // namespace
