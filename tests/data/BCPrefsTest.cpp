@@ -312,3 +312,57 @@ TEST_F(Prefs, OldSocketsCanBeReadAfresh) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every value that falls back to DefaultPrefs: stored only there, it is read.
+struct FallbackCase {
+  const char* name;
+  enum { Flag, Number, Text } kind;
+  DWORD value;
+  const char* text;
+  std::function<std::string(BCPrefs&)> read;
+};
+
+std::string N(long v) { return std::to_string(v); }
+
+class PrefsFallbacks : public Prefs, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(PrefsFallbacks, ReadFromDefaultPrefsWhenTheOwnerHasNone) {
+  const FallbackCase& c = GetParam();
+  OwnDword("Auto Hide Time", 30);
+  switch (c.kind) {
+    case FallbackCase::Flag: DefBool(c.name, static_cast<int>(c.value)); break;
+    case FallbackCase::Number: DefDword(c.name, c.value); break;
+    case FallbackCase::Text: DefText(c.name, c.text); break;
+  }
+  BCPrefs p;
+  p.ReadPrefs();
+  std::string expected = c.kind == FallbackCase::Text ? std::string(c.text) : N(static_cast<long>(c.value));
+  EXPECT_EQ(c.read(p), expected) << c.name;
+}
+
+std::string Str(const char* s) { return s == nullptr ? "" : s; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, PrefsFallbacks,
+    ::testing::Values(
+        FallbackCase{"Firewall", FallbackCase::Flag, 1, nullptr, [](BCPrefs&) { return N(g_FirewallOn); }},
+        FallbackCase{"UseGivenIP", FallbackCase::Flag, 1, nullptr, [](BCPrefs&) { return N(g_UseGivenIP); }},
+        FallbackCase{"Socks", FallbackCase::Flag, 1, nullptr, [](BCPrefs&) { return N(g_SocksOn); }},
+        FallbackCase{"Old Sockets", FallbackCase::Flag, 1, nullptr, [](BCPrefs&) { return N(g_OldSockets); }},
+        FallbackCase{"UseFirewallTimeout", FallbackCase::Flag, 1, nullptr, [](BCPrefs&) { return N(g_FirewallTimeoutOn); }},
+        FallbackCase{"UseFirewallRangePorts", FallbackCase::Flag, 1, nullptr, [](BCPrefs&) { return N(g_FirewallRangeOn); }},
+        FallbackCase{"UseProxySocks4", FallbackCase::Flag, 1, nullptr, [](BCPrefs&) { return N(g_ProxySocks4On); }},
+        FallbackCase{"GiveStats", FallbackCase::Flag, 0, nullptr, [](BCPrefs& p) { return N(p.m_giveStats); }},
+        FallbackCase{"SocksVersion", FallbackCase::Number, 5, nullptr, [](BCPrefs&) { return N(g_SocksVersion); }},
+        FallbackCase{"SocksAuthentication", FallbackCase::Number, 1, nullptr, [](BCPrefs&) { return N(g_SocksAuthentication); }},
+        FallbackCase{"FirewallTimeout", FallbackCase::Number, 90, nullptr, [](BCPrefs&) { return N(g_FirewallTimeout); }},
+        FallbackCase{"FirewallFromPort", FallbackCase::Number, 3000, nullptr, [](BCPrefs&) { return N(g_FirewallFromPort); }},
+        FallbackCase{"FirewallToPort", FallbackCase::Number, 3100, nullptr, [](BCPrefs&) { return N(g_FirewallToPort); }},
+        FallbackCase{"ProxySocks4Port", FallbackCase::Number, 1085, nullptr, [](BCPrefs&) { return N(g_ProxySocks4Port); }},
+        FallbackCase{"SocksServer", FallbackCase::Text, 0, "socks.example.org", [](BCPrefs&) { return Str(g_SocksServer); }},
+        FallbackCase{"ProxySocks4Host", FallbackCase::Text, 0, "proxy.example.org", [](BCPrefs&) { return Str(g_ProxySocks4Host); }}),
+    [](const ::testing::TestParamInfo<FallbackCase>& info) { return "Case" + std::to_string(info.index); });
+
+}  // namespace
