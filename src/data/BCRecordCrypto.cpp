@@ -4,6 +4,7 @@
 #define OPENSSL_SUPPRESS_DEPRECATED 1
 #include <openssl/des.h>
 #include <openssl/evp.h>
+#include <openssl/md5.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
@@ -56,10 +57,8 @@ void DeriveKey(std::uint32_t number, BYTE key[kCipherKeySize]) {
 }
 
 DWORD ComputeCheck(const void* data, std::size_t n) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  static const EVP_MD* md5 = EVP_md5();
-  if (!EVP_Digest(data, n, digest, &length, md5, nullptr) || length < 4) return 0;
+  unsigned char digest[MD5_DIGEST_LENGTH];
+  MD5(static_cast<const unsigned char*>(data), n, digest);
   return static_cast<DWORD>(digest[0]) | (static_cast<DWORD>(digest[1]) << 8) | (static_cast<DWORD>(digest[2]) << 16) |
          (static_cast<DWORD>(digest[3]) << 24);
 }
@@ -78,9 +77,10 @@ void BCCipher::SetKey(const BYTE key[kCipherKeySize]) {
   std::memcpy(block, key, kCipherKeySize);
   DES_set_key_unchecked(&block, &m_schedule->schedule);
   m_cached.clear();
+  m_cachedValid = false;
 }
 
-void BCCipher::Keystream(const BYTE stamp[kStampSize], BYTE* out, std::size_t n) const {
+void BCCipher::Generate(const BYTE stamp[kStampSize], BYTE* out, std::size_t n) const {
   DES_cblock reg = {};
   std::memcpy(reg, stamp, kStampSize);
   for (std::size_t done = 0; done < n; done += 8) {
@@ -89,28 +89,28 @@ void BCCipher::Keystream(const BYTE stamp[kStampSize], BYTE* out, std::size_t n)
   }
 }
 
-void BCCipher::Apply(const BYTE stamp[kStampSize], BYTE* data, std::size_t n) const {
-  DES_cblock reg = {};
-  std::memcpy(reg, stamp, kStampSize);
-  for (std::size_t done = 0; done < n; done += 8) {
-    DES_ecb_encrypt(&reg, &reg, &m_schedule->schedule, DES_ENCRYPT);
-    std::size_t k = std::min<std::size_t>(8, n - done);
-    for (std::size_t i = 0; i < k; ++i) data[done + i] ^= reg[i];
-  }
-}
+// Every span starts the keystream afresh, so one cached keystream of the
+// stamp serves every record.
+void BCCipher::Apply(const BYTE stamp[kStampSize], BYTE* data, std::size_t n) { ApplyAt(stamp, 0, data, n); }
 
 void BCCipher::ApplyAt(const BYTE stamp[kStampSize], std::size_t spanOffset, BYTE* data, std::size_t n) {
-  if (std::memcmp(stamp, m_cachedStamp, kStampSize) != 0) {
+  const BYTE* keystream = Keystream(stamp, spanOffset + n) + spanOffset;
+  for (std::size_t i = 0; i < n; ++i) data[i] ^= keystream[i];
+}
+
+const BYTE* BCCipher::Keystream(const BYTE stamp[kStampSize], std::size_t n) {
+  if (!m_cachedValid || std::memcmp(stamp, m_cachedStamp, kStampSize) != 0) {
     m_cached.clear();
     std::memcpy(m_cachedStamp, stamp, kStampSize);
+    m_cachedValid = true;
   }
-  if (m_cached.size() < spanOffset + n) {
-    std::size_t size = std::max<std::size_t>((spanOffset + n) * 2, 4096);
+  if (m_cached.size() < n) {
+    std::size_t size = std::max<std::size_t>(n * 2, 4096);
     size = (size + 7) / 8 * 8;
     m_cached.resize(size);
-    Keystream(stamp, m_cached.data(), size);
+    Generate(stamp, m_cached.data(), size);
   }
-  for (std::size_t i = 0; i < n; ++i) data[i] ^= m_cached[spanOffset + i];
+  return m_cached.data();
 }
 
 int CryptoSelfTest() {

@@ -37,14 +37,17 @@ class BCCipher {
   BCCipher& operator=(const BCCipher&) = delete;
 
   void SetKey(const BYTE key[kCipherKeySize]);
-  void Apply(const BYTE stamp[kStampSize], BYTE* data, std::size_t n) const;
+  void Apply(const BYTE stamp[kStampSize], BYTE* data, std::size_t n);
   void ApplyAt(const BYTE stamp[kStampSize], std::size_t spanOffset, BYTE* data, std::size_t n);
+  // The first n keystream bytes of the stamp; valid until the next call.
+  const BYTE* Keystream(const BYTE stamp[kStampSize], std::size_t n);
 
  private:
-  void Keystream(const BYTE stamp[kStampSize], BYTE* out, std::size_t n) const;
+  void Generate(const BYTE stamp[kStampSize], BYTE* out, std::size_t n) const;
   struct Schedule;
   Schedule* m_schedule;
   // Keystream of the last stamp, grown on demand for ApplyAt.
   BYTE m_cachedStamp[kStampSize] = {};
   std::vector<BYTE> m_cached;
+  bool m_cachedValid = false;
 };

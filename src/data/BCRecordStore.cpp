@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "data/BCUtil.h"
@@ -105,10 +107,9 @@ void BCIndexEntry::Serialize(BCStream* stream, DWORD tag) {
   }
 }
 
-int BCRecordIndex::FindChain(std::int32_t key) const {
-  for (int i = 0; i < m_chains.GetCount(); ++i)
-    if (static_cast<BCIndexEntry*>(m_chains[i])->m_key == key) return i;
-  return -1;
+BCIndexEntry* BCRecordIndex::FindChain(std::int32_t key) const {
+  auto it = m_chains.find(key);
+  return it == m_chains.end() ? nullptr : it->second;
 }
 
 int BCRecordIndex::CountKey(std::int32_t key) const {
@@ -117,35 +118,26 @@ int BCRecordIndex::CountKey(std::int32_t key) const {
   return n;
 }
 
-BCIndexEntry* BCRecordIndex::FirstOfKey(std::int32_t key) const {
-  int slot = FindChain(key);
-  return slot < 0 ? nullptr : static_cast<BCIndexEntry*>(m_chains[slot]);
-}
+BCIndexEntry* BCRecordIndex::FirstOfKey(std::int32_t key) const { return FindChain(key); }
 
 void BCRecordIndex::LinkKey(BCIndexEntry* entry) {
-  int slot = FindChain(entry->m_key);
+  BCIndexEntry*& head = m_chains[entry->m_key];
   entry->m_prevWithKey = nullptr;
-  if (slot < 0) {
-    entry->m_nextWithKey = nullptr;
-    m_chains.Add(entry);
-    return;
-  }
-  BCIndexEntry* head = static_cast<BCIndexEntry*>(m_chains[slot]);
   entry->m_nextWithKey = head;
-  head->m_prevWithKey = entry;
-  m_chains.SetAt(slot, entry);
+  if (head) head->m_prevWithKey = entry;
+  head = entry;
 }
 
 void BCRecordIndex::UnlinkKey(BCIndexEntry* entry) {
   if (entry->m_prevWithKey) {
     entry->m_prevWithKey->m_nextWithKey = entry->m_nextWithKey;
   } else {
-    int slot = FindChain(entry->m_key);
-    if (slot >= 0) {
+    auto it = m_chains.find(entry->m_key);
+    if (it != m_chains.end() && it->second == entry) {
       if (entry->m_nextWithKey)
-        m_chains.SetAt(slot, entry->m_nextWithKey);
+        it->second = entry->m_nextWithKey;
       else
-        m_chains.RemoveAt(slot);
+        m_chains.erase(it);
     }
   }
   if (entry->m_nextWithKey) entry->m_nextWithKey->m_prevWithKey = entry->m_prevWithKey;
@@ -215,7 +207,7 @@ void BCRecordIndex::Clear() {
   }
   m_first = m_last = nullptr;
   m_count = 0;
-  m_chains.FreeStorage();
+  m_chains.clear();
 }
 
 int BCRecordIndex::CountDead() const {
@@ -226,6 +218,8 @@ int BCRecordIndex::CountDead() const {
 }
 
 // ---- the store ------------------------------------------------------------
+
+BCRecordStore::BCRecordStore() = default;
 
 BCRecordStore::~BCRecordStore() {
   Close();
@@ -241,11 +235,14 @@ void BCRecordStore::Open(const char* basePath, std::uint32_t keyNumber, int enci
   m_index.SetEnciphered(enciphered);
   m_threshold = threshold;
   m_dead = 0;
+  m_folderReady = false;
   DeriveKey(keyNumber, m_cipherKey);
   m_cipher.SetKey(m_cipherKey);
 }
 
 void BCRecordStore::Close() {
+  if (IsOpen()) FlushTail();
+  m_onDisk = 0;
   CloseWriters();
   std::free(m_dataPath);
   std::free(m_indexPath);
@@ -268,10 +265,12 @@ int BCRecordStore::OpenWriter(int* fd, const char* winPath) {
 }
 
 bool BCRecordStore::EnsureFolder() {
+  if (m_folderReady) return true;
   std::string host = Host(m_dataPath);
   std::size_t slash = host.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return true;
-  return platform::EnsurePrivateDir(host.substr(0, slash));
+  if (slash != std::string::npos && slash != 0 && !platform::EnsurePrivateDir(host.substr(0, slash))) return false;
+  m_folderReady = true;
+  return true;
 }
 
 void BCRecordStore::RecoverCompaction() {
@@ -293,7 +292,9 @@ void BCRecordStore::RecoverCompaction() {
 
 int BCRecordStore::LoadIndex() {
   if (!IsOpen()) return 0;
+  FlushTail();
   CloseWriters();
+  m_onDisk = 0;
   m_index.Clear();
   m_index.m_oldFormat = 0;
   std::memset(m_index.m_stamp, 0, kStampSize);
@@ -317,6 +318,7 @@ int BCRecordStore::LoadIndex() {
     m_index.Clear();
     return 0;
   }
+  m_onDisk = m_index.m_count;
   if (dead < m_threshold) {
     m_dead = dead;
     return 1;
@@ -332,6 +334,9 @@ int BCRecordStore::LoadIndex() {
 // hold them, as only this store's own writes leave it.
 bool BCRecordStore::RecordsFollow(BCMemoryStream& file, std::int32_t from, std::int32_t count, std::int32_t offset) {
   const BYTE* p = file.GetBuffer() + kIndexHeaderSize;
+  // Once the whole rest was found in order, only the next step is new.
+  if (m_followFrom >= 0 && from > m_followFrom)
+    return static_cast<std::int32_t>(GetDword(p + static_cast<std::size_t>(from) * IndexEntrySize + 4)) >= offset + 4;
   std::int32_t previous = offset;
   for (std::int32_t i = from; i < count; ++i) {
     std::int32_t next = static_cast<std::int32_t>(GetDword(p + static_cast<std::size_t>(i) * IndexEntrySize + 4));
@@ -340,11 +345,14 @@ bool BCRecordStore::RecordsFollow(BCMemoryStream& file, std::int32_t from, std::
   }
   if (GetDword(p + static_cast<std::size_t>(count - 1) * IndexEntrySize) != 0) return false;
   std::int64_t dataSize = 0;
-  return SizeOf(Host(m_dataPath), &dataSize) && dataSize >= previous;
+  if (!SizeOf(Host(m_dataPath), &dataSize) || dataSize < previous) return false;
+  m_followFrom = from;
+  return true;
 }
 
 // Parses an index file held in memory; the number of dead entries, or -1.
 int BCRecordStore::ParseIndex(BCMemoryStream& file, std::int32_t size) {
+  m_followFrom = -1;
   WORD version = static_cast<WORD>(file.ReadShort());
   file.ReadBytes(m_index.m_stamp, kStampSize);
   if (version <= 103) m_index.m_oldFormat = 1;
@@ -402,28 +410,42 @@ int BCRecordStore::WriteIndex() {
   std::vector<BYTE> bytes = IndexBytes(entries);
   if (m_indexFd >= 0) ::close(m_indexFd);
   m_indexFd = -1;
-  return ReplaceFile(Host(m_indexPath), bytes.data(), bytes.size(), true);
+  if (!ReplaceFile(Host(m_indexPath), bytes.data(), bytes.size(), true)) return 0;
+  m_onDisk = m_index.m_count;
+  return 1;
 }
 
 int BCRecordStore::WriteTail() {
-  if (m_index.m_oldFormat || m_index.m_count < 2) return WriteIndex();
-  if (!OpenWriter(&m_indexFd, m_indexPath)) return WriteIndex();
-  BYTE tail[2 * IndexEntrySize];
-  BCIndexEntry* last = m_index.m_last;
-  BCIndexEntry* before = last->m_prev;
-  PutInt(tail, before->m_key);
-  PutInt(tail + 4, before->m_offset);
-  PutInt(tail + 8, last->m_key);
-  PutInt(tail + 12, last->m_offset);
-  std::size_t at = kIndexHeaderSize + static_cast<std::size_t>(m_index.m_count - 2) * IndexEntrySize;
+  if (m_index.m_oldFormat || m_index.m_count < 2 || m_onDisk < 1 || m_onDisk > m_index.m_count) return WriteIndex();
+  // The entries of appended records reach the file in groups: their records
+  // are already written, and until then the file closes at an older
+  // sentinel, which is a whole and older store.
+  if (m_index.m_count - m_onDisk < kTailGroup) return 1;
+  return FlushTail();
+}
+
+int BCRecordStore::FlushTail() {
+  if (m_onDisk < 1 || m_onDisk >= m_index.m_count || m_index.m_oldFormat) return 1;
+  if (!OpenWriter(&m_indexFd, m_indexPath)) return 0;
+  // From the entry that was the sentinel on disk to the end.
+  BCIndexEntry* from = m_index.m_last;
+  for (std::int32_t n = m_index.m_count - 1; n > m_onDisk - 1; --n) from = from->m_prev;
+  std::vector<BYTE> tail(static_cast<std::size_t>(m_index.m_count - m_onDisk + 1) * IndexEntrySize);
+  BYTE* p = tail.data();
+  for (BCIndexEntry* e = from; e; e = e->m_next, p += IndexEntrySize) {
+    PutInt(p, e->m_key);
+    PutInt(p + 4, e->m_offset);
+  }
+  std::size_t at = kIndexHeaderSize + static_cast<std::size_t>(m_onDisk - 1) * IndexEntrySize;
   // An enciphered index is one keystream span from offset 6: the tail takes
   // the keystream at its own place in that span, as a whole rewrite would.
-  if (m_enciphered) m_cipher.ApplyAt(m_index.m_stamp, at - 6, tail, sizeof tail);
-  if (!WriteAll(m_indexFd, tail, sizeof tail, static_cast<off_t>(at))) {
+  if (m_enciphered) m_cipher.ApplyAt(m_index.m_stamp, at - 6, tail.data(), tail.size());
+  if (!WriteAll(m_indexFd, tail.data(), tail.size(), static_cast<off_t>(at))) {
     ::close(m_indexFd);
     m_indexFd = -1;
     return 0;
   }
+  m_onDisk = m_index.m_count;
   return 1;
 }
 
@@ -452,6 +474,7 @@ BCIndexEntry* BCRecordStore::AddRecord(std::int32_t key, std::int32_t length, BC
 
 int BCRecordStore::WriteData(BCMemoryStream& stream, std::int32_t offset, int newFile) {
   if (!IsOpen() || !EnsureFolder()) return 0;
+  DropPrefetch();
   BYTE* bytes = stream.GetBuffer();
   std::size_t n = static_cast<std::size_t>(stream.Tell());
   BYTE stamp[kStampSize];
@@ -538,10 +561,15 @@ int BCRecordStore::BeginRead() {
   }
   m_readSize = m_read.GetSize();
   m_readPos = 0;
+  DropPrefetch();
+  m_prefetchTried = false;
   return 1;
 }
 
-void BCRecordStore::EndRead() { m_read.Close(); }
+void BCRecordStore::EndRead() {
+  m_read.Close();
+  DropPrefetch();
+}
 
 // A read pass goes on over the data file that replaced the one it opened.
 void BCRecordStore::ReopenReadStream() {
@@ -550,9 +578,107 @@ void BCRecordStore::ReopenReadStream() {
   BeginRead();
 }
 
+namespace {
+
+// Tests a record's check as stored or deciphered (deciphered first in an
+// enciphered store, where most records are), leaving the bytes in the form
+// that matched.
+bool VerifyRecord(BYTE* bytes, std::size_t length, const BYTE* keystream, bool enciphered) {
+  std::size_t body = length - 4;
+  auto matches = [&] { return ComputeCheck(bytes, body) == GetDword(bytes + body); };
+  auto flip = [&] {
+    for (std::size_t i = 0; i < length; ++i) bytes[i] ^= keystream[i];
+  };
+  if (enciphered) flip();
+  if (matches()) return true;
+  flip();
+  return matches();
+}
+
+}  // namespace
+
+struct BCRecordStore::Prefetch {
+  struct Record {
+    std::int32_t offset;
+    std::int32_t length;
+    std::size_t at;  // in bytes
+    bool ok;
+  };
+  std::vector<BYTE> bytes;
+  std::vector<Record> records;
+  std::size_t cursor = 0;
+
+  const Record* Find(std::int32_t offset, std::int32_t length) {
+    if (cursor < records.size() && records[cursor].offset == offset) return Match(records[cursor++], length);
+    auto it = std::lower_bound(records.begin(), records.end(), offset,
+                               [](const Record& r, std::int32_t o) { return r.offset < o; });
+    if (it == records.end() || it->offset != offset) return nullptr;
+    cursor = static_cast<std::size_t>(it - records.begin()) + 1;
+    return Match(*it, length);
+  }
+  static const Record* Match(const Record& r, std::int32_t length) { return r.length == length ? &r : nullptr; }
+};
+
+void BCRecordStore::DropPrefetch() { m_prefetch.reset(); }
+
+// A pass that reads many records has their checks tested ahead, on several
+// threads, from one read of the data file.
+void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
+  constexpr std::int32_t kMinSpan = 64 * 1024, kMaxSpan = 64 * 1024 * 1024;
+  std::int32_t begin = from->m_offset, end = m_index.m_last->m_offset;
+  if (end - begin < kMinSpan || end - begin > kMaxSpan || end > m_readSize) return;
+  auto prefetch = std::make_unique<Prefetch>();
+  std::int32_t longest = 0;
+  for (BCIndexEntry* e = from; e != m_index.m_last; e = e->m_next) {
+    std::int32_t length = e->m_next->m_offset - e->m_offset;
+    if (e->m_key == KEY_DEAD || length < 4) continue;
+    prefetch->records.push_back({e->m_offset, length, static_cast<std::size_t>(e->m_offset - begin), false});
+    longest = std::max(longest, length);
+  }
+  if (prefetch->records.size() < 256) return;
+  prefetch->bytes.resize(static_cast<std::size_t>(end - begin));
+  m_readPos = -1;
+  try {
+    if (!m_read.Seek(begin)) return;
+    m_read.ReadBytes(prefetch->bytes.data(), end - begin);
+  } catch (const ZCException&) {
+    return;
+  }
+  m_readPos = end;
+  const BYTE* keystream = m_cipher.Keystream(m_index.m_stamp, static_cast<std::size_t>(longest));
+  std::vector<Prefetch::Record>& records = prefetch->records;
+  BYTE* base = prefetch->bytes.data();
+  bool enciphered = m_enciphered != 0;
+  unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+  std::size_t chunk = (records.size() + threads - 1) / threads;
+  auto work = [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i)
+      records[i].ok = VerifyRecord(base + records[i].at, static_cast<std::size_t>(records[i].length), keystream,
+                                   enciphered);
+  };
+  std::vector<std::thread> pool;
+  for (std::size_t first = chunk; first < records.size(); first += chunk)
+    pool.emplace_back(work, first, std::min(records.size(), first + chunk));
+  work(0, std::min(records.size(), chunk));
+  for (std::thread& t : pool) t.join();
+  m_prefetch = std::move(prefetch);
+}
+
 int BCRecordStore::ReadRecord(BCIndexEntry* entry, BCMemoryStream& stream) {
   if (!entry || !entry->m_next || !m_read.IsOpen()) return 0;
   std::int32_t length = entry->m_next->m_offset - entry->m_offset;
+  if (!m_prefetch && !m_prefetchTried) {
+    m_prefetchTried = true;
+    StartPrefetch(entry);
+  }
+  if (m_prefetch) {
+    if (const Prefetch::Record* r = m_prefetch->Find(entry->m_offset, length)) {
+      stream.Reserve(length);
+      std::memcpy(stream.GetBuffer(), m_prefetch->bytes.data() + r->at, static_cast<std::size_t>(length));
+      stream.Seek(0);
+      return r->ok;
+    }
+  }
   // Saves made during the pass may have grown the file since it was opened.
   if (length > m_readSize - entry->m_offset) m_readSize = m_read.GetSize();
   bool ok = length >= 4 && entry->m_offset >= 0 && length <= m_readSize - entry->m_offset &&
@@ -570,16 +696,12 @@ int BCRecordStore::ReadRecord(BCIndexEntry* entry, BCMemoryStream& stream) {
   }
   if (!ok) {
     m_read.Close();
+    DropPrefetch();
     KillEntry(entry, 1);
     return 0;
   }
-  BYTE* bytes = stream.GetBuffer();
-  std::size_t body = static_cast<std::size_t>(length - 4);
-  bool match = ComputeCheck(bytes, body) == GetDword(bytes + body);
-  if (!match) {
-    m_cipher.Apply(m_index.m_stamp, bytes, static_cast<std::size_t>(length));
-    match = ComputeCheck(bytes, body) == GetDword(bytes + body);
-  }
+  const BYTE* keystream = m_cipher.Keystream(m_index.m_stamp, static_cast<std::size_t>(length));
+  bool match = VerifyRecord(stream.GetBuffer(), static_cast<std::size_t>(length), keystream, m_enciphered != 0);
   stream.Seek(0);
   return match;
 }
@@ -681,11 +803,13 @@ int BCRecordStore::Compact() {
     e = next;
   }
   if (empty) m_index.Clear();
+  m_onDisk = m_index.m_count;
   return result;
 }
 
 void BCRecordStore::DeleteFiles() {
   CloseWriters();
+  m_onDisk = 0;
   if (!IsOpen()) return;
   ::unlink(Host(m_dataPath).c_str());
   ::unlink(Host(m_indexPath).c_str());

@@ -5,6 +5,11 @@
 // data file as dead entries until their count reaches the threshold, when the
 // data file is rewritten without them.
 //
+// Appending a record writes its bytes at once; its index entry reaches the
+// index file in place with the next group of kTailGroup appends, or sooner
+// at FlushTail, Flush, Close or any whole write of the index. Until then the
+// index file ends at an older sentinel: an older, whole store.
+//
 // Files are replaced by writing a new file and renaming it over the old one,
 // so that a crash leaves the old store or the new one. Compaction replaces
 // both files: the new index is written first under "<base>.idx.compact",
@@ -12,7 +17,9 @@
 // that finds a finished "<base>.idx.compact" without its data file completes
 // the rename when it loads. New files are 0600, their folder 0700.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,6 +32,7 @@
 constexpr std::int32_t KEY_DEAD = -1;
 constexpr int IndexEntrySize = 8;
 constexpr int kIndexHeaderSize = 10;
+constexpr std::int32_t kTailGroup = 32;
 
 struct BCIndexEntry {
   std::int32_t m_key = 0;
@@ -50,7 +58,7 @@ class BCRecordIndex {
   BCRecordIndex& operator=(const BCRecordIndex&) = delete;
 
   void SetEnciphered(int flag) { m_enciphered = flag; }
-  int HasKey(std::int32_t key) const { return FindChain(key) >= 0; }
+  int HasKey(std::int32_t key) const { return FindChain(key) != nullptr; }
   int CountKey(std::int32_t key) const;
   BCIndexEntry* FirstOfKey(std::int32_t key) const;
   // File order: GetFirst(), then each entry's m_next, up to the sentinel.
@@ -59,7 +67,8 @@ class BCRecordIndex {
   std::int32_t GetCount() const { return m_count; }
   bool IsEmpty() const { return m_count == 0; }
 
-  int FindChain(std::int32_t key) const;
+  // The head of the key's chain, or null.
+  BCIndexEntry* FindChain(std::int32_t key) const;
   void LinkKey(BCIndexEntry* entry);
   void UnlinkKey(BCIndexEntry* entry);
   void Rekey(BCIndexEntry* entry, std::int32_t key, BCSerializable* object);
@@ -73,7 +82,8 @@ class BCRecordIndex {
 
   BYTE m_stamp[kStampSize] = {};
   int m_enciphered = 0;
-  BCPtrVector m_chains;
+  // Chain heads by key.
+  std::unordered_map<std::int32_t, BCIndexEntry*> m_chains;
   std::int32_t m_count = 0;
   BCIndexEntry* m_first = nullptr;
   BCIndexEntry* m_last = nullptr;
@@ -83,7 +93,7 @@ class BCRecordIndex {
 
 class BCRecordStore {
  public:
-  BCRecordStore() = default;
+  BCRecordStore();
   ~BCRecordStore();
   BCRecordStore(const BCRecordStore&) = delete;
   BCRecordStore& operator=(const BCRecordStore&) = delete;
@@ -99,6 +109,10 @@ class BCRecordStore {
   int Remove(BCSerializable* object, std::int32_t key, int save);
   int RemoveKey(std::int32_t key);
   int Flush();
+  // Writes the entries of appended records that the index file does not
+  // hold yet (they follow in groups of kTailGroup, and at Close, LoadIndex
+  // and every whole write of the index).
+  int FlushTail();
   int Compact();
   int KillEntry(BCIndexEntry* entry, int save);
   void DeleteFiles();
@@ -136,12 +150,21 @@ class BCRecordStore {
   BCIndexEntry* SerializeAndWrite(std::int32_t key, BCSerializable* object);
   void RecoverCompaction();
   void ReopenReadStream();
+  struct Prefetch;
+  void StartPrefetch(BCIndexEntry* from);
+  void DropPrefetch();
+  std::unique_ptr<Prefetch> m_prefetch;
+  bool m_prefetchTried = false;
   int OpenWriter(int* fd, const char* winPath);
   void CloseWriters();
   bool EnsureFolder();
+  bool m_folderReady = false;
 
   BCCipher m_cipher;
   int m_dataFd = -1;
+  // Entries of the index file as written; appended ones follow in groups.
+  std::int32_t m_onDisk = 0;
+  std::int32_t m_followFrom = -1;
   std::int32_t m_readSize = 0;
   std::int32_t m_readPos = -1;
   int m_indexFd = -1;

@@ -124,10 +124,49 @@ TEST_F(BCRecordStoreTest, SecondSaveGrowsPlainIndexByEight) {
   ASSERT_TRUE(store->LoadIndex());
   Rec a(1, "a"), b(2, "bb");
   store->Save(0, 5, &a);
+  struct stat before;
+  ASSERT_EQ(stat(Idx().c_str(), &before), 0);
   store->Save(0, 6, &b);
   std::int32_t la = RecordLength("a"), lb = RecordLength("bb");
-  EXPECT_EQ(ReadFile(Idx()), IndexFile({{5, 0}, {6, la}, {0, la + lb}}));
   EXPECT_EQ(ReadFile(Dat()).size(), static_cast<std::size_t>(la + lb));
+  EXPECT_TRUE(store->FlushTail());
+  EXPECT_EQ(ReadFile(Idx()), IndexFile({{5, 0}, {6, la}, {0, la + lb}}));
+  struct stat after;
+  ASSERT_EQ(stat(Idx().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // extended in place
+}
+
+TEST_F(BCRecordStoreTest, IndexFileFollowsAppendsInGroupsAndStaysWhole) {
+  for (int enciphered : {0, 1}) {
+    auto store = OpenStore(enciphered);
+    store->DeleteFiles();
+    ASSERT_TRUE(store->LoadIndex());
+    std::vector<std::unique_ptr<Rec>> recs;
+    auto add = [&](int i) {
+      recs.push_back(std::make_unique<Rec>(i, "rec"));
+      ASSERT_NE(store->Save(1, i, recs.back().get()), nullptr);
+    };
+    for (int i = 0; i < 5; ++i) add(i);
+    // A crash now finds the store of the first save: older, and whole.
+    std::string copy = m_home.Path() + "/db/copy";
+    std::filesystem::copy_file(Dat(), copy + ".dat");
+    std::filesystem::copy_file(Idx(), copy + ".idx");
+    BCRecordStore crashed;
+    crashed.Open(copy.c_str(), kOwner, enciphered, 5);
+    ASSERT_TRUE(crashed.LoadIndex());
+    std::vector<Rec> all = LoadAll(crashed);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].value, 0);
+    crashed.DeleteFiles();
+    // The group fills: every entry is in the file.
+    for (int i = 5; i < 1 + kTailGroup; ++i) add(i);
+    EXPECT_EQ(ReadFile(Idx()).size(), static_cast<std::size_t>(10 + 8 * (2 + kTailGroup)));
+    add(99);
+    store.reset();  // closing writes the rest
+    auto reopened = OpenStore(enciphered);
+    ASSERT_TRUE(reopened->LoadIndex());
+    EXPECT_EQ(LoadAll(*reopened).size(), static_cast<std::size_t>(kTailGroup + 2));
+  }
 }
 
 TEST_F(BCRecordStoreTest, IndexFileSizes) {
@@ -207,6 +246,7 @@ TEST_F(BCRecordStoreTest, RewriteInPlaceOrAppend) {
   EXPECT_NE(moved, ea);
   EXPECT_EQ(ea->m_key, KEY_DEAD);
   EXPECT_EQ(store->GetDeadCount(), 1);
+  store->Close();
   std::int32_t l = RecordLength("abc");
   EXPECT_EQ(ReadFile(Idx()), IndexFile({{-1, 0}, {6, l}, {5, 2 * l}, {0, 2 * l + RecordLength("longer")}}));
   auto reopened = OpenStore();
@@ -336,6 +376,7 @@ TEST_F(BCRecordStoreTest, RemoveKeyZeroKeepsTheSentinel) {
   EXPECT_EQ(store->GetIndex().GetSentinel()->m_key, 0);
   Rec c(3, "c");
   ASSERT_NE(store->Save(0, 4, &c), nullptr);
+  store.reset();
   auto reopened = OpenStore();
   ASSERT_TRUE(reopened->LoadIndex());
   std::vector<Rec> all = LoadAll(*reopened);
@@ -364,6 +405,7 @@ TEST_F(BCRecordStoreTest, EncipheredFilesDecipherWithDesOfb) {
   Rec a(5, "secret"), b(6, "other");
   store->Save(0, 11, &a);
   store->Save(0, 12, &b);
+  ASSERT_TRUE(store->FlushTail());
   Bytes index = ReadFile(Idx());
   const Bytes raw = index;
   ASSERT_EQ(index.size(), 34u);

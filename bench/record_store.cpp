@@ -1,0 +1,212 @@
+// The record store against SQLite storing the same bytes: 10,000 records of
+// about 200 bytes saved (SQLite: one table of key and blob, one transaction)
+// and then all loaded back, plain and enciphered. Prints the ratios.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/BCMemoryStream.h"
+#include "data/BCRecordStore.h"
+
+namespace {
+
+constexpr int kRecords = 10000;
+constexpr std::uint32_t kOwner = 123456789;
+
+struct Contact : BCSerializable {
+  void Serialize(BCStream* s, DWORD tag) override {
+    BCSerializable::Serialize(s, tag);
+    if (tag == TAG_WRIT) {
+      s->WriteInt(number);
+      s->WriteString(text.c_str());
+    } else {
+      number = s->ReadInt();
+      char* t = s->ReadString(-1);
+      text = t ? t : "";
+      std::free(t);
+    }
+  }
+  std::int32_t number = 0;
+  std::string text;
+};
+
+std::vector<Contact>& Records() {
+  static std::vector<Contact> records = [] {
+    std::vector<Contact> v(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+      v[static_cast<std::size_t>(i)].number = 100000 + i;
+      v[static_cast<std::size_t>(i)].text = std::string(185, static_cast<char>('a' + i % 26)) + std::to_string(i);
+    }
+    return v;
+  }();
+  return records;
+}
+
+std::string MakeDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zel-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  return pattern;
+}
+
+struct Dir {
+  Dir() : path(MakeDir()) {}
+  ~Dir() { std::filesystem::remove_all(path); }
+  std::string path;
+};
+
+void SaveAll(const std::string& base, int enciphered) {
+  BCRecordStore store;
+  store.Open(base.c_str(), kOwner, enciphered, 10);
+  if (!store.LoadIndex()) std::abort();
+  for (Contact& c : Records())
+    if (!store.Save(1, c.number % 500, &c)) std::abort();
+}
+
+void BM_StoreSave(benchmark::State& state) {
+  int enciphered = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto dir = std::make_unique<Dir>();
+    state.ResumeTiming();
+    SaveAll(dir->path + "/db", enciphered);
+    state.PauseTiming();
+    dir.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_StoreLoad(benchmark::State& state) {
+  int enciphered = static_cast<int>(state.range(0));
+  Dir dir;
+  std::string base = dir.path + "/db";
+  SaveAll(base, enciphered);
+  for (auto _ : state) {
+    BCRecordStore store;
+    store.Open(base.c_str(), kOwner, enciphered, 10);
+    if (!store.LoadIndex() || !store.BeginRead()) std::abort();
+    int n = 0;
+    BCIndexEntry* sentinel = store.GetIndex().GetSentinel();
+    for (BCIndexEntry* e = store.GetIndex().GetFirst(); e != sentinel; e = e->m_next) {
+      Contact c;
+      if (!store.LoadObject(e, &c)) std::abort();
+      ++n;
+    }
+    store.EndRead();
+    if (n != kRecords) std::abort();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+sqlite3* OpenDb(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
+  sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS records (k INTEGER, v BLOB)", nullptr, nullptr, nullptr);
+  return db;
+}
+
+void SqliteSaveAll(const std::string& path) {
+  sqlite3* db = OpenDb(path);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO records (k, v) VALUES (?, ?)", -1, &insert, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  for (Contact& c : Records()) {
+    BCMemoryStream s;
+    c.Serialize(&s, TAG_WRIT);
+    sqlite3_bind_int(insert, 1, c.number % 500);
+    sqlite3_bind_blob(insert, 2, s.GetBuffer(), s.Tell(), SQLITE_TRANSIENT);
+    if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+    sqlite3_reset(insert);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_finalize(insert);
+  sqlite3_close(db);
+}
+
+void BM_SqliteSave(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto dir = std::make_unique<Dir>();
+    state.ResumeTiming();
+    SqliteSaveAll(dir->path + "/db.sqlite");
+    state.PauseTiming();
+    dir.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_SqliteLoad(benchmark::State& state) {
+  Dir dir;
+  std::string path = dir.path + "/db.sqlite";
+  SqliteSaveAll(path);
+  for (auto _ : state) {
+    sqlite3* db = OpenDb(path);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT k, v FROM records", -1, &select, nullptr);
+    int n = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      BCMemoryStream s;
+      int size = sqlite3_column_bytes(select, 1);
+      s.Reserve(size);
+      std::memcpy(s.GetBuffer(), sqlite3_column_blob(select, 1), static_cast<std::size_t>(size));
+      Contact c;
+      c.Serialize(&s, TAG_READ);
+      ++n;
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    if (n != kRecords) std::abort();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+BENCHMARK(BM_StoreSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteLoad)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's real time per iteration so that the ratios can be printed.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    std::printf("\nSQLite time / record store time (above 1: the store is faster)\n");
+    Ratio("save, plain", "BM_SqliteSave", "BM_StoreSave/0");
+    Ratio("save, enciphered", "BM_SqliteSave", "BM_StoreSave/1");
+    Ratio("load, plain", "BM_SqliteLoad", "BM_StoreLoad/0");
+    Ratio("load, enciphered", "BM_SqliteLoad", "BM_StoreLoad/1");
+  }
+
+ private:
+  void Ratio(const char* what, const std::string& sqlite, const std::string& store) const {
+    auto a = m_times.find(sqlite), b = m_times.find(store);
+    if (a == m_times.end() || b == m_times.end() || b->second <= 0) return;
+    std::printf("  %-18s %6.2fx\n", what, a->second / b->second);
+  }
+  std::map<std::string, double> m_times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
