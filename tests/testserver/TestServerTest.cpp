@@ -201,8 +201,8 @@ TEST_F(TestServerTest, RelaysEventsOnceInTheSendersOrder) {
     texts.push_back(text);
   }
   EXPECT_EQ(texts, (std::vector<std::string>{"first", "second"}));
+  EXPECT_TRUE(testserver::WaitUntil([&] { return server->CountOf(1110, true) == 3; }));
   EXPECT_EQ(server->CountOf(1110), 2u);
-  EXPECT_EQ(server->CountOf(1110, true), 3u);
   EXPECT_TRUE(testserver::WaitUntil([&] { return server->Unacknowledged(6002) == 0; }));
 }
 
