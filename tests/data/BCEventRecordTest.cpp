@@ -347,3 +347,23 @@ TEST(EventOrder, UrgentFirstThenByTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EventPacket, ReceivedDatagramBytesBecomeAnEvent) {
+  Bytes datagram;
+  datagram.U16(5).U8(0).I32(0x01020304).U16(STORED_EVENT_COMMAND).U16(9).U16(3).I32(4242).I32(0);
+  datagram.I32(555).U16(2001).U8(12).U8(24).U8(23).U8(59).U16(EVT_URL).Text("desc\xFEhttp://x");
+  BCPacket packet;
+  ASSERT_EQ(packet.ParseServerHeader(datagram.m_bytes.data(), static_cast<int>(datagram.Size())), 1);
+  BCEventRecord e;
+  e.LoadFromPacket(&packet, 0);
+  EXPECT_EQ(e.m_number, 555u);
+  EXPECT_EQ(e.m_kind, EVT_URL);
+  EXPECT_EQ(e.m_time.m_seconds, BCTime(2001, 12, 24, 23, 59, 0, -1).m_seconds);
+  char summary[1024] = "";
+  e.GetSummary(summary);
+  EXPECT_STREQ(summary, "URL:http://x");
+}
+
+}  // namespace
