@@ -35,6 +35,11 @@ class BCServerSession {
 
   // Session control.
   int Start(HWND uiWindow);
+  // Uses a Session Window made elsewhere (no thread of its own to stop).
+  void SetWindows(HWND uiWindow, HWND sessionWindow) {
+    m_uiWindow = uiWindow;
+    m_sessionWindow = sessionWindow;
+  }
   void Stop();
   WORD PostRequest(WPARAM code, BCPacket* packet);
   void Logout(int discard);

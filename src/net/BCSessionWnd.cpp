@@ -324,13 +324,20 @@ void BCSessionWnd::SendCommand(WPARAM code, BCPacket* packet) {
   packet->SetTries(0);
   // Queued before sending, so that a failed send hands it on with the rest.
   m_ackQueue.Add(packet);
-  if (!m_socket->SendPacket(packet)) DropConnection(B_ERROR_WRITING_SOCKET, SESSION_EVT_CONNECTION_LOST);
+  const int sent = m_socket->SendPacket(packet);
+  if (sent < 0) {
+    // Too long for a datagram: this command fails, the session goes on.
+    m_ackQueue.Remove(packet);
+    PostFailed(packet);
+  } else if (sent == 0) {
+    DropConnection(B_ERROR_WRITING_SOCKET, SESSION_EVT_CONNECTION_LOST);
+  }
 }
 
 void BCSessionWnd::SendKeepAlive() {
   if (!m_socket || !m_socket->IsConnected()) return;
   m_keepAlive.m_sequence = m_ackQueue.NextSequence();
-  if (!m_socket->SendPacket(&m_keepAlive)) {
+  if (m_socket->SendPacket(&m_keepAlive) <= 0) {
     DropConnection(B_ERROR_WRITING_SOCKET, SESSION_EVT_CONNECTION_LOST);
     return;
   }
@@ -389,7 +396,7 @@ bool BCSessionWnd::ResendOverdue() {
     packet->IncrementTries();
     ++g_StatsPacketsResent;
     if (keepAlive) m_keepAliveCounter = 0;
-    if (!m_socket->SendPacket(packet)) {
+    if (m_socket->SendPacket(packet) <= 0) {
       DropConnection(B_ERROR_WRITING_SOCKET, SESSION_EVT_CONNECTION_LOST);
       return true;
     }
@@ -519,7 +526,7 @@ bool BCSessionWnd::SendAck(BCPacket* received) {
   m_ack.Seek(0);
   m_ack.m_sequence = received->m_sequence;
   m_ack.m_uin = m_settings.m_address.m_number;
-  return m_socket->SendPacket(&m_ack) != 0;
+  return m_socket->SendPacket(&m_ack) > 0;
 }
 
 // ---- Dropping --------------------------------------------------------------------

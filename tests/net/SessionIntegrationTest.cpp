@@ -60,6 +60,18 @@ TEST_F(SessionTest, DisconnectWithZeroHandsBackEveryPendingCommand) {
   EXPECT_EQ(EventText(c.Sent(SESSION_EVT_COMMAND_FAILED, 1110)[1]), "one");
 }
 
+TEST_F(SessionTest, ACommandTooLongForADatagramFailsAloneAndTheSessionGoesOn) {
+  StartServer({45, 5, 10, 5});
+  Client& a = LoggedIn(7007);
+  Client& b = LoggedIn(7008);
+  a.session.SendUserEvent(7008, 1, std::string(600, 'y').c_str());
+  a.session.SendUserEvent(7008, 1, "short");
+  ASSERT_TRUE(Pump([&] { return !b.Packets(270).empty() && a.Sent(SESSION_EVT_COMMAND_FAILED, 1110).size() == 1; }));
+  EXPECT_EQ(EventText(b.Packets(270)[0]), "short");
+  EXPECT_EQ(a.Count(SESSION_EVT_CONNECTION_LOST), 0);
+  EXPECT_EQ(server->CountOf(1110), 1u);
+}
+
 struct Refusal {
   testserver::LoginAnswer answer;
   WORD command;

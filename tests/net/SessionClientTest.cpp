@@ -1,0 +1,171 @@
+// The session client's request numbering and command payloads, with a
+// recording window in place of the Session Window.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "net/BCPacket.h"
+#include "net/BCServerSession.h"
+#include "net/BCSessionCodes.h"
+#include "platform/AfxWnd.h"
+#include "platform/WinMessages.h"
+
+namespace {
+
+struct Posted {
+  WPARAM code;
+  std::unique_ptr<BCPacket> packet;
+};
+
+class RecordingWindow : public CWnd {
+ public:
+  RecordingWindow() { CreateEx(0, nullptr, "Recorder", 0, 0, 0, 0, 0, nullptr, nullptr); }
+  ~RecordingWindow() override { DestroyWindow(); }
+  LRESULT OnMessage(WPARAM code, LPARAM value) {
+    const bool packet = code == SESSION_REQ_SEND || code == SESSION_REQ_LOGIN || code == SESSION_REQ_CONNECT ||
+                        code == SESSION_EVT_NOT_CONNECTED;
+    posted.push_back({code, packet ? std::unique_ptr<BCPacket>(reinterpret_cast<BCPacket*>(value)) : nullptr});
+    return 0;
+  }
+  std::vector<Posted> posted;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(RecordingWindow, CWnd)
+  ON_MESSAGE(WM_SESSION_REQUEST, OnMessage)
+END_MESSAGE_MAP()
+
+class SessionClientTest : public ::testing::Test {
+ protected:
+  SessionClientTest() {
+    session.SetWindows(ui.GetSafeHwnd(), sessionWindow.GetSafeHwnd());
+    BCSessionOwnerValues owner;
+    owner.uin = 4242;
+    session.SetOwnerValues(owner);
+  }
+  ~SessionClientTest() override {
+    Serve();
+    session.SetWindows(nullptr, nullptr);
+  }
+
+  void Serve() {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+  }
+  std::vector<const BCPacket*> Sent(WORD command) {
+    Serve();
+    std::vector<const BCPacket*> out;
+    for (const auto& p : sessionWindow.posted)
+      if (p.packet && p.packet->m_command == command) out.push_back(p.packet.get());
+    return out;
+  }
+
+  RecordingWindow ui, sessionWindow;
+  BCServerSession session;
+};
+
+TEST_F(SessionClientTest, RequestIdsRunToTheLastAndStartAgainAtOne) {
+  session.SetLoginState(1);
+  std::vector<WORD> ids;
+  for (int i = 0; i < 32768; ++i) ids.push_back(session.RequestUserInfo(1));
+  EXPECT_EQ(ids[0], 1);
+  EXPECT_EQ(ids[32765], 32766);
+  EXPECT_EQ(ids[32766], 1);
+  EXPECT_EQ(ids[32767], 2);
+}
+
+TEST_F(SessionClientTest, LoginAlwaysHasRequestIdOne) {
+  session.SetLoginState(1);
+  session.RequestUserInfo(1);
+  session.RequestUserInfo(2);
+  EXPECT_EQ(session.Login(1), 1);
+  auto login = Sent(CMD_LOGIN);
+  ASSERT_EQ(login.size(), 1u);
+  EXPECT_EQ(login[0]->m_sequence, 1);  // the keep-commands value rides in the sequence field
+  EXPECT_EQ(login[0]->m_uin, 4242u);
+  EXPECT_EQ(session.GetLoginState(), 0);
+}
+
+TEST_F(SessionClientTest, WithoutASessionTheRequestComesBackAsNotConnected) {
+  session.SendUserEvent(7, 1, "nobody");
+  Serve();
+  EXPECT_TRUE(sessionWindow.posted.empty());
+  ASSERT_EQ(ui.posted.size(), 1u);
+  EXPECT_EQ(ui.posted[0].code, SESSION_EVT_NOT_CONNECTED);
+  EXPECT_EQ(ui.posted[0].packet->m_command, CMD_USER_EVENT);
+}
+
+TEST_F(SessionClientTest, ServerProbeGoesOutWithoutASession) {
+  session.SendServerProbe();
+  EXPECT_EQ(Sent(CMD_SERVER_PROBE).size(), 1u);
+  EXPECT_EQ(session.GetLoginState(), -1);
+}
+
+struct ListCase {
+  int contacts;
+  std::vector<int> counts;
+};
+
+class ContactListTest : public SessionClientTest, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(ContactListTest, SendsInPacketsOfAHundredAndALastOne) {
+  session.SetLoginState(1);
+  std::vector<DWORD> uins;
+  for (int i = 0; i < GetParam().contacts; ++i) uins.push_back(10000 + i);
+  EXPECT_EQ(session.SendContactList(uins), static_cast<int>(GetParam().counts.size()));
+  auto packets = Sent(CMD_CONTACT_LIST);
+  ASSERT_EQ(packets.size(), GetParam().counts.size());
+  DWORD next = 10000;
+  for (size_t i = 0; i < packets.size(); ++i) {
+    BCPacket p(*packets[i]);
+    p.Seek(0);
+    const int count = p.ReadByte();
+    EXPECT_EQ(count, GetParam().counts[i]);
+    for (int k = 0; k < count; ++k) EXPECT_EQ(static_cast<DWORD>(p.ReadInt()), next++);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ContactListTest,
+                         ::testing::Values(ListCase{250, {100, 100, 50}}, ListCase{200, {100, 100, 0}},
+                                           ListCase{0, {0}}));
+
+TEST_F(SessionClientTest, InvisibleListIsCutToAHundred) {
+  session.SetLoginState(1);
+  std::vector<DWORD> uins(130, 5);
+  session.SendInvisibleList(uins);
+  auto packets = Sent(CMD_INVISIBLE_LIST);
+  ASSERT_EQ(packets.size(), 1u);
+  BCPacket p(*packets[0]);
+  p.Seek(0);
+  EXPECT_EQ(p.ReadByte(), 100);
+  EXPECT_EQ(p.Tell(), 1);
+  EXPECT_EQ(session.SendVisibleList({}), 0);  // an empty list sends nothing
+  EXPECT_TRUE(Sent(CMD_VISIBLE_LIST).empty());
+}
+
+TEST_F(SessionClientTest, ConnectPacketCarriesEveryField) {
+  const WORD id = session.Connect(1, "server.example", 4000, 2, 30, 1080, "proxy", 5, 1, "user", "pass");
+  auto connects = Sent(SESSION_REQ_CONNECT);
+  ASSERT_EQ(connects.size(), 1u);
+  BCPacket p(*connects[0]);
+  p.Seek(0);
+  char text[260];
+  EXPECT_EQ(p.ReadInt(), 1);
+  EXPECT_STREQ(p.ReadStringInto(text, sizeof text), "server.example");
+  EXPECT_EQ(p.ReadInt(), 4000);
+  EXPECT_EQ(p.ReadInt(), 30);
+  EXPECT_EQ(p.ReadByte(), 2);
+  EXPECT_EQ(p.ReadInt(), 1080);
+  EXPECT_STREQ(p.ReadStringInto(text, sizeof text), "proxy");
+  EXPECT_EQ(p.ReadByte(), 5);
+  EXPECT_EQ(p.ReadByte(), 1);
+  EXPECT_STREQ(p.ReadStringInto(text, sizeof text), "user");
+  EXPECT_STREQ(p.ReadStringInto(text, sizeof text), "pass");
+  EXPECT_EQ(connects[0]->m_requestId, id);
+  EXPECT_EQ(session.GetConnectRequestId(), id);
+  EXPECT_TRUE(session.IsQuietAttempt());
+  EXPECT_EQ(session.GetLoginState(), -1);
+}
+
+}  // namespace
