@@ -236,6 +236,10 @@ void BCDatagramSocket::TakeRelayed(const BYTE* bytes, int length, int error) {
 BCServerSocket::BCServerSocket(HWND window, BCConnectionSettings* settings, BCPeerAddress* peer)
     : BCDatagramSocket(WM_SESSION_REQUEST, window, settings, peer) {}
 
+bool BCServerSocket::FitsDatagram(BCPacket* packet) {
+  return CLIENT_HEADER_SIZE + static_cast<std::size_t>(packet->Tell()) <= MAX_CLIENT_DATAGRAM;
+}
+
 int BCServerSocket::SendPacket(BCPacket* packet) {
   if (m_hSocket == INVALID_SOCKET || !IsConnected()) return 0;
   BCMemoryStream& out = m_sendStream;

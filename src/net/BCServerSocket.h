@@ -66,6 +66,8 @@ class BCServerSocket : public BCDatagramSocket {
 
   // 1 sent, 0 the socket failed, -1 the command is too long for a datagram.
   int SendPacket(BCPacket* packet);
+  // Whether the command's datagram stays within the longest one sent.
+  static bool FitsDatagram(BCPacket* packet);
   DWORD GetSessionId() const { return m_sessionId; }
   void SetSessionId(DWORD id) { m_sessionId = id; }
 

@@ -298,6 +298,12 @@ void BCSessionWnd::SendCommand(WPARAM code, BCPacket* packet) {
     m_keepCommands = packet->m_sequence;
     packet->m_sequence = 0;
   }
+  if (!BCServerSocket::FitsDatagram(packet)) {
+    // Too long for a datagram: this command fails before it takes a
+    // number, and the session goes on.
+    PostFailed(packet);
+    return;
+  }
   if (packet->m_sequence == 0) {
     packet->m_sequence = m_ackQueue.NextSequence();
     if (m_repostedSends > 0) {
@@ -324,14 +330,7 @@ void BCSessionWnd::SendCommand(WPARAM code, BCPacket* packet) {
   packet->SetTries(0);
   // Queued before sending, so that a failed send hands it on with the rest.
   m_ackQueue.Add(packet);
-  const int sent = m_socket->SendPacket(packet);
-  if (sent < 0) {
-    // Too long for a datagram: this command fails, the session goes on.
-    m_ackQueue.Remove(packet);
-    PostFailed(packet);
-  } else if (sent == 0) {
-    DropConnection(B_ERROR_WRITING_SOCKET, SESSION_EVT_CONNECTION_LOST);
-  }
+  if (m_socket->SendPacket(packet) <= 0) DropConnection(B_ERROR_WRITING_SOCKET, SESSION_EVT_CONNECTION_LOST);
 }
 
 void BCSessionWnd::SendKeepAlive() {
