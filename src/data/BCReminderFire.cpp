@@ -29,6 +29,12 @@ void BCReminderList::Fire(int index) {
   event->m_reminderAction = reminder->m_subjectType;
   event->m_time = reminder->m_due;
   delete reminder;
-  if (g_CurrentOwner) g_CurrentOwner->AddUnreadEvent(event);
+  // The owner's saved unread events own it from here; with no owner there
+  // is nobody to show it to.
+  if (!g_CurrentOwner) {
+    delete event;
+    return;
+  }
+  g_CurrentOwner->AddUnreadEvent(event);
   PlayReminderEvent(event);
 }
