@@ -41,6 +41,23 @@ TEST_F(SessionClockTest, KeepAlivesFollowTheIntervalTheLoginReplySet) {
   }
 }
 
+TEST_F(SessionClockTest, ZeroOrAbsurdTimersFromTheServerFallBackToTheDefaults) {
+  for (const testserver::SessionTimers& timers : {testserver::SessionTimers{0, 0, 0, 0},
+                                                  testserver::SessionTimers{65535, 65535, 65535, 65535}}) {
+    StartServer(timers);
+    Client& c = LoggedIn(static_cast<DWORD>(7110 + timers.tries % 7));
+    // The defaults: a tick every 5 seconds, a keep-alive every ninth tick.
+    for (int tick = 1; tick <= 8; ++tick) Tick(5000);
+    EXPECT_EQ(server->CountOf(1070), 0u);
+    Tick(5000);
+    EXPECT_TRUE(WaitUntil([&] { return server->CountOf(1070) == 1; }));
+    EXPECT_EQ(c.Count(SESSION_EVT_CONNECTION_LOST), 0);
+    c.session.Logout(1);
+    clients.clear();
+    server->Stop();
+  }
+}
+
 TEST_F(SessionClockTest, NoKeepAliveBeforeTheLoginReply) {
   StartServer({1, 1, 1, 5});
   Client& c = AddClient(7102);
