@@ -40,4 +40,15 @@ TEST_F(SessionTest, WrongProxyPasswordIsReportedOnce) {
   EXPECT_EQ(c.Count(SESSION_EVT_READY), 0);
 }
 
+TEST_F(SessionTest, ProxyThatRefusesEveryOfferedMethodEndsTheAttempt) {
+  auto socks = SocksServer::StartMicroSocks("user", "right");  // wants a password; none is offered
+  ASSERT_TRUE(socks);
+  StartServer({45, 5, 10, 5});
+  Client& c = AddClient(7404);
+  EXPECT_EQ(c.ConnectThroughProxy(server->Port(), socks->Port(), 5), SESSION_EVT_CONNECT_FAILED);
+  Pump([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(c.Count(SESSION_EVT_CONNECT_FAILED), 1);
+  EXPECT_EQ(c.Count(SESSION_EVT_READY), 0);
+}
+
 }  // namespace
