@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/BCOwner.h"
 #include "data/BCSerializable.h"
+#include "data/BCTime.h"
 #include "net/BCPacket.h"
 #include "net/BCSessionCodes.h"
 #include "net/BCSessionThread.h"
@@ -12,13 +14,21 @@
 
 BCServerSession* g_Session = nullptr;
 
-// The platform kind of the controller: 95, 4, 35 or 31.
+// The controller's: the platform kind (95, 4, 35 or 31), the current owner
+// and the resolved address of the SOCKS server.
 extern int g_OsKind;
+extern BCOwner* g_CurrentOwner;
+extern DWORD g_SocksProxyAddress;
 
 namespace {
 
 constexpr WORD kLastRequestId = 32766;
 constexpr int kListChunk = 100;
+constexpr std::size_t kMailUserMax = 255;
+constexpr BYTE kNoTimeZone = 156;
+
+const char* OrUnknown(const char* text) { return text && *text ? text : "Unknown"; }
+const char* OrEmpty(const char* text) { return text ? text : ""; }
 
 }  // namespace
 
@@ -49,10 +59,25 @@ void BCServerSession::PostToSession(WPARAM code, LPARAM value) const {
   ::PostMessage(m_sessionWindow, WM_SESSION_REQUEST, code, value);
 }
 
+void BCServerSession::RefreshOwnerValues() {
+  if (!g_CurrentOwner) return;
+  const BCOwner& o = *g_CurrentOwner;
+  m_owner.uin = o.m_number;
+  m_owner.port = static_cast<DWORD>(o.m_port);
+  m_owner.loginPassword = OrEmpty(o.m_loginPassword);
+  m_owner.storedPassword = OrEmpty(o.m_storedPassword);
+  m_owner.realIp = o.m_realIp;
+  m_owner.connection = o.m_connection;
+  m_owner.serverStatus = o.GetServerStatus();
+  m_owner.invisibleListNotEmpty = o.CountInvisibleList(0) > 0;
+  m_owner.socksProxyAddress = g_SocksProxyAddress;
+  m_owner.loginInfoWord = o.GetLoginInfoWord();
+}
+
 WORD BCServerSession::PostRequest(WPARAM code, BCPacket* packet) {
   const WORD id = m_requestCounter;
   packet->m_requestId = id;
-  packet->m_uin = m_owner.uin;
+  packet->m_uin = g_CurrentOwner ? g_CurrentOwner->m_number : m_owner.uin;
   const bool session = m_loginState > 0 || m_quietAttempt;
   const BOOL posted = session ? ::PostMessage(m_sessionWindow, WM_SESSION_REQUEST, code, reinterpret_cast<LPARAM>(packet))
                               : ::PostMessage(m_uiWindow, WM_SESSION_EVENT, SESSION_EVT_NOT_CONNECTED,
@@ -128,6 +153,7 @@ WORD BCServerSession::WithDword(WORD command, DWORD value) {
 }
 
 WORD BCServerSession::Login(int keepCommands) {
+  RefreshOwnerValues();
   m_requestCounter = 1;
   auto* packet = new BCPacket(CMD_LOGIN, static_cast<WORD>(keepCommands));
   packet->WriteInt(static_cast<std::int32_t>(PlatformTime()));
@@ -169,6 +195,7 @@ WORD BCServerSession::SendExistingUser(DWORD uin, const char* password) {
 }
 
 WORD BCServerSession::SendNewUser(DWORD number) {
+  RefreshOwnerValues();
   PostToSession(SESSION_REQ_SET_UIN, static_cast<LPARAM>(m_owner.uin));
   auto* packet = new BCPacket(CMD_NEW_USER, 0);
   packet->WriteString(m_owner.storedPassword.c_str());
@@ -324,5 +351,96 @@ WORD BCServerSession::SendVisibilityChange(DWORD uin, BYTE list, BYTE add) {
 WORD BCServerSession::SendClientRelayRefusal(DWORD uin, DWORD a, DWORD b) {
   auto* packet = new BCPacket(CMD_CLIENT_RELAY_REFUSAL, 0);
   for (DWORD v : {uin, a, b}) packet->WriteInt(static_cast<std::int32_t>(v));
+  return PostRequest(SESSION_REQ_SEND, packet);
+}
+
+WORD BCServerSession::SendClientRelayRequest(BCPacket* request) {
+  auto* packet = new BCPacket(CMD_CLIENT_RELAY_REQUEST, 0);
+  try {
+    request->Seek(0);
+    for (int i = 0; i < 3; ++i) packet->WriteInt(request->ReadInt());
+    packet->WriteByte(request->ReadByte());
+    packet->WriteInt(request->ReadInt());
+    packet->WriteInt(request->ReadInt());
+    packet->WriteShort(request->ReadShort());
+  } catch (const ZCException&) {
+    delete packet;  // a request too short for its fields is not sent
+    return 0;
+  }
+  return PostRequest(SESSION_REQ_SEND, packet);
+}
+
+WORD BCServerSession::SendDetails(const char* city, WORD country, const char* state, WORD age, BYTE gender,
+                                  const char* phone, const char* homepage, const char* about, DWORD zip) {
+  auto* packet = new BCPacket(CMD_OWNER_DETAILS, 0);
+  packet->WriteString(city);
+  packet->WriteShort(static_cast<std::int16_t>(country));
+  const bool known = country != 0 && country != 0xFFFF;
+  packet->WriteByte(known ? static_cast<BYTE>(ZoneFromSeconds(static_cast<std::int32_t>(LocalTimezoneSeconds())))
+                          : kNoTimeZone);
+  packet->WriteString(state);
+  packet->WriteShort(static_cast<std::int16_t>(age));
+  packet->WriteByte(gender);
+  packet->WriteString(phone);
+  packet->WriteString(homepage);
+  packet->WriteString(about);
+  packet->WriteInt(static_cast<std::int32_t>(zip));
+  return PostRequest(SESSION_REQ_SEND, packet);
+}
+
+WORD BCServerSession::SendOwnerNotice(const char* email) {
+  if (!g_CurrentOwner) return 0;
+  char info[1024];
+  g_CurrentOwner->FormatBasicInfo(info);
+  std::string text = info;
+  text += static_cast<char>(0xFE);
+  auto* packet = new BCPacket(CMD_OWNER_NOTICE, 0);
+  packet->WriteString(email);
+  packet->WriteString(text.c_str());
+  return PostRequest(SESSION_REQ_SEND, packet);
+}
+
+WORD BCServerSession::SendMailRequest(WORD command, const char* address, const char* text) {
+  if (!g_CurrentOwner) return 0;
+  const std::string whole = OrEmpty(address);
+  const std::size_t at = whole.find('@');
+  std::string user = whole.substr(0, at);
+  if (user.size() > kMailUserMax) user.resize(kMailUserMax);
+  const std::string domain = at == std::string::npos ? "" : whole.substr(at + 1);
+  auto* packet = new BCPacket(command, 0);
+  packet->WriteString(OrUnknown(g_CurrentOwner->m_firstName));
+  packet->WriteString(OrUnknown(g_CurrentOwner->m_lastName));
+  packet->WriteString(OrUnknown(g_CurrentOwner->m_email));
+  packet->WriteString(user.c_str());
+  packet->WriteString(domain.c_str());
+  packet->WriteString(text);
+  return PostRequest(SESSION_REQ_SEND, packet);
+}
+
+WORD BCServerSession::SendOwnerBasicInfo() {
+  if (!g_CurrentOwner) return 0;
+  const BCOwner& o = *g_CurrentOwner;
+  auto* packet = new BCPacket(CMD_OWNER_BASIC_INFO, 0);
+  for (const char* text : {o.m_nick, o.m_firstName, o.m_lastName, o.m_email}) packet->WriteString(text);
+  packet->WriteByte(o.m_authorization);
+  packet->WriteByte(o.m_webAware);
+  packet->WriteByte(o.m_addressPublic);
+  return PostRequest(SESSION_REQ_SEND, packet);
+}
+
+WORD BCServerSession::SendOwnerDetails() {
+  if (!g_CurrentOwner) return 0;
+  const BCOwner& o = *g_CurrentOwner;
+  return SendDetails(o.m_city, static_cast<WORD>(o.m_country), o.m_state, static_cast<WORD>(o.m_age), o.m_gender,
+                     o.m_phone, o.m_homepage, o.m_about, static_cast<DWORD>(o.m_zip));
+}
+
+WORD BCServerSession::SendUsageStatistics() {
+  if (!g_CurrentOwner) return 0;
+  BCMemoryStream block;
+  g_CurrentOwner->SerializeStats(&block);
+  auto* packet = new BCPacket(CMD_USAGE_STATISTICS, 0);
+  packet->WriteShort(static_cast<std::int16_t>(block.Tell()));
+  packet->WriteBytes(block.GetBuffer(), block.Tell());
   return PostRequest(SESSION_REQ_SEND, packet);
 }

@@ -84,6 +84,19 @@ class BCServerSession {
   WORD SendVisibleList(const std::vector<DWORD>& uins);
   WORD SendVisibilityChange(DWORD uin, BYTE list, BYTE add);
   WORD SendClientRelayRefusal(DWORD uin, DWORD a, DWORD b);
+  WORD SendClientRelayRequest(BCPacket* request);
+  WORD SendDetails(const char* city, WORD country, const char* state, WORD age, BYTE gender, const char* phone,
+                   const char* homepage, const char* about, DWORD zip);
+  // These read the current owner (g_CurrentOwner); without one nothing is
+  // sent and the answer is 0.
+  WORD SendOwnerNotice(const char* email);
+  WORD SendMailRequest(WORD command, const char* address, const char* text);
+  WORD SendOwnerBasicInfo();
+  WORD SendOwnerDetails();
+  WORD SendUsageStatistics();
+
+  // Takes the log-in values from the current owner, when there is one.
+  void RefreshOwnerValues();
 
   void SetOwnerValues(const BCSessionOwnerValues& values) { m_owner = values; }
   const BCSessionOwnerValues& GetOwnerValues() const { return m_owner; }

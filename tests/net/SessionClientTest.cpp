@@ -5,11 +5,15 @@
 #include <memory>
 #include <vector>
 
+#include "data/BCOwner.h"
 #include "net/BCPacket.h"
 #include "net/BCServerSession.h"
 #include "net/BCSessionCodes.h"
 #include "platform/AfxWnd.h"
 #include "platform/WinMessages.h"
+#include "support/TempHome.h"
+
+extern BCOwner* g_CurrentOwner;
 
 namespace {
 
@@ -61,9 +65,68 @@ class SessionClientTest : public ::testing::Test {
     return out;
   }
 
+  testsupport::TempHome home;
   RecordingWindow ui, sessionWindow;
   BCServerSession session;
 };
+
+std::vector<std::string> Texts(const BCPacket* sent, int count) {
+  BCPacket p(*sent);
+  p.Seek(0);
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) {
+    char* text = p.ReadString();
+    out.push_back(text ? text : "<null>");
+    std::free(text);
+  }
+  return out;
+}
+
+class SessionOwnerCommandTest : public SessionClientTest {
+ protected:
+  SessionOwnerCommandTest() {
+    owner.SetNumber(5150);
+    owner.m_firstName = strdup("Ann");
+    owner.m_email = strdup("ann@example.org");
+    g_CurrentOwner = &owner;
+    session.SetLoginState(1);
+  }
+  ~SessionOwnerCommandTest() override { g_CurrentOwner = nullptr; }
+  BCOwner owner;
+};
+
+TEST_F(SessionOwnerCommandTest, RequestsCarryTheCurrentOwnersNumber) {
+  session.SendStatus(0);
+  ASSERT_EQ(Sent(CMD_SET_STATUS).size(), 1u);
+  EXPECT_EQ(Sent(CMD_SET_STATUS)[0]->m_uin, 5150u);
+}
+
+TEST_F(SessionOwnerCommandTest, MailRequestSplitsTheAddressAtTheAtSign) {
+  session.SendMailRequest(CMD_EMAIL_INVITATION, "bob@example.net", "hi");
+  session.SendMailRequest(CMD_PAGER_ADDRESS_MAIL, "nobody", "hello");
+  ASSERT_EQ(Sent(CMD_EMAIL_INVITATION).size(), 1u);
+  EXPECT_EQ(Texts(Sent(CMD_EMAIL_INVITATION)[0], 6),
+            (std::vector<std::string>{"Ann", "Unknown", "ann@example.org", "bob", "example.net", "hi"}));
+  EXPECT_EQ(Texts(Sent(CMD_PAGER_ADDRESS_MAIL)[0], 6),
+            (std::vector<std::string>{"Ann", "Unknown", "ann@example.org", "nobody", "", "hello"}));
+}
+
+TEST_F(SessionOwnerCommandTest, DetailsWithoutACountryCarryNoTimeZone) {
+  session.SendDetails("Town", 0, "State", 30, 1, "555", "http://h", "about", 12345);
+  auto sent = Sent(CMD_OWNER_DETAILS);
+  ASSERT_EQ(sent.size(), 1u);
+  BCPacket p(*sent[0]);
+  p.Seek(0);
+  free(p.ReadString());
+  EXPECT_EQ(p.ReadShort(), 0);
+  EXPECT_EQ(p.ReadByte(), 156);
+}
+
+TEST_F(SessionOwnerCommandTest, NoOwnerNoCommand) {
+  g_CurrentOwner = nullptr;
+  EXPECT_EQ(session.SendOwnerBasicInfo(), 0);
+  EXPECT_TRUE(Sent(CMD_OWNER_BASIC_INFO).empty());
+}
 
 TEST_F(SessionClientTest, RequestIdsRunToTheLastAndStartAgainAtOne) {
   session.SetLoginState(1);
