@@ -37,6 +37,14 @@ TEST_F(SessionTest, RelaysAUserEventToAnotherSession) {
   EXPECT_EQ(a.Sent(SESSION_EVT_COMMAND_ACKED, 1110)[0]->m_requestId, id);
 }
 
+TEST_F(SessionTest, AServerGivenByNameIsLookedUp) {
+  StartServer({45, 5, 10, 5});
+  Client& c = AddClient(7009);
+  ASSERT_TRUE(c.Connect(server->Port(), "localhost"));
+  ASSERT_TRUE(c.LogIn());
+  EXPECT_TRUE(server->IsLoggedIn(7009));
+}
+
 TEST_F(SessionTest, WithSocks4ConfiguredTheDatagramsGoDirect) {
   StartServer({45, 5, 10, 5});
   Client& c = AddClient(7005);
