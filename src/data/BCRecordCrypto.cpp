@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <cstring>
 
 namespace {
@@ -76,8 +78,8 @@ void BCCipher::SetKey(const BYTE key[kCipherKeySize]) {
   DES_cblock block = {};
   std::memcpy(block, key, kCipherKeySize);
   DES_set_key_unchecked(&block, &m_schedule->schedule);
-  m_cached.clear();
-  m_cachedValid = false;
+  std::memcpy(m_key, key, kCipherKeySize);
+  m_cached.reset();
 }
 
 void BCCipher::Generate(const BYTE stamp[kStampSize], BYTE* out, std::size_t n) const {
@@ -98,19 +100,70 @@ void BCCipher::ApplyAt(const BYTE stamp[kStampSize], std::size_t spanOffset, BYT
   for (std::size_t i = 0; i < n; ++i) data[i] ^= keystream[i];
 }
 
-const BYTE* BCCipher::Keystream(const BYTE stamp[kStampSize], std::size_t n) {
-  if (!m_cachedValid || std::memcmp(stamp, m_cachedStamp, kStampSize) != 0) {
-    m_cached.clear();
-    std::memcpy(m_cachedStamp, stamp, kStampSize);
-    m_cachedValid = true;
+namespace {
+
+// Keystreams of recently used keys and stamps, shared by every store of the
+// process: a store opened again (the owner logging in again) needs no new
+// DES work for its index and records.
+struct KeystreamCache {
+  struct Item {
+    BYTE key[kCipherKeySize];
+    BYTE stamp[kStampSize];
+    std::shared_ptr<const std::vector<BYTE>> bytes;
+  };
+  static constexpr std::size_t kItems = 8;
+  static constexpr std::size_t kMaxBytes = 4 * 1024 * 1024;
+  std::mutex lock;
+  std::vector<Item> items;  // most recent last
+
+  std::shared_ptr<const std::vector<BYTE>> Find(const BYTE* key, const BYTE* stamp, std::size_t n) {
+    std::lock_guard<std::mutex> guard(lock);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      Item& item = items[i];
+      if (std::memcmp(item.key, key, kCipherKeySize) || std::memcmp(item.stamp, stamp, kStampSize)) continue;
+      if (item.bytes->size() < n) return nullptr;
+      std::rotate(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(i) + 1, items.end());
+      return items.back().bytes;
+    }
+    return nullptr;
   }
-  if (m_cached.size() < n) {
+  void Put(const BYTE* key, const BYTE* stamp, std::shared_ptr<const std::vector<BYTE>> bytes) {
+    if (bytes->size() > kMaxBytes) return;
+    std::lock_guard<std::mutex> guard(lock);
+    for (auto it = items.begin(); it != items.end(); ++it)
+      if (!std::memcmp(it->key, key, kCipherKeySize) && !std::memcmp(it->stamp, stamp, kStampSize)) {
+        items.erase(it);
+        break;
+      }
+    if (items.size() == kItems) items.erase(items.begin());
+    Item item;
+    std::memcpy(item.key, key, kCipherKeySize);
+    std::memcpy(item.stamp, stamp, kStampSize);
+    item.bytes = std::move(bytes);
+    items.push_back(std::move(item));
+  }
+};
+
+KeystreamCache& SharedKeystreams() {
+  static KeystreamCache cache;
+  return cache;
+}
+
+}  // namespace
+
+const BYTE* BCCipher::Keystream(const BYTE stamp[kStampSize], std::size_t n) {
+  if (m_cached && m_cached->size() >= n && std::memcmp(stamp, m_cachedStamp, kStampSize) == 0) return m_cached->data();
+  std::memcpy(m_cachedStamp, stamp, kStampSize);
+  m_cached = SharedKeystreams().Find(m_key, stamp, n);
+  if (!m_cached) {
     std::size_t size = std::max<std::size_t>(n * 2, 4096);
     size = (size + 7) / 8 * 8;
-    m_cached.resize(size);
-    Generate(stamp, m_cached.data(), size);
+    auto bytes = std::make_shared<std::vector<BYTE>>(size);
+    Generate(stamp, bytes->data(), size);
+    m_cached = bytes;
+    SharedKeystreams().Put(m_key, stamp, m_cached);
   }
-  return m_cached.data();
+  return m_cached->data();
 }
 
 int CryptoSelfTest() {

@@ -5,6 +5,7 @@
 // bytes), and a check value made of the first four bytes of an MD5 digest.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/WinTypes.h"
@@ -47,7 +48,7 @@ class BCCipher {
   struct Schedule;
   Schedule* m_schedule;
   // Keystream of the last stamp, grown on demand for ApplyAt.
+  BYTE m_key[kCipherKeySize] = {};
   BYTE m_cachedStamp[kStampSize] = {};
-  std::vector<BYTE> m_cached;
-  bool m_cachedValid = false;
+  std::shared_ptr<const std::vector<BYTE>> m_cached;
 };

@@ -362,14 +362,13 @@ int BCRecordStore::ParseIndex(BCMemoryStream& file, std::int32_t size) {
   if (std::memcmp(copy, m_index.m_stamp, kStampSize) != 0) return -1;
   std::int32_t count = (size - kIndexHeaderSize) / IndexEntrySize;
   std::int32_t previous = 0;
-  for (std::int32_t i = 0; i < count; ++i) {
+  m_index.m_chains.reserve(static_cast<std::size_t>(count > 0 ? count / 8 + 1 : 1));
+  // count was taken from the size, so every entry lies inside the buffer.
+  const BYTE* p = file.GetBuffer() + kIndexHeaderSize;
+  for (std::int32_t i = 0; i < count; ++i, p += IndexEntrySize) {
     BCIndexEntry* entry = new BCIndexEntry();
-    try {
-      entry->Serialize(&file, TAG_READ);
-    } catch (...) {
-      delete entry;
-      throw;
-    }
+    entry->m_key = static_cast<std::int32_t>(GetDword(p));
+    entry->m_offset = static_cast<std::int32_t>(GetDword(p + 4));
     // Offsets run forward through the data file; anything else is damage.
     if (entry->m_offset < previous) {
       delete entry;
