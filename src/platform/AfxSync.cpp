@@ -1,5 +1,7 @@
 #include "platform/AfxSync.h"
 
+#include <mutex>
+
 CSyncObject::~CSyncObject() {
   if (m_hObject) CloseHandle(m_hObject);
 }
@@ -60,3 +62,15 @@ BOOL CSingleLock::Unlock() {
   if (m_locked && m_object) m_locked = !m_object->Unlock();
   return !m_locked;
 }
+
+namespace {
+
+std::recursive_mutex& GlobalLock(int lockType) {
+  static std::recursive_mutex* locks = new std::recursive_mutex[CRIT_MAX];
+  return locks[(lockType >= 0 && lockType < CRIT_MAX) ? lockType : 0];
+}
+
+}  // namespace
+
+void AfxLockGlobals(int lockType) { GlobalLock(lockType).lock(); }
+void AfxUnlockGlobals(int lockType) { GlobalLock(lockType).unlock(); }

@@ -65,3 +65,11 @@ class CSingleLock {
   CSyncObject* m_object;
   BOOL m_locked = FALSE;
 };
+
+// The class library's program-wide locks, one per purpose, recursive.
+#define CRIT_DYNLINKLIST 0
+#define CRIT_RUNTIMECLASSLIST 1
+#define CRIT_SPLITTERWND 2
+#define CRIT_MAX 16
+void AfxLockGlobals(int lockType);
+void AfxUnlockGlobals(int lockType);

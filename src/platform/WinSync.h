@@ -9,6 +9,9 @@
 // namespaces on their user-interface threads and never see each other's
 // objects.
 //
+// A mutex still held by a thread that ends is abandoned: the next wait that
+// takes it answers WAIT_ABANDONED (+ index) instead of WAIT_OBJECT_0.
+//
 // Wait time-outs are measured in real time, also under the virtual clock:
 // they only guard against waiting forever.
 #include "platform/WinTypes.h"

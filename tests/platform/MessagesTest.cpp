@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 using testplatform::Pump;
@@ -161,8 +163,15 @@ TEST_F(MessagesTest, StaleHandleIsRejectedAfterItsSlotIsReused) {
   HWND stale = first->Handle();
   first.reset();
   EXPECT_FALSE(IsWindow(stale));
-  RecordingWindow reused;
-  ASSERT_EQ(reinterpret_cast<UINT_PTR>(reused.Handle()) & 0xFFFF, reinterpret_cast<UINT_PTR>(stale) & 0xFFFF);
+  // Freed slots are taken oldest first; make windows until the stale one's
+  // slot serves again.
+  auto slotOf = [](HWND h) { return reinterpret_cast<UINT_PTR>(h) & 0xFFFF; };
+  std::vector<std::unique_ptr<RecordingWindow>> made;
+  do {
+    made.push_back(std::make_unique<RecordingWindow>());
+  } while (slotOf(made.back()->Handle()) != slotOf(stale) && made.size() < 0x10000);
+  RecordingWindow& reused = *made.back();
+  ASSERT_EQ(slotOf(reused.Handle()), slotOf(stale));
   EXPECT_NE(reused.Handle(), stale);
   EXPECT_LE(reinterpret_cast<UINT_PTR>(reused.Handle()), 0xFFFFFFFFu);
 
@@ -221,9 +230,11 @@ TEST_F(MessagesTest, WindowTextUserDataAndVisibility) {
 TEST_F(MessagesTest, UnknownClassFails) {
   EXPECT_EQ(CreateWindowEx(0, "NoSuchClass", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+  static int round = 0;
+  std::string name = "ZelTwice" + std::to_string(++round);
   WNDCLASS wc{};
   wc.lpfnWndProc = &DefWindowProc;
-  wc.lpszClassName = "ZelTwice";
+  wc.lpszClassName = name.c_str();
   EXPECT_NE(RegisterClass(&wc), 0);
   EXPECT_EQ(RegisterClass(&wc), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
