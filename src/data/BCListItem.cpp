@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "data/BCRecordText.h"
 #include "data/BCUtil.h"
 
 bool IsSpecialListKind(int listKind) {
@@ -56,7 +57,7 @@ void BCGroupItem::Serialize(BCStream* stream, DWORD tag) {
   BCListItem::Serialize(stream, tag);
   if (tag == TAG_WRIT) {
     stream->WriteInt(m_groupId);
-    stream->WriteString(m_name);
+    WriteRecordString(stream, m_name);
   } else {
     m_groupId = stream->ReadInt();
     ReplaceString(&m_name, stream->ReadString(0));

@@ -224,12 +224,9 @@ void BCPrefs::ReadConnectionValues(BCRegKey& key, BCRegKey& fallbackKey) {
   src.Int("ProxySocks4Port", &g_ProxySocks4Port);
   src.Flag("UseProxySocks4", &g_ProxySocks4On);
   src.Flag("GiveStats", &m_giveStats);
-  bool server = src.Text("SocksServer", &g_SocksServer, 260);
-  bool proxy = src.Text("ProxySocks4Host", &g_ProxySocks4Host, 260);
-  if (!server && !proxy) {
-    ReplaceString(&g_SocksServer, StrDupOrNull(kSocksPrompt));
+  if (!src.Text("SocksServer", &g_SocksServer, 260)) ReplaceString(&g_SocksServer, StrDupOrNull(kSocksPrompt));
+  if (!src.Text("ProxySocks4Host", &g_ProxySocks4Host, 260))
     ReplaceString(&g_ProxySocks4Host, StrDupOrNull(kProxyPrompt));
-  }
 }
 
 void BCPrefs::ReadNetToolPath() {

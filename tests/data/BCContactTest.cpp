@@ -250,6 +250,18 @@ TEST(ContactRecord, TooLongTextIsCutSoThatTheRecordStillReads) {
   EXPECT_EQ(second.m_number, 11u);
 }
 
+TEST(ContactRecord, GroupNameTooLongIsCutSoThatTheGroupStillReads) {
+  std::string name(600, 'g');
+  BCGroupItem group(-7, name.c_str());
+  BCMemoryStream stream;
+  group.Serialize(&stream, TAG_WRIT);
+  stream.Seek(0);
+  BCGroupItem copy;
+  ASSERT_NO_THROW(copy.Serialize(&stream, TAG_READ));
+  EXPECT_EQ(copy.GetNumber(), -7);
+  EXPECT_EQ(std::string(copy.GetName()), name.substr(0, 511));
+}
+
 TEST(ContactRecord, TextOfMoreThan511CharactersFailsTheRead) {
   Bytes b;
   b.U16(160).I32(0x55534552).I32(2).I32(0).I32(0).I32(0).I32(0).I32(0).I32(0).I32(0).I32(0).I32(0).I32(0);

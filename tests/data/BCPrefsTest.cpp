@@ -233,6 +233,18 @@ INSTANTIATE_TEST_SUITE_P(
                  [](BCPrefs& p) { EXPECT_STREQ(p.m_smtpAddress, "smtp.example.org"); }}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return "Case" + std::to_string(info.index); });
 
+// Each of the two proxy texts falls back to its prompt on its own: an owner
+// who stored only a SOCKS server does not keep another owner's proxy host.
+TEST_F(Prefs, ProxyHostMissingBecomesItsPromptWhenTheSocksServerIsStored) {
+  BCPrefs earlier;  // keeps the shared values from being set up afresh
+  SetProxyHost("proxy.of.another.owner");
+  OwnText("SocksServer", "socks.example.org");
+  BCPrefs p;
+  p.ReadPrefs();
+  EXPECT_STREQ(g_SocksServer, "socks.example.org");
+  EXPECT_STREQ(g_ProxySocks4Host, "Enter your proxy server");
+}
+
 TEST_F(Prefs, WritingWithoutSmtpAddressLeavesTheStoredOne) {
   OwnText("SMTP Address", "old.example.org");
   BCPrefs p;
