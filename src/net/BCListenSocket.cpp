@@ -1,6 +1,7 @@
 #include "net/BCListenSocket.h"
 
 #include "platform/WinMessages.h"
+#include "platform/WinTrace.h"
 
 BCListenSocket::BCListenSocket(BCConnectionSettings* settings, UINT message, HWND window)
     : BCAsyncSocket(window), m_owner(window), m_message(message), m_settings(settings) {}
@@ -8,6 +9,7 @@ BCListenSocket::BCListenSocket(BCConnectionSettings* settings, UINT message, HWN
 int BCListenSocket::Listen(UINT port) { return Create(port, SOCK_STREAM, FD_ACCEPT | FD_CLOSE, nullptr); }
 
 void BCListenSocket::OnAccept(int error) {
+  TRACE("Accepting on %lu, error %d\n", static_cast<unsigned long>(m_hSocket), error);
   if (error) return;
   auto* peer = new BCPeerAddress;
   peer->m_connection = 4;

@@ -42,6 +42,7 @@ struct Sock {
   bool writeArmed = false;
   bool closePosted = false;
   bool eof = false;  // the peer has closed or reset the connection
+  int closeError = 0;
 };
 
 struct Lookup {
@@ -129,19 +130,35 @@ void FinishConnect(Sock& s, int error) {
   }
 }
 
+// FD_CLOSE follows the FD_READ for the data still unread: a socket that
+// does not select FD_READ yet is told of the close once it does, or once
+// the data is gone.
+void MaybePostClose(Sock& s) {
+  if (!s.eof || s.closePosted || !s.hwnd || !(s.mask & FD_CLOSE)) return;
+  int avail = std::max(0, host::Available(s.fd));
+  if (avail > 0 && !(s.mask & FD_READ)) return;
+  if (avail > 0 && !s.readQueued) PostRead(s);
+  s.closePosted = true;
+  Post(s, FD_CLOSE, s.closeError);
+}
+
 void PostClose(Sock& s, int error) {
   s.eof = true;
-  if ((s.mask & FD_CLOSE) && !s.closePosted && s.hwnd) {
-    s.closePosted = true;
-    Post(s, FD_CLOSE, error);
-  }
+  s.closeError = error;
+  MaybePostClose(s);
 }
 
 void HandleStream(Sock& s, short rev) {
   bool closing = rev & (host::kRdHup | host::kHup | host::kErr);
   int avail = 0;
   if ((rev & host::kIn) || closing) avail = std::max(0, host::Available(s.fd));
-  if ((rev & host::kIn) && avail == 0) closing = true;
+  if ((rev & host::kIn) && avail == 0 && !closing) {
+    // Readable with nothing waiting is the end of the stream, unless a
+    // receive on another thread took the data after the poll woke.
+    char byte;
+    int r = host::Recv(s.fd, &byte, 1, MSG_PEEK);
+    closing = r == 0 || (r < 0 && r != -WSAEWOULDBLOCK);
+  }
   if (avail > 0 && (s.mask & FD_READ) && !s.readQueued && s.readArmed) PostRead(s);
   if (closing && !s.eof) PostClose(s, (rev & host::kErr) ? host::PendingError(s.fd) : 0);
 }
@@ -394,6 +411,7 @@ void AfterReceive(Sock& s) {
   } else {
     WakePoller();
   }
+  MaybePostClose(s);
 }
 
 // Selection of the sockets of a select() set.
@@ -923,7 +941,7 @@ int WSAAsyncSelect(SOCKET s, HWND hWnd, UINT wMsg, LONG lEvent) {
   k->msg = lEvent ? wMsg : 0;
   k->mask = lEvent;
   k->blocking = false;
-  if (k->eof && k->connected) PostClose(*k, 0);
+  if (k->connected) MaybePostClose(*k);
   WakePoller();
   return 0;
 }

@@ -1,0 +1,96 @@
+#pragma once
+// BCPacketSocket: a socket with an outgoing byte queue and an incoming
+// buffer. The protocol writes a message into the send stream and queues it
+// (framed: with a 16-bit little-endian length in front); queued messages go
+// out in order on FD_WRITE, and each one's OnSent(tag) follows when it has
+// gone. It reports to its owner window: SendMessage(owner, message, code,
+// this). The stream and datagram connections derive from it.
+#include <vector>
+
+#include "data/BCMemoryStream.h"
+#include "net/BCAsyncSocket.h"
+#include "net/BCConnectionSettings.h"
+
+// States of a connection.
+constexpr int SOCKET_STATE_IDLE = 10;
+constexpr int SOCKET_STATE_CONNECTING = 11;
+constexpr int SOCKET_STATE_AWAITING_PEER = 12;     // reverse request sent, or the proxy bound a port
+constexpr int SOCKET_STATE_AWAITING_ADDRESS = 13;  // reverse request sent, waiting for the peer's address
+constexpr int SOCKET_STATE_ACCEPTED = 14;          // first frame expected
+constexpr int SOCKET_STATE_BOUND_REACHED = 15;     // the peer reached the proxy's bound port
+constexpr int SOCKET_STATE_CONNECTED = 16;
+
+// Negotiation steps (and the close codes derived from them).
+constexpr int SOCKS_STEP_DIRECT = 9;
+constexpr int SOCKS_STEP_PROXIED = 3;
+constexpr int SOCKS_STEP_GREETING_SENT = 4;
+constexpr int SOCKS_STEP_PASSWORD_SENT = 5;
+constexpr int SOCKS_STEP_REQUEST_SENT = 7;
+constexpr int SOCKS_STEP_BIND_ANNOUNCED = 8;
+
+constexpr int SOCKS_DIRECT = 0;
+constexpr int SOCKS_CONNECT = 1;
+constexpr int SOCKS_BIND = 2;
+
+class BCPacketSocket : public BCAsyncSocket {
+ public:
+  // Takes the peer record; the settings stay the owner's.
+  BCPacketSocket(UINT message, HWND owner, BCConnectionSettings* settings, BCPeerAddress* peer);
+  ~BCPacketSocket() override;
+
+  void OnSend(int error) override;
+
+  virtual void OnClosed(int error) = 0;
+  virtual void OnConnected(int code) = 0;
+  virtual void SendPending(int error);
+  virtual void OnSent(DWORD tag, int error) = 0;
+  virtual void OnPacket(int error) = 0;
+  // Queues the bytes written since the last call as one message. 0 (and the
+  // bytes dropped) for a framed message longer than a frame can say.
+  virtual int QueuePacket(DWORD tag, int framed);
+  virtual int CreateHandle(UINT port) = 0;
+  virtual int ConnectTo(int keepAlive) = 0;
+  virtual void Reset();
+  using BCAsyncSocket::CreateHandle;
+
+  BCMemoryStream* GetSendStream() { return &m_send; }
+  BCMemoryStream* GetReceiveStream() { return &m_receive; }
+  int QueueCount() const { return static_cast<int>(m_queue.size()); }
+  int GetState() const { return m_state; }
+  int GetStep() const { return m_step; }
+  BCPeerAddress* GetPeer() const { return m_peer; }
+  BCConnectionSettings* GetSettings() const { return m_settings; }
+  UINT GetNotifyMessage() const { return m_message; }
+  void SetNotifyMessage(UINT message) { m_message = message; }
+  // Gives up the peer record (null afterwards); the caller owns it.
+  BCPeerAddress* TakePeer();
+
+ protected:
+  struct Entry {
+    int length;
+    bool framed;
+    DWORD tag;
+  };
+
+  LRESULT Report(WPARAM code, LPARAM argument);
+  // Sends what the head entry still holds; true when it has gone whole.
+  bool SendHead(const Entry& head);
+
+  UINT m_message;
+  BCMemoryStream m_send;
+  std::vector<Entry> m_queue;
+  int m_queuedMark = 0;
+  int m_bodySent = 0;
+  int m_prefixProgress = 0;
+  BCMemoryStream m_receive;
+  int m_expected = 0;
+  DWORD m_peerPort = 0;
+  DWORD m_peerIp = 0;
+  DWORD m_peerRealIp = 0;
+  BYTE m_peerConnection = 0;
+  int m_socksCommand = SOCKS_DIRECT;
+  int m_step = SOCKS_STEP_DIRECT;
+  int m_state = SOCKET_STATE_IDLE;
+  BCConnectionSettings* m_settings;
+  BCPeerAddress* m_peer;
+};

@@ -1,0 +1,110 @@
+#pragma once
+// BCTcpSocket: the TCP connection that every peer connection, chat link,
+// file-transfer link and Internet client derives from. It connects directly
+// or through a SOCKS4 or SOCKS5 proxy (CONNECT, or BIND when the peer is
+// behind a firewall), asks its owner for a reverse connection (code 11)
+// when neither side can reach the other, sends and checks the 26-byte hello
+// frame, and reads frames with a 16-bit length in front. A frame's bytes are
+// the receive stream, exactly: a read past them throws ZCException.
+//
+// BCConnectingSocket: a short-lived outgoing connection that a connection
+// manager opens and hands over (code 13) once the peer is reached, or
+// reports as failed (code 12).
+#include "net/BCPacket.h"
+#include "net/BCPacketSocket.h"
+
+constexpr int HELLO_FRAME_LENGTH = 26;
+constexpr BYTE HELLO_LEAD = 0xFF;
+constexpr DWORD IDLE_ATTEMPT_MS = 240000;
+
+// Codes given to OnConnected.
+constexpr int CONNECT_OK = 0;
+constexpr int CONNECT_NEGOTIATION_CLOSED = 9;
+constexpr int CONNECT_FAILED = 12;
+// Result of ConnectTo when neither side can reach the other.
+constexpr int CONNECT_IMPOSSIBLE = 8;
+
+class BCTcpSocket : public BCPacketSocket {
+ public:
+  // Outgoing: reports code 1 to the owner at once.
+  BCTcpSocket(UINT message, HWND owner, BCConnectionSettings* settings, BCPeerAddress* peer);
+  // Accepted: waits for the peer's first frame.
+  BCTcpSocket(BCConnectionSettings* settings, BCPeerAddress* peer, UINT message, HWND owner);
+  ~BCTcpSocket() override;
+
+  void OnReceive(int error) override;
+  void OnConnect(int error) override;
+  void OnClose(int error) override;
+  int CreateHandle(UINT port) override;
+  int ConnectTo(int keepAlive) override;
+  void Reset() override;
+  using BCAsyncSocket::CreateHandle;
+
+  // One frame per call: 1 after a frame, 0 when more bytes are needed, -1 on
+  // failure (OnPacket(1) has been called).
+  virtual int ReadFrames(int error);
+  virtual int CheckHelloFrame();
+  virtual void SendKeepAlive();
+
+  void Retarget(DWORD ip, DWORD port, BYTE connection);
+  void AttachAccepted(SOCKET handle);
+  DWORD GetPeerUin() const;
+  void CheckIdle();
+  void FailConnect();
+  int CountTry();
+  void MarkGiveUp() { m_giveUpMark = 1; }
+
+  int GetKeepAlive() const { return m_keepAlive; }
+  int GetFrameLength() const { return m_expected; }
+  // The listening port of the peer's connection manager, kept with the
+  // socket beside its peer record.
+  int GetPeerManagerPort() const { return m_peerManagerPort; }
+  void SetPeerManagerPort(int port) { m_peerManagerPort = port; }
+  void SetHelloExpected(int expected) { m_helloExpected = expected; }
+
+ protected:
+  int StartConnection();
+  int Connect();
+  int SendHelloFrame();
+  int SendReverseRequest(DWORD ip, DWORD port, BYTE connection);
+  void SendProxyOpening();
+  void SendSocks5Password();
+  void SendSocks5Request();
+  void HandleProxyReply();
+  void HandleSocks4Reply(const BYTE* reply);
+  void HandleSocks5Reply(const BYTE* reply);
+  void BindAnnounced(DWORD ip, DWORD port);
+  void ConnectedThroughProxy();
+  void BoundPeerArrived();
+  // A refusal that the protocol can see: the connection ends, reported once.
+  void FailNegotiation(int code);
+  // The receive stream becomes exactly length bytes, rewound.
+  bool ShapeReceive(int length);
+  int ReceiveInto(int have, int want);
+  int CompleteFrame();
+  int LostFrame();
+
+  int m_keepAlive = 0;
+  int m_helloExpected = 0;
+  int m_giveUpMark = 0;
+  int m_readPhase = 0;
+  DWORD m_lastActivity = 0;
+  DWORD m_boundPort = 0;
+  DWORD m_boundIp = 0;
+  int m_peerManagerPort = 0;
+};
+
+class BCConnectingSocket : public BCTcpSocket {
+ public:
+  BCConnectingSocket(UINT message, HWND owner, BCConnectionSettings* settings, BCPeerAddress* peer);
+
+  void OnConnected(int code) override;
+  void OnSent(DWORD tag, int error) override;
+  void OnClosed(int error) override;
+  void OnPacket(int error) override;
+  int ReadFrames(int error) override;
+  void SendKeepAlive() override;
+
+ private:
+  void SendOldHandshake();
+};
