@@ -11,8 +11,8 @@ std::atomic<std::int64_t> g_virtualElapsedMs{0};
 std::atomic<std::time_t> g_virtualStartSeconds{0};
 std::atomic<platform::ClockListener> g_listener{nullptr};
 
-void NotifyListener() {
-  if (auto listener = g_listener.load()) listener();
+void NotifyListener(bool rebased, std::int64_t oldMillis, std::int64_t newMillis) {
+  if (auto listener = g_listener.load()) listener(rebased, oldMillis, newMillis);
 }
 
 std::int64_t RealMillis() {
@@ -51,20 +51,22 @@ std::int64_t ClockMillis() {
 bool IsVirtualClock() { return g_virtual.load(); }
 
 void UseVirtualClock(std::time_t startSeconds) {
+  std::int64_t before = ClockMillis();
   g_virtualStartSeconds.store(startSeconds);
   g_virtualElapsedMs.store(0);
   g_virtual.store(true);
-  NotifyListener();
+  NotifyListener(true, before, ClockMillis());
 }
 
 void AdvanceClock(DWORD ms) {
-  g_virtualElapsedMs.fetch_add(ms);
-  NotifyListener();
+  std::int64_t before = g_virtualElapsedMs.fetch_add(ms) + kVirtualTickStart;
+  NotifyListener(false, before, before + ms);
 }
 
 void UseRealClock() {
+  std::int64_t before = ClockMillis();
   g_virtual.store(false);
-  NotifyListener();
+  NotifyListener(true, before, ClockMillis());
 }
 
 void SetClockListener(ClockListener listener) { g_listener.store(listener); }

@@ -22,16 +22,18 @@ std::int64_t ClockMillis();
 bool IsVirtualClock();
 
 // The virtual clock starts at startSeconds (calendar) and a tick count of
-// kVirtualTickStart; both move together by AdvanceClock. Timers that become
+// kVirtualTickStart; both move together by AdvanceClock. Timers set before a
+// change of clock keep the time they had left. Timers that become
 // due fire, in due order, when their thread next pumps its queue.
 inline constexpr std::int64_t kVirtualTickStart = 1000000;
 void UseVirtualClock(std::time_t startSeconds);
 void AdvanceClock(DWORD ms);
 void UseRealClock();
 
-// Called whenever the virtual clock moves or the clock kind changes, so that
-// waiting queues look at their timers again. Set once by the message layer.
-using ClockListener = void (*)();
+// Called whenever the virtual clock moves or the clock is replaced, so that
+// waiting queues look at their timers again; on a replacement (rebased) the
+// timers keep the time they had left. Set once by the message layer.
+using ClockListener = void (*)(bool rebased, std::int64_t oldMillis, std::int64_t newMillis);
 void SetClockListener(ClockListener listener);
 
 }  // namespace platform

@@ -187,7 +187,7 @@ std::shared_ptr<Queue> QueueOfThread(DWORD threadId) {
   return nullptr;
 }
 
-void WakeAllQueues() {
+void WakeAllQueues(bool rebased, std::int64_t oldMillis, std::int64_t newMillis) {
   std::vector<std::shared_ptr<Queue>> queues;
   {
     Registry& r = R();
@@ -197,6 +197,9 @@ void WakeAllQueues() {
   }
   for (auto& queue : queues) {
     std::lock_guard<std::mutex> lock(queue->mutex);
+    if (rebased)
+      for (Timer& t : queue->timers)
+        t.due = newMillis + std::clamp<std::int64_t>(t.due - oldMillis, 0, t.period);
     queue->wake.notify_all();
   }
 }

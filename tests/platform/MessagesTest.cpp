@@ -158,6 +158,26 @@ TEST_F(MessagesTest, ThreadTimerWithProcCallsTheProc) {
   EXPECT_EQ(g_procCalls, 1);
 }
 
+TEST(RealClockTimers, ArriveWhileGetMessageWaits) {
+  RecordingWindow w;
+  SetTimer(w.Handle(), 3, 10, nullptr);
+  MSG msg{};
+  ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+  EXPECT_EQ(msg.wParam, 3u);
+  KillTimer(w.Handle(), 3);
+}
+
+TEST(ClockChange, TimersKeepTheTimeTheyHadLeft) {
+  RecordingWindow w;
+  SetTimer(w.Handle(), 4, 1000, nullptr);
+  platform::UseVirtualClock(1700000000);
+  platform::AdvanceClock(1000);
+  Pump();
+  EXPECT_EQ(w.TimerIds(), (std::vector<WPARAM>{4}));
+  platform::UseRealClock();
+}
+
 TEST_F(MessagesTest, StaleHandleIsRejectedAfterItsSlotIsReused) {
   auto first = std::make_unique<RecordingWindow>();
   HWND stale = first->Handle();
