@@ -368,6 +368,8 @@ void SetSocksServer(const char* text);
 void SetProxyHost(const char* text);
 int GetOldSockets(int reRead);
 LONG SaveLaunchBrowser();
+// Writes a Yes/No value under the current owner's Prefs key.
+LONG WriteWarningFlag(const char* name, int flag);
 // Deletes every entry (and its text) and empties the array.
 void DeleteTextEntries(BCServerList* entries);
 void DeleteTextEntries(BCPtrVector* tips);

@@ -451,10 +451,12 @@ namespace {
 LONG WritePrefsDword(const char* name, int value) {
   return RegWriteDwordAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", name, static_cast<DWORD>(value)) ? 0 : 1;
 }
-LONG WritePrefsBool(const char* name, int value) {
-  return RegWriteBoolAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", name, value) ? 0 : 1;
-}
+LONG WritePrefsBool(const char* name, int value) { return WriteWarningFlag(name, value); }
 }  // namespace
+
+LONG WriteWarningFlag(const char* name, int flag) {
+  return RegWriteBoolAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", name, flag) ? 0 : 1;
+}
 
 LONG BCPrefs::SaveServerMessages() {
   WritePrefsDword("Server Msg Version", m_serverMsgVersion);
@@ -525,12 +527,12 @@ void BCPrefs::SaveWarning(BCWarning which, int value) {
   if (which == WARN_LAUNCH)
     RegWriteBoolAt(HKEY_CURRENT_USER, kAgentKey, "", "Launch Warning", value);
   else
-    WritePrefsBool(kWarningNames[which], value);
+    WriteWarningFlag(kWarningNames[which], value);
 }
 
 void BCPrefs::SaveHistoryLastFirst(int value) {
   m_historyLastFirst = value;
-  WritePrefsBool("History Last First", value);
+  WriteWarningFlag("History Last First", value);
 }
 
 void BCPrefs::SaveSendLaterWarning(int which, int value) {
@@ -541,12 +543,12 @@ void BCPrefs::SaveLaunchWarning(int value) { SaveWarning(WARN_LAUNCH, value); }
 
 void BCPrefs::SaveNoviceReminder(int value) {
   m_noviceReminder = value;
-  WritePrefsBool("Novice Reminder", value);
+  WriteWarningFlag("Novice Reminder", value);
 }
 
 void BCPrefs::SaveAutoHide(int value) {
   m_autoHide = value;
-  WritePrefsBool("Auto Hide", value);
+  WriteWarningFlag("Auto Hide", value);
 }
 
 void BCPrefs::SetAllWarnings(int flag) {
