@@ -195,17 +195,19 @@ bool RegistryStore::EnsureOpen() {
 LONG RegistryStore::RunOnce(bool write, const std::function<LONG(RegistryStore&)>& body, bool* busy) {
   *busy = false;
   try {
-    Exec(write ? "BEGIN IMMEDIATE;" : "BEGIN;");
+    Statement begin(*this, write ? "BEGIN IMMEDIATE" : "BEGIN");
+    begin.Step();
   } catch (const Failure& f) {
     *busy = IsBusy(f.code);
     return ERROR_REGISTRY_IO_FAILED;
   }
   try {
     LONG result = body(*this);
-    Exec("COMMIT;");
+    Statement commit(*this, "COMMIT");
+    commit.Step();
     return result;
   } catch (const Failure& f) {
-    sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
     *busy = IsBusy(f.code);
     return ERROR_REGISTRY_IO_FAILED;
   }
