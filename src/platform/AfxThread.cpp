@@ -77,8 +77,12 @@ int CWinThread::Run() {
 
 BOOL CWinThread::PreTranslateMessage(MSG* msg) {
   if (msg->hwnd) {
-    CWnd* wnd = CWnd::FromHandlePermanent(msg->hwnd);
-    return wnd ? wnd->PreTranslateMessage(msg) : FALSE;
+    // The window and then each of its parents may take the message.
+    for (HWND hwnd = msg->hwnd; hwnd; hwnd = ::GetParent(hwnd)) {
+      CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
+      if (wnd && wnd->PreTranslateMessage(msg)) return TRUE;
+    }
+    return FALSE;
   }
   const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(msg->message, 0, 0);
   if (!entry || msg->message == WM_COMMAND) return FALSE;

@@ -38,7 +38,9 @@ class CWinThread : public CCmdTarget {
   virtual BOOL InitInstance();
   virtual int ExitInstance();
   virtual int Run();
-  // Thread messages (no window) go to ON_THREAD_MESSAGE entries here.
+  // A window's message goes to the PreTranslateMessage of the window and
+  // then of its parents; thread messages (no window) to ON_THREAD_MESSAGE
+  // entries of this thread's map.
   virtual BOOL PreTranslateMessage(MSG* msg);
   virtual CWnd* GetMainWnd();
 

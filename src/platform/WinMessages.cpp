@@ -243,8 +243,10 @@ void ServeSent(Queue& queue) {
   }
 }
 
+// A filter window of -1 takes only thread messages (no window).
 bool Matches(const MSG& msg, HWND filter, UINT filterMin, UINT filterMax) {
-  if (filter && filter != reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)) && msg.hwnd != filter) return false;
+  HWND threadOnly = reinterpret_cast<HWND>(static_cast<INT_PTR>(-1));
+  if (filter == threadOnly ? msg.hwnd != nullptr : (filter && msg.hwnd != filter)) return false;
   if (filterMin == 0 && filterMax == 0) return true;
   return msg.message >= filterMin && msg.message <= filterMax;
 }

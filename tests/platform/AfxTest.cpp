@@ -244,6 +244,46 @@ TEST(CWnd, FromHandleGivesATemporaryForForeignWindows) {
   DestroyWindow(hwnd);
 }
 
+// Message routing of a thread's loop.
+
+class TipParent : public CWnd {
+ public:
+  std::vector<UINT> relayed;
+  BOOL PreTranslateMessage(MSG* msg) override {
+    relayed.push_back(msg->message);
+    return msg->message == WM_MOUSEMOVE;
+  }
+};
+
+class RoutingThread : public CWinThread {
+ public:
+  std::vector<WPARAM> notes;
+  afx_msg void OnNote(WPARAM wParam, LPARAM) { notes.push_back(wParam); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(RoutingThread, CWinThread)
+  ON_THREAD_MESSAGE(WM_USER + 40, OnNote)
+END_MESSAGE_MAP()
+
+TEST(CWinThread, PreTranslateGoesUpTheParentsAndThreadMessagesToTheMap) {
+  TipParent parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "Parent", 0, 0, 0, 0, 0, nullptr, nullptr));
+  CWnd child;
+  ASSERT_TRUE(child.CreateEx(0, nullptr, "Child", WS_CHILD, 0, 0, 0, 0, parent.m_hWnd, nullptr));
+  RoutingThread thread;
+  MSG move{child.m_hWnd, WM_MOUSEMOVE, 0, 0, 0, {0, 0}};
+  MSG key{child.m_hWnd, WM_KEYDOWN, 0, 0, 0, {0, 0}};
+  MSG note{nullptr, WM_USER + 40, 8, 0, 0, {0, 0}};
+  MSG other{nullptr, WM_USER + 41, 9, 0, 0, {0, 0}};
+  EXPECT_TRUE(thread.PreTranslateMessage(&move));
+  EXPECT_FALSE(thread.PreTranslateMessage(&key));
+  EXPECT_TRUE(thread.PreTranslateMessage(&note));
+  EXPECT_FALSE(thread.PreTranslateMessage(&other));
+  EXPECT_EQ(parent.relayed, (std::vector<UINT>{WM_MOUSEMOVE, WM_KEYDOWN}));
+  EXPECT_EQ(thread.notes, (std::vector<WPARAM>{8}));
+}
+
 // The application object.
 
 class FrameWnd : public CWnd {

@@ -89,6 +89,21 @@ TEST_F(MessagesTest, ThreadMessagesHaveNoWindow) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
 }
 
+TEST_F(MessagesTest, FiltersTakeTheirMessagesAndLeaveTheRest) {
+  RecordingWindow a, b;
+  PostMessage(a.Handle(), kA, 0, 0);
+  PostMessage(b.Handle(), kB, 0, 0);
+  PostThreadMessage(GetCurrentThreadId(), kC, 0, 0);
+  MSG msg{};
+  ASSERT_TRUE(PeekMessage(&msg, reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)), 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, kC);
+  ASSERT_TRUE(PeekMessage(&msg, b.Handle(), 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, kB);
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, kB, kC, PM_REMOVE));
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, kA, kA, PM_REMOVE));
+  EXPECT_EQ(msg.hwnd, a.Handle());
+}
+
 struct TimerCase {
   const char* name;
   std::vector<std::pair<UINT_PTR, UINT>> timers;  // id, period
