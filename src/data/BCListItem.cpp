@@ -9,6 +9,8 @@ bool IsSpecialListKind(int listKind) {
   return listKind == KIND_NOT_IN_LIST || listKind == KIND_RANDOM || listKind == KIND_WEB_MESSAGE;
 }
 
+bool IsSpecialListKind(const BCListItem* item) { return item != nullptr && IsSpecialListKind(item->m_group); }
+
 BCListItem::BCListItem(DWORD tag, int group) : m_tag(tag), m_group(group) {}
 
 BCListItem::BCListItem(const BCListItem& other)

@@ -37,6 +37,9 @@ constexpr DWORD STATUS_IP_HIDDEN = 0x20000;
 constexpr DWORD STATUS_RANDOM_PARTNER = 0x4000000;
 
 bool IsSpecialListKind(int listKind);
+class BCListItem;
+// The same test on the list kind of a record.
+bool IsSpecialListKind(const BCListItem* item);
 
 class BCListItem : public BCSerializable {
  public:

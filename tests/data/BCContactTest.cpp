@@ -250,6 +250,15 @@ TEST(ContactRecord, TooLongTextIsCutSoThatTheRecordStillReads) {
   EXPECT_EQ(second.m_number, 11u);
 }
 
+TEST(ContactRecord, SpecialListKindsAreNotInListRandomAndWebMessage) {
+  for (int kind = KIND_LISTED_ONLINE; kind <= KIND_VISIBLE_COPY; ++kind) {
+    bool special = kind == KIND_NOT_IN_LIST || kind == KIND_RANDOM || kind == KIND_WEB_MESSAGE;
+    BCContact record(kind);
+    EXPECT_EQ(IsSpecialListKind(kind), special) << kind;
+    EXPECT_EQ(IsSpecialListKind(&record), special) << kind;
+  }
+}
+
 TEST(ContactRecord, GroupNameTooLongIsCutSoThatTheGroupStillReads) {
   std::string name(600, 'g');
   BCGroupItem group(-7, name.c_str());
