@@ -56,7 +56,7 @@ std::string DanteConfig(const std::string& folder, int port) {
     << "socksmethod: none\n"
     << "client pass {\n  from: 127.0.0.1/32 to: 0.0.0.0/0\n}\n"
     << "socks pass {\n  from: 127.0.0.1/32 to: 0.0.0.0/0\n  command: connect bind udpassociate\n}\n"
-    << "socks pass {\n  from: 0.0.0.0/0 to: 127.0.0.1/32\n  command: bindreply udpreply\n}\n";
+    << "socks pass {\n  from: 0.0.0.0/0 to: 0.0.0.0/0\n  command: bindreply udpreply\n}\n";
   return c.str();
 }
 
