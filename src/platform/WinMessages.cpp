@@ -251,6 +251,10 @@ bool Matches(const MSG& msg, HWND filter, UINT filterMin, UINT filterMax) {
   return msg.message >= filterMin && msg.message <= filterMax;
 }
 
+bool TimerMatches(const Timer& t, HWND filter, UINT filterMin, UINT filterMax) {
+  return Matches(MSG{t.hwnd, WM_TIMER, t.id, 0, 0, {0, 0}}, filter, filterMin, filterMax);
+}
+
 enum class Take { Nothing, Message, Quit };
 
 // Takes the next posted message, quit request or due timer. Posted messages
@@ -275,8 +279,7 @@ Take TakeNext(Queue& queue, MSG* out, HWND filter, UINT filterMin, UINT filterMa
     std::int64_t now = platform::ClockMillis();
     Timer* best = nullptr;
     for (Timer& t : queue.timers) {
-      MSG probe{t.hwnd, WM_TIMER, t.id, 0, 0, {0, 0}};
-      if (t.due > now || !Matches(probe, filter, filterMin, filterMax)) continue;
+      if (t.due > now || !TimerMatches(t, filter, filterMin, filterMax)) continue;
       if (!best || t.due < best->due || (t.due == best->due && t.order < best->order)) best = &t;
     }
     if (!best) return Take::Nothing;
@@ -286,24 +289,32 @@ Take TakeNext(Queue& queue, MSG* out, HWND filter, UINT filterMin, UINT filterMa
   }
 }
 
-bool HasInputLocked(Queue& queue) {
-  if (!queue.sent.empty() || !queue.posted.empty() || queue.quit) return true;
+// Whether a retrieval with the filter would find something.
+bool HasInputLocked(Queue& queue, HWND filter = nullptr, UINT filterMin = 0, UINT filterMax = 0) {
+  if (!queue.sent.empty() || queue.quit) return true;
+  if (std::any_of(queue.posted.begin(), queue.posted.end(),
+                  [&](const MSG& m) { return Matches(m, filter, filterMin, filterMax); }))
+    return true;
   std::int64_t now = platform::ClockMillis();
-  return std::any_of(queue.timers.begin(), queue.timers.end(), [&](const Timer& t) { return t.due <= now; });
+  return std::any_of(queue.timers.begin(), queue.timers.end(), [&](const Timer& t) {
+    return t.due <= now && TimerMatches(t, filter, filterMin, filterMax);
+  });
 }
 
 // Waits until something may have arrived: a message, a clock change, or
-// (on the real clock) the first timer's due time.
-void WaitForInput(Queue& queue, std::unique_lock<std::mutex>& lock) {
-  if (platform::IsVirtualClock() || queue.timers.empty()) {
+// (on the real clock) the due time of the first timer the filter takes.
+void WaitForInput(Queue& queue, std::unique_lock<std::mutex>& lock, HWND filter = nullptr, UINT filterMin = 0,
+                  UINT filterMax = 0) {
+  std::int64_t due = INT64_MAX;
+  if (!platform::IsVirtualClock())
+    for (const Timer& t : queue.timers)
+      if (TimerMatches(t, filter, filterMin, filterMax)) due = std::min(due, t.due);
+  if (due == INT64_MAX) {
     queue.wake.wait(lock);
     return;
   }
-  std::int64_t due = queue.timers.front().due;
-  for (const Timer& t : queue.timers) due = std::min(due, t.due);
   std::int64_t delay = due - platform::ClockMillis();
-  if (delay <= 0) return;
-  queue.wake.wait_for(lock, std::chrono::milliseconds(delay));
+  if (delay > 0) queue.wake.wait_for(lock, std::chrono::milliseconds(delay));
 }
 
 void WaitWhileSuspendedLocked(Queue& queue, std::unique_lock<std::mutex>& lock) {
@@ -326,8 +337,8 @@ BOOL Retrieve(LPMSG msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
     }
     if (!wait) return FALSE;
     std::unique_lock<std::mutex> lock(queue.mutex);
-    if (!queue.sent.empty() || HasInputLocked(queue)) continue;
-    WaitForInput(queue, lock);
+    if (HasInputLocked(queue, filter, filterMin, filterMax)) continue;
+    WaitForInput(queue, lock, filter, filterMin, filterMax);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testplatform::Pump;
@@ -102,6 +103,18 @@ TEST_F(MessagesTest, FiltersTakeTheirMessagesAndLeaveTheRest) {
   EXPECT_FALSE(PeekMessage(&msg, nullptr, kB, kC, PM_REMOVE));
   ASSERT_TRUE(PeekMessage(&msg, nullptr, kA, kA, PM_REMOVE));
   EXPECT_EQ(msg.hwnd, a.Handle());
+}
+
+TEST(RealClockTimers, AFilteredWaitIgnoresOtherWindowsTimersAndMessages) {
+  RecordingWindow busy, quiet;
+  SetTimer(busy.Handle(), 1, 10, nullptr);
+  PostMessage(busy.Handle(), kA, 0, 0);
+  std::thread poster([&] { PostMessage(quiet.Handle(), kB, 0, 0); });
+  MSG msg{};
+  ASSERT_TRUE(GetMessage(&msg, quiet.Handle(), 0, 0));
+  EXPECT_EQ(msg.message, kB);
+  poster.join();
+  KillTimer(busy.Handle(), 1);
 }
 
 struct TimerCase {
