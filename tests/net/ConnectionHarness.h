@@ -27,7 +27,7 @@ constexpr UINT WM_TEST_RUN = WM_APP + 2;         // lParam: new std::function<vo
 
 // What happened anywhere, in order; the test thread is woken on each entry.
 struct Event {
-  enum Kind { Frame, Lost, Closed, Connected, KeepAlive } kind;
+  enum Kind { Frame, Lost, Closed, Connected, KeepAlive, Sent } kind;
   DWORD ownUin;   // the manager's owner
   DWORD peerUin;  // the connection's peer
   std::string data;
@@ -89,7 +89,7 @@ class TestConnection : public BCTcpSocket {
     Note(Event::Closed, {}, error);
     Close();
   }
-  void OnSent(DWORD, int) override {}
+  void OnSent(DWORD tag, int error) override { Note(Event::Sent, std::to_string(error), static_cast<int>(tag)); }
   void OnPacket(int error) override {
     if (error) {
       // A lost or broken connection ends here and only here.
