@@ -77,7 +77,11 @@ class Client {
     owner.loginPassword = "secret";
     session.SetOwnerValues(owner);
   }
-  ~Client() { session.Stop(); }
+  ~Client() {
+    session.Stop();
+    // Events posted before the thread ended still carry packets: take them.
+    Pump([] { return true; });
+  }
 
   bool Start() { return session.Start(ui.GetSafeHwnd()) == 1; }
 

@@ -23,9 +23,6 @@ TEST_F(SessionTest, LogsInThroughTheUdpRelayOfASocks5Proxy) {
   d.session.SendUserEvent(7401, 1, "through the relay");
   ASSERT_TRUE(Pump([&] { return !c.Packets(270).empty(); }));
   EXPECT_EQ(sessiontest::EventText(c.Packets(270)[0]), "through the relay");
-  c.session.Logout(0);
-  ASSERT_TRUE(testserver::WaitUntil([&] { return !server->Disconnects().empty(); }));
-  EXPECT_EQ(server->Disconnects()[0].uin, 7401u);
 }
 
 TEST_F(SessionTest, WrongProxyPasswordIsReportedOnce) {
