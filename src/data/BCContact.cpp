@@ -384,6 +384,9 @@ void BCContact::Serialize(BCStream* stream, DWORD tag) {
   m_tag = TAG_USER;
   WORD version = m_version;
   ReadSettings(stream, version);
+  // The texts below replace those the display name may point at; until it
+  // is derived again it points at nothing, also when the read fails.
+  m_displayName = nullptr;
   for (char** slot : {&m_alias, &m_nick, &m_firstName, &m_lastName, &m_email})
     ReplaceString(slot, stream->ReadString(0));
   SetNumberFields(static_cast<DWORD>(stream->ReadInt()));

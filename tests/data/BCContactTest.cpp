@@ -283,6 +283,21 @@ TEST(ContactRecord, TextOfMoreThan511CharactersFailsTheRead) {
   EXPECT_THROW(c.Serialize(&stream, TAG_READ), ZCException);
 }
 
+TEST(ContactRecord, ReadThatFailsLeavesNoDisplayNameIntoFreedText) {
+  Bytes whole = UserRecord(160);
+  Bytes cut;
+  // Settings and the five names, then the record ends before the number.
+  cut.m_bytes.assign(whole.m_bytes.begin(), whole.m_bytes.begin() + 127);
+  BCMemoryStream stream;
+  cut.Fill(stream);
+  BCContact c(KIND_LISTED_OFFLINE, 5u);
+  c.SetNick("earlier nick");
+  ASSERT_STREQ(c.GetDisplayName(), "earlier nick");
+  EXPECT_THROW(c.Serialize(&stream, TAG_READ), ZCException);
+  const char* name = c.GetDisplayName();
+  EXPECT_TRUE(name == nullptr || name == c.m_alias || name == c.m_nick || name == c.m_numberText);
+}
+
 TEST(ContactRecord, DisplayNameIsTheFirstNonEmptyName) {
   struct Case {
     const char* alias;
