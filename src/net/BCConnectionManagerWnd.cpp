@@ -74,6 +74,9 @@ BCConnectionManagerWnd::BCConnectionManagerWnd() = default;
 BCConnectionManagerWnd::~BCConnectionManagerWnd() {
   for (BCTcpSocket* s : m_pending) delete s;
   m_pending.clear();
+  std::set<BCTcpSocket*> doomed;
+  doomed.swap(m_doomed);
+  for (BCTcpSocket* s : doomed) delete s;
   delete m_listener;
   delete m_settings;
 }
@@ -285,16 +288,21 @@ LRESULT BCConnectionManagerWnd::OnConnectionEvent(WPARAM wParam, LPARAM lParam) 
 
 void BCConnectionManagerWnd::ScheduleDelete(BCTcpSocket* socket) {
   if (!m_doomed.insert(socket).second) return;
+  // Out of the lists at once, so that no lookup finds it any more.
+  std::erase(m_pending, socket);
+  m_active.Remove(socket);
   PostMessage(WM_CONNECTION_EVENT, B_SOCKET_DELETE, reinterpret_cast<LPARAM>(socket));
 }
 
 void BCConnectionManagerWnd::DeleteSocket(BCTcpSocket* socket) {
-  auto it = std::find(m_pending.begin(), m_pending.end(), socket);
-  if (it != m_pending.end()) {
-    m_pending.erase(it);
-  } else if (!m_active.Remove(socket)) {
-    m_doomed.erase(socket);
-    return;
+  if (!m_doomed.count(socket)) {
+    auto it = std::find(m_pending.begin(), m_pending.end(), socket);
+    if (it != m_pending.end()) {
+      m_pending.erase(it);
+    } else if (!m_active.Remove(socket)) {
+      return;
+    }
+    m_doomed.insert(socket);
   }
   delete socket;  // still doomed while its destructor reports
   m_doomed.erase(socket);

@@ -113,7 +113,8 @@ class BCConnectionManagerWnd : public BCSocketWnd {
   UINT m_uiMessage = 0;
   BCConnectionSettings* m_settings = nullptr;
   BCListenSocket* m_listener = nullptr;
-  std::set<const BCTcpSocket*> m_doomed;
+  // Sockets out of both lists, deleted on their code 6 or with the window.
+  std::set<BCTcpSocket*> m_doomed;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -169,8 +169,8 @@ class TestManager : public BCConnectionManagerWnd {
   LRESULT OnTestSend(WPARAM, LPARAM lParam) {
     auto* frames = reinterpret_cast<std::vector<std::string>*>(lParam);
     for (int i = 0; i < m_active.Count(); ++i) {
-      auto* c = static_cast<TestConnection*>(m_active.At(i));
-      if (c->GetState() != SOCKET_STATE_CONNECTED) continue;
+      auto* c = dynamic_cast<TestConnection*>(m_active.At(i));
+      if (!c || c->GetState() != SOCKET_STATE_CONNECTED) continue;
       for (const std::string& f : *frames) c->SendFrame(f);
       break;
     }
