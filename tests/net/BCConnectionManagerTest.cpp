@@ -214,6 +214,37 @@ TEST_F(Manager, BothBehindFirewallsFailsTheRequestWithItsAddresses) {
   EXPECT_EQ(m_manager->Active().Count(), 0);
 }
 
+TEST_F(Manager, AnAttemptWaitingForTheAddressIsPointedThereByTheNextRequest) {
+  BCConnectionSettings* s = LoopbackSettings(kOwnUin);
+  s->m_address.m_connection = 1;  // behind a firewall; the peer is behind a proxy
+  Make(s)->StartListening();
+  ConnectBehindFirewall(2);
+  ASSERT_EQ(UiWindow::Count(B_SOCKET_REVERSE), 1);
+  ASSERT_EQ(m_manager->Active().Count(), 1);
+  EXPECT_EQ(m_manager->Active().At(0)->GetState(), SOCKET_STATE_AWAITING_ADDRESS);
+
+  SOCKET listener = ws::socket(AF_INET, SOCK_STREAM, 0);
+  SOCKADDR_IN a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = ws::htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(ws::bind(listener, reinterpret_cast<SOCKADDR*>(&a), sizeof a), 0);
+  ASSERT_EQ(ws::listen(listener, 1), 0);
+  int len = sizeof a;
+  ws::getsockname(listener, reinterpret_cast<SOCKADDR*>(&a), &len);
+  Control(B_CONNECT_REQUEST, reinterpret_cast<LPARAM>(ConnectRequest(kPeerUin, ws::ntohs(a.sin_port), 4, 4321)));
+  SOCKET peer = ws::accept(listener, nullptr, nullptr);
+  ASSERT_NE(peer, INVALID_SOCKET);
+  m_ui.PumpUntil([] { return Journal::Get().Count(Event::Connected) >= 1; });
+  char hello[28];
+  EXPECT_EQ(ws::recv(peer, hello, sizeof hello, 0), 28) << "the retargeted attempt sends its hello";
+  EXPECT_EQ(UiWindow::Count(B_SOCKET_REVERSE), 1) << "no second reverse request";
+  EXPECT_EQ(UiWindow::Count(B_SOCKET_FAILED), 0);
+  ASSERT_EQ(m_manager->Active().Count(), 1);
+  EXPECT_EQ(m_manager->Active().At(0)->GetPeerUin(), kPeerUin);
+  ws::closesocket(peer);
+  ws::closesocket(listener);
+}
+
 TEST_F(Manager, AShortRequestIsDropped) {
   Make(LoopbackSettings(kOwnUin))->StartListening();
   auto* request = new BCPacket;

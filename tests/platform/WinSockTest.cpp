@@ -426,6 +426,23 @@ TEST_F(WinSockTest, ReceiveWithNothingWaitingWouldBlock) {
   EXPECT_EQ(ws::WSAGetLastError(), WSAEWOULDBLOCK);
 }
 
+TEST_F(WinSockTest, SelectTellsWhichSocketsAreReadable) {
+  auto [c, s] = Pair(0, 0);
+  FD_SET readable{};
+  readable.fd_count = 2;
+  readable.fd_array[0] = c;
+  readable.fd_array[1] = s;
+  TIMEVAL none{0, 0};
+  EXPECT_EQ(ws::select(0, &readable, nullptr, nullptr, &none), 0);
+  ASSERT_EQ(ws::send(c, "x", 1, 0), 1);
+  readable.fd_count = 2;
+  readable.fd_array[0] = c;
+  readable.fd_array[1] = s;
+  EXPECT_EQ(ws::select(0, &readable, nullptr, nullptr, nullptr), 1);
+  ASSERT_EQ(readable.fd_count, 1u);
+  EXPECT_EQ(readable.fd_array[0], s);
+}
+
 TEST_F(WinSockTest, AddressTextsParseAsDottedAddresses) {
   EXPECT_EQ(ws::inet_addr("127.0.0.1"), ws::htonl(INADDR_LOOPBACK));
   EXPECT_EQ(ws::inet_addr("10.1.2.3"), ws::htonl(0x0A010203));
