@@ -30,11 +30,11 @@ DWORD Le32(const BYTE* p) {
 // ---- BCDatagramSocket ---------------------------------------------------------
 
 BCDatagramSocket::BCDatagramSocket(UINT message, HWND window, BCConnectionSettings* settings, BCPeerAddress* peer)
-    : BCPacketSocketStandIn(message, window, settings, peer) {}
+    : BCPacketSocket(message, window, settings, peer) {}
 
 BCDatagramSocket::~BCDatagramSocket() { DropRelay(); }
 
-void BCDatagramSocket::Report(WPARAM code) {
+void BCDatagramSocket::PostReport(WPARAM code) {
   ::PostMessage(m_window, m_message, code, reinterpret_cast<LPARAM>(this));
 }
 
@@ -58,14 +58,29 @@ int BCDatagramSocket::ConnectTo(int) {
   m_peerIp = m_peer->m_ip;
   m_peerRealIp = m_peer->m_realIp;
   m_peerConnection = m_peer->m_connection;
-  const int result = Connect();
+  const int result = ConnectPath();
   if (result == 0 && !m_socksCommand) OnConnect(0);
   return result;
 }
 
+int BCDatagramSocket::ConnectPath() {
+  SOCKADDR_IN to{};
+  to.sin_family = AF_INET;
+  if (m_socksCommand) {
+    to.sin_addr.s_addr = m_settings->m_socksProxyAddress;
+    to.sin_port = g_SocketApi.htons(static_cast<USHORT>(m_settings->m_socksPort));
+  } else {
+    to.sin_addr.s_addr = m_peerIp;
+    to.sin_port = g_SocketApi.htons(static_cast<USHORT>(m_peerPort));
+  }
+  m_state = SOCKET_STATE_CONNECTING;
+  if (g_SocketApi.connect(m_hSocket, reinterpret_cast<SOCKADDR*>(&to), sizeof to) != SOCKET_ERROR) return 0;
+  return g_SocketApi.WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
+}
+
 void BCDatagramSocket::Reset() {
   DropRelay();
-  BCPacketSocketStandIn::Reset();
+  BCPacketSocket::Reset();
 }
 
 void BCDatagramSocket::DropRelay() {
@@ -76,9 +91,9 @@ void BCDatagramSocket::DropRelay() {
 }
 
 int BCDatagramSocket::QueuePacket(DWORD tag, int framed) {
-  if (m_socksCommand && m_step != DGRAM_STEP_READY) return BCPacketSocketStandIn::QueuePacket(tag, framed);
-  const BYTE* bytes = m_sendStream.GetBuffer();
-  const int length = m_sendStream.Tell();
+  if (m_socksCommand && m_step != DGRAM_STEP_READY) return BCPacketSocket::QueuePacket(tag, framed);
+  const BYTE* bytes = m_send.GetBuffer();
+  const int length = m_send.Tell();
   int result;
   if (m_socksCommand)
     // A relay that could not be reached never carries datagrams onto the
@@ -86,7 +101,7 @@ int BCDatagramSocket::QueuePacket(DWORD tag, int framed) {
     result = m_relay ? m_relay->SendDatagram(bytes, length, m_peerIp, static_cast<WORD>(m_peerPort)) : 0;
   else
     result = Send(bytes, length, 0) == length || g_SocketApi.WSAGetLastError() == WSAEWOULDBLOCK;
-  m_sendStream.Seek(0);
+  m_send.Seek(0);
   return result;
 }
 
@@ -98,7 +113,7 @@ void BCDatagramSocket::OnConnect(int error) {
   }
   if (error) {
     m_step = DGRAM_STEP_CLOSED;
-    Report(SESSION_REQ_PROXY_FAILED);
+    PostReport(SESSION_REQ_PROXY_FAILED);
     return;
   }
   const BYTE greeting[3] = {5, 1, static_cast<BYTE>(m_settings->m_socksAuthentication ? 2 : 0)};
@@ -106,11 +121,11 @@ void BCDatagramSocket::OnConnect(int error) {
 }
 
 void BCDatagramSocket::QueueControl(const BYTE* bytes, int length, int expected, int step) {
-  m_sendStream.WriteBytes(bytes, length);
+  m_send.WriteBytes(bytes, length);
   m_replyLength = 0;
-  m_expectedLength = static_cast<WORD>(expected);
+  m_expected = static_cast<WORD>(expected);
   m_step = step;
-  BCPacketSocketStandIn::QueuePacket(0, 0);
+  BCPacketSocket::QueuePacket(0, 0);
 }
 
 void BCDatagramSocket::OnReceive(int error) {
@@ -129,8 +144,8 @@ void BCDatagramSocket::OnReceive(int error) {
 }
 
 void BCDatagramSocket::ReadProxyReply() {
-  const int wanted = m_expectedLength - m_replyLength;
-  if (wanted <= 0 || m_expectedLength > kProxyReplyMax) return;
+  const int wanted = m_expected - m_replyLength;
+  if (wanted <= 0 || m_expected > kProxyReplyMax) return;
   const int n = Receive(m_reply + m_replyLength, wanted, 0);
   if (n == 0 || (n < 0 && g_SocketApi.WSAGetLastError() != WSAEWOULDBLOCK)) {
     BCDatagramSocket::Reset();
@@ -139,7 +154,7 @@ void BCDatagramSocket::ReadProxyReply() {
   }
   if (n < 0) return;
   m_replyLength += n;
-  if (m_replyLength == m_expectedLength) OnProxyReply();
+  if (m_replyLength == m_expected) OnProxyReply();
 }
 
 void BCDatagramSocket::OnProxyReply() {
@@ -182,7 +197,7 @@ void BCDatagramSocket::StartRelay() {
     delete relay;
     // Nothing would ever answer; the path is given up instead of waited for.
     m_step = DGRAM_STEP_CLOSED;
-    Report(SESSION_REQ_PROXY_FAILED);
+    PostReport(SESSION_REQ_PROXY_FAILED);
     return;
   }
   m_relay = relay;
@@ -214,7 +229,7 @@ void BCDatagramSocket::OnClose(int error) {
     DropRelay();
     OnClosed(error);
   } else if (m_step != DGRAM_STEP_CLOSED) {
-    Report(m_step == DGRAM_STEP_PASSWORD   ? SESSION_REQ_SOCKS_AUTH_FAILED
+    PostReport(m_step == DGRAM_STEP_PASSWORD   ? SESSION_REQ_SOCKS_AUTH_FAILED
            : m_step == DGRAM_STEP_GREETING ? SESSION_REQ_PROXY_REFUSED
                                            : SESSION_REQ_PROXY_FAILED);
   }
@@ -242,7 +257,7 @@ bool BCServerSocket::FitsDatagram(BCPacket* packet) {
 
 int BCServerSocket::SendPacket(BCPacket* packet) {
   if (m_hSocket == INVALID_SOCKET || !IsConnected()) return 0;
-  BCMemoryStream& out = m_sendStream;
+  BCMemoryStream& out = m_send;
   out.Seek(0);
   out.WriteShort(5);
   out.WriteShort(0);
@@ -310,6 +325,6 @@ void BCServerSocket::OnPacket(int error) {
     delete packet;
 }
 
-void BCServerSocket::OnConnected(int code) { Report(code == 0 ? SESSION_REQ_RELAY_READY : SESSION_REQ_PROXY_FAILED); }
+void BCServerSocket::OnConnected(int code) { PostReport(code == 0 ? SESSION_REQ_RELAY_READY : SESSION_REQ_PROXY_FAILED); }
 
-void BCServerSocket::OnClosed(int) { Report(SESSION_REQ_SOCKS_CLOSED); }
+void BCServerSocket::OnClosed(int) { PostReport(SESSION_REQ_SOCKS_CLOSED); }

@@ -3,7 +3,7 @@
 // over UDP or through a SOCKS5 proxy's UDP relay (BCSocks5Relay);
 // BCServerSocket on it writes, checks and scrambles each command and tests
 // each datagram that arrives. Both report to the Session Window.
-#include "net/BCPacketSocketStandIn.h"
+#include "net/BCPacketSocket.h"
 
 class BCPacket;
 class BCSocks5Relay;
@@ -17,7 +17,7 @@ constexpr int DGRAM_STEP_CLOSED = 10;
 // A datagram is read with room to spare over the longest one sent.
 constexpr int DGRAM_RECEIVE_MAX = 700;
 
-class BCDatagramSocket : public BCPacketSocketStandIn {
+class BCDatagramSocket : public BCPacketSocket {
  public:
   BCDatagramSocket(UINT message, HWND window, BCConnectionSettings* settings, BCPeerAddress* peer);
   ~BCDatagramSocket() override;
@@ -41,9 +41,13 @@ class BCDatagramSocket : public BCPacketSocketStandIn {
 
  protected:
   void OnSent(DWORD, int) override {}
-  void Report(WPARAM code);
+  // Reports reach the Session Window as posted messages.
+  void PostReport(WPARAM code);
 
  private:
+  // connect() to the proxy with the SOCKS command set, else to the server;
+  // 0 when under way, -1 when it failed.
+  int ConnectPath();
   void ReadProxyReply();
   void OnProxyReply();
   void QueueControl(const BYTE* bytes, int length, int expected, int step);

@@ -12,7 +12,7 @@ constexpr int kReceiveBuffer = 32768;
 }  // namespace
 
 BCSocks5Relay::BCSocks5Relay(BCDatagramSocket* owner)
-    : BCPacketSocketStandIn(0, owner->GetNotifyWindow(), nullptr, new BCPeerAddress), m_owner(owner) {}
+    : BCPacketSocket(0, owner->GetNotifyWindow(), nullptr, new BCPeerAddress), m_owner(owner) {}
 
 BCSocks5Relay::~BCSocks5Relay() = default;
 

@@ -2,13 +2,13 @@
 // BCSocks5Relay: the datagram socket that talks to a SOCKS5 proxy's UDP
 // relay. Each datagram sent carries the 10-byte UDP request header naming the
 // server; each one received loses it and goes to the owning datagram socket.
-#include "net/BCPacketSocketStandIn.h"
+#include "net/BCPacketSocket.h"
 
 class BCDatagramSocket;
 
 constexpr int SOCKS5_UDP_HEADER = 10;
 
-class BCSocks5Relay : public BCPacketSocketStandIn {
+class BCSocks5Relay : public BCPacketSocket {
  public:
   explicit BCSocks5Relay(BCDatagramSocket* owner);
   ~BCSocks5Relay() override;
