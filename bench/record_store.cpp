@@ -170,25 +170,30 @@ void BM_SqliteLoad(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-BENCHMARK(BM_StoreSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoreLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteLoad)->Unit(benchmark::kMillisecond);
+// Medians of several runs: the ratios should not swing with a busy machine.
+BENCHMARK(BM_StoreSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SqliteSave)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SqliteLoad)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 // Keeps each run's real time per iteration so that the ratios can be printed.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !m_times.count(run.run_name.str()))
+        m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const {
-    std::printf("\nSQLite time / record store time (above 1: the store is faster)\n");
-    Ratio("save, plain", "BM_SqliteSave", "BM_StoreSave/0");
-    Ratio("save, enciphered", "BM_SqliteSave", "BM_StoreSave/1");
-    Ratio("load, plain", "BM_SqliteLoad", "BM_StoreLoad/0");
-    Ratio("load, enciphered", "BM_SqliteLoad", "BM_StoreLoad/1");
+    std::printf("\nSQLite time / record store time, medians (above 1: the store is faster)\n");
+    Ratio("save, plain", "BM_SqliteSave/repeats:7", "BM_StoreSave/0/repeats:7");
+    Ratio("save, enciphered", "BM_SqliteSave/repeats:7", "BM_StoreSave/1/repeats:7");
+    Ratio("load, plain", "BM_SqliteLoad/repeats:7", "BM_StoreLoad/0/repeats:7");
+    Ratio("load, enciphered", "BM_SqliteLoad/repeats:7", "BM_StoreLoad/1/repeats:7");
   }
 
  private:

@@ -11,6 +11,7 @@
 BCFileStream::~BCFileStream() { Close(); }
 
 void BCFileStream::Open(const char* name, DWORD tag) {
+  Close();
   if (tag != TAG_READ && tag != TAG_WRIT && tag != TAG_APPN) tag = TAG_UPDT;
   m_file = platform::OpenStreamFile(name, tag);
   if (!m_file) ThrowStreamFailure();

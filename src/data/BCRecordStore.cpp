@@ -242,6 +242,8 @@ void BCRecordStore::Open(const char* basePath, std::uint32_t keyNumber, int enci
 
 void BCRecordStore::Close() {
   if (IsOpen()) FlushTail();
+  DropPrefetch();
+  m_lastRead = nullptr;
   m_onDisk = 0;
   CloseWriters();
   std::free(m_dataPath);
@@ -294,6 +296,8 @@ int BCRecordStore::LoadIndex() {
   if (!IsOpen()) return 0;
   FlushTail();
   CloseWriters();
+  DropPrefetch();
+  m_lastRead = nullptr;
   m_onDisk = 0;
   m_index.Clear();
   m_index.m_oldFormat = 0;
@@ -403,6 +407,7 @@ std::vector<BYTE> BCRecordStore::IndexBytes(const std::vector<std::pair<std::int
 
 int BCRecordStore::WriteIndex() {
   if (!IsOpen() || !EnsureFolder()) return 0;
+  int dataOk = FlushData();
   std::vector<std::pair<std::int32_t, std::int32_t>> entries;
   entries.reserve(static_cast<std::size_t>(m_index.m_count));
   for (BCIndexEntry* e = m_index.m_first; e; e = e->m_next) entries.emplace_back(e->m_key, e->m_offset);
@@ -411,7 +416,7 @@ int BCRecordStore::WriteIndex() {
   m_indexFd = -1;
   if (!ReplaceFile(Host(m_indexPath), bytes.data(), bytes.size(), true)) return 0;
   m_onDisk = m_index.m_count;
-  return 1;
+  return dataOk;
 }
 
 int BCRecordStore::WriteTail() {
@@ -424,6 +429,10 @@ int BCRecordStore::WriteTail() {
 }
 
 int BCRecordStore::FlushTail() {
+  if (!FlushData()) {
+    WriteIndex();
+    return 0;
+  }
   if (m_onDisk < 1 || m_onDisk >= m_index.m_count || m_index.m_oldFormat) return 1;
   if (!OpenWriter(&m_indexFd, m_indexPath)) return 0;
   // From the entry that was the sentinel on disk to the end.
@@ -493,6 +502,7 @@ int BCRecordStore::WriteData(BCMemoryStream& stream, std::int32_t offset, int ne
   std::int32_t end = m_index.m_last ? m_index.m_last->m_offset : 0;
   if (offset >= 0 && offset < end) {
     // Overwriting a live record: a new file with the bytes in place.
+    if (!FlushData()) return 0;
     std::vector<BYTE> data;
     if (!ReadWholeFile(host, &data) || data.size() < static_cast<std::size_t>(offset) + n) return 0;
     std::memcpy(&data[static_cast<std::size_t>(offset)], bytes, n);
@@ -516,15 +526,39 @@ int BCRecordStore::WriteData(BCMemoryStream& stream, std::int32_t offset, int ne
 BCIndexEntry* BCRecordStore::SerializeAndWrite(std::int32_t key, BCSerializable* object) {
   BCMemoryStream stream;
   try {
+    stream.Reserve(256);
     object->Serialize(&stream, TAG_WRIT);
     stream.WriteInt(static_cast<std::int32_t>(ComputeCheck(stream.GetBuffer(), static_cast<std::size_t>(stream.Tell()))));
   } catch (const ZCException&) {
     return nullptr;
   }
   std::int32_t length = stream.Tell();
-  bool empty = m_index.IsEmpty();
-  if (!WriteData(stream, empty ? 0 : m_index.m_last->m_offset, empty)) return nullptr;
+  if (m_index.IsEmpty()) {
+    if (!WriteData(stream, 0, 1)) return nullptr;
+    return AddRecord(key, length, object);
+  }
+  // Appended records go out with their index entries, a group at a time.
+  if (m_enciphered) m_cipher.Apply(m_index.m_stamp, stream.GetBuffer(), static_cast<std::size_t>(length));
+  if (m_pendingData.empty()) m_pendingFrom = m_index.m_last->m_offset;
+  m_pendingData.insert(m_pendingData.end(), stream.GetBuffer(), stream.GetBuffer() + length);
   return AddRecord(key, length, object);
+}
+
+int BCRecordStore::FlushData() {
+  if (m_pendingData.empty()) return 1;
+  bool ok = EnsureFolder() && OpenWriter(&m_dataFd, m_dataPath) &&
+            WriteAll(m_dataFd, m_pendingData.data(), m_pendingData.size(), static_cast<off_t>(m_pendingFrom));
+  m_pendingData.clear();
+  if (ok) return 1;
+  if (m_dataFd >= 0) ::close(m_dataFd);
+  m_dataFd = -1;
+  // Those records never reached the file: their entries die.
+  for (BCIndexEntry* e = m_index.m_first; e && e != m_index.m_last; e = e->m_next) {
+    if (e->m_key == KEY_DEAD || e->m_offset < m_pendingFrom) continue;
+    m_index.Rekey(e, KEY_DEAD, nullptr);
+    ++m_dead;
+  }
+  return 0;
 }
 
 BCIndexEntry* BCRecordStore::Save(int appendOnly, std::int32_t key, BCSerializable* object) {
@@ -552,6 +586,7 @@ BCIndexEntry* BCRecordStore::RewriteRecord(BCIndexEntry* entry, std::int32_t key
 
 int BCRecordStore::BeginRead() {
   if (!IsOpen()) return 0;
+  FlushData();
   m_read.Close();
   try {
     m_read.Open(m_dataPath, TAG_READ);
@@ -562,12 +597,15 @@ int BCRecordStore::BeginRead() {
   m_readPos = 0;
   DropPrefetch();
   m_prefetchTried = false;
+  m_lastRead = nullptr;
+  m_inOrder = 0;
   return 1;
 }
 
 void BCRecordStore::EndRead() {
   m_read.Close();
   DropPrefetch();
+  m_lastRead = nullptr;
 }
 
 // A read pass goes on over the data file that replaced the one it opened.
@@ -666,7 +704,14 @@ void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
 int BCRecordStore::ReadRecord(BCIndexEntry* entry, BCMemoryStream& stream) {
   if (!entry || !entry->m_next || !m_read.IsOpen()) return 0;
   std::int32_t length = entry->m_next->m_offset - entry->m_offset;
-  if (!m_prefetch && !m_prefetchTried) {
+  if (!m_pendingData.empty() && entry->m_offset + length > m_pendingFrom) FlushData();
+  // A pass that walks the records in file order gets them tested ahead;
+  // one that picks a few here and there reads just those.
+  BCIndexEntry* expected = m_lastRead ? m_lastRead->m_next : nullptr;
+  while (expected && expected != m_index.m_last && expected->m_key == KEY_DEAD) expected = expected->m_next;
+  m_inOrder = expected == entry ? m_inOrder + 1 : 0;
+  m_lastRead = entry;
+  if (!m_prefetch && !m_prefetchTried && m_inOrder >= 2) {
     m_prefetchTried = true;
     StartPrefetch(entry);
   }
@@ -696,6 +741,7 @@ int BCRecordStore::ReadRecord(BCIndexEntry* entry, BCMemoryStream& stream) {
   if (!ok) {
     m_read.Close();
     DropPrefetch();
+    m_lastRead = nullptr;
     KillEntry(entry, 1);
     return 0;
   }
@@ -760,6 +806,10 @@ int BCRecordStore::Compact() {
   if (m_read.IsOpen()) return 1;
   if (!IsOpen()) return 0;
   if (m_index.IsEmpty()) return WriteIndex();
+  if (!FlushData()) {
+    WriteIndex();
+    return 0;
+  }
   std::string data = Host(m_dataPath), index = Host(m_indexPath);
   std::vector<BYTE> old;
   std::int32_t end = m_index.m_last->m_offset;
@@ -807,6 +857,7 @@ int BCRecordStore::Compact() {
 }
 
 void BCRecordStore::DeleteFiles() {
+  m_pendingData.clear();
   CloseWriters();
   m_onDisk = 0;
   if (!IsOpen()) return;

@@ -5,10 +5,12 @@
 // data file as dead entries until their count reaches the threshold, when the
 // data file is rewritten without them.
 //
-// Appending a record writes its bytes at once; its index entry reaches the
-// index file in place with the next group of kTailGroup appends, or sooner
-// at FlushTail, Flush, Close or any whole write of the index. Until then the
-// index file ends at an older sentinel: an older, whole store.
+// Appended records and their index entries reach the files together, a
+// group of kTailGroup at a time (the records first, then the entries, in
+// place), or sooner at FlushTail, Flush, Close, a read pass or any other
+// write. Until then the index file ends at an older sentinel: an older,
+// whole store. Records that cannot be written lose their entries, and the
+// call that wrote them answers 0.
 //
 // Files are replaced by writing a new file and renaming it over the old one,
 // so that a crash leaves the old store or the new one. Compaction replaces
@@ -144,6 +146,7 @@ class BCRecordStore {
   int WriteIndex();
   std::vector<BYTE> IndexBytes(const std::vector<std::pair<std::int32_t, std::int32_t>>& entries);
   int WriteTail();
+  int FlushData();
   BCIndexEntry* AddRecord(std::int32_t key, std::int32_t length, BCSerializable* object);
   int WriteData(BCMemoryStream& stream, std::int32_t offset, int newFile);
   BCIndexEntry* RewriteRecord(BCIndexEntry* entry, std::int32_t key, BCSerializable* object);
@@ -155,6 +158,8 @@ class BCRecordStore {
   void DropPrefetch();
   std::unique_ptr<Prefetch> m_prefetch;
   bool m_prefetchTried = false;
+  BCIndexEntry* m_lastRead = nullptr;
+  int m_inOrder = 0;
   int OpenWriter(int* fd, const char* winPath);
   void CloseWriters();
   bool EnsureFolder();
@@ -165,6 +170,9 @@ class BCRecordStore {
   // Entries of the index file as written; appended ones follow in groups.
   std::int32_t m_onDisk = 0;
   std::int32_t m_followFrom = -1;
+  // Appended records not yet written, from m_pendingFrom in the data file.
+  std::vector<BYTE> m_pendingData;
+  std::int32_t m_pendingFrom = 0;
   std::int32_t m_readSize = 0;
   std::int32_t m_readPos = -1;
   int m_indexFd = -1;

@@ -128,8 +128,8 @@ TEST_F(BCRecordStoreTest, SecondSaveGrowsPlainIndexByEight) {
   ASSERT_EQ(stat(Idx().c_str(), &before), 0);
   store->Save(0, 6, &b);
   std::int32_t la = RecordLength("a"), lb = RecordLength("bb");
-  EXPECT_EQ(ReadFile(Dat()).size(), static_cast<std::size_t>(la + lb));
   EXPECT_TRUE(store->FlushTail());
+  EXPECT_EQ(ReadFile(Dat()).size(), static_cast<std::size_t>(la + lb));
   EXPECT_EQ(ReadFile(Idx()), IndexFile({{5, 0}, {6, la}, {0, la + lb}}));
   struct stat after;
   ASSERT_EQ(stat(Idx().c_str(), &after), 0);
@@ -186,6 +186,23 @@ TEST_F(BCRecordStoreTest, IndexFileSizes) {
     EXPECT_EQ(store->LoadIndex(), c.loads) << c.file.size();
     EXPECT_EQ(store->GetIndex().GetCount(), c.entries) << c.file.size();
   }
+}
+
+TEST_F(BCRecordStoreTest, AppendsThatCannotBeWrittenLoseTheirEntries) {
+  auto store = OpenStore();
+  ASSERT_TRUE(store->LoadIndex());
+  Rec a(1, "a"), b(2, "b");
+  ASSERT_NE(store->Save(0, 1, &a), nullptr);
+  BCIndexEntry* eb = store->Save(0, 2, &b);
+  ASSERT_NE(eb, nullptr);
+  // The data file cannot be opened for writing any more.
+  std::filesystem::remove(Dat());
+  std::filesystem::create_directory(Dat());
+  EXPECT_EQ(store->FlushTail(), 0);
+  EXPECT_EQ(eb->m_key, KEY_DEAD);
+  EXPECT_EQ(eb->m_object, nullptr);
+  EXPECT_FALSE(store->HasKey(2));
+  EXPECT_TRUE(store->HasKey(1));
 }
 
 TEST_F(BCRecordStoreTest, BadStampCopyOrBackwardOffsetsFailTheLoad) {
@@ -504,6 +521,7 @@ TEST_F(BCRecordStoreTest, TruncatedDataFileGivesFailedReadsNotCrashes) {
   Rec a(1, "first"), b(2, "second");
   store->Save(0, 1, &a);
   store->Save(0, 2, &b);
+  store.reset();
   Bytes data = ReadFile(Dat());
   data.resize(data.size() - 3);
   WriteFile(Dat(), data);
