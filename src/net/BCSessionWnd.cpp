@@ -20,7 +20,6 @@ constexpr int kHostNameBuffer = 100;
 constexpr DWORD kQuitWait = 3000;
 // A lookup that never answers must not keep the thread from ending.
 constexpr int kQuitRetries = 3;
-constexpr DWORD kLoopback = 0x0100007F;  // 127.0.0.1 as stored, network order
 // The log-in reply's session words start after 16 bytes for the user interface.
 constexpr std::int32_t kLoginWordsOffset = 16;
 
@@ -53,6 +52,18 @@ DWORD FirstAddress(const HOSTENT* host) {
 }
 
 }  // namespace
+
+DWORD FirstOutsideAddress(const HOSTENT* host) {
+  constexpr BYTE kLoopback[4] = {127, 0, 0, 1};
+  if (!host || !host->h_addr_list) return 0;
+  for (int i = 0; host->h_addr_list[i]; ++i) {
+    if (std::memcmp(host->h_addr_list[i], kLoopback, 4) == 0) continue;
+    DWORD address;
+    std::memcpy(&address, host->h_addr_list[i], sizeof address);
+    return address;
+  }
+  return 0;
+}
 
 BEGIN_MESSAGE_MAP(BCSessionWnd, BCSocketWnd)
   ON_WM_TIMER()
@@ -269,13 +280,7 @@ LRESULT BCSessionWnd::OnLocalHostResolved(WPARAM wParam, LPARAM lParam) {
     DropConnection(B_CONNECT_FAILED, SESSION_EVT_CONNECT_FAILED, m_connectRequestId);
     return 0;
   }
-  const auto* host = reinterpret_cast<HOSTENT*>(m_lookup);
-  m_ownAddress = 0;
-  for (int i = 0; host->h_addr_list && host->h_addr_list[i]; ++i) {
-    std::memcpy(&m_ownAddress, host->h_addr_list[i], sizeof m_ownAddress);
-    if (m_ownAddress != kLoopback) break;
-    m_ownAddress = 0;
-  }
+  m_ownAddress = FirstOutsideAddress(reinterpret_cast<HOSTENT*>(m_lookup));
   CreatePath();
   return 0;
 }

@@ -15,6 +15,10 @@
 
 class BCServerSocket;
 
+// The first address of a host entry that is not 127.0.0.1 (as stored,
+// network order), or 0.
+DWORD FirstOutsideAddress(const HOSTENT* host);
+
 class BCSessionWnd : public BCSocketWnd {
  public:
   BCSessionWnd();

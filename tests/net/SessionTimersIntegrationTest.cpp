@@ -127,6 +127,19 @@ TEST_F(SessionClockTest, AnyServerPacketRestartsThePendingTimeouts) {
   EXPECT_TRUE(Pump([&] { return a.Count(SESSION_EVT_CONNECTION_LOST) == 1; }));
 }
 
+TEST_F(SessionClockTest, CommandsParkedAfterADropComeBackAtTheUsersDisconnect) {
+  StartServer({2, 1, 1, 1});  // an unanswered keep-alive drops the session
+  Client& a = LoggedIn(7106);
+  server->SetSilent(true);
+  for (int tick = 0; tick < 10 && a.Count(SESSION_EVT_CONNECTION_LOST) == 0; ++tick) Tick(1000);
+  ASSERT_EQ(a.Count(SESSION_EVT_CONNECTION_LOST), 1);
+  a.session.SendUserEvent(1, 1, "parked");  // no path: the window holds it
+  Pump([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_TRUE(a.Sent(SESSION_EVT_COMMAND_FAILED, 1110).empty());
+  a.session.Logout(0);
+  EXPECT_TRUE(Pump([&] { return a.Sent(SESSION_EVT_COMMAND_FAILED, 1110).size() == 1; }));
+}
+
 TEST_F(SessionClockTest, KeptCommandsGoOutAgainAfterTheNextLogin) {
   StartServer({60, 1, 1, 1});
   Client& a = AddClient(7105);
