@@ -8,12 +8,12 @@
 #include "data/BCContact.h"
 #include "data/BCOwner.h"
 #include "data/BCUtil.h"
+#include "platform/Afx.h"
 #include "platform/WinMci.h"
 #include "platform/WinTrace.h"
 
 CRITICAL_SECTION g_SoundLock;
 BCSoundPair* g_PendingSoundPair = nullptr;
-HWND g_SoundNotifyWindow = nullptr;
 
 namespace {
 
@@ -63,7 +63,8 @@ void PlaySoundPair(BCSoundPair* pair) {
   }
   if (!file.empty()) {
     SendMci("open \"waveaudio!" + file + "\" alias mysound", nullptr);
-    SendMci("play mysound notify", g_SoundNotifyWindow);
+    // The main window hears the end of the sound and asks for the second.
+    SendMci("play mysound notify", g_MainWnd ? g_MainWnd->m_hWnd : nullptr);
   }
   LeaveCriticalSection(&g_SoundLock);
 }

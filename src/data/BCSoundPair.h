@@ -23,8 +23,6 @@ class BCSoundPair {
 
 extern CRITICAL_SECTION g_SoundLock;
 extern BCSoundPair* g_PendingSoundPair;
-// The window that hears the player's completion notices (the main window).
-extern HWND g_SoundNotifyWindow;
 void InitSoundLock();
 void DeleteSoundLock();
 // Takes ownership of the pair; null plays the pending pair's second sound.

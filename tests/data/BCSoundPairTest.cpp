@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/BCCoreStandIns.h"
 #include "data/BCContact.h"
+#include "platform/Afx.h"
 #include "platform/WinClock.h"
 #include "platform/WinMci.h"
 #include "platform/WinMessages.h"
@@ -56,7 +58,8 @@ class BCSoundPairTest : public ::testing::Test {
     RegisterClass(&wc);
     m_window = CreateWindowEx(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(m_window, nullptr);
-    g_SoundNotifyWindow = m_window;
+    m_main.m_hWnd = m_window;
+    g_MainWnd = &m_main;
     m_first = m_home.Path() + "/first.wav";
     m_second = m_home.Path() + "/second.wav";
     WriteWave(m_first, 300);
@@ -66,7 +69,8 @@ class BCSoundPairTest : public ::testing::Test {
     PlaySoundPair(nullptr);
     mciSendString("close all", nullptr, 0, nullptr);
     DeleteSoundLock();
-    g_SoundNotifyWindow = nullptr;
+    g_MainWnd = nullptr;
+    m_main.m_hWnd = nullptr;
     DestroyWindow(m_window);
     platform::UseRealClock();
   }
@@ -83,6 +87,7 @@ class BCSoundPairTest : public ::testing::Test {
 
   testsupport::TempHome m_home;
   HWND m_window = nullptr;
+  CWnd m_main;
   std::string m_first, m_second;
 };
 
