@@ -495,9 +495,9 @@ TEST_F(WinSockTest, ACancelledLookupPostsNothingAndLeavesTheBuffer) {
   for (unsigned char byte : cancelled) ASSERT_EQ(byte, 0xAB);
 }
 
-TEST_F(WinSockTest, LookupOfAnUnknownNameReportsItsError) {
+TEST_F(WinSockTest, ALookupThatFailsReportsItsError) {
   alignas(8) char buf[MAXGETHOSTSTRUCT];
-  ws::WSAAsyncGetHostByName(m_hwnd, WM_TEST_LOOKUP, "no-such-host.invalid", buf, sizeof buf);
+  ws::WSAAsyncGetHostByName(m_hwnd, WM_TEST_LOOKUP, "", buf, sizeof buf);  // fails without asking any server
   PumpUntil([] { return !g_replies.empty(); });
   EXPECT_NE(WSAGETASYNCERROR(g_replies[0].second), 0);
 }
