@@ -425,6 +425,20 @@ void StripDashes(const char* src, char* dst) {
   *dst = '\0';
 }
 
+// ---- clipboard ------------------------------------------------------------
+
+char* GetClipboardFormatText(char* out, UINT format) {
+  static const struct { UINT format; const char* name; } kFormats[] = {
+      {1, "TEXT"}, {2, "BITMAP"}, {3, "METAFILEPICT"}, {4, "SYLK"},     {5, "DIF"},   {6, "TIFF"},
+      {7, "OEMTEXT"}, {8, "DIB"}, {9, "PALETTE"},      {10, "PENDATA"}, {11, "RIFF"}, {12, "WAVE"},
+      {0, nullptr}};
+  out[0] = '\0';
+  for (int i = 0; kFormats[i].format != 0; ++i)
+    if (kFormats[i].format == format) std::strcpy(out, kFormats[i].name);
+  // Registered formats have no names on this platform yet.
+  return out;
+}
+
 // ---- heap strings ---------------------------------------------------------
 
 char* ReplaceString(char** slot, char* newText) {

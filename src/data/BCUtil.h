@@ -61,6 +61,11 @@ int CheckPhoneField(const char* text, const char* fieldName, HWND window, int ki
 int IsEmailAddress(const char* text);
 void StripDashes(const char* src, char* dst);
 
+// ---- clipboard ------------------------------------------------------------
+// The name of a standard clipboard format ("TEXT", "BITMAP", ...), or the
+// empty text; out holds at least 257 bytes.
+char* GetClipboardFormatText(char* out, UINT format);
+
 // ---- heap strings ---------------------------------------------------------
 // Frees the text in the slot and stores newText there (no copy); returns it.
 char* ReplaceString(char** slot, char* newText);

@@ -182,6 +182,14 @@ TEST(FieldChecks, FileNameAndEscapes) {
   EXPECT_EQ(IsEmailAddress(nullptr), 0);
 }
 
+TEST(Clipboard, StandardFormatNames) {
+  char out[257];
+  EXPECT_STREQ(GetClipboardFormatText(out, 1), "TEXT");
+  EXPECT_STREQ(GetClipboardFormatText(out, 12), "WAVE");
+  EXPECT_STREQ(GetClipboardFormatText(out, 0), "");
+  EXPECT_STREQ(GetClipboardFormatText(out, 0xC123), "");
+}
+
 TEST(HeapStrings, Operations) {
   EXPECT_EQ(CompareStrings(nullptr, nullptr), 0);
   EXPECT_EQ(CompareStrings(nullptr, "a"), 1);
