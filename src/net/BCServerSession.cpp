@@ -19,6 +19,7 @@ BCServerSession* g_Session = nullptr;
 extern int g_OsKind;
 extern BCOwner* g_CurrentOwner;
 extern DWORD g_SocksProxyAddress;
+extern BCPtrVector g_Contacts;
 
 namespace {
 
@@ -443,4 +444,21 @@ WORD BCServerSession::SendUsageStatistics() {
   packet->WriteShort(static_cast<std::int16_t>(block.Tell()));
   packet->WriteBytes(block.GetBuffer(), block.Tell());
   return PostRequest(SESSION_REQ_SEND, packet);
+}
+
+int BCServerSession::SendContactList() {
+  std::vector<DWORD> uins;
+  for (std::int32_t i = 0; i < g_Contacts.GetCount(); ++i) {
+    const auto* contact = static_cast<const BCContact*>(g_Contacts.GetAt(i));
+    if (contact && (contact->GetListKind() == 0 || contact->GetListKind() == 2)) uins.push_back(contact->m_number);
+  }
+  return SendContactList(uins);
+}
+
+WORD BCServerSession::SendServerListVersion() {
+  return g_CurrentOwner ? SendServerListVersion(static_cast<DWORD>(g_CurrentOwner->m_serversVersion)) : 0;
+}
+
+WORD BCServerSession::SendAnnouncementSerial() {
+  return g_CurrentOwner ? SendAnnouncementSerial(static_cast<DWORD>(g_CurrentOwner->m_serverMsgVersion)) : 0;
 }

@@ -57,6 +57,8 @@ class BCServerSession {
   WORD ResendExistingUser(DWORD uin, const char* password, WORD requestId);
   WORD ResendNewUser(DWORD number, WORD requestId);
   int SendContactList(const std::vector<DWORD>& uins);
+  // The listed contacts (g_Contacts) of list kinds 0 and 2, in list order.
+  int SendContactList();
   WORD SearchByUin(DWORD uin);
   WORD SearchByName(const char* first, const char* last, const char* nick, const char* email);
   WORD AckStoredMessages();
@@ -68,6 +70,9 @@ class BCServerSession {
   WORD WatchFutureUser(const char* email);
   WORD SendNewPassword(const char* password);
   WORD SendServerListVersion(DWORD version);
+  // The version and serial held in the current owner's preferences.
+  WORD SendServerListVersion();
+  WORD SendAnnouncementSerial();
   WORD SendExternalAppsVersion(DWORD version);
   WORD SendServerTextsVersion(DWORD version);
   WORD SendStatus(DWORD status);

@@ -14,6 +14,7 @@
 #include "support/TempHome.h"
 
 extern BCOwner* g_CurrentOwner;
+extern BCPtrVector g_Contacts;
 
 namespace {
 
@@ -120,6 +121,20 @@ TEST_F(SessionOwnerCommandTest, DetailsWithoutACountryCarryNoTimeZone) {
   free(p.ReadString());
   EXPECT_EQ(p.ReadShort(), 0);
   EXPECT_EQ(p.ReadByte(), 156);
+}
+
+TEST_F(SessionOwnerCommandTest, ContactListTakesTheListedKindsInListOrder) {
+  BCContact online(0, 301, "a"), other(1, 302, "b"), offline(2, 303, "c");
+  for (BCContact* c : {&online, &other, &offline}) g_Contacts.Add(c);
+  EXPECT_EQ(session.SendContactList(), 1);
+  while (g_Contacts.GetCount() > 0) g_Contacts.RemoveAt(g_Contacts.GetCount() - 1);
+  auto sent = Sent(CMD_CONTACT_LIST);
+  ASSERT_EQ(sent.size(), 1u);
+  BCPacket p(*sent[0]);
+  p.Seek(0);
+  EXPECT_EQ(p.ReadByte(), 2);
+  EXPECT_EQ(p.ReadInt(), 301);
+  EXPECT_EQ(p.ReadInt(), 303);
 }
 
 TEST_F(SessionOwnerCommandTest, NoOwnerNoCommand) {
