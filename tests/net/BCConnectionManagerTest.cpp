@@ -19,7 +19,7 @@ constexpr DWORD kPeerUin = 77;
 
 DWORD OtherLoopback() { return ws::htonl(0x7F000002); }  // 127.0.0.2: never connected to
 
-class Manager : public ::testing::Test {
+class ConnectionManager : public ::testing::Test {
  protected:
   void SetUp() override { platform::UseVirtualClock(1000000000); }
   void TearDown() override {
@@ -68,7 +68,7 @@ struct RangeCase {
   std::vector<UINT> expected;  // empty: see the test
 };
 
-class PortRange : public Manager, public ::testing::WithParamInterface<RangeCase> {};
+class PortRange : public ConnectionManager, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(PortRange, TriesThesePorts) {
   const RangeCase& c = GetParam();
@@ -96,7 +96,7 @@ const RangeCase kRanges[] = {
 INSTANTIATE_TEST_SUITE_P(Ranges, PortRange, ::testing::ValuesIn(kRanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Manager, WithoutARangeOneRandomPortIsTriedFrom1024) {
+TEST_F(ConnectionManager, WithoutARangeOneRandomPortIsTriedFrom1024) {
   TestManager* m = Make(LoopbackSettings(kOwnUin), true);
   m->StartListening();
   ASSERT_EQ(m->tried.size(), 1u);
@@ -108,7 +108,7 @@ TEST_F(Manager, WithoutARangeOneRandomPortIsTriedFrom1024) {
   EXPECT_EQ(m->tried[0], 7000u);
 }
 
-TEST_F(Manager, AWideRangeTriesThreePortsThriceEachInside) {
+TEST_F(ConnectionManager, AWideRangeTriesThreePortsThriceEachInside) {
   BCConnectionSettings* s = LoopbackSettings(kOwnUin);
   s->m_firstFirewallPort = 5000;
   s->m_lastFirewallPort = 5100;
@@ -123,7 +123,7 @@ TEST_F(Manager, AWideRangeTriesThreePortsThriceEachInside) {
   }
 }
 
-TEST_F(Manager, ListeningRegistersThePort) {
+TEST_F(ConnectionManager, ListeningRegistersThePort) {
   BCConnectionSettings* s = LoopbackSettings(kOwnUin);
   TestManager* m = Make(s);
   int port = m->StartListening();
@@ -134,7 +134,7 @@ TEST_F(Manager, ListeningRegistersThePort) {
   EXPECT_EQ(static_cast<int>(Dword(UiWindow::Reports()[0].packet, 0)), s->m_managerPort);
 }
 
-TEST_F(Manager, NoListenerWhenTheSettingsSaySo) {
+TEST_F(ConnectionManager, NoListenerWhenTheSettingsSaySo) {
   BCConnectionSettings* s = LoopbackSettings(kOwnUin);
   s->m_address.m_connection = 5;
   TestManager* m = Make(s);
@@ -147,7 +147,7 @@ TEST_F(Manager, NoListenerWhenTheSettingsSaySo) {
 
 // --- requests and the sweep ---------------------------------------------------------------
 
-TEST_F(Manager, AReverseRequestGoesToTheUserInterface) {
+TEST_F(ConnectionManager, AReverseRequestGoesToTheUserInterface) {
   BCConnectionSettings* s = LoopbackSettings(kOwnUin);
   Make(s)->StartListening();
   ConnectBehindFirewall();
@@ -165,7 +165,7 @@ TEST_F(Manager, AReverseRequestGoesToTheUserInterface) {
   EXPECT_EQ((*p)[21] | ((*p)[22] << 8), 4);
 }
 
-TEST_F(Manager, AWaitingAttemptFailsAfter240SecondsOnTheClock) {
+TEST_F(ConnectionManager, AWaitingAttemptFailsAfter240SecondsOnTheClock) {
   Make(LoopbackSettings(kOwnUin))->StartListening();
   ConnectBehindFirewall();
   Sweep();
@@ -181,7 +181,7 @@ TEST_F(Manager, AWaitingAttemptFailsAfter240SecondsOnTheClock) {
   EXPECT_EQ(m_manager->Active().Count(), 0);
 }
 
-TEST_F(Manager, AMarkedAttemptFailsAtTheFirstSweep) {
+TEST_F(ConnectionManager, AMarkedAttemptFailsAtTheFirstSweep) {
   Make(LoopbackSettings(kOwnUin))->StartListening();
   ConnectBehindFirewall(2);  // own byte 4, peer behind a proxy: waits in state 12
   Control(B_CONNECT_MARK_GIVE_UP, kPeerUin);
@@ -192,7 +192,7 @@ TEST_F(Manager, AMarkedAttemptFailsAtTheFirstSweep) {
   EXPECT_EQ(UiWindow::Count(B_SOCKET_FAILED), 1);
 }
 
-TEST_F(Manager, GivingUpFailsTheAttemptAtOnce) {
+TEST_F(ConnectionManager, GivingUpFailsTheAttemptAtOnce) {
   Make(LoopbackSettings(kOwnUin))->StartListening();
   ConnectBehindFirewall();
   Control(B_CONNECT_GIVE_UP, kPeerUin);
@@ -200,7 +200,7 @@ TEST_F(Manager, GivingUpFailsTheAttemptAtOnce) {
   EXPECT_EQ(UiWindow::Count(B_SOCKET_FAILED), 1);
 }
 
-TEST_F(Manager, BothBehindFirewallsFailsTheRequestWithItsAddresses) {
+TEST_F(ConnectionManager, BothBehindFirewallsFailsTheRequestWithItsAddresses) {
   BCConnectionSettings* s = LoopbackSettings(kOwnUin);
   s->m_address.m_connection = 1;
   Make(s)->StartListening();
@@ -214,7 +214,7 @@ TEST_F(Manager, BothBehindFirewallsFailsTheRequestWithItsAddresses) {
   EXPECT_EQ(m_manager->Active().Count(), 0);
 }
 
-TEST_F(Manager, AnAttemptWaitingForTheAddressIsPointedThereByTheNextRequest) {
+TEST_F(ConnectionManager, AnAttemptWaitingForTheAddressIsPointedThereByTheNextRequest) {
   BCConnectionSettings* s = LoopbackSettings(kOwnUin);
   s->m_address.m_connection = 1;  // behind a firewall; the peer is behind a proxy
   Make(s)->StartListening();
@@ -245,7 +245,7 @@ TEST_F(Manager, AnAttemptWaitingForTheAddressIsPointedThereByTheNextRequest) {
   ws::closesocket(listener);
 }
 
-TEST_F(Manager, AShortRequestIsDropped) {
+TEST_F(ConnectionManager, AShortRequestIsDropped) {
   Make(LoopbackSettings(kOwnUin))->StartListening();
   auto* request = new BCPacket;
   request->WriteInt(static_cast<std::int32_t>(kPeerUin));
@@ -255,7 +255,7 @@ TEST_F(Manager, AShortRequestIsDropped) {
   EXPECT_EQ(UiWindow::Count(B_SOCKET_FAILED), 0);
 }
 
-TEST_F(Manager, KeepAlivesGoOutEveryHalfFirewallTimeout) {
+TEST_F(ConnectionManager, KeepAlivesGoOutEveryHalfFirewallTimeout) {
   BCConnectionSettings* s = LoopbackSettings(kOwnUin);
   s->m_firewallTimeout = 60;
   Make(s)->StartListening();
@@ -278,7 +278,7 @@ TEST_F(Manager, KeepAlivesGoOutEveryHalfFirewallTimeout) {
   EXPECT_EQ(m_manager->Active().Count(), 0);
 }
 
-TEST_F(Manager, CloseTellsTheUserInterfaceThePortIsGone) {
+TEST_F(ConnectionManager, CloseTellsTheUserInterfaceThePortIsGone) {
   BCConnectionSettings* s = LoopbackSettings(kOwnUin);
   Make(s)->StartListening();
   int port = s->m_managerPort;

@@ -41,7 +41,7 @@ FARPROC Proc(F* f) {
   return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(f));
 }
 
-class Binding : public ::testing::Test {
+class SocketLibraryBinding : public ::testing::Test {
  protected:
   void SetUp() override {
     g_startups = g_cleanups = 0;
@@ -54,7 +54,7 @@ class Binding : public ::testing::Test {
   testsupport::TempHome m_home;
 };
 
-TEST_F(Binding, BindsAllEntryPointsAndStartsVersionOneOne) {
+TEST_F(SocketLibraryBinding, BindsAllEntryPointsAndStartsVersionOneOne) {
   ASSERT_EQ(LoadSocketLibrary("WSock32.dll"), 1);
   EXPECT_EQ(g_SocketApi.started, 1);
   EXPECT_NE(g_SocketApi.WSAAsyncSelect, nullptr);
@@ -65,9 +65,9 @@ TEST_F(Binding, BindsAllEntryPointsAndStartsVersionOneOne) {
   FreeSocketLibrary();  // nothing loaded: nothing happens
 }
 
-TEST_F(Binding, AnUnknownLibraryFails) { EXPECT_EQ(LoadSocketLibrary("C:\\nowhere\\Other.dll"), 0); }
+TEST_F(SocketLibraryBinding, AnUnknownLibraryFails) { EXPECT_EQ(LoadSocketLibrary("C:\\nowhere\\Other.dll"), 0); }
 
-class MissingName : public Binding, public ::testing::WithParamInterface<int> {};
+class MissingName : public SocketLibraryBinding, public ::testing::WithParamInterface<int> {};
 
 TEST_P(MissingName, FreesTheLibraryWithoutStartingIt) {
   int count = 0;
@@ -83,7 +83,7 @@ TEST_P(MissingName, FreesTheLibraryWithoutStartingIt) {
 
 INSTANTIATE_TEST_SUITE_P(EachOfThe36, MissingName, ::testing::Range(0, 36));
 
-TEST_F(Binding, AStartupReportingVersionTwoIsCleanedUpAndFreed) {
+TEST_F(SocketLibraryBinding, AStartupReportingVersionTwoIsCleanedUpAndFreed) {
   platform::OverrideProcAddress("WSock32.dll", "WSAStartup", Proc(&StartupReportingTwo));
   platform::OverrideProcAddress("WSock32.dll", "WSACleanup", Proc(&CountingCleanup));
   EXPECT_EQ(LoadSocketLibrary("WSock32.dll"), 0);
@@ -92,7 +92,7 @@ TEST_F(Binding, AStartupReportingVersionTwoIsCleanedUpAndFreed) {
   EXPECT_EQ(platform::ModuleLoadCount("WSock32.dll"), 0);
 }
 
-TEST_F(Binding, ARefusedStartupFails) {
+TEST_F(SocketLibraryBinding, ARefusedStartupFails) {
   platform::OverrideProcAddress("WSock32.dll", "WSAStartup", Proc(&StartupRefusing));
   platform::OverrideProcAddress("WSock32.dll", "WSACleanup", Proc(&CountingCleanup));
   EXPECT_EQ(LoadSocketLibrary("WSock32.dll"), 0);
@@ -115,7 +115,7 @@ class Recorder : public BCAsyncSocket {
   int reads = 0, writes = 0, receives = 0, lastLength = -1;
 };
 
-class SocketRoot : public ::testing::Test {
+class AsyncSocketRoot : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(LoadSocketLibrary("WSock32.dll"), 1);
@@ -129,7 +129,7 @@ class SocketRoot : public ::testing::Test {
   BCSocketWnd m_wnd;
 };
 
-TEST_F(SocketRoot, AsyncSelectRegistersAndZeroUnregisters) {
+TEST_F(AsyncSocketRoot, AsyncSelectRegistersAndZeroUnregisters) {
   Recorder s(m_wnd.m_hWnd);
   ASSERT_EQ(s.CreateHandle(SOCK_STREAM, FD_READ | FD_CLOSE, 0, AF_INET), 1);
   EXPECT_EQ(m_wnd.FindSocket(s.GetHandle()), &s);
@@ -148,7 +148,7 @@ int FailingSelect(SOCKET, HWND, UINT, LONG) {
   return SOCKET_ERROR;
 }
 
-TEST_F(SocketRoot, AFailedSelectKeepsTheRegistrationAsItWas) {
+TEST_F(AsyncSocketRoot, AFailedSelectKeepsTheRegistrationAsItWas) {
   Recorder s(m_wnd.m_hWnd);
   ASSERT_EQ(s.CreateHandle(SOCK_STREAM, FD_READ, 0, AF_INET), 1);
   auto real = g_SocketApi.WSAAsyncSelect;
@@ -161,7 +161,7 @@ TEST_F(SocketRoot, AFailedSelectKeepsTheRegistrationAsItWas) {
   EXPECT_EQ(m_wnd.SocketCount(), 0);
 }
 
-TEST_F(SocketRoot, BindingToATextThatIsNoAddressFailsAndCreateCloses) {
+TEST_F(AsyncSocketRoot, BindingToATextThatIsNoAddressFailsAndCreateCloses) {
   Recorder s(m_wnd.m_hWnd);
   EXPECT_EQ(s.Create(0, SOCK_STREAM, FD_READ, "localhost:80"), 0);
   EXPECT_EQ(g_SocketApi.WSAGetLastError(), WSAEINVAL);
@@ -170,7 +170,7 @@ TEST_F(SocketRoot, BindingToATextThatIsNoAddressFailsAndCreateCloses) {
   EXPECT_EQ(s.Create(0, SOCK_STREAM, FD_READ, "127.0.0.1"), 1);
 }
 
-TEST_F(SocketRoot, AReadNoticeWithNothingWaitingReceivesZeroBytesAndCallsNoHandler) {
+TEST_F(AsyncSocketRoot, AReadNoticeWithNothingWaitingReceivesZeroBytesAndCallsNoHandler) {
   Recorder s(m_wnd.m_hWnd);
   ASSERT_EQ(s.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1"), 1);
   EXPECT_EQ(SendMessage(m_wnd.m_hWnd, WM_SOCKET_SELECT, s.GetHandle(), FD_READ), 1);
@@ -179,7 +179,7 @@ TEST_F(SocketRoot, AReadNoticeWithNothingWaitingReceivesZeroBytesAndCallsNoHandl
   EXPECT_EQ(s.lastLength, 0);
 }
 
-TEST_F(SocketRoot, ANoticeWithoutAnEventWordOrForAnUnknownHandleIsIgnored) {
+TEST_F(AsyncSocketRoot, ANoticeWithoutAnEventWordOrForAnUnknownHandleIsIgnored) {
   Recorder s(m_wnd.m_hWnd);
   ASSERT_EQ(s.Create(0, SOCK_DGRAM, FD_WRITE, "127.0.0.1"), 1);
   platform::PumpMessages();  // the datagram socket's first FD_WRITE
@@ -212,7 +212,7 @@ BEGIN_MESSAGE_MAP(RelayWnd, BCSocketWnd)
   ON_MESSAGE(WM_TEST_RESOLVED, OnReply)
 END_MESSAGE_MAP()
 
-TEST_F(SocketRoot, ARelayedLookupArrivesAsAReplyIntoTheOwnBuffer) {
+TEST_F(AsyncSocketRoot, ARelayedLookupArrivesAsAReplyIntoTheOwnBuffer) {
   RelayWnd w;
   ASSERT_TRUE(w.CreateHidden("Relay"));
   BCRelayedLookup block{};
@@ -237,7 +237,7 @@ TEST_F(SocketRoot, ARelayedLookupArrivesAsAReplyIntoTheOwnBuffer) {
   w.DestroyWindow();
 }
 
-TEST_F(SocketRoot, ARelayedLookupWithAnErrorIsPostedUnchanged) {
+TEST_F(AsyncSocketRoot, ARelayedLookupWithAnErrorIsPostedUnchanged) {
   RelayWnd w;
   ASSERT_TRUE(w.CreateHidden("Relay"));
   BCRelayedLookup block{};
@@ -254,7 +254,7 @@ TEST_F(SocketRoot, ARelayedLookupWithAnErrorIsPostedUnchanged) {
   w.DestroyWindow();
 }
 
-TEST_F(SocketRoot, ARelayedHostEntryPointingOutsideItsBlockIsDropped) {
+TEST_F(AsyncSocketRoot, ARelayedHostEntryPointingOutsideItsBlockIsDropped) {
   RelayWnd w;
   ASSERT_TRUE(w.CreateHidden("Relay"));
   BCRelayedLookup block{};

@@ -54,7 +54,7 @@ DWORD Le32(const std::string& b, size_t at) {
   return v;
 }
 
-class StreamSocket : public ::testing::Test {
+class TcpStreamSocket : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_owner.CreateHidden("Owner"));
@@ -114,7 +114,7 @@ class StreamSocket : public ::testing::Test {
   int m_port = 0;
 };
 
-TEST_F(StreamSocket, TheConnectingSideSendsTheHelloFrameFromItsOwnAddress) {
+TEST_F(TcpStreamSocket, TheConnectingSideSendsTheHelloFrameFromItsOwnAddress) {
   auto* c = Outgoing<TestConnection>(6, m_port);
   EXPECT_EQ(m_owner.codes, std::vector<int>{B_SOCKET_ADDED});
   SOCKET peer = ws::accept(m_listener, nullptr, nullptr);
@@ -134,7 +134,7 @@ TEST_F(StreamSocket, TheConnectingSideSendsTheHelloFrameFromItsOwnAddress) {
   ws::closesocket(peer);
 }
 
-TEST_F(StreamSocket, AnOldPeerGetsTheOldHandshakeInsteadOfAHello) {
+TEST_F(TcpStreamSocket, AnOldPeerGetsTheOldHandshakeInsteadOfAHello) {
   auto* c = Outgoing<BCConnectingSocket>(1, m_port);
   SOCKET peer = ws::accept(m_listener, nullptr, nullptr);
   PumpUntil([&] { return Reported(B_SOCKET_READY); });
@@ -148,7 +148,7 @@ TEST_F(StreamSocket, AnOldPeerGetsTheOldHandshakeInsteadOfAHello) {
   ws::closesocket(peer);
 }
 
-TEST_F(StreamSocket, ARefusedConnectFailsTheConnectingSocket) {
+TEST_F(TcpStreamSocket, ARefusedConnectFailsTheConnectingSocket) {
   int closed = testsupport::FreeLoopbackPort();
   auto* c = Outgoing<BCConnectingSocket>(6, closed);
   PumpUntil([&] { return Reported(B_SOCKET_FAILED); });
@@ -156,7 +156,7 @@ TEST_F(StreamSocket, ARefusedConnectFailsTheConnectingSocket) {
   delete c;
 }
 
-TEST_F(StreamSocket, QueuedMessagesGoOutInOrderEachFramedAsQueued) {
+TEST_F(TcpStreamSocket, QueuedMessagesGoOutInOrderEachFramedAsQueued) {
   auto* c = Outgoing<TestConnection>(1, m_port);  // no hello: only what is queued
   SOCKET peer = ws::accept(m_listener, nullptr, nullptr);
   PumpUntil([] { return Journal::Get().Count(Event::Connected) == 1; });
@@ -185,7 +185,7 @@ TEST_F(StreamSocket, QueuedMessagesGoOutInOrderEachFramedAsQueued) {
   ws::closesocket(peer);
 }
 
-TEST_F(StreamSocket, AFramedMessageLongerThanAFrameIsRefused) {
+TEST_F(TcpStreamSocket, AFramedMessageLongerThanAFrameIsRefused) {
   auto* c = Outgoing<TestConnection>(1, m_port);
   SOCKET peer = ws::accept(m_listener, nullptr, nullptr);
   PumpUntil([] { return Journal::Get().Count(Event::Connected) == 1; });
@@ -198,7 +198,7 @@ TEST_F(StreamSocket, AFramedMessageLongerThanAFrameIsRefused) {
   ws::closesocket(peer);
 }
 
-TEST_F(StreamSocket, AHelloFrameFillsThePeerRecordWithItsPortTwice) {
+TEST_F(TcpStreamSocket, AHelloFrameFillsThePeerRecordWithItsPortTwice) {
   SOCKET client = ws::socket(AF_INET, SOCK_STREAM, 0);
   SOCKADDR_IN a = Loopback(static_cast<USHORT>(m_port));
   ASSERT_EQ(ws::connect(client, reinterpret_cast<SOCKADDR*>(&a), sizeof a), 0);
