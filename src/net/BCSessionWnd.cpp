@@ -231,17 +231,20 @@ void BCSessionWnd::ResolveServerHost() {
   if (!StartLookup(WM_HOST_RESOLVED, m_serverHost)) DropConnection(B_CONNECT_FAILED, SESSION_EVT_CONNECT_FAILED, m_connectRequestId);
 }
 
+// The own address only tells the user interface what this machine is
+// called on the network; a name that cannot be found leaves it 0 and the
+// path to the server is made all the same.
 void BCSessionWnd::ResolveOwnHost() {
   char name[kHostNameBuffer] = {};
   if (g_SocketApi.gethostname(name, sizeof name) != 0) {
-    DropConnection(B_CONNECT_FAILED, SESSION_EVT_CONNECT_FAILED, m_connectRequestId);
+    m_ownAddress = 0;
+    CreatePath();
     return;
   }
   if (!SameText(name, m_ownHostName) || m_ownAddress == 0) {
     m_ownAddress = 0;
     ReplaceText(m_ownHostName, name);
-    if (!StartLookup(WM_LOCAL_HOST_RESOLVED, m_ownHostName))
-      DropConnection(B_CONNECT_FAILED, SESSION_EVT_CONNECT_FAILED, m_connectRequestId);
+    if (!StartLookup(WM_LOCAL_HOST_RESOLVED, m_ownHostName)) CreatePath();
     return;
   }
   CreatePath();
@@ -276,11 +279,7 @@ LRESULT BCSessionWnd::OnProxyHostResolved(WPARAM wParam, LPARAM lParam) {
 
 LRESULT BCSessionWnd::OnLocalHostResolved(WPARAM wParam, LPARAM lParam) {
   if (!IsOutstanding(wParam)) return 0;
-  if (WSAGETASYNCERROR(lParam)) {
-    DropConnection(B_CONNECT_FAILED, SESSION_EVT_CONNECT_FAILED, m_connectRequestId);
-    return 0;
-  }
-  m_ownAddress = FirstOutsideAddress(reinterpret_cast<HOSTENT*>(m_lookup));
+  m_ownAddress = WSAGETASYNCERROR(lParam) ? 0 : FirstOutsideAddress(reinterpret_cast<HOSTENT*>(m_lookup));
   CreatePath();
   return 0;
 }

@@ -45,6 +45,15 @@ TEST_F(SessionTest, AServerGivenByNameIsLookedUp) {
   EXPECT_TRUE(server->IsLoggedIn(7009));
 }
 
+TEST_F(SessionTest, AnOwnHostNameThatCannotBeFoundDoesNotStopTheLogin) {
+  g_SocketApi.gethostname = [](char*, int) { return SOCKET_ERROR; };
+  StartServer({45, 5, 10, 5});
+  Client& c = AddClient(7010);
+  ASSERT_TRUE(c.Connect(server->Port()));
+  ASSERT_TRUE(c.LogIn());
+  EXPECT_TRUE(server->IsLoggedIn(7010));
+}
+
 TEST_F(SessionTest, WithSocks4ConfiguredTheDatagramsGoDirect) {
   StartServer({45, 5, 10, 5});
   Client& c = AddClient(7005);
