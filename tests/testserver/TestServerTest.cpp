@@ -206,6 +206,27 @@ TEST_F(TestServerTest, RelaysEventsOnceInTheSendersOrder) {
   EXPECT_TRUE(testserver::WaitUntil([&] { return server->Unacknowledged(6002) == 0; }));
 }
 
+TEST(TestServerGapTest, AHoleThatStaysIsSkippedAfterTheGapTimeout) {
+  testserver::ServerOptions options;
+  options.gapTimeout = std::chrono::milliseconds(200);
+  TestServer server(options);
+  ASSERT_TRUE(server.Start());
+  RawClient a(server.Port()), b(server.Port());
+  for (auto [c, uin] : {std::pair<RawClient*, DWORD>{&a, 6101}, {&b, 6102}}) {
+    c->uin = uin;
+    c->sessionId = uin;
+    c->SendCommand(uin, uin, 1000, 10, 1, {});
+    auto reply = c->ReceiveCommand(90);
+    ASSERT_TRUE(reply);
+    c->Ack(*reply);
+  }
+  // 11 never comes (a lost periodic packet, say); 12 waits behind it.
+  a.SendCommand(6101, 6101, 1110, 12, 2, PayloadWriter().Dword(6102).Word(1).Text("after the hole").Data());
+  auto e = b.ReceiveCommand(270, true, std::chrono::milliseconds(5000));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(server.CountOf(1110), 1u);
+}
+
 TEST_F(TestServerTest, ResendsUntilAcknowledged) {
   RawClient c(server->Port());
   LogIn(c, 6003, 3, 1);
