@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -634,6 +635,10 @@ bool VerifyRecord(BYTE* bytes, std::size_t length, const BYTE* keystream, bool e
 
 }  // namespace
 
+// Checks tested ahead for a pass that walks the records in file order: one
+// read of the data file, then helper threads test chunks of records from the
+// far end while the reader takes its chunks from the near end, so that it
+// waits only where the two meet.
 struct BCRecordStore::Prefetch {
   struct Record {
     std::int32_t offset;
@@ -641,25 +646,79 @@ struct BCRecordStore::Prefetch {
     std::size_t at;  // in bytes
     bool ok;
   };
+  static constexpr std::size_t kChunk = 64;
+  enum : int { FREE = 0, CLAIMED = 1, DONE = 2 };
+
   std::vector<BYTE> bytes;
   std::vector<Record> records;
   std::size_t cursor = 0;
+  const BYTE* keystream = nullptr;  // kept alive by the store's cipher
+  bool enciphered = false;
+  std::size_t chunks = 0;
+  std::unique_ptr<std::atomic<int>[]> state;
+  std::atomic<std::size_t> top{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> helpers;
 
-  const Record* Find(std::int32_t offset, std::int32_t length) {
-    if (cursor < records.size() && records[cursor].offset == offset) return Match(records[cursor++], length);
-    auto it = std::lower_bound(records.begin(), records.end(), offset,
-                               [](const Record& r, std::int32_t o) { return r.offset < o; });
-    if (it == records.end() || it->offset != offset) return nullptr;
-    cursor = static_cast<std::size_t>(it - records.begin()) + 1;
-    return Match(*it, length);
+  ~Prefetch() {
+    stop.store(true);
+    for (std::thread& t : helpers) t.join();
   }
-  static const Record* Match(const Record& r, std::int32_t length) { return r.length == length ? &r : nullptr; }
+
+  void Start(unsigned helperCount) {
+    chunks = (records.size() + kChunk - 1) / kChunk;
+    state = std::make_unique<std::atomic<int>[]>(chunks);
+    for (std::size_t c = 0; c < chunks; ++c) state[c].store(FREE);
+    top.store(chunks);
+    for (unsigned i = 0; i < helperCount; ++i) helpers.emplace_back([this] { Help(); });
+  }
+  bool Claim(std::size_t c) {
+    int expected = FREE;
+    return state[c].compare_exchange_strong(expected, CLAIMED, std::memory_order_acq_rel);
+  }
+  void Verify(std::size_t c) {
+    std::size_t last = std::min(records.size(), (c + 1) * kChunk);
+    for (std::size_t i = c * kChunk; i < last; ++i)
+      records[i].ok = VerifyRecord(bytes.data() + records[i].at, static_cast<std::size_t>(records[i].length),
+                                   keystream, enciphered);
+    state[c].store(DONE, std::memory_order_release);
+  }
+  void Help() {
+    while (!stop.load(std::memory_order_relaxed)) {
+      std::size_t t = top.fetch_sub(1);
+      if (t == 0 || t > chunks) return;
+      // A chunk the reader has taken means it has come this far: the rest is its own.
+      if (!Claim(t - 1)) return;
+      Verify(t - 1);
+    }
+  }
+  void EnsureDone(std::size_t c) {
+    if (state[c].load(std::memory_order_acquire) == DONE) return;
+    if (Claim(c)) {
+      Verify(c);
+      return;
+    }
+    while (state[c].load(std::memory_order_acquire) != DONE) std::this_thread::yield();
+  }
+  const Record* Find(std::int32_t offset, std::int32_t length) {
+    std::size_t i;
+    if (cursor < records.size() && records[cursor].offset == offset) {
+      i = cursor;
+    } else {
+      auto it = std::lower_bound(records.begin(), records.end(), offset,
+                                 [](const Record& r, std::int32_t o) { return r.offset < o; });
+      if (it == records.end() || it->offset != offset) return nullptr;
+      i = static_cast<std::size_t>(it - records.begin());
+    }
+    if (records[i].length != length) return nullptr;
+    cursor = i + 1;
+    EnsureDone(i / kChunk);
+    return &records[i];
+  }
 };
 
 void BCRecordStore::DropPrefetch() { m_prefetch.reset(); }
 
-// A pass that reads many records has their checks tested ahead, on several
-// threads, from one read of the data file.
 void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
   constexpr std::int32_t kMinSpan = 64 * 1024, kMaxSpan = 64 * 1024 * 1024;
   std::int32_t begin = from->m_offset, end = m_index.m_last->m_offset;
@@ -682,22 +741,10 @@ void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
     return;
   }
   m_readPos = end;
-  const BYTE* keystream = m_cipher.Keystream(m_index.m_stamp, static_cast<std::size_t>(longest));
-  std::vector<Prefetch::Record>& records = prefetch->records;
-  BYTE* base = prefetch->bytes.data();
-  bool enciphered = m_enciphered != 0;
-  unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-  std::size_t chunk = (records.size() + threads - 1) / threads;
-  auto work = [&](std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i)
-      records[i].ok = VerifyRecord(base + records[i].at, static_cast<std::size_t>(records[i].length), keystream,
-                                   enciphered);
-  };
-  std::vector<std::thread> pool;
-  for (std::size_t first = chunk; first < records.size(); first += chunk)
-    pool.emplace_back(work, first, std::min(records.size(), first + chunk));
-  work(0, std::min(records.size(), chunk));
-  for (std::thread& t : pool) t.join();
+  prefetch->keystream = m_cipher.Keystream(m_index.m_stamp, static_cast<std::size_t>(longest));
+  prefetch->enciphered = m_enciphered != 0;
+  unsigned cores = std::thread::hardware_concurrency();
+  prefetch->Start(cores > 1 ? std::min(7u, cores - 1) : 0u);
   m_prefetch = std::move(prefetch);
 }
 

@@ -515,6 +515,50 @@ TEST_F(BCRecordStoreTest, ReopenedInAnotherProcessReadsEveryRecord) {
   }
 }
 
+TEST_F(BCRecordStoreTest, LongPassesReadEveryRecordAndFindTheDamagedOne) {
+  for (int enciphered : {0, 1}) {
+    constexpr int kCount = 3000;
+    {
+      auto store = OpenStore(enciphered, 100);
+      store->DeleteFiles();
+      ASSERT_TRUE(store->LoadIndex());
+      std::vector<std::unique_ptr<Rec>> recs;
+      for (int i = 0; i < kCount; ++i) {
+        recs.push_back(std::make_unique<Rec>(i, std::string(80 + i % 40, static_cast<char>('a' + i % 26))));
+        ASSERT_NE(store->Save(1, i % 97, recs.back().get()), nullptr);
+      }
+    }
+    Bytes data = ReadFile(Dat());
+    data[data.size() / 2] ^= 0x10;  // one record somewhere in the middle
+    WriteFile(Dat(), data);
+    auto store = OpenStore(enciphered, 100);
+    ASSERT_TRUE(store->LoadIndex());
+    ASSERT_TRUE(store->BeginRead());
+    int read = 0, failed = 0, i = 0;
+    Rec rewritten;
+    for (BCIndexEntry* e = store->GetIndex().GetFirst(); e != store->GetIndex().GetSentinel(); e = e->m_next, ++i) {
+      Rec r;
+      if (!store->LoadObject(e, &r)) {
+        ++failed;
+        continue;
+      }
+      ++read;
+      EXPECT_EQ(r.value, i);
+      ASSERT_EQ(r.text.size(), static_cast<std::size_t>(80 + i % 40));
+      if (i == 2500) {
+        // A save in the middle of the pass: the pass goes on over the new file.
+        rewritten = r;
+        rewritten.value = -1;
+        e->m_object = &rewritten;
+        ASSERT_NE(store->Save(0, e->m_key, &rewritten), nullptr);
+      }
+    }
+    store->EndRead();
+    EXPECT_EQ(failed, 1) << "enciphered " << enciphered;
+    EXPECT_EQ(read, kCount - 1);
+  }
+}
+
 TEST_F(BCRecordStoreTest, TruncatedDataFileGivesFailedReadsNotCrashes) {
   auto store = OpenStore();
   ASSERT_TRUE(store->LoadIndex());
