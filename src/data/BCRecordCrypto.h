@@ -42,6 +42,11 @@ class BCCipher {
   void ApplyAt(const BYTE stamp[kStampSize], std::size_t spanOffset, BYTE* data, std::size_t n);
   // The first n keystream bytes of the stamp; valid until the next call.
   const BYTE* Keystream(const BYTE stamp[kStampSize], std::size_t n);
+  // The same, kept alive by the holder (for readers on other threads).
+  std::shared_ptr<const std::vector<BYTE>> SharedKeystream(const BYTE stamp[kStampSize], std::size_t n) {
+    Keystream(stamp, n);
+    return m_cached;
+  }
 
  private:
   void Generate(const BYTE stamp[kStampSize], BYTE* out, std::size_t n) const;

@@ -652,7 +652,8 @@ struct BCRecordStore::Prefetch {
   std::vector<BYTE> bytes;
   std::vector<Record> records;
   std::size_t cursor = 0;
-  const BYTE* keystream = nullptr;  // kept alive by the store's cipher
+  std::shared_ptr<const std::vector<BYTE>> keystreamBytes;
+  const BYTE* keystream = nullptr;
   bool enciphered = false;
   std::size_t chunks = 0;
   std::unique_ptr<std::atomic<int>[]> state;
@@ -741,7 +742,8 @@ void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
     return;
   }
   m_readPos = end;
-  prefetch->keystream = m_cipher.Keystream(m_index.m_stamp, static_cast<std::size_t>(longest));
+  prefetch->keystreamBytes = m_cipher.SharedKeystream(m_index.m_stamp, static_cast<std::size_t>(longest));
+  prefetch->keystream = prefetch->keystreamBytes->data();
   prefetch->enciphered = m_enciphered != 0;
   unsigned cores = std::thread::hardware_concurrency();
   prefetch->Start(cores > 1 ? std::min(7u, cores - 1) : 0u);
