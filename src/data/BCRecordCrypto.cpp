@@ -82,9 +82,12 @@ void BCCipher::SetKey(const BYTE key[kCipherKeySize]) {
   m_cached.reset();
 }
 
-void BCCipher::Generate(const BYTE stamp[kStampSize], BYTE* out, std::size_t n) const {
+void BCCipher::Continue(const BYTE* lastBlock, const BYTE stamp[kStampSize], BYTE* out, std::size_t n) const {
   DES_cblock reg = {};
-  std::memcpy(reg, stamp, kStampSize);
+  if (lastBlock)
+    std::memcpy(reg, lastBlock, 8);
+  else
+    std::memcpy(reg, stamp, kStampSize);
   for (std::size_t done = 0; done < n; done += 8) {
     DES_ecb_encrypt(&reg, &reg, &m_schedule->schedule, DES_ENCRYPT);
     std::memcpy(out + done, reg, std::min<std::size_t>(8, n - done));
@@ -121,7 +124,7 @@ struct KeystreamCache {
     for (std::size_t i = 0; i < items.size(); ++i) {
       Item& item = items[i];
       if (std::memcmp(item.key, key, kCipherKeySize) || std::memcmp(item.stamp, stamp, kStampSize)) continue;
-      if (item.bytes->size() < n) return nullptr;
+      if (item.bytes->size() < n) return item.bytes;
       std::rotate(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(i) + 1, items.end());
       return items.back().bytes;
     }
@@ -152,17 +155,23 @@ KeystreamCache& SharedKeystreams() {
 }  // namespace
 
 const BYTE* BCCipher::Keystream(const BYTE stamp[kStampSize], std::size_t n) {
-  if (m_cached && m_cached->size() >= n && std::memcmp(stamp, m_cachedStamp, kStampSize) == 0) return m_cached->data();
+  bool sameStamp = m_cached && std::memcmp(stamp, m_cachedStamp, kStampSize) == 0;
+  if (sameStamp && m_cached->size() >= n) return m_cached->data();
+  std::shared_ptr<const std::vector<BYTE>> known = sameStamp ? m_cached : SharedKeystreams().Find(m_key, stamp, 0);
   std::memcpy(m_cachedStamp, stamp, kStampSize);
-  m_cached = SharedKeystreams().Find(m_key, stamp, n);
-  if (!m_cached) {
-    std::size_t size = std::max<std::size_t>(n * 2, 4096);
-    size = (size + 7) / 8 * 8;
-    auto bytes = std::make_shared<std::vector<BYTE>>(size);
-    Generate(stamp, bytes->data(), size);
-    m_cached = bytes;
-    SharedKeystreams().Put(m_key, stamp, m_cached);
+  if (known && known->size() >= n) {
+    m_cached = known;
+    return m_cached->data();
   }
+  std::size_t size = std::max<std::size_t>(n * 2, 4096);
+  size = (size + 7) / 8 * 8;
+  auto bytes = std::make_shared<std::vector<BYTE>>(size);
+  std::size_t have = known ? known->size() : 0;
+  if (have) std::memcpy(bytes->data(), known->data(), have);
+  // Output feedback: the register after a block is that block of keystream.
+  Continue(have ? known->data() + have - 8 : nullptr, stamp, bytes->data() + have, size - have);
+  m_cached = bytes;
+  SharedKeystreams().Put(m_key, stamp, m_cached);
   return m_cached->data();
 }
 

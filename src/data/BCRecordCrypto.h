@@ -49,7 +49,8 @@ class BCCipher {
   }
 
  private:
-  void Generate(const BYTE stamp[kStampSize], BYTE* out, std::size_t n) const;
+  // Keystream after lastBlock (null: from the start of the stamp's stream).
+  void Continue(const BYTE* lastBlock, const BYTE stamp[kStampSize], BYTE* out, std::size_t n) const;
   struct Schedule;
   Schedule* m_schedule;
   // Keystream of the last stamp, grown on demand for ApplyAt.

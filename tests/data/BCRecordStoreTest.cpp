@@ -720,6 +720,25 @@ TEST(RecordCrypto, DerivedKeysNeverChange) {
   }
 }
 
+TEST(RecordCrypto, KeystreamGrownOnDemandIsDesOfb) {
+  const unsigned char stamp[4] = {9, 8, 7, 6};
+  BYTE key[7];
+  DeriveKey(kOwner, key);
+  BCCipher cipher;
+  cipher.SetKey(key);
+  for (std::size_t n : {std::size_t{100}, std::size_t{5000}, std::size_t{40000}}) {
+    Bytes data(n, 0);
+    cipher.Apply(stamp, data.data(), n);
+    Bytes expected(n, 0);
+    Decipher(kOwner, stamp, expected.data(), static_cast<long>(n));
+    EXPECT_EQ(data, expected) << n;
+  }
+  Bytes tail(16, 0), expected(40016, 0);
+  cipher.ApplyAt(stamp, 40000, tail.data(), tail.size());
+  Decipher(kOwner, stamp, expected.data(), static_cast<long>(expected.size()));
+  EXPECT_EQ(tail, Bytes(expected.end() - 16, expected.end()));
+}
+
 TEST(RecordCrypto, CheckIsFirstFourDigestBytesLittleEndian) {
   // MD5("abc") = 900150983cd24fb0...
   EXPECT_EQ(ComputeCheck("abc", 3), 0x98500190u);
