@@ -147,9 +147,11 @@ struct KeystreamCache {
   }
 };
 
+// Never destroyed: stores that are program-wide objects still write their
+// last entries while the program's statics go away.
 KeystreamCache& SharedKeystreams() {
-  static KeystreamCache cache;
-  return cache;
+  static KeystreamCache* cache = new KeystreamCache();
+  return *cache;
 }
 
 }  // namespace
