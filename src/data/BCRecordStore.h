@@ -13,11 +13,15 @@
 // call that wrote them answers 0.
 //
 // Files are replaced by writing a new file and renaming it over the old one,
-// so that a crash leaves the old store or the new one. Compaction replaces
-// both files: the new index is written first under "<base>.idx.compact",
-// then the new data file is renamed into place and then the index; a store
-// that finds a finished "<base>.idx.compact" without its data file completes
-// the rename when it loads. New files are 0600, their folder 0700.
+// so that a crash leaves the old store or the new one. Compaction writes the
+// new pair aside ("<base>.dat.compact", "<base>.idx.compact"), then renames
+// the data file into place and then the index; a store that finds
+// "<base>.idx.compact" without its data file completes the rename when it
+// loads, and drops both when both are there. New files are 0600, their
+// folder 0700.
+//
+// A read pass that walks the records in file order has their checks tested
+// ahead by helper threads; the store is otherwise used by one thread.
 #include <cstdint>
 #include <memory>
 #include <string>
