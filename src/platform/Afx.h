@@ -7,3 +7,4 @@
 #include "platform/AfxSync.h"
 #include "platform/AfxThread.h"
 #include "platform/AfxWnd.h"
+#include "platform/WinSysColors.h"

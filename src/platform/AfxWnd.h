@@ -134,7 +134,25 @@ class CWnd : public CCmdTarget {
   int GetWindowTextLength() const;
   BOOL ShowWindow(int command);
   BOOL IsWindowVisible() const;
+  BOOL IsIconic() const;
+  BOOL IsZoomed() const;
   CWnd* GetParent() const;
+
+  void GetWindowRect(LPRECT rect) const;
+  void GetClientRect(LPRECT rect) const;
+  // insertAfter: null or &wndTop, &wndBottom, &wndTopMost, &wndNoTopMost,
+  // or a sibling.
+  BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
+  void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
+  void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
+  void BringWindowToTop();
+  CWnd* SetActiveWindow();
+  static CWnd* GetActiveWindow();
+
+  static const CWnd wndTop;
+  static const CWnd wndBottom;
+  static const CWnd wndTopMost;
+  static const CWnd wndNoTopMost;
 
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -159,6 +177,8 @@ class CWnd : public CCmdTarget {
   WNDPROC m_pfnSuper = nullptr;
 
  private:
+  // The insert-after markers: a handle and nothing else.
+  explicit CWnd(HWND marker);
   static void AttachOnCreate(HWND hwnd, void* self);
   void AfterNcDestroy();
 

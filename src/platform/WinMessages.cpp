@@ -53,6 +53,7 @@ struct Queue {
   int quitCode = 0;
   bool dead = false;
   int suspendCount = 0;
+  HWND active = nullptr;
 };
 
 struct ClassInfo {
@@ -75,6 +76,8 @@ struct Window {
   std::vector<unsigned char> extra;
   std::shared_ptr<Queue> queue;
   bool destroying = false;
+  LONG x = 0, y = 0, cx = 0, cy = 0;
+  double z = 0;  // place among siblings: higher is nearer the top
 };
 
 struct Slot {
@@ -101,6 +104,8 @@ Registry& R() {
 }
 
 std::atomic<DWORD> g_nextThreadId{1000};
+double g_topZ = 0;     // guarded by the registry's mutex
+double g_bottomZ = 0;  // guarded by the registry's mutex
 std::atomic<UINT_PTR> g_nextTimerId{1};
 
 void EndQueue(bool destroyWindows);
@@ -303,18 +308,19 @@ bool HasInputLocked(Queue& queue, HWND filter = nullptr, UINT filterMin = 0, UIN
 
 // Waits until something may have arrived: a message, a clock change, or
 // (on the real clock) the due time of the first timer the filter takes.
+// limitMs, when not negative, bounds the wait in real time.
 void WaitForInput(Queue& queue, std::unique_lock<std::mutex>& lock, HWND filter = nullptr, UINT filterMin = 0,
-                  UINT filterMax = 0) {
-  std::int64_t due = INT64_MAX;
+                  UINT filterMax = 0, std::int64_t limitMs = -1) {
+  std::int64_t delay = INT64_MAX;
   if (!platform::IsVirtualClock())
     for (const Timer& t : queue.timers)
-      if (TimerMatches(t, filter, filterMin, filterMax)) due = std::min(due, t.due);
-  if (due == INT64_MAX) {
+      if (TimerMatches(t, filter, filterMin, filterMax))
+        delay = std::min(delay, std::max<std::int64_t>(0, t.due - platform::ClockMillis()));
+  if (limitMs >= 0) delay = std::min(delay, limitMs);
+  if (delay == INT64_MAX)
     queue.wake.wait(lock);
-    return;
-  }
-  std::int64_t delay = due - platform::ClockMillis();
-  if (delay > 0) queue.wake.wait_for(lock, std::chrono::milliseconds(delay));
+  else if (delay > 0)
+    queue.wake.wait_for(lock, std::chrono::milliseconds(delay));
 }
 
 void WaitWhileSuspendedLocked(Queue& queue, std::unique_lock<std::mutex>& lock) {
@@ -512,6 +518,11 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     window->menu = menu;
     window->instance = instance;
     window->extra.assign(static_cast<std::size_t>(std::max(0, cls->second.wc.cbWndExtra)), 0);
+    window->x = x == CW_USEDEFAULT ? 0 : x;
+    window->y = y == CW_USEDEFAULT ? 0 : y;
+    window->cx = width == CW_USEDEFAULT ? 0 : std::max(0, width);
+    window->cy = height == CW_USEDEFAULT ? 0 : std::max(0, height);
+    window->z = ++g_topZ;
     slot.window = window;
   }
   HWND hwnd = window->hwnd;
@@ -728,21 +739,243 @@ int GetWindowTextLength(HWND hwnd) {
   return static_cast<int>(window->title.size());
 }
 
+namespace {
+
+// The style after a show command: visibility and the minimised and
+// maximised states.
+DWORD StyleAfterShow(DWORD style, int command) {
+  constexpr DWORD kStates = WS_MINIMIZE | WS_MAXIMIZE;
+  switch (command) {
+    case SW_HIDE:
+      return style & ~static_cast<DWORD>(WS_VISIBLE);
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE:
+      return (style & ~kStates) | WS_MINIMIZE | WS_VISIBLE;
+    case SW_SHOWMAXIMIZED:
+      return (style & ~kStates) | WS_MAXIMIZE | WS_VISIBLE;
+    case SW_SHOW:
+    case SW_SHOWNA:
+      return style | WS_VISIBLE;
+    default:  // normal, restore, no-activate, default
+      return (style & ~kStates) | WS_VISIBLE;
+  }
+}
+
+bool HasStyle(HWND hwnd, DWORD bits) {
+  Registry& r = R();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto window = LookupLocked(r, hwnd);
+  return window && (window->style & bits) != 0;
+}
+
+// The window itself, or its last ancestor; the registry's mutex must be held.
+std::shared_ptr<Window> TopLevelLocked(Registry& r, std::shared_ptr<Window> window) {
+  while (window)
+    if (auto parent = LookupLocked(r, window->parent))
+      window = parent;
+    else
+      break;
+  return window;
+}
+
+// Siblings of a window (same parent), the window itself included; the
+// registry's mutex must be held.
+std::vector<std::shared_ptr<Window>> SiblingsLocked(Registry& r, HWND parent) {
+  std::vector<std::shared_ptr<Window>> found;
+  for (const Slot& slot : r.slots)
+    if (slot.window && !slot.window->destroying && slot.window->parent == parent) found.push_back(slot.window);
+  return found;
+}
+
+bool Above(const Window& a, const Window& b) {
+  bool aTop = (a.exStyle & WS_EX_TOPMOST) != 0, bTop = (b.exStyle & WS_EX_TOPMOST) != 0;
+  return aTop != bTop ? aTop : a.z > b.z;
+}
+
+// Moves the window in z-order as SetWindowPos's insert-after says.
+void PlaceLocked(Registry& r, Window& window, HWND after) {
+  if (after == HWND_TOPMOST) {
+    window.exStyle |= WS_EX_TOPMOST;
+    window.z = ++g_topZ;
+  } else if (after == HWND_NOTOPMOST) {
+    window.exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
+    window.z = ++g_topZ;
+  } else if (after == HWND_TOP) {
+    window.z = ++g_topZ;
+  } else if (after == HWND_BOTTOM) {
+    window.exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
+    window.z = --g_bottomZ;
+  } else if (auto above = LookupLocked(r, after); above && above->parent == window.parent) {
+    // Just below the given sibling: halfway to the next one down.
+    double below = above->z - 1;
+    for (const auto& sibling : SiblingsLocked(r, window.parent))
+      if (sibling.get() != &window && sibling.get() != above.get() && sibling->z < above->z)
+        below = std::max(below, sibling->z);
+    window.z = (above->z + below) / 2;
+    window.exStyle = (window.exStyle & ~static_cast<DWORD>(WS_EX_TOPMOST)) | (above->exStyle & WS_EX_TOPMOST);
+  }
+}
+
+}  // namespace
+
 BOOL ShowWindow(HWND hwnd, int command) {
   auto window = LookupOrFail(hwnd);
   if (!window) return FALSE;
-  bool show = command != SW_HIDE;
-  bool was;
+  bool was, show;
   {
     std::lock_guard<std::mutex> lock(R().mutex);
     was = (window->style & WS_VISIBLE) != 0;
-    if (show)
-      window->style |= WS_VISIBLE;
-    else
-      window->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    window->style = StyleAfterShow(window->style, command);
+    show = (window->style & WS_VISIBLE) != 0;
   }
   if (was != show) SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
   return was ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND hwnd) { return HasStyle(hwnd, WS_MINIMIZE) ? TRUE : FALSE; }
+BOOL IsZoomed(HWND hwnd) { return HasStyle(hwnd, WS_MAXIMIZE) ? TRUE : FALSE; }
+
+BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+  Registry& r = R();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto window = LookupLocked(r, hwnd);
+  if (!window || !rect) {
+    SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  LONG left = 0, top = 0;
+  for (auto w = window; w; w = LookupLocked(r, w->parent)) {
+    left += w->x;
+    top += w->y;
+  }
+  *rect = RECT{left, top, left + window->cx, top + window->cy};
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND hwnd, LPRECT rect) {
+  Registry& r = R();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto window = LookupLocked(r, hwnd);
+  if (!window || !rect) {
+    SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  *rect = RECT{0, 0, window->cx, window->cy};
+  return TRUE;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  auto window = LookupOrFail(hwnd);
+  if (!window) return FALSE;
+  bool moved = false, sized = false;
+  LONG newX, newY, newCx, newCy;
+  DWORD style;
+  {
+    Registry& r = R();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (!(flags & SWP_NOMOVE) && (window->x != x || window->y != y)) {
+      window->x = x;
+      window->y = y;
+      moved = true;
+    }
+    if (!(flags & SWP_NOSIZE) && (window->cx != std::max(0, cx) || window->cy != std::max(0, cy))) {
+      window->cx = std::max(0, cx);
+      window->cy = std::max(0, cy);
+      sized = true;
+    }
+    if (!(flags & SWP_NOZORDER)) PlaceLocked(r, *window, insertAfter);
+    newX = window->x;
+    newY = window->y;
+    newCx = window->cx;
+    newCy = window->cy;
+    style = window->style;
+  }
+  if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOWNA);
+  if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+  if (moved) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(newX, newY));
+  if (sized)
+    SendMessage(hwnd, WM_SIZE, (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(newCx, newCy));
+  if (!(flags & SWP_NOACTIVATE) && window->queue->threadId == CurrentThreadId() && IsWindow(hwnd))
+    SetActiveWindow(hwnd);
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
+  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND GetTopWindow(HWND parent) {
+  Registry& r = R();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  if (parent && !LookupLocked(r, parent)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  std::shared_ptr<Window> top;
+  for (const auto& w : SiblingsLocked(r, parent))
+    if (parent || !LookupLocked(r, w->parent))
+      if (!top || Above(*w, *top)) top = w;
+  return top ? top->hwnd : nullptr;
+}
+
+HWND SetActiveWindow(HWND hwnd) {
+  std::shared_ptr<Window> target;
+  if (hwnd) {
+    Registry& r = R();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    target = TopLevelLocked(r, LookupLocked(r, hwnd));
+    if (!target) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+  }
+  Queue& queue = CurrentQueue();
+  if (target && target->queue.get() != &queue) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  HWND next = target ? target->hwnd : nullptr;
+  HWND previous;
+  {
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    previous = queue.active;
+    queue.active = next;
+  }
+  if (previous && !IsWindow(previous)) previous = nullptr;
+  if (previous == next) return previous;
+  if (previous) SendMessage(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(previous)), reinterpret_cast<LPARAM>(next));
+  if (next) SendMessage(next, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(next)), reinterpret_cast<LPARAM>(previous));
+  return previous;
+}
+
+HWND GetActiveWindow() {
+  Queue& queue = CurrentQueue();
+  HWND active;
+  {
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    active = queue.active;
+  }
+  return IsWindow(active) ? active : nullptr;
+}
+
+BOOL BringWindowToTop(HWND hwnd) {
+  std::shared_ptr<Window> window;
+  bool activate;
+  {
+    Registry& r = R();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    window = LookupLocked(r, hwnd);
+    if (!window) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    window->z = ++g_topZ;
+    activate = !LookupLocked(r, window->parent) && window->queue->threadId == t_state.id && t_state.id != 0;
+  }
+  if (activate) SetActiveWindow(hwnd);
+  return TRUE;
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
@@ -814,9 +1047,24 @@ BOOL WaitMessage() {
 
 BOOL TranslateMessage(const MSG*) { return FALSE; }
 
+namespace {
+
+// Whether proc is the procedure of one of the calling thread's timers.
+bool IsTimerProcOfThisThread(LPARAM proc) {
+  auto queue = t_state.queue;
+  if (!queue) return false;
+  std::lock_guard<std::mutex> lock(queue->mutex);
+  return std::any_of(queue->timers.begin(), queue->timers.end(),
+                     [&](const Timer& t) { return reinterpret_cast<LPARAM>(t.proc) == proc; });
+}
+
+}  // namespace
+
+// A WM_TIMER whose lParam is not a procedure of this thread's timers (one
+// that was posted, say) is an ordinary message for its window.
 LRESULT DispatchMessage(const MSG* msg) {
   if (!msg) return 0;
-  if (msg->message == WM_TIMER && msg->lParam) {
+  if (msg->message == WM_TIMER && msg->lParam && IsTimerProcOfThisThread(msg->lParam)) {
     if (msg->hwnd && !IsWindow(msg->hwnd)) return 0;
     reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
     return 0;
@@ -860,7 +1108,9 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
       std::unique_lock<std::mutex> lock(queue.mutex);
       if (HasInputLocked(queue)) return WAIT_OBJECT_0 + count;
       if (count == 0) {
-        WaitForInput(queue, lock);
+        auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        if (ms != INFINITE && waited.count() >= static_cast<std::int64_t>(ms)) return WAIT_TIMEOUT;
+        WaitForInput(queue, lock, nullptr, 0, 0, ms == INFINITE ? -1 : static_cast<std::int64_t>(ms) - waited.count());
         if (HasInputLocked(queue)) return WAIT_OBJECT_0;
       }
     }

@@ -74,6 +74,9 @@ typedef CREATESTRUCT* LPCREATESTRUCT;
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
 #define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_MINIMIZE 0x20000000L
+#define WS_ICONIC WS_MINIMIZE
+#define WS_MAXIMIZE 0x01000000L
 #define WS_EX_TOOLWINDOW 0x00000080L
 #define WS_EX_TOPMOST 0x00000008L
 #define CW_USEDEFAULT (static_cast<int>(0x80000000u))
@@ -93,6 +96,42 @@ typedef CREATESTRUCT* LPCREATESTRUCT;
 #define USER_TIMER_MINIMUM 0x0000000Au
 
 #define HWND_MESSAGE (reinterpret_cast<HWND>(static_cast<INT_PTR>(-3)))
+#define HWND_TOP (reinterpret_cast<HWND>(static_cast<INT_PTR>(0)))
+#define HWND_BOTTOM (reinterpret_cast<HWND>(static_cast<INT_PTR>(1)))
+#define HWND_TOPMOST (reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)))
+#define HWND_NOTOPMOST (reinterpret_cast<HWND>(static_cast<INT_PTR>(-2)))
+
+#define SW_SHOWDEFAULT 10
+#define SW_FORCEMINIMIZE 11
+
+#define SWP_NOSIZE 0x0001u
+#define SWP_NOMOVE 0x0002u
+#define SWP_NOZORDER 0x0004u
+#define SWP_NOREDRAW 0x0008u
+#define SWP_NOACTIVATE 0x0010u
+#define SWP_FRAMECHANGED 0x0020u
+#define SWP_SHOWWINDOW 0x0040u
+#define SWP_HIDEWINDOW 0x0080u
+#define SWP_NOCOPYBITS 0x0100u
+#define SWP_NOOWNERZORDER 0x0200u
+#define SWP_NOSENDCHANGING 0x0400u
+
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
+#define WA_CLICKACTIVE 2
+
+#define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
+#define SIZE_MAXIMIZED 2
+
+// The block that WM_COPYDATA's lParam points to. The receiver reads it only
+// while it handles the message; the sender, blocked in SendMessage, keeps it.
+struct COPYDATASTRUCT {
+  ULONG_PTR dwData;
+  DWORD cbData;
+  LPVOID lpData;
+};
+typedef COPYDATASTRUCT* PCOPYDATASTRUCT;
 
 ATOM RegisterClass(const WNDCLASS* wc);
 BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
@@ -122,8 +161,38 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value);
 BOOL SetWindowText(HWND hwnd, LPCSTR text);
 int GetWindowText(HWND hwnd, LPSTR buffer, int size);
 int GetWindowTextLength(HWND hwnd);
+// The minimise and maximise commands set WS_MINIMIZE or WS_MAXIMIZE, the
+// normal and restore commands clear both; SW_SHOW and SW_SHOWNA keep them.
 BOOL ShowWindow(HWND hwnd, int command);
 BOOL IsWindowVisible(HWND hwnd);
+BOOL IsIconic(HWND hwnd);
+BOOL IsZoomed(HWND hwnd);
+
+// Geometry of hidden windows: there is no screen and no frame, so a window's
+// client area is its whole rectangle, and a child's position is relative to
+// its parent's top-left corner. CW_USEDEFAULT and negative sizes give 0.
+// SetWindowPos sends WM_MOVE when the position changed and WM_SIZE when the
+// size did; without SWP_NOACTIVATE it activates a window of the calling
+// thread. Z-order is kept among siblings (GetTopWindow) with topmost windows
+// above the others.
+BOOL GetWindowRect(HWND hwnd, LPRECT rect);
+BOOL GetClientRect(HWND hwnd, LPRECT rect);
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+// The first child of parent in z-order; with a null parent, the top-level
+// window on top.
+HWND GetTopWindow(HWND parent);
+
+// Activation is per thread: each thread has at most one active window, a
+// top-level window of its own (a child activates its top-level window).
+// The old active window gets WM_ACTIVATE WA_INACTIVE, the new one WA_ACTIVE
+// (high word: whether it is minimised). A window of another thread cannot
+// be activated (null, ERROR_ACCESS_DENIED).
+HWND SetActiveWindow(HWND hwnd);
+HWND GetActiveWindow();
+// Puts the window on top of its siblings; a top-level window of the calling
+// thread is also activated.
+BOOL BringWindowToTop(HWND hwnd);
 
 // Callable from any thread; FALSE with ERROR_INVALID_WINDOW_HANDLE for a
 // window that no longer exists. A null window posts to the calling thread.
