@@ -62,8 +62,7 @@ class StringCompiler : public ::testing::Test {
   // Runs the compiler; returns its exit status and fills the generated code
   // and its messages.
   int Compile(const std::string& tables, std::string* code, std::string* messages) {
-    const char* bin = std::getenv("ZEL_TEST_BINARY_DIR");
-    std::string tool = std::string(bin ? bin : ".") + "/src/platform/zel_rc";
+    std::string tool = ZEL_RC_TOOL;
     std::string out = m_home->Path() + "/out.cpp", log = m_home->Path() + "/log.txt";
     std::string command = tool + " " + out + " " + tables + " 2>" + log;
     int status = std::system(command.c_str());
