@@ -96,6 +96,10 @@ void BCConnectionManagerWnd::NotifyClosed() {
   ::PostMessage(m_uiWindow, m_uiMessage, B_MANAGER_CLOSED, m_settings ? m_settings->m_managerPort : 0);
 }
 
+void BCConnectionManagerWnd::PostToUi(WPARAM code, BCPacket* packet) {
+  if (!::PostMessage(m_uiWindow, m_uiMessage, code, reinterpret_cast<LPARAM>(packet))) delete packet;
+}
+
 void BCConnectionManagerWnd::PrepareSocket(BCTcpSocket* connection) { connection->SetNotifyMessage(WM_SOCKET_NOTIFY); }
 
 void BCConnectionManagerWnd::Adopt(BCTcpSocket* connection) {
@@ -111,8 +115,12 @@ int BCConnectionManagerWnd::StartListening() {
   auto registerWith = [this](int port) {
     auto* packet = new BCPacket;
     packet->WriteInt(port);
-    packet->WriteInt(static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(m_hWnd)));
-    ::SendMessage(m_uiWindow, m_uiMessage, B_MANAGER_REGISTER, reinterpret_cast<LPARAM>(packet));
+    packet->WriteInt(static_cast<std::int32_t>(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(m_hWnd))));
+    if (IsWindow(m_uiWindow)) {
+      ::SendMessage(m_uiWindow, m_uiMessage, B_MANAGER_REGISTER, reinterpret_cast<LPARAM>(packet));
+    } else {
+      delete packet;  // nobody to pass it to
+    }
   };
   if (m_settings->m_address.m_connection == kOwnConnectionNoListener) {
     m_settings->m_managerPort = 0;
@@ -184,9 +192,9 @@ LRESULT BCConnectionManagerWnd::OnConnectionControl(WPARAM wParam, LPARAM lParam
       return 0;
     case B_CONNECT_START: {
       auto* start = reinterpret_cast<BCPacket*>(lParam);
-      Start(start);
+      bool taken = Start(start);
       delete start;
-      return StartListening();
+      return taken ? StartListening() : 0;
     }
     case B_CONNECT_STOP:
       NotifyClosed();
@@ -205,16 +213,26 @@ LRESULT BCConnectionManagerWnd::OnConnectionControl(WPARAM wParam, LPARAM lParam
   }
 }
 
-void BCConnectionManagerWnd::Start(BCPacket* start) {
-  start->Seek(0);
-  m_uiMessage = static_cast<UINT>(start->ReadInt());
-  m_uiWindow = reinterpret_cast<HWND>(static_cast<INT_PTR>(start->ReadInt()));
+bool BCConnectionManagerWnd::Start(BCPacket* start) {
+  UINT message = 0;
+  DWORD window = 0;
   BCConnectionSettings* settings = nullptr;
-  start->ReadBytes(&settings, sizeof settings);
+  try {
+    start->Seek(0);
+    message = static_cast<UINT>(start->ReadInt());
+    window = static_cast<DWORD>(start->ReadInt());  // a handle's 32 bits, not a signed number
+    start->ReadBytes(&settings, sizeof settings);
+  } catch (const ZCException&) {
+    TRACE("Short start request dropped\n");
+    return false;
+  }
+  m_uiMessage = message;
+  m_uiWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(window));
   if (settings && settings != m_settings) {
     delete m_settings;
     m_settings = settings;
   }
+  return m_settings != nullptr;
 }
 
 void BCConnectionManagerWnd::ConnectToPeer(BCPacket* request) {
@@ -256,7 +274,7 @@ void BCConnectionManagerWnd::ConnectToPeer(BCPacket* request) {
   m_doomed.insert(socket);  // its own reports of the failure are not passed on
   delete socket;
   m_doomed.erase(socket);
-  ::PostMessage(m_uiWindow, m_uiMessage, B_SOCKET_FAILED, reinterpret_cast<LPARAM>(request));
+  PostToUi(B_SOCKET_FAILED, request);
 }
 
 // --- accepted connections and the listener -------------------------------------------------------
@@ -361,7 +379,7 @@ void BCConnectionManagerWnd::HandleSocketNotice(WPARAM code, BCTcpSocket* socket
 void BCConnectionManagerWnd::ReportReverseRequest(BCPacket* request) {
   request->WriteInt(m_settings->m_managerPort);
   request->WriteShort(4);
-  ::PostMessage(m_uiWindow, m_uiMessage, B_SOCKET_REVERSE, reinterpret_cast<LPARAM>(request));
+  PostToUi(B_SOCKET_REVERSE, request);
 }
 
 void BCConnectionManagerWnd::ReportFailure(BCTcpSocket* socket) {
@@ -369,7 +387,7 @@ void BCConnectionManagerWnd::ReportFailure(BCTcpSocket* socket) {
   failure->WriteInt(static_cast<std::int32_t>(socket->GetPeerUin()));
   failure->WriteInt(socket->GetPeerManagerPort());
   failure->WriteInt(m_settings->m_managerPort);
-  ::PostMessage(m_uiWindow, m_uiMessage, B_SOCKET_FAILED, reinterpret_cast<LPARAM>(failure));
+  PostToUi(B_SOCKET_FAILED, failure);
   ScheduleDelete(socket);
 }
 

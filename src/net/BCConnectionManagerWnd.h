@@ -79,6 +79,7 @@ class BCConnectionManagerWnd : public BCSocketWnd {
 
   BCConnectionSettings* GetSettings() const { return m_settings; }
   BCListenSocket* GetListener() const { return m_listener; }
+  HWND GetUiWindow() const { return m_uiWindow; }
   const BCConnectionList& Active() const { return m_active; }
   int PendingCount() const { return static_cast<int>(m_pending.size()); }
 
@@ -102,8 +103,11 @@ class BCConnectionManagerWnd : public BCSocketWnd {
   void ReportFailure(BCTcpSocket* socket);
   void ReportReverseRequest(BCPacket* request);
   void ScheduleDelete(BCTcpSocket* socket);
+  // The packet passes to the user interface, or is freed when it cannot.
+  void PostToUi(WPARAM code, BCPacket* packet);
   void DeleteSocket(BCTcpSocket* socket);
-  void Start(BCPacket* start);
+  // False, and nothing taken, for a packet too short to hold the request.
+  bool Start(BCPacket* start);
   // The adopted connection joins the active list and gets its message.
   void Adopt(BCTcpSocket* connection);
 

@@ -52,20 +52,28 @@ LRESULT BCSocketWnd::OnSocketDetach(WPARAM, LPARAM lParam) {
 
 namespace {
 
-// Offsets inside the block become addresses in the buffer; an offset that
-// points outside the block makes the relay unusable.
-bool Rebase(char* base, char** slot) {
+constexpr UINT_PTR kAddressLength = 4;
+
+// Offsets inside the block become addresses in the buffer; an offset whose
+// bytes (size of them) do not lie inside the block makes the relay unusable.
+bool Rebase(char* base, char** slot, UINT_PTR size) {
   auto offset = reinterpret_cast<UINT_PTR>(*slot);
-  if (offset >= MAXGETHOSTSTRUCT) return false;
+  if (offset >= MAXGETHOSTSTRUCT || size > MAXGETHOSTSTRUCT - offset) return false;
   *slot = base + offset;
   return true;
+}
+
+// The name must end inside the block.
+bool RebaseText(char* base, char** slot) {
+  if (!Rebase(base, slot, 1)) return false;
+  return std::memchr(*slot, 0, static_cast<size_t>(base + MAXGETHOSTSTRUCT - *slot)) != nullptr;
 }
 
 bool RebaseHostEntry(char* base) {
   HOSTENT h;
   std::memcpy(&h, base, sizeof h);
-  if (!Rebase(base, &h.h_name) || !Rebase(base, reinterpret_cast<char**>(&h.h_aliases)) ||
-      !Rebase(base, reinterpret_cast<char**>(&h.h_addr_list)))
+  if (!RebaseText(base, &h.h_name) || !Rebase(base, reinterpret_cast<char**>(&h.h_aliases), sizeof(char*)) ||
+      !Rebase(base, reinterpret_cast<char**>(&h.h_addr_list), sizeof(char*)))
     return false;
   char* list = reinterpret_cast<char*>(h.h_addr_list);
   for (;;) {
@@ -73,7 +81,7 @@ bool RebaseHostEntry(char* base) {
     char* entry;
     std::memcpy(&entry, list, sizeof entry);
     if (!entry) break;
-    if (!Rebase(base, &entry)) return false;
+    if (!Rebase(base, &entry, kAddressLength)) return false;
     std::memcpy(list, &entry, sizeof entry);
     list += sizeof(char*);
   }

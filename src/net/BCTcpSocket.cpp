@@ -209,7 +209,7 @@ void BCTcpSocket::SendSocks5Password() {
   const char* password = m_settings->m_socksPassword ? m_settings->m_socksPassword : "";
   size_t userLength = std::strlen(user), passwordLength = std::strlen(password);
   if (userLength > 255 || passwordLength > 255) {
-    FailNegotiation(CONNECT_FAILED);  // longer than the sub-negotiation can carry
+    FailNegotiation();  // longer than the sub-negotiation can carry
     return;
   }
   m_send.WriteByte(1);
@@ -263,7 +263,7 @@ void BCTcpSocket::HandleProxyReply() {
 void BCTcpSocket::HandleSocks4Reply(const BYTE* reply) {
   if (reply[1] != kSocks4Granted) {
     TRACE("SOCKS4 request refused: %d\n", reply[1]);
-    FailNegotiation(CONNECT_FAILED);
+    FailNegotiation();
     return;
   }
   if (m_socksCommand == SOCKS_CONNECT) {
@@ -277,7 +277,7 @@ void BCTcpSocket::HandleSocks4Reply(const BYTE* reply) {
 
 void BCTcpSocket::HandleSocks5Reply(const BYTE* reply) {
   if (reply[0] < 5 && m_step != SOCKS_STEP_PASSWORD_SENT) {
-    FailNegotiation(m_step == SOCKS_STEP_GREETING_SENT ? CONNECT_FAILED : CONNECT_NEGOTIATION_CLOSED);
+    FailNegotiation();
     return;
   }
   switch (m_step) {
@@ -286,7 +286,7 @@ void BCTcpSocket::HandleSocks5Reply(const BYTE* reply) {
       BYTE offered = m_settings->m_socksAuthentication ? kMethodPassword : kMethodNone;
       if (reply[1] != offered) {
         TRACE("SOCKS5 method refused: %d\n", reply[1]);
-        FailNegotiation(CONNECT_FAILED);
+        FailNegotiation();
       } else if (offered == kMethodPassword) {
         SendSocks5Password();
       } else {
@@ -297,7 +297,7 @@ void BCTcpSocket::HandleSocks5Reply(const BYTE* reply) {
     case SOCKS_STEP_PASSWORD_SENT:
       if (reply[0] != 1 || reply[1] != 0) {
         TRACE("SOCKS5 user name and password refused\n");
-        FailNegotiation(CONNECT_FAILED);
+        FailNegotiation();
         return;
       }
       SendSocks5Request();
@@ -305,7 +305,7 @@ void BCTcpSocket::HandleSocks5Reply(const BYTE* reply) {
     case SOCKS_STEP_REQUEST_SENT:
       if (reply[1] != 0 || reply[3] != 1) {
         TRACE("SOCKS5 request refused: %d\n", reply[1]);
-        FailNegotiation(CONNECT_NEGOTIATION_CLOSED);
+        FailNegotiation();
         return;
       }
       if (m_socksCommand == SOCKS_CONNECT) {
@@ -316,7 +316,7 @@ void BCTcpSocket::HandleSocks5Reply(const BYTE* reply) {
       return;
     case SOCKS_STEP_BIND_ANNOUNCED:
       if (reply[1] != 0) {
-        FailNegotiation(CONNECT_NEGOTIATION_CLOSED);
+        FailNegotiation();
         return;
       }
       BoundPeerArrived();
@@ -346,7 +346,15 @@ void BCTcpSocket::BoundPeerArrived() {
   if (SendHelloFrame() && m_helloExpected) OnConnected(CONNECT_OK);
 }
 
-void BCTcpSocket::FailNegotiation(int code) {
+int BCTcpSocket::NegotiationCloseCode() const {
+  // A proxy that ends the talk after the greeting or the password has
+  // refused this side; later, the request itself failed.
+  return m_step == SOCKS_STEP_GREETING_SENT || m_step == SOCKS_STEP_PASSWORD_SENT ? CONNECT_FAILED
+                                                                                  : CONNECT_NEGOTIATION_CLOSED;
+}
+
+void BCTcpSocket::FailNegotiation() {
+  int code = NegotiationCloseCode();
   Close();
   m_state = SOCKET_STATE_IDLE;
   OnConnected(code);
@@ -478,10 +486,7 @@ void BCTcpSocket::OnClose(int error) {
     Report(B_SOCKET_REMOVED, reinterpret_cast<LPARAM>(this));
     return;
   }
-  // A proxy that closes after the password was sent has refused it.
-  int code = m_step == SOCKS_STEP_PASSWORD_SENT || m_step == SOCKS_STEP_GREETING_SENT ? CONNECT_FAILED
-                                                                                       : CONNECT_NEGOTIATION_CLOSED;
-  OnConnected(code);
+  OnConnected(NegotiationCloseCode());
   if (m_peer) m_peer->m_number = 0;
   m_state = SOCKET_STATE_IDLE;
 }
@@ -500,7 +505,9 @@ void BCTcpSocket::Retarget(DWORD ip, DWORD port, BYTE connection) {
   m_expected = 0;
   m_helloExpected = 1;
   m_state = SOCKET_STATE_IDLE;
-  StartConnection();
+  // An address that cannot be reached ends the attempt now: nothing would
+  // ever report on it again.
+  if (StartConnection() != 0) OnConnect(CONNECT_FAILED);
 }
 
 void BCTcpSocket::AttachAccepted(SOCKET handle) {

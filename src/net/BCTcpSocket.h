@@ -76,8 +76,10 @@ class BCTcpSocket : public BCPacketSocket {
   void BindAnnounced(DWORD ip, DWORD port);
   void ConnectedThroughProxy();
   void BoundPeerArrived();
-  // A refusal that the protocol can see: the connection ends, reported once.
-  void FailNegotiation(int code);
+  // A refusal that the protocol can see: the connection ends, reported once
+  // with the code its closing would have given.
+  void FailNegotiation();
+  int NegotiationCloseCode() const;
   // The receive stream becomes exactly length bytes, rewound.
   bool ShapeReceive(int length);
   int ReceiveInto(int have, int want);

@@ -245,6 +245,41 @@ TEST_F(ConnectionManager, AnAttemptWaitingForTheAddressIsPointedThereByTheNextRe
   ws::closesocket(listener);
 }
 
+TEST_F(ConnectionManager, AnAttemptPointedAtAnAddressItCannotReachFailsOnce) {
+  BCConnectionSettings* s = LoopbackSettings(kOwnUin);
+  s->m_address.m_connection = 1;
+  Make(s)->StartListening();
+  ConnectBehindFirewall(2);
+  ASSERT_EQ(m_manager->Active().Count(), 1);
+  ConnectBehindFirewall(1);  // now the peer says it is behind a firewall too
+  ASSERT_EQ(UiWindow::Count(B_SOCKET_FAILED), 1);
+  EXPECT_EQ(Dword(UiWindow::Reports().back().packet, 0), kPeerUin);
+  EXPECT_EQ(m_manager->Active().Count(), 0) << "the attempt is gone, not left waiting";
+  Sweep();
+  EXPECT_EQ(UiWindow::Count(B_SOCKET_FAILED), 1);
+}
+
+TEST_F(ConnectionManager, TheStartPacketNamesTheWindowWithAllThirtyTwoBits) {
+  Make(LoopbackSettings(kOwnUin));
+  const DWORD window = 0x80010002u;  // a late generation of its slot
+  auto* start = new BCPacket;
+  start->WriteInt(static_cast<std::int32_t>(WM_TEST_UI));
+  start->WriteInt(static_cast<std::int32_t>(window));
+  void* none = nullptr;
+  start->WriteBytes(&none, sizeof none);
+  Control(B_CONNECT_START, reinterpret_cast<LPARAM>(start));
+  EXPECT_EQ(reinterpret_cast<UINT_PTR>(m_manager->GetUiWindow()), window);
+}
+
+TEST_F(ConnectionManager, AShortStartPacketChangesNothing) {
+  Make(LoopbackSettings(kOwnUin));
+  auto* start = new BCPacket;
+  start->WriteInt(static_cast<std::int32_t>(WM_TEST_UI));
+  EXPECT_EQ(Control(B_CONNECT_START, reinterpret_cast<LPARAM>(start)), 0);
+  EXPECT_EQ(m_manager->GetUiWindow(), m_ui.Window());
+  EXPECT_EQ(m_manager->GetListener(), nullptr);
+}
+
 TEST_F(ConnectionManager, AShortRequestIsDropped) {
   Make(LoopbackSettings(kOwnUin))->StartListening();
   auto* request = new BCPacket;

@@ -254,17 +254,44 @@ TEST_F(AsyncSocketRoot, ARelayedLookupWithAnErrorIsPostedUnchanged) {
   w.DestroyWindow();
 }
 
-TEST_F(AsyncSocketRoot, ARelayedHostEntryPointingOutsideItsBlockIsDropped) {
+// A host entry whose pointers or texts do not lie inside the 1024 bytes.
+struct BadEntryCase {
+  const char* name;
+  UINT_PTR nameAt, listAt, addressAt;
+  bool nameEnds;  // the name's NUL lies inside the block
+};
+
+class BadRelayedEntry : public AsyncSocketRoot, public ::testing::WithParamInterface<BadEntryCase> {};
+
+TEST_P(BadRelayedEntry, IsDropped) {
+  const BadEntryCase& c = GetParam();
   RelayWnd w;
   ASSERT_TRUE(w.CreateHidden("Relay"));
   BCRelayedLookup block{};
-  HOSTENT h{reinterpret_cast<char*>(5000), reinterpret_cast<char**>(48), AF_INET, 4, reinterpret_cast<char**>(32)};
+  HOSTENT h{reinterpret_cast<char*>(c.nameAt), reinterpret_cast<char**>(48), AF_INET, 4,
+            reinterpret_cast<char**>(c.listAt)};
   std::memcpy(block.data, &h, sizeof h);
+  if (c.listAt + 2 * sizeof(char*) <= sizeof block.data) {
+    char* list[2] = {reinterpret_cast<char*>(c.addressAt), nullptr};
+    std::memcpy(block.data + c.listAt, list, sizeof list);
+  }
+  if (!c.nameEnds) std::memset(block.data + c.nameAt, 'x', sizeof block.data - c.nameAt);
   BCCopyData copy{WM_TEST_RESOLVED, sizeof block, &block};
   EXPECT_EQ(SendMessage(w.m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), 0);
   platform::PumpMessages();
   EXPECT_EQ(w.replies, 0);
   w.DestroyWindow();
 }
+
+const BadEntryCase kBadEntries[] = {
+    {"NameOutside", 5000, 32, 56, true},
+    {"NameWithoutItsEnd", 1000, 32, 56, false},
+    {"AddressListOutside", 64, 1024, 56, true},
+    {"AddressListWithoutItsEnd", 64, 1020, 56, true},
+    {"AddressCrossingTheEnd", 64, 32, 1022, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Relay, BadRelayedEntry, ::testing::ValuesIn(kBadEntries),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
