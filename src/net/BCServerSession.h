@@ -108,6 +108,7 @@ class BCServerSession {
 
   HWND GetUiWindow() const { return m_uiWindow; }
   HWND GetSessionWindow() const { return m_sessionWindow; }
+  BCSessionThread* GetThread() const { return m_thread; }
   WORD GetRequestCounter() const { return m_requestCounter; }
   int GetLoginState() const { return m_loginState; }
   void SetLoginState(int state) { m_loginState = state; }

@@ -368,6 +368,11 @@ void BCSessionWnd::OnTimer(UINT_PTR id) {
     Default();
     return;
   }
+  ServeTimer();
+  m_timerTicks.fetch_add(1);
+}
+
+void BCSessionWnd::ServeTimer() {
   if (ResendOverdue()) return;
   if (m_keepAliveCounter >= 0 && ++m_keepAliveCounter >= m_timers.ticksPerKeepAlive) {
     m_keepAliveCounter = 0;
@@ -443,7 +448,11 @@ void BCSessionWnd::HandleAck(BCPacket* ack) {
 
 void BCSessionWnd::SplitContainer(BCPacket* container) {
   if (!m_receiveQueue.IsNew(container->m_sequence)) {
+    // Split before: its acknowledgement was lost, or the server would not
+    // send it again. It is acknowledged again, like any duplicate.
+    const bool acked = SendAck(container);
     delete container;
+    if (!acked) DropConnection(B_ERROR_WRITING_SOCKET, SESSION_EVT_CONNECTION_LOST);
     return;
   }
   // The pieces are checked against the container before anything is taken.

@@ -5,6 +5,8 @@
 // owns the server socket, numbers and resends commands, sends keep-alives,
 // acknowledges, orders and delivers incoming packets, and posts everything
 // the user interface must know as WM_SESSION_EVENT to the UI window.
+#include <atomic>
+
 #include "data/BCPtrVector.h"
 #include "net/BCAckQueue.h"
 #include "net/BCConnectionSettings.h"
@@ -30,6 +32,8 @@ class BCSessionWnd : public BCSocketWnd {
   BCServerSocket* GetServerSocket() const { return m_socket; }
   int GetPendingCount() const { return m_ackQueue.GetCount(); }
   int GetParkedCount() const { return m_parked.GetCount(); }
+  // Session timer messages served so far; safe to read from any thread.
+  int GetTimerTicks() const { return m_timerTicks.load(); }
 
  protected:
   afx_msg LRESULT OnRequest(WPARAM code, LPARAM lParam);
@@ -67,6 +71,7 @@ class BCSessionWnd : public BCSocketWnd {
   static void DeliverPacket(BCPacket* packet, void* self);
 
   // Timer and drops.
+  void ServeTimer();
   bool ResendOverdue();
   void StartTimer();
   void StopTimer();
@@ -97,6 +102,7 @@ class BCSessionWnd : public BCSocketWnd {
   int m_keepAliveCounter = -1;
   int m_periodicCounter = 0;
   int m_quitRetries = 0;
+  std::atomic<int> m_timerTicks{0};
   BCSessionTimers m_timers;
   BCPacket m_keepAlive{1070, 0};
   BCPacket m_ack{10, 0};

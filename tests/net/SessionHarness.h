@@ -13,6 +13,8 @@
 #include "net/BCPacket.h"
 #include "net/BCServerSession.h"
 #include "net/BCSessionCodes.h"
+#include "net/BCSessionThread.h"
+#include "net/BCSessionWnd.h"
 #include "net/BCSocketApi.h"
 #include "platform/AfxWnd.h"
 #include "platform/WinClock.h"
@@ -84,6 +86,12 @@ class Client {
   }
 
   bool Start() { return session.Start(ui.GetSafeHwnd()) == 1; }
+
+  // Session timer messages the session thread has served.
+  int TimerTicks() const {
+    BCSessionThread* thread = session.GetThread();
+    return thread && thread->GetSessionWindow() ? thread->GetSessionWindow()->GetTimerTicks() : 0;
+  }
 
   int Count(WPARAM code) const {
     int n = 0;

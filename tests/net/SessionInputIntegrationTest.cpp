@@ -96,6 +96,13 @@ TEST_F(SessionInputTest, ContainerIsSplitInOrderAndOnlyOnce) {
   server->SendCrafted(7301, {530, next, body, false, false});
   ASSERT_TRUE(Pump([&] { return c->Packets(270).size() == 2; }));
   server->SendCrafted(7301, {530, next, body, false, false});
+  // The second copy is acknowledged again: the server must not go on
+  // resending a container whose first acknowledgement it never got.
+  ASSERT_TRUE(testserver::WaitUntil([&] {
+    size_t acks = 0;
+    for (const auto& r : server->CommandsOf(10, true)) acks += r.command.sequence == next;
+    return acks == 2;
+  }));
   Pump([] { return false; }, std::chrono::milliseconds(300));
   ASSERT_EQ(c->Packets(270).size(), 2u);
   EXPECT_EQ(EventText(c->Packets(270)[0]), "first");

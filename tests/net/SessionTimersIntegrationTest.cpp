@@ -20,11 +20,14 @@ class SessionClockTest : public SessionTest {
     platform::UseRealClock();
   }
 
-  // One timer period on the virtual clock; the session thread is given a
-  // moment to serve its timer before the next one.
+  // One timer period on the virtual clock. Every session whose timer runs
+  // serves it before the next tick, so that two ticks never merge into one.
   void Tick(DWORD ms) {
+    std::vector<int> before;
+    for (const auto& c : clients) before.push_back(c->TimerTicks());
     platform::AdvanceClock(ms);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (size_t i = 0; i < before.size(); ++i)
+      WaitUntil([&] { return clients[i]->TimerTicks() > before[i]; }, std::chrono::seconds(2));
     Pump([] { return true; });
   }
 };

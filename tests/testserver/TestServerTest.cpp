@@ -251,6 +251,19 @@ TEST_F(TestServerTest, RecordsTheDisconnectReason) {
   EXPECT_FALSE(server->IsLoggedIn(6004));
 }
 
+TEST_F(TestServerTest, ADisconnectReasonFromAnEarlierSessionEndsNothing) {
+  RawClient c(server->Port());
+  LogIn(c, 6005, 5, 1);
+  LogIn(c, 6005, 6, 40);  // the same client logged in again
+  c.SendCommand(6005, 5, 1080, 0, 0, PayloadWriter().Text("B_MESSAGE_ACK").Word(4).Data());
+  c.SendCommand(6005, 6, 1070, 41, 0, {});
+  auto ack = c.ReceiveCommand(10);
+  ASSERT_TRUE(ack);
+  EXPECT_EQ(ack->sequence, 41);
+  EXPECT_TRUE(server->Disconnects().empty());
+  EXPECT_TRUE(server->IsLoggedIn(6005));
+}
+
 TEST_F(TestServerTest, DropsBadDatagramsAndKeepsServing) {
   RawClient c(server->Port());
   Bytes wrongVersion = kEventSent;

@@ -286,6 +286,10 @@ void TestServer::Accept(Session& s, const ClientCommand& c) {
       if (c.sessionId == s.m_sessionId) s.m_unacked.erase(c.sequence);
       return;
     case CLI_DISCONNECT_REASON:
+      if (s.m_ordered && c.sessionId != s.m_sessionId) {
+        ++m_rejected;  // a late copy from an earlier session ends nothing
+        return;
+      }
       Record(c, false);
       m_disconnects.push_back(ParseDisconnect(c.uin, c.data));
       s.m_loggedIn = false;
