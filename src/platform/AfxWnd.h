@@ -96,6 +96,23 @@ class CCmdTarget : public CObject {
 #define ON_WM_DESTROY() {WM_DESTROY, 0, 0, 0, ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnDestroy(); return 0;)},
 // void OnClose()
 #define ON_WM_CLOSE() {WM_CLOSE, 0, 0, 0, ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnClose(); return 0;)},
+// void OnActivate(UINT state, CWnd* other, BOOL minimized)
+#define ON_WM_ACTIVATE()                                                                                \
+  {WM_ACTIVATE, 0, 0, 0,                                                                                \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnActivate(LOWORD(w_), CWnd::FromHandle(reinterpret_cast<HWND>(l_)), \
+                                                         HIWORD(w_) != 0);                              \
+                 return 0;)},
+// void OnSize(UINT type, int cx, int cy)
+#define ON_WM_SIZE()                                                                                    \
+  {WM_SIZE, 0, 0, 0,                                                                                    \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnSize(static_cast<UINT>(w_), static_cast<SHORT>(LOWORD(l_)), \
+                                                     static_cast<SHORT>(HIWORD(l_)));                   \
+                 return 0;)},
+// void OnMove(int x, int y)
+#define ON_WM_MOVE()                                                                                    \
+  {WM_MOVE, 0, 0, 0,                                                                                    \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnMove(static_cast<SHORT>(LOWORD(l_)), static_cast<SHORT>(HIWORD(l_))); \
+                 return 0;)},
 
 class CWnd : public CCmdTarget {
  public:
@@ -170,6 +187,9 @@ class CWnd : public CCmdTarget {
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnDestroy();
   afx_msg void OnClose();
+  afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnMove(int x, int y);
 
   static LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

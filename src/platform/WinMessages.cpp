@@ -104,6 +104,7 @@ Registry& R() {
 }
 
 std::atomic<DWORD> g_nextThreadId{1000};
+HWND g_foreground = nullptr;  // guarded by the registry's mutex
 double g_topZ = 0;     // guarded by the registry's mutex
 double g_bottomZ = 0;  // guarded by the registry's mutex
 std::atomic<UINT_PTR> g_nextTimerId{1};
@@ -1171,6 +1172,31 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   }
   timers.erase(it);
   return TRUE;
+}
+
+BOOL SetForegroundWindow(HWND hwnd) {
+  HWND top;
+  {
+    Registry& r = R();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto window = TopLevelLocked(r, LookupLocked(r, hwnd));
+    if (!window) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    top = window->hwnd;
+    g_foreground = top;
+  }
+  return BringWindowToTop(top);
+}
+
+HWND GetForegroundWindow() {
+  HWND foreground;
+  {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    foreground = g_foreground;
+  }
+  return IsWindow(foreground) ? foreground : nullptr;
 }
 
 namespace platform {

@@ -193,6 +193,11 @@ HWND GetActiveWindow();
 // Puts the window on top of its siblings; a top-level window of the calling
 // thread is also activated.
 BOOL BringWindowToTop(HWND hwnd);
+// The foreground window is one per process: the top-level window of the
+// given one, brought to the top and, when it belongs to the calling thread,
+// activated.
+BOOL SetForegroundWindow(HWND hwnd);
+HWND GetForegroundWindow();
 
 // Callable from any thread; FALSE with ERROR_INVALID_WINDOW_HANDLE for a
 // window that no longer exists. A null window posts to the calling thread.

@@ -202,6 +202,52 @@ TEST_F(Windows, ClassLibraryWrappersReachTheWindow) {
   EXPECT_EQ(CWnd::GetActiveWindow(), &wnd);
 }
 
+TEST_F(Windows, ForegroundIsTheTopLevelWindowRaisedAndActivated) {
+  HWND a = Make();
+  HWND b = Make();
+  HWND child = Make(a);
+  EXPECT_TRUE(SetForegroundWindow(child));
+  EXPECT_EQ(GetForegroundWindow(), a);
+  EXPECT_EQ(GetTopWindow(nullptr), a);
+  EXPECT_EQ(GetActiveWindow(), a);
+  DestroyWindow(a);
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
+  EXPECT_FALSE(SetForegroundWindow(a));
+  EXPECT_TRUE(SetForegroundWindow(b));
+}
+
+class PlacedWnd : public CWnd {
+ public:
+  std::vector<std::string> calls;
+  afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized) {
+    calls.push_back("activate " + std::to_string(state) + (other ? " other" : "") + (minimized ? " min" : ""));
+  }
+  afx_msg void OnSize(UINT type, int cx, int cy) {
+    calls.push_back("size " + std::to_string(type) + " " + std::to_string(cx) + "x" + std::to_string(cy));
+  }
+  afx_msg void OnMove(int x, int y) { calls.push_back("move " + std::to_string(x) + "," + std::to_string(y)); }
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(PlacedWnd, CWnd)
+  ON_WM_ACTIVATE()
+  ON_WM_SIZE()
+  ON_WM_MOVE()
+END_MESSAGE_MAP()
+
+TEST_F(Windows, MessageMapsTakeActivationSizeAndMove) {
+  PlacedWnd first, second;
+  ASSERT_TRUE(first.CreateEx(0, nullptr, "First", 0, 0, 0, 10, 10, nullptr, nullptr));
+  ASSERT_TRUE(second.CreateEx(0, nullptr, "Second", 0, 0, 0, 10, 10, nullptr, nullptr));
+  first.ShowWindow(SW_MINIMIZE);
+  first.SetActiveWindow();
+  second.SetWindowPos(nullptr, -5, 7, 20, 30, SWP_NOZORDER);
+  EXPECT_EQ(first.calls, (std::vector<std::string>{"activate 1 min", "activate 0 other min"}));
+  EXPECT_EQ(second.calls, (std::vector<std::string>{"move -5,7", "size 0 20x30", "activate 1 other"}));
+}
+
 struct ColourCase {
   int index;
   COLORREF colour;
