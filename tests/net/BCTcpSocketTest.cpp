@@ -233,4 +233,77 @@ TEST_F(TcpStreamSocket, AHelloFrameFillsThePeerRecordWithItsPortTwice) {
   ws::closesocket(client);
 }
 
+// --- a proxy that the test plays itself: how each refusal ends ----------------------------------
+
+struct ProxyScript {
+  const char* name;
+  BYTE version;
+  BYTE authentication;
+  std::vector<std::string> replies;  // each answers the client's next message
+  bool closes;                       // then the proxy closes the connection
+  int code;                          // what OnConnected is given, once
+};
+
+class ScriptedProxy : public TcpStreamSocket, public ::testing::WithParamInterface<ProxyScript> {
+ protected:
+  static int Waiting(SOCKET s) {
+    ULONG n = 0;
+    ws::ioctlsocket(s, FIONREAD, &n);
+    return static_cast<int>(n);
+  }
+};
+
+TEST_P(ScriptedProxy, EndsInOneReportWithItsCode) {
+  const ProxyScript& script = GetParam();
+  m_settings->m_address.m_ip = ws::htonl(0x7F000002);  // the own outside address is not the peer's
+  m_settings->m_address.m_connection = 2;
+  m_settings->m_socksProxyAddress = ws::htonl(INADDR_LOOPBACK);
+  m_settings->m_socksPort = static_cast<DWORD>(m_port);
+  m_settings->m_socksVersion = script.version;
+  m_settings->m_socksAuthentication = script.authentication;
+  m_settings->m_socksUser = strdup("zel");
+  m_settings->m_socksPassword = strdup("secret");
+  auto* c = Outgoing<TestConnection>(6, 4000);
+  SOCKET proxy = ws::accept(m_listener, nullptr, nullptr);
+  ASSERT_NE(proxy, INVALID_SOCKET);
+  for (const std::string& reply : script.replies) {
+    PumpUntil([&] { return Waiting(proxy) > 0; });
+    ReadExactly(proxy, static_cast<size_t>(Waiting(proxy)));
+    ASSERT_EQ(ws::send(proxy, reply.data(), static_cast<int>(reply.size()), 0), static_cast<int>(reply.size()));
+  }
+  if (script.closes) {
+    PumpUntil([&] { return Waiting(proxy) > 0; });  // the client's last message
+    ws::closesocket(proxy);
+    proxy = INVALID_SOCKET;
+  }
+  PumpUntil([] { return Journal::Get().Count(Event::Connected) >= 1; });
+  platform::PumpMessages();
+  std::vector<int> codes;
+  for (const Event& e : Journal::Get().Events())
+    if (e.kind == Event::Connected) codes.push_back(e.code);
+  EXPECT_EQ(codes, std::vector<int>{script.code});
+  EXPECT_EQ(c->GetPeerUin(), 0u) << "an attempt that failed is found by nobody";
+  EXPECT_NE(c->GetState(), SOCKET_STATE_CONNECTED);
+  delete c;
+  if (proxy != INVALID_SOCKET) ws::closesocket(proxy);
+}
+
+const ProxyScript kProxyScripts[] = {
+    {"Socks5NoAcceptableMethod", 5, 1, {std::string("\x05\xFF", 2)}, false, CONNECT_FAILED},
+    {"Socks5MethodNotOffered", 5, 0, {std::string("\x05\x02", 2)}, false, CONNECT_FAILED},
+    {"Socks5OldVersionInTheMethodReply", 5, 0, {std::string("\x04\x00", 2)}, false, CONNECT_FAILED},
+    {"Socks5PasswordRefused", 5, 1, {std::string("\x05\x02", 2), std::string("\x01\x01", 2)}, false,
+     CONNECT_FAILED},
+    {"Socks5ClosesAfterThePassword", 5, 1, {std::string("\x05\x02", 2)}, true, CONNECT_FAILED},
+    {"Socks5RequestRefused", 5, 0,
+     {std::string("\x05\x00", 2), std::string("\x05\x05\x00\x01\x7F\x00\x00\x01\x0F\xA0", 10)}, false,
+     CONNECT_NEGOTIATION_CLOSED},
+    {"Socks5ClosesAfterTheRequest", 5, 0, {std::string("\x05\x00", 2)}, true, CONNECT_NEGOTIATION_CLOSED},
+    {"Socks4Refused", 4, 0, {std::string("\x00\x5B\x0F\xA0\x7F\x00\x00\x01", 8)}, false, CONNECT_FAILED},
+    {"Socks4ClosesUnanswered", 4, 0, {}, true, CONNECT_FAILED},
+};
+
+INSTANTIATE_TEST_SUITE_P(Refusals, ScriptedProxy, ::testing::ValuesIn(kProxyScripts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
