@@ -89,6 +89,32 @@ TEST_F(SessionTest, ACommandTooLongForADatagramFailsAloneAndTheSessionGoesOn) {
   EXPECT_EQ(server->CountOf(1110), 1u);
 }
 
+// The data part of a datagram is never empty: a command without data
+// carries 4 bytes of padding (28 bytes in all), one with data carries none.
+struct DatagramSize {
+  const char* name;
+  void (*send)(BCServerSession& session);
+  WORD command;
+  size_t data;
+};
+
+class SessionDatagramSizeTest : public SessionTest, public ::testing::WithParamInterface<DatagramSize> {};
+
+TEST_P(SessionDatagramSizeTest, ArrivesWithItsDataPart) {
+  StartServer({45, 5, 10, 5});
+  Client& c = LoggedIn(7011);
+  GetParam().send(c.session);
+  ASSERT_TRUE(WaitUntil([&] { return server->CountOf(GetParam().command) == 1; }));
+  EXPECT_EQ(server->CommandsOf(GetParam().command)[0].command.data.size(), GetParam().data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SessionDatagramSizeTest,
+    ::testing::Values(DatagramSize{"NoDataIsPadded", [](BCServerSession& s) { s.AckStoredMessages(); }, 1090, 4},
+                      DatagramSize{"ThreeBytesAsTheyAre", [](BCServerSession& s) { s.SendSecurityOptions(1, 0, 1); },
+                                   1300, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct Refusal {
   testserver::LoginAnswer answer;
   WORD command;
