@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "data/BCOwner.h"
+#include "data/BCOwnerStores.h"
+#include "data/BCRecordStore.h"
 #include "data/BCSerializable.h"
 #include "data/BCTime.h"
 #include "net/BCPacket.h"
@@ -254,6 +256,37 @@ WORD BCServerSession::SendList(WORD command, const std::vector<DWORD>& uins) {
   packet->WriteByte(static_cast<BYTE>(count));
   for (std::size_t i = 0; i < count; ++i) packet->WriteInt(static_cast<std::int32_t>(uins[i]));
   return PostRequest(SESSION_REQ_SEND, packet);
+}
+
+WORD BCServerSession::SendStoredList(WORD command, BCRecordStore& store, int count) {
+  if (count <= 0 || !store.BeginRead()) return 0;
+  const std::size_t wanted = std::min(count, kListChunk);
+  std::vector<DWORD> uins;
+  for (BCIndexEntry* entry = store.m_index.GetFirst(); entry && uins.size() < wanted; entry = entry->m_next) {
+    if (entry->m_key == -1 || entry->m_key == 0) continue;
+    BCMemoryStream record;
+    BCContact contact;
+    try {
+      if (!store.ReadRecord(entry, record)) throw ZCException();
+      record.Seek(0);
+      contact.Serialize(&record, TAG_READ);
+    } catch (const ZCException&) {
+      store.EndRead();
+      return 0;  // one record that does not load cancels the list
+    }
+    uins.push_back(contact.m_number);
+  }
+  store.EndRead();
+  return SendList(command, uins);
+}
+
+WORD BCServerSession::SendInvisibleList() {
+  return g_CurrentOwner ? SendStoredList(CMD_INVISIBLE_LIST, g_InvisibleStore, g_CurrentOwner->CountInvisibleList(0))
+                        : 0;
+}
+
+WORD BCServerSession::SendVisibleList() {
+  return g_CurrentOwner ? SendStoredList(CMD_VISIBLE_LIST, g_VisibleStore, g_CurrentOwner->CountVisibleList(0)) : 0;
 }
 
 WORD BCServerSession::SendInvisibleList(const std::vector<DWORD>& uins) { return SendList(CMD_INVISIBLE_LIST, uins); }

@@ -9,6 +9,7 @@
 #include "platform/WinTypes.h"
 
 class BCPacket;
+class BCRecordStore;
 class BCSessionThread;
 
 // The owner's values that the log-in and registration commands carry. The
@@ -87,6 +88,11 @@ class BCServerSession {
   WORD SendRandomGroupsVersion(WORD word, DWORD version);
   WORD SendInvisibleList(const std::vector<DWORD>& uins);
   WORD SendVisibleList(const std::vector<DWORD>& uins);
+  // The current owner's invisible or visible list, from its store. Nothing
+  // is sent (the answer is 0) for an empty list, a store that cannot be read
+  // or a record that does not load.
+  WORD SendInvisibleList();
+  WORD SendVisibleList();
   WORD SendVisibilityChange(DWORD uin, BYTE list, BYTE add);
   WORD SendClientRelayRefusal(DWORD uin, DWORD a, DWORD b);
   WORD SendClientRelayRequest(BCPacket* request);
@@ -127,6 +133,7 @@ class BCServerSession {
   WORD WithDword(WORD command, DWORD value);
   WORD PostAsSession(WPARAM code, BCPacket* packet);
   WORD SendList(WORD command, const std::vector<DWORD>& uins);
+  WORD SendStoredList(WORD command, BCRecordStore& store, int count);
   void PostToSession(WPARAM code, LPARAM value) const;
   BCPacket* BuildExistingUser(DWORD uin, const char* password);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/BCOwner.h"
+#include "data/BCOwnerStores.h"
 #include "net/BCPacket.h"
 #include "net/BCServerSession.h"
 #include "net/BCSessionCodes.h"
@@ -220,6 +221,55 @@ TEST_F(SessionClientTest, InvisibleListIsCutToAHundred) {
   EXPECT_EQ(p.Tell(), 1);
   EXPECT_EQ(session.SendVisibleList({}), 0);  // an empty list sends nothing
   EXPECT_TRUE(Sent(CMD_VISIBLE_LIST).empty());
+}
+
+// The owner's list stores, opened in the test's home.
+class SessionStoredListTest : public SessionOwnerCommandTest {
+ protected:
+  SessionStoredListTest() {
+    for (auto [store, suffix] : {std::pair{&g_InvisibleStore, "inv"}, std::pair{&g_VisibleStore, "vis"}}) {
+      store->Open((home.Path() + "/5150" + suffix).c_str(), 5150, 1, 5);
+      store->LoadIndex();
+    }
+  }
+  ~SessionStoredListTest() override {
+    g_InvisibleStore.Close();
+    g_VisibleStore.Close();
+  }
+
+  static std::vector<DWORD> Uins(const BCPacket* sent) {
+    BCPacket p(*sent);
+    p.Seek(0);
+    std::vector<DWORD> out(p.ReadByte());
+    for (DWORD& uin : out) uin = static_cast<DWORD>(p.ReadInt());
+    return out;
+  }
+};
+
+TEST_F(SessionStoredListTest, InvisibleListOfTheStoreIsCutToAHundredInIndexOrder) {
+  for (DWORD uin = 1; uin <= 130; ++uin) {
+    BCContact entry(KIND_INVISIBLE_COPY, 20000 + uin);
+    ASSERT_NE(g_InvisibleStore.Save(1, static_cast<std::int32_t>(entry.m_number), &entry), nullptr);
+  }
+  EXPECT_NE(session.SendInvisibleList(), 0);
+  auto packets = Sent(CMD_INVISIBLE_LIST);
+  ASSERT_EQ(packets.size(), 1u);
+  std::vector<DWORD> expected;
+  for (DWORD uin = 1; uin <= 100; ++uin) expected.push_back(20000 + uin);
+  EXPECT_EQ(Uins(packets[0]), expected);
+}
+
+TEST_F(SessionStoredListTest, RemovedEntriesAreLeftOutAndAnEmptyListSendsNothing) {
+  EXPECT_EQ(session.SendVisibleList(), 0);
+  for (DWORD uin : {31u, 32u, 33u}) {
+    BCContact entry(KIND_VISIBLE_COPY, uin);
+    ASSERT_NE(g_VisibleStore.Save(1, static_cast<std::int32_t>(uin), &entry), nullptr);
+  }
+  g_VisibleStore.RemoveKey(32);
+  EXPECT_NE(session.SendVisibleList(), 0);
+  auto packets = Sent(CMD_VISIBLE_LIST);
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(Uins(packets[0]), (std::vector<DWORD>{31, 33}));
 }
 
 TEST_F(SessionClientTest, ConnectPacketCarriesEveryField) {
