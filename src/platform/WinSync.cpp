@@ -35,6 +35,8 @@ struct KernelObject {
   LONG maximum = 0;
   DWORD exitCode = STILL_ACTIVE;
   bool abandoned = false;  // mutex: its owner ended without releasing it
+  std::uint64_t pulses = 0;      // event: PulseEvent calls so far
+  std::uint64_t pulseTaken = 0;  // auto-reset event: the last pulse a waiter took
 };
 
 // All kernel objects share one lock and one condition: waits are rare and
@@ -175,8 +177,13 @@ BOOL Modify(HANDLE handle, Kind kind, Change change) {
   return TRUE;
 }
 
-bool IsSignalled(const KernelObject& o, DWORD self) {
+// pulsesAtStart: the event's pulse count when the wait began; a pulse since
+// then releases a manual-reset event's waiters and one waiter of an
+// auto-reset event.
+bool IsSignalled(const KernelObject& o, DWORD self, std::uint64_t pulsesAtStart) {
   switch (o.kind) {
+    case Kind::Event:
+      return o.signalled || (o.pulses > pulsesAtStart && (o.manualReset || o.pulseTaken < o.pulses));
     case Kind::Mutex: return o.owner == 0 || o.owner == self;
     case Kind::Semaphore: return o.count > 0;
     default: return o.signalled;
@@ -190,7 +197,10 @@ bool Acquire(const std::shared_ptr<KernelObject>& object, DWORD self) {
   bool abandoned = false;
   switch (o.kind) {
     case Kind::Event:
-      if (!o.manualReset) o.signalled = false;
+      if (!o.manualReset) {
+        if (!o.signalled) o.pulseTaken = o.pulses;
+        o.signalled = false;
+      }
       break;
     case Kind::Mutex:
       o.owner = self;
@@ -239,11 +249,12 @@ BOOL ResetEvent(HANDLE event) {
   });
 }
 
-// Waiters are woken by the broadcast before the state goes back; a waiter
-// that checks afterwards sees the event reset, as Win32 allows.
+// Releases the threads waiting at that moment (one of them for an
+// auto-reset event) and leaves the event reset.
 BOOL PulseEvent(HANDLE event) {
   return Modify(event, Kind::Event, [](KernelObject& o) {
     o.signalled = false;
+    ++o.pulses;
     return true;
   });
 }
@@ -320,18 +331,20 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, D
     }
     held.push_back(std::move(object));
   }
+  std::vector<std::uint64_t> pulses;
+  for (auto& o : held) pulses.push_back(o->pulses);
   std::optional<DWORD> result;
   auto ready = [&] {
     if (waitAll) {
-      for (auto& o : held)
-        if (!IsSignalled(*o, self)) return false;
+      for (DWORD i = 0; i < count; ++i)
+        if (!IsSignalled(*held[i], self, pulses[i])) return false;
       bool abandoned = false;
       for (auto& o : held) abandoned = Acquire(o, self) || abandoned;
       result = abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
       return true;
     }
     for (DWORD i = 0; i < count; ++i) {
-      if (IsSignalled(*held[i], self)) {
+      if (IsSignalled(*held[i], self, pulses[i])) {
         result = (Acquire(held[i], self) ? WAIT_ABANDONED : WAIT_OBJECT_0) + i;
         return true;
       }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
 #include <thread>
 
 namespace {
@@ -76,6 +78,29 @@ TEST(Events, SetFromAnotherThreadWakesTheWaiter) {
   setter.join();
   CloseHandle(h);
 }
+
+class PulseKinds : public ::testing::TestWithParam<BOOL> {};
+
+TEST_P(PulseKinds, APulseReleasesAWaiterAndLeavesTheEventReset) {
+  HANDLE h = CreateEvent(nullptr, GetParam(), FALSE, nullptr);
+  ASSERT_TRUE(PulseEvent(h));  // nobody waits: the pulse is lost
+  EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT);
+  std::atomic<bool> released{false};
+  std::thread waiter([&] {
+    EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
+    released = true;
+  });
+  while (!released) {
+    PulseEvent(h);
+    std::this_thread::yield();
+  }
+  waiter.join();
+  EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT);
+  CloseHandle(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoAndManual, PulseKinds, ::testing::Values(FALSE, TRUE),
+                         [](const auto& info) { return std::string(info.param ? "Manual" : "Auto"); });
 
 TEST(Handles, ClosedOrUnknownHandlesFail) {
   HANDLE h = CreateEvent(nullptr, FALSE, FALSE, nullptr);
