@@ -1,6 +1,9 @@
 // The record store against SQLite storing the same bytes: 10,000 records of
-// about 200 bytes saved (SQLite: one table of key and blob, one transaction)
-// and then all loaded back, plain and enciphered. Prints the ratios.
+// about 200 bytes saved (the store in one batch, SQLite in one transaction
+// into one table of key and blob) and then all loaded back, plain and
+// enciphered. Also the store's saves written through one by one, each on
+// the files when it returns, against the same single SQLite transaction.
+// Prints the ratios.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -63,21 +66,25 @@ struct Dir {
   std::string path;
 };
 
-void SaveAll(const std::string& base, int enciphered) {
+void SaveAll(const std::string& base, int enciphered, bool batch = true) {
   BCRecordStore store;
   store.Open(base.c_str(), kOwner, enciphered, 10);
   if (!store.LoadIndex()) std::abort();
+  if (batch) store.BeginBatch();
   for (Contact& c : Records())
     if (!store.Save(1, c.number % 500, &c)) std::abort();
+  if (batch && !store.EndBatch()) std::abort();
 }
 
+// Arguments: enciphered, batch.
 void BM_StoreSave(benchmark::State& state) {
   int enciphered = static_cast<int>(state.range(0));
+  bool batch = state.range(1) != 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto dir = std::make_unique<Dir>();
     state.ResumeTiming();
-    SaveAll(dir->path + "/db", enciphered);
+    SaveAll(dir->path + "/db", enciphered, batch);
     state.PauseTiming();
     dir.reset();
     state.ResumeTiming();
@@ -171,7 +178,7 @@ void BM_SqliteLoad(benchmark::State& state) {
 }
 
 // Medians of several runs: the ratios should not swing with a busy machine.
-BENCHMARK(BM_StoreSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreSave)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StoreLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SqliteSave)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SqliteLoad)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
@@ -190,8 +197,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void PrintRatios() const {
     std::printf("\nSQLite time / record store time, medians (above 1: the store is faster)\n");
-    Ratio("save, plain", "BM_SqliteSave/repeats:7", "BM_StoreSave/0/repeats:7");
-    Ratio("save, enciphered", "BM_SqliteSave/repeats:7", "BM_StoreSave/1/repeats:7");
+    Ratio("save, plain", "BM_SqliteSave/repeats:7", "BM_StoreSave/0/1/repeats:7");
+    Ratio("save, enciphered", "BM_SqliteSave/repeats:7", "BM_StoreSave/1/1/repeats:7");
+    std::printf("  each save written through, against SQLite's one transaction:\n");
+    Ratio("save, plain", "BM_SqliteSave/repeats:7", "BM_StoreSave/0/0/repeats:7");
+    Ratio("save, enciphered", "BM_SqliteSave/repeats:7", "BM_StoreSave/1/0/repeats:7");
     Ratio("load, plain", "BM_SqliteLoad/repeats:7", "BM_StoreLoad/0/repeats:7");
     Ratio("load, enciphered", "BM_SqliteLoad/repeats:7", "BM_StoreLoad/1/repeats:7");
   }

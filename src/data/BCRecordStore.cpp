@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,9 @@ DWORD GetDword(const BYTE* p) {
   return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
          (static_cast<DWORD>(p[3]) << 24);
 }
+
+// Records a batch holds in memory before they go ahead to the data file.
+constexpr std::size_t kBatchHeld = 1 << 20;
 
 std::string CompactIndexPath(const std::string& hostIndex) { return hostIndex + ".compact"; }
 std::string CompactDataPath(const std::string& hostData) { return hostData + ".compact"; }
@@ -243,6 +247,7 @@ void BCRecordStore::Open(const char* basePath, std::uint32_t keyNumber, int enci
 
 void BCRecordStore::Close() {
   if (IsOpen()) FlushTail();
+  m_batch = 0;
   DropPrefetch();
   m_lastRead = nullptr;
   m_onDisk = 0;
@@ -422,11 +427,16 @@ int BCRecordStore::WriteIndex() {
 
 int BCRecordStore::WriteTail() {
   if (m_index.m_oldFormat || m_index.m_count < 2 || m_onDisk < 1 || m_onDisk > m_index.m_count) return WriteIndex();
-  // The entries of appended records reach the file in groups: their records
-  // are already written, and until then the file closes at an older
-  // sentinel, which is a whole and older store.
-  if (m_index.m_count - m_onDisk < kTailGroup) return 1;
+  // A batch holds the entries back: until it ends the file closes at an
+  // older sentinel, which is a whole and older store. Its records may go
+  // ahead, past that sentinel, where they are not data yet.
+  if (m_batch > 0) return m_pendingData.size() < kBatchHeld ? 1 : FlushData();
   return FlushTail();
+}
+
+int BCRecordStore::EndBatch() {
+  if (m_batch == 0 || --m_batch > 0) return 1;
+  return IsOpen() ? FlushTail() : 1;
 }
 
 int BCRecordStore::FlushTail() {
@@ -538,8 +548,19 @@ BCIndexEntry* BCRecordStore::SerializeAndWrite(std::int32_t key, BCSerializable*
     if (!WriteData(stream, 0, 1)) return nullptr;
     return AddRecord(key, length, object);
   }
-  // Appended records go out with their index entries, a group at a time.
   if (m_enciphered) m_cipher.Apply(m_index.m_stamp, stream.GetBuffer(), static_cast<std::size_t>(length));
+  if (m_batch == 0 && m_pendingData.empty()) {
+    // Written through: the record first, at the sentinel's offset; a failed
+    // write leaves the index as it was.
+    if (!EnsureFolder() || !OpenWriter(&m_dataFd, m_dataPath) ||
+        !WriteAll(m_dataFd, stream.GetBuffer(), static_cast<std::size_t>(length),
+                  static_cast<off_t>(m_index.m_last->m_offset))) {
+      if (m_dataFd >= 0) ::close(m_dataFd);
+      m_dataFd = -1;
+      return nullptr;
+    }
+    return AddRecord(key, length, object);
+  }
   if (m_pendingData.empty()) m_pendingFrom = m_index.m_last->m_offset;
   m_pendingData.insert(m_pendingData.end(), stream.GetBuffer(), stream.GetBuffer() + length);
   return AddRecord(key, length, object);
@@ -671,7 +692,11 @@ struct BCRecordStore::Prefetch {
     state = std::make_unique<std::atomic<int>[]>(chunks);
     for (std::size_t c = 0; c < chunks; ++c) state[c].store(FREE);
     top.store(chunks);
-    for (unsigned i = 0; i < helperCount; ++i) helpers.emplace_back([this] { Help(); });
+    // Without helpers (none could be started) the reader tests every chunk.
+    try {
+      for (unsigned i = 0; i < helperCount; ++i) helpers.emplace_back([this] { Help(); });
+    } catch (const std::system_error&) {
+    }
   }
   bool Claim(std::size_t c) {
     int expected = FREE;

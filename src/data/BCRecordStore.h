@@ -5,12 +5,15 @@
 // data file as dead entries until their count reaches the threshold, when the
 // data file is rewritten without them.
 //
-// Appended records and their index entries reach the files together, a
-// group of kTailGroup at a time (the records first, then the entries, in
-// place), or sooner at FlushTail, Flush, Close, a read pass or any other
-// write. Until then the index file ends at an older sentinel: an older,
-// whole store. Records that cannot be written lose their entries, and the
-// call that wrote them answers 0.
+// Every save and every other write has reached the files (written, not
+// synced) before it returns: an appended record goes to the data file, then
+// its entry and the new sentinel over the old sentinel of the index file.
+// Between BeginBatch and EndBatch (or for the life of a BCRecordBatch)
+// appended records and their entries are held and written together at the
+// end of the batch, the records first; until then the index file ends at an
+// older sentinel, so the files hold an older, whole store. Records of a
+// batch that cannot be written lose their entries, and the call that wrote
+// them answers 0.
 //
 // Files are replaced by writing a new file and renaming it over the old one,
 // so that a crash leaves the old store or the new one. Compaction writes the
@@ -38,7 +41,6 @@
 constexpr std::int32_t KEY_DEAD = -1;
 constexpr int IndexEntrySize = 8;
 constexpr int kIndexHeaderSize = 10;
-constexpr std::int32_t kTailGroup = 32;
 
 struct BCIndexEntry {
   std::int32_t m_key = 0;
@@ -115,9 +117,13 @@ class BCRecordStore {
   int Remove(BCSerializable* object, std::int32_t key, int save);
   int RemoveKey(std::int32_t key);
   int Flush();
-  // Writes the entries of appended records that the index file does not
-  // hold yet (they follow in groups of kTailGroup, and at Close, LoadIndex
-  // and every whole write of the index).
+  // Groups the appends until the matching EndBatch (batches nest; the
+  // outermost one writes). EndBatch answers whether everything held reached
+  // the files.
+  void BeginBatch() { ++m_batch; }
+  int EndBatch();
+  // Writes what a batch holds so far (also done by Close, LoadIndex, a read
+  // of a held record and every whole write of the index).
   int FlushTail();
   int Compact();
   int KillEntry(BCIndexEntry* entry, int save);
@@ -180,6 +186,19 @@ class BCRecordStore {
   std::int32_t m_readSize = 0;
   std::int32_t m_readPos = -1;
   int m_indexFd = -1;
+  int m_batch = 0;
+};
+
+// A batch for the life of a scope.
+class BCRecordBatch {
+ public:
+  explicit BCRecordBatch(BCRecordStore& store) : m_store(store) { m_store.BeginBatch(); }
+  ~BCRecordBatch() { m_store.EndBatch(); }
+  BCRecordBatch(const BCRecordBatch&) = delete;
+  BCRecordBatch& operator=(const BCRecordBatch&) = delete;
+
+ private:
+  BCRecordStore& m_store;
 };
 
 // Deletes "<base>.dat" and "<base>.idx".

@@ -93,6 +93,16 @@ class BCRecordStoreTest : public ::testing::Test {
     return out;
   }
   void MakeFolder() { std::filesystem::create_directories(m_home.Path() + "/db"); }
+  // A store opened on a copy of the files as they are now.
+  std::unique_ptr<BCRecordStore> CrashCopy(int enciphered) {
+    std::string copy = m_home.Path() + "/db/copy";
+    std::filesystem::copy_file(Dat(), copy + ".dat", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(Idx(), copy + ".idx", std::filesystem::copy_options::overwrite_existing);
+    auto store = std::make_unique<BCRecordStore>();
+    store->Open(copy.c_str(), kOwner, enciphered, 5);
+    EXPECT_TRUE(store->LoadIndex());
+    return store;
+  }
 
   testsupport::TempHome m_home;
   std::string m_base;
@@ -136,37 +146,72 @@ TEST_F(BCRecordStoreTest, SecondSaveGrowsPlainIndexByEight) {
   EXPECT_EQ(after.st_ino, before.st_ino);  // extended in place
 }
 
-TEST_F(BCRecordStoreTest, IndexFileFollowsAppendsInGroupsAndStaysWhole) {
+TEST_F(BCRecordStoreTest, EverySaveHasReachedTheFilesWhenItReturns) {
   for (int enciphered : {0, 1}) {
     auto store = OpenStore(enciphered);
     store->DeleteFiles();
     ASSERT_TRUE(store->LoadIndex());
     std::vector<std::unique_ptr<Rec>> recs;
-    auto add = [&](int i) {
-      recs.push_back(std::make_unique<Rec>(i, "rec"));
+    for (int i = 0; i < 4; ++i) {
+      recs.push_back(std::make_unique<Rec>(i, "rec" + std::to_string(i)));
+      ASSERT_NE(store->Save(1, i, recs.back().get()), nullptr);
+      // What a crash right now would leave: the files as they are.
+      std::vector<Rec> all = LoadAll(*CrashCopy(enciphered));
+      ASSERT_EQ(all.size(), static_cast<std::size_t>(i + 1)) << enciphered;
+      EXPECT_EQ(all.back().text, "rec" + std::to_string(i));
+    }
+    EXPECT_EQ(ReadFile(Idx()).size(), static_cast<std::size_t>(10 + 8 * 5));
+  }
+}
+
+TEST_F(BCRecordStoreTest, ABatchReachesTheFilesAtItsEndAndLeavesAWholeOlderStoreBefore) {
+  for (int enciphered : {0, 1}) {
+    auto store = OpenStore(enciphered);
+    store->DeleteFiles();
+    ASSERT_TRUE(store->LoadIndex());
+    std::vector<std::unique_ptr<Rec>> recs;
+    auto add = [&](int i, std::size_t size) {
+      recs.push_back(std::make_unique<Rec>(i, std::string(size, static_cast<char>('a' + i % 26))));
       ASSERT_NE(store->Save(1, i, recs.back().get()), nullptr);
     };
-    for (int i = 0; i < 5; ++i) add(i);
-    // A crash now finds the store of the first save: older, and whole.
-    std::string copy = m_home.Path() + "/db/copy";
-    std::filesystem::copy_file(Dat(), copy + ".dat");
-    std::filesystem::copy_file(Idx(), copy + ".idx");
-    BCRecordStore crashed;
-    crashed.Open(copy.c_str(), kOwner, enciphered, 5);
-    ASSERT_TRUE(crashed.LoadIndex());
-    std::vector<Rec> all = LoadAll(crashed);
-    ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].value, 0);
-    crashed.DeleteFiles();
-    // The group fills: every entry is in the file.
-    for (int i = 5; i < 1 + kTailGroup; ++i) add(i);
-    EXPECT_EQ(ReadFile(Idx()).size(), static_cast<std::size_t>(10 + 8 * (2 + kTailGroup)));
-    add(99);
-    store.reset();  // closing writes the rest
-    auto reopened = OpenStore(enciphered);
-    ASSERT_TRUE(reopened->LoadIndex());
-    EXPECT_EQ(LoadAll(*reopened).size(), static_cast<std::size_t>(kTailGroup + 2));
+    add(0, 3);
+    {
+      BCRecordBatch batch(*store);
+      store->BeginBatch();  // nested: only the outermost end writes
+      for (int i = 1; i < 6; ++i) add(i, 3);
+      EXPECT_EQ(store->EndBatch(), 1);
+      EXPECT_EQ(LoadAll(*CrashCopy(enciphered)).size(), 1u) << enciphered;
+      // More than a batch holds in memory: the records go ahead, the
+      // index file still closes at the older sentinel.
+      for (int i = 6; i < 1300; ++i) add(i, 900);
+      EXPECT_GT(ReadFile(Dat()).size(), static_cast<std::size_t>(1) << 20);
+      std::vector<Rec> older = LoadAll(*CrashCopy(enciphered));
+      ASSERT_EQ(older.size(), 1u) << enciphered;
+      EXPECT_EQ(older[0].value, 0);
+    }
+    EXPECT_EQ(ReadFile(Idx()).size(), static_cast<std::size_t>(10 + 8 * 1301));
+    std::vector<Rec> all = LoadAll(*CrashCopy(enciphered));
+    ASSERT_EQ(all.size(), 1300u) << enciphered;
+    EXPECT_EQ(all[1299].text, std::string(900, static_cast<char>('a' + 1299 % 26)));
+    // After the batch, saves are written through again.
+    add(2000, 3);
+    EXPECT_EQ(LoadAll(*CrashCopy(enciphered)).size(), 1301u) << enciphered;
   }
+}
+
+TEST_F(BCRecordStoreTest, ClosingAStoreInABatchWritesWhatItHolds) {
+  auto store = OpenStore();
+  ASSERT_TRUE(store->LoadIndex());
+  Rec a(1, "a"), b(2, "b");
+  store->BeginBatch();
+  ASSERT_NE(store->Save(0, 1, &a), nullptr);
+  ASSERT_NE(store->Save(0, 2, &b), nullptr);
+  store->Close();
+  auto reopened = OpenStore();
+  ASSERT_TRUE(reopened->LoadIndex());
+  EXPECT_EQ(LoadAll(*reopened).size(), 2u);
+  // The closed store's batch is over: an end that has no begin does nothing.
+  EXPECT_EQ(store->EndBatch(), 1);
 }
 
 TEST_F(BCRecordStoreTest, IndexFileSizes) {
@@ -191,14 +236,20 @@ TEST_F(BCRecordStoreTest, IndexFileSizes) {
 TEST_F(BCRecordStoreTest, AppendsThatCannotBeWrittenLoseTheirEntries) {
   auto store = OpenStore();
   ASSERT_TRUE(store->LoadIndex());
-  Rec a(1, "a"), b(2, "b");
+  Rec a(1, "a"), b(2, "b"), c(3, "c");
   ASSERT_NE(store->Save(0, 1, &a), nullptr);
+  store->BeginBatch();
   BCIndexEntry* eb = store->Save(0, 2, &b);
   ASSERT_NE(eb, nullptr);
   // The data file cannot be opened for writing any more.
   std::filesystem::remove(Dat());
   std::filesystem::create_directory(Dat());
-  EXPECT_EQ(store->FlushTail(), 0);
+  EXPECT_EQ(store->EndBatch(), 0);
+  // Written through, a save that cannot write its record changes nothing.
+  std::int32_t count = store->GetIndex().GetCount();
+  EXPECT_EQ(store->Save(0, 3, &c), nullptr);
+  EXPECT_EQ(store->GetIndex().GetCount(), count);
+  EXPECT_FALSE(store->HasKey(3));
   EXPECT_EQ(eb->m_key, KEY_DEAD);
   EXPECT_EQ(eb->m_object, nullptr);
   EXPECT_FALSE(store->HasKey(2));
