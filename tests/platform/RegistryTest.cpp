@@ -95,6 +95,9 @@ TEST_F(Registry, ReturnCodesWhereWin32GivesThem) {
   DWORD dword = 0, dwordSize = 4;
   char name[64];
   DWORD nameLen = sizeof(name);
+  char tiny[4];
+  DWORD tinyLen = sizeof(tiny);
+  DWORD valueLen = sizeof(name);
   HKEY out = nullptr;
 
   struct Case {
@@ -122,6 +125,10 @@ TEST_F(Registry, ReturnCodesWhereWin32GivesThem) {
       {"leading backslash", RegOpenKeyEx(HKEY_CURRENT_USER, "\\Software", 0, KEY_READ, &out), ERROR_BAD_PATHNAME},
       {"text into a DWORD buffer",
        RegQueryValueEx(key, "Name", nullptr, nullptr, reinterpret_cast<LPBYTE>(&dword), &dwordSize), ERROR_MORE_DATA},
+      {"sub-key name longer than the buffer", RegEnumKeyEx(key, 0, tiny, &tinyLen, nullptr, nullptr, nullptr, nullptr),
+       ERROR_MORE_DATA},
+      {"enum values past end", RegEnumValue(key, 1, name, &valueLen, nullptr, nullptr, nullptr, nullptr),
+       ERROR_NO_MORE_ITEMS},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
   EXPECT_EQ(smallSize, 7u) << "the size needed, NUL included";
