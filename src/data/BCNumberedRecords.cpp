@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/BCRegKey.h"
+#include "data/BCRecordText.h"
 #include "data/BCUtil.h"
 
 char* g_DefaultServerHost = nullptr;
@@ -231,13 +232,13 @@ void BCPhoneLocation::WriteRegistry(const char* base, const char* sub, int n) co
 
 void BCPhoneLocation::Serialize(BCStream* stream, DWORD tag) {
   if (tag == TAG_WRIT) {
-    stream->WriteString(m_location);
-    stream->WriteString(m_areaCode);
-    stream->WriteString(m_number);
-    stream->WriteString(m_country);
+    WriteRecordString(stream, m_location);
+    WriteRecordString(stream, m_areaCode);
+    WriteRecordString(stream, m_number);
+    WriteRecordString(stream, m_country);
     stream->WriteByte(static_cast<BYTE>(m_isCurrent));
     stream->WriteByte(static_cast<BYTE>(m_isManual));
-    stream->WriteString(m_extension);
+    WriteRecordString(stream, m_extension);
     return;
   }
   ReplaceString(&m_location, stream->ReadString());

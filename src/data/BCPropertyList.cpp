@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "data/BCRecordText.h"
 #include "data/BCUtil.h"
 
 BCPropertyItem::BCPropertyItem(std::int32_t id, const char* text, std::int32_t value)
@@ -16,7 +17,7 @@ void BCPropertyItem::Serialize(BCStream* stream, DWORD tag) {
   if (tag == TAG_WRIT) {
     stream->WriteInt(m_id);
     stream->WriteLong(m_value);
-    stream->WriteString(m_text);
+    WriteRecordString(stream, m_text);
   } else {
     m_id = stream->ReadInt();
     m_value = stream->ReadLong();

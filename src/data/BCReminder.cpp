@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "data/BCRecordText.h"
 #include "data/BCUtil.h"
 
 BCReminder::BCReminder(const BCReminder& other)
@@ -25,7 +26,7 @@ void BCReminder::Serialize(BCStream* stream, DWORD tag) {
   if (tag == TAG_WRIT) {
     stream->WriteInt(m_subjectType);
     stream->WriteInt(m_contact);
-    stream->WriteString(m_text);
+    WriteRecordString(stream, m_text);
   } else {
     m_subjectType = stream->ReadInt();
     m_contact = stream->ReadInt();

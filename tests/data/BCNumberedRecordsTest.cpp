@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "data/BCMemoryStream.h"
@@ -243,3 +244,53 @@ TEST_F(NumberedRecordsTest, PropertyList) {
 }
 
 }  // namespace
+
+// A text longer than a reader takes is stored cut at a character boundary,
+// so that the record still reads back.
+TEST_F(NumberedRecordsTest, LongTextsAreCutSoThatTheRecordReadsBack) {
+  std::string accents;
+  for (int i = 0; i < 300; ++i) accents += "\xC3\xA9";  // 600 bytes; byte 511 continues a character
+  const std::string expected = accents.substr(0, 510);
+  struct Case {
+    const char* what;
+    std::function<std::string(BCMemoryStream&)> roundTrip;
+  };
+  const Case cases[] = {
+      {"reminder",
+       [&](BCMemoryStream& s) {
+         BCReminder r;
+         r.SetText(StrDupOrNull(accents.c_str()));
+         r.Serialize(&s, TAG_WRIT);
+         s.Seek(0);
+         BCReminder back;
+         back.Serialize(&s, TAG_READ);
+         return std::string(back.m_text ? back.m_text : "");
+       }},
+      {"sound table",
+       [&](BCMemoryStream& s) {
+         BCPropertyList p;
+         p.SetString(1, accents.c_str());
+         p.SetString(2, "next.wav");
+         p.Serialize(&s, TAG_WRIT);
+         s.Seek(0);
+         BCPropertyList back;
+         back.Serialize(&s, TAG_READ);
+         EXPECT_STREQ(back.GetString(2), "next.wav");
+         return std::string(back.GetString(1) ? back.GetString(1) : "");
+       }},
+      {"phone location",
+       [&](BCMemoryStream& s) {
+         BCPhoneLocation l(accents.c_str(), "1", "2", "3", nullptr, nullptr, nullptr, 1, 0, accents.c_str());
+         l.Serialize(&s, TAG_WRIT);
+         s.Seek(0);
+         BCPhoneLocation back;
+         back.Serialize(&s, TAG_READ);
+         EXPECT_STREQ(back.m_extension, expected.c_str());
+         return std::string(back.m_location ? back.m_location : "");
+       }},
+  };
+  for (const Case& c : cases) {
+    BCMemoryStream s;
+    EXPECT_EQ(c.roundTrip(s), expected) << c.what;
+  }
+}
