@@ -471,8 +471,13 @@ WORD BCServerSession::SendOwnerDetails() {
 
 WORD BCServerSession::SendUsageStatistics() {
   if (!g_CurrentOwner) return 0;
+  // Leaving the status class for a moment and coming back adds the time
+  // spent in it up to now to the block.
+  const int statusClass = g_CurrentOwner->m_statusClass;
+  g_CurrentOwner->AccountStatusChange(statusClass, 4);
   BCMemoryStream block;
   g_CurrentOwner->SerializeStats(&block);
+  g_CurrentOwner->AccountStatusChange(4, statusClass);
   auto* packet = new BCPacket(CMD_USAGE_STATISTICS, 0);
   packet->WriteShort(static_cast<std::int16_t>(block.Tell()));
   packet->WriteBytes(block.GetBuffer(), block.Tell());

@@ -11,6 +11,7 @@
 #include "net/BCServerSession.h"
 #include "net/BCSessionCodes.h"
 #include "platform/AfxWnd.h"
+#include "platform/WinClock.h"
 #include "platform/WinMessages.h"
 #include "support/TempHome.h"
 
@@ -221,6 +222,23 @@ TEST_F(SessionClientTest, InvisibleListIsCutToAHundred) {
   EXPECT_EQ(p.Tell(), 1);
   EXPECT_EQ(session.SendVisibleList({}), 0);  // an empty list sends nothing
   EXPECT_TRUE(Sent(CMD_VISIBLE_LIST).empty());
+}
+
+TEST_F(SessionOwnerCommandTest, UsageStatisticsCountTheConnectedTimeUpToNow) {
+  platform::UseVirtualClock(1700000000);
+  owner.AccountStatusChange(4, 0);  // logged in, on-line
+  platform::AdvanceClock(100000);
+  session.SendUsageStatistics();
+  auto packets = Sent(CMD_USAGE_STATISTICS);
+  platform::UseRealClock();
+  ASSERT_EQ(packets.size(), 1u);
+  BCPacket p(*packets[0]);
+  p.Seek(0);
+  ASSERT_EQ(p.ReadShort(), STATS_BLOCK_SIZE);
+  constexpr int kConnectedSeconds = STATS_BLOCK_SIZE - 18;  // in the block
+  p.Seek(2 + kConnectedSeconds);
+  EXPECT_EQ(p.ReadInt(), 100);
+  EXPECT_EQ(owner.m_statusClass, 0);  // still on-line afterwards
 }
 
 // The owner's list stores, opened in the test's home.
