@@ -870,12 +870,13 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   auto window = LookupOrFail(hwnd);
   if (!window) return FALSE;
-  bool moved = false, sized = false;
+  bool moved = false, sized = false, topLevel;
   LONG newX, newY, newCx, newCy;
   DWORD style;
   {
     Registry& r = R();
     std::lock_guard<std::mutex> lock(r.mutex);
+    topLevel = !LookupLocked(r, window->parent);
     if (!(flags & SWP_NOMOVE) && (window->x != x || window->y != y)) {
       window->x = x;
       window->y = y;
@@ -898,7 +899,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (moved) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(newX, newY));
   if (sized)
     SendMessage(hwnd, WM_SIZE, (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(newCx, newCy));
-  if (!(flags & SWP_NOACTIVATE) && window->queue->threadId == CurrentThreadId() && IsWindow(hwnd))
+  if (!(flags & (SWP_NOACTIVATE | SWP_HIDEWINDOW)) && topLevel && window->queue->threadId == CurrentThreadId() &&
+      IsWindow(hwnd))
     SetActiveWindow(hwnd);
   return TRUE;
 }

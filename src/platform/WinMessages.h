@@ -172,8 +172,8 @@ BOOL IsZoomed(HWND hwnd);
 // client area is its whole rectangle, and a child's position is relative to
 // its parent's top-left corner. CW_USEDEFAULT and negative sizes give 0.
 // SetWindowPos sends WM_MOVE when the position changed and WM_SIZE when the
-// size did; without SWP_NOACTIVATE it activates a window of the calling
-// thread. Z-order is kept among siblings (GetTopWindow) with topmost windows
+// size did; without SWP_NOACTIVATE (or SWP_HIDEWINDOW) it activates a
+// top-level window of the calling thread; child windows are never activated. Z-order is kept among siblings (GetTopWindow) with topmost windows
 // above the others.
 BOOL GetWindowRect(HWND hwnd, LPRECT rect);
 BOOL GetClientRect(HWND hwnd, LPRECT rect);

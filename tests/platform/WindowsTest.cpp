@@ -115,6 +115,9 @@ TEST_F(Windows, RectanglesFollowCreationAndMoves) {
                                        {top, WM_MOVE, 0, MAKELPARAM(5, 6)}}));
   ASSERT_TRUE(GetWindowRect(child, &r));
   EXPECT_EQ((std::vector<LONG>{r.left, r.top}), (std::vector<LONG>{15, 26}));
+  noted.clear();
+  EXPECT_TRUE(SetWindowPos(child, nullptr, 1, 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+  EXPECT_EQ(noted, (std::vector<Noted>{{child, WM_MOVE, 0, MAKELPARAM(1, 1)}})) << "a child is not activated";
 
   HWND defaults = CreateWindowEx(0, "ZelTestNoting", "", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                  CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
