@@ -59,8 +59,13 @@ void DeriveKey(std::uint32_t number, BYTE key[kCipherKeySize]) {
 }
 
 DWORD ComputeCheck(const void* data, std::size_t n) {
+  // The one-shot call also wipes its context, which holds nothing secret
+  // here and costs a good part of a short record's check.
   unsigned char digest[MD5_DIGEST_LENGTH];
-  MD5(static_cast<const unsigned char*>(data), n, digest);
+  MD5_CTX context;
+  MD5_Init(&context);
+  MD5_Update(&context, data, n);
+  MD5_Final(digest, &context);
   return static_cast<DWORD>(digest[0]) | (static_cast<DWORD>(digest[1]) << 8) | (static_cast<DWORD>(digest[2]) << 16) |
          (static_cast<DWORD>(digest[3]) << 24);
 }

@@ -79,6 +79,21 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<BYTE>* out) {
   return ok;
 }
 
+// Reads exactly n bytes from the start of the file, in one go where it can.
+bool ReadExactly(const std::string& hostPath, BYTE* out, std::size_t n) {
+  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t got = ::read(fd, out + done, n - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  return done == n;
+}
+
 void PutInt(BYTE* p, std::int32_t v) {
   std::uint32_t u = static_cast<std::uint32_t>(v);
   p[0] = static_cast<BYTE>(u);
@@ -314,10 +329,8 @@ int BCRecordStore::LoadIndex() {
   if (!SizeOf(host, &size) || size < 9) return 1;
   if (size > 0x7FFFFFF0) return 0;
   BCMemoryStream file;
-  std::vector<BYTE> bytes;
-  if (!ReadWholeFile(host, &bytes) || static_cast<std::int64_t>(bytes.size()) != size) return 0;
   file.Reserve(static_cast<std::int32_t>(size));
-  std::memcpy(file.GetBuffer(), bytes.data(), bytes.size());
+  if (!ReadExactly(host, file.GetBuffer(), static_cast<std::size_t>(size))) return 0;
   int dead;
   try {
     dead = ParseIndex(file, static_cast<std::int32_t>(size));
@@ -670,7 +683,7 @@ struct BCRecordStore::Prefetch {
   static constexpr std::size_t kChunk = 64;
   enum : int { FREE = 0, CLAIMED = 1, DONE = 2 };
 
-  std::vector<BYTE> bytes;
+  std::unique_ptr<BYTE[]> bytes;  // not zeroed first: the file fills it
   std::vector<Record> records;
   std::size_t cursor = 0;
   std::shared_ptr<const std::vector<BYTE>> keystreamBytes;
@@ -705,7 +718,7 @@ struct BCRecordStore::Prefetch {
   void Verify(std::size_t c) {
     std::size_t last = std::min(records.size(), (c + 1) * kChunk);
     for (std::size_t i = c * kChunk; i < last; ++i)
-      records[i].ok = VerifyRecord(bytes.data() + records[i].at, static_cast<std::size_t>(records[i].length),
+      records[i].ok = VerifyRecord(bytes.get() + records[i].at, static_cast<std::size_t>(records[i].length),
                                    keystream, enciphered);
     state[c].store(DONE, std::memory_order_release);
   }
@@ -758,11 +771,11 @@ void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
     longest = std::max(longest, length);
   }
   if (prefetch->records.size() < 256) return;
-  prefetch->bytes.resize(static_cast<std::size_t>(end - begin));
+  prefetch->bytes.reset(new BYTE[static_cast<std::size_t>(end - begin)]);
   m_readPos = -1;
   try {
     if (!m_read.Seek(begin)) return;
-    m_read.ReadBytes(prefetch->bytes.data(), end - begin);
+    m_read.ReadBytes(prefetch->bytes.get(), end - begin);
   } catch (const ZCException&) {
     return;
   }
@@ -792,7 +805,7 @@ int BCRecordStore::ReadRecord(BCIndexEntry* entry, BCMemoryStream& stream) {
   if (m_prefetch) {
     if (const Prefetch::Record* r = m_prefetch->Find(entry->m_offset, length)) {
       stream.Reserve(length);
-      std::memcpy(stream.GetBuffer(), m_prefetch->bytes.data() + r->at, static_cast<std::size_t>(length));
+      std::memcpy(stream.GetBuffer(), m_prefetch->bytes.get() + r->at, static_cast<std::size_t>(length));
       stream.Seek(0);
       return r->ok;
     }
