@@ -298,7 +298,7 @@ int BCServerSocket::CheckIncoming(const BYTE* d, int n) const {
   const WORD command = Le16(d + 7);
   const DWORD session = Le32(d + 3);
   if (command != 70 && command != 50 && session != m_sessionId) {
-    TRACE("Wrong Session Key (server) %u (client) %u\n", session, m_sessionId);
+    TRACE("Wrong Session Key (server) %d (client) %d\n", static_cast<int>(session), static_cast<int>(m_sessionId));
     return 0;
   }
   if (!TestServerCheckCode(d, static_cast<std::size_t>(n))) {

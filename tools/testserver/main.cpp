@@ -20,11 +20,12 @@ int main(int argc, char** argv) {
   testserver::ServerOptions options;
   options.port = 4000;
   double drop = 0;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--address")) options.address = argv[i + 1];
-    else if (!std::strcmp(argv[i], "--port")) options.port = static_cast<WORD>(std::atoi(argv[i + 1]));
-    else if (!std::strcmp(argv[i], "--seed")) options.seed = static_cast<unsigned>(std::atoi(argv[i + 1]));
-    else if (!std::strcmp(argv[i], "--drop")) drop = std::atof(argv[i + 1]);
+  for (int i = 1; i < argc; i += 2) {
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (value && !std::strcmp(argv[i], "--address")) options.address = value;
+    else if (value && !std::strcmp(argv[i], "--port")) options.port = static_cast<WORD>(std::atoi(value));
+    else if (value && !std::strcmp(argv[i], "--seed")) options.seed = static_cast<unsigned>(std::atoi(value));
+    else if (value && !std::strcmp(argv[i], "--drop")) drop = std::atof(value);
     else {
       std::fprintf(stderr, "usage: %s [--address A] [--port P] [--seed N] [--drop RATE]\n", argv[0]);
       return 2;
