@@ -2,6 +2,7 @@
 // The class library: strings, lists, windows with message maps, threads,
 // the application object and synchronisation objects.
 #include "platform/AfxColl.h"
+#include "platform/AfxCommandLine.h"
 #include "platform/AfxObject.h"
 #include "platform/AfxString.h"
 #include "platform/AfxSync.h"

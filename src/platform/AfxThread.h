@@ -87,10 +87,15 @@ T* AfxBeginThread(int priority = THREAD_PRIORITY_NORMAL, UINT stackSize = 0, DWO
 // made it.
 CWinThread* AfxGetThread();
 
+class CCommandLineInfo;
+
 class CWinApp : public CWinThread {
  public:
   explicit CWinApp(LPCSTR appName = nullptr);
   ~CWinApp() override;
+
+  // See AfxCommandLine.h.
+  void ParseCommandLine(CCommandLineInfo& info);
 
   BOOL InitInstance() override;
   int ExitInstance() override;

@@ -321,6 +321,54 @@ TEST(CWinApp, RunsUntilItsMainWindowIsGoneAndTakesUnhandledCommands) {
   EXPECT_EQ(app.m_pMainWnd, nullptr);
 }
 
+// The command line.
+
+// Takes the program's own words first, as an application's parse does.
+class WordsInfo : public CCommandLineInfo {
+ public:
+  std::vector<std::string> seen;
+  void ParseParam(const char* param, BOOL flag, BOOL last) override {
+    seen.push_back(std::string(flag ? "/" : "") + param + (last ? "." : ""));
+    if (!flag && (std::string(param) == "minimize" || std::string(param) == "warn")) return;
+    CCommandLineInfo::ParseParam(param, flag, last);
+  }
+};
+
+struct CommandLineCase {
+  const char* name;
+  const char* line;
+  std::vector<std::string> seen;
+  int shellCommand;
+  const char* file;
+};
+
+class CommandLines : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLines, ReachParseParamInOrder) {
+  const CommandLineCase& c = GetParam();
+  CWinApp app;
+  std::string line = c.line;
+  app.m_lpCmdLine = line.data();
+  WordsInfo info;
+  app.ParseCommandLine(info);
+  EXPECT_EQ(info.seen, c.seen);
+  EXPECT_EQ(info.m_nShellCommand, c.shellCommand);
+  EXPECT_STREQ(info.m_strFileName, c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLines,
+    ::testing::Values(
+        CommandLineCase{"Empty", "", {}, CCommandLineInfo::FileNew, ""},
+        CommandLineCase{"OwnWordOnly", "minimize", {"minimize."}, CCommandLineInfo::FileNew, ""},
+        CommandLineCase{"QuotedFile", "warn \"C:\\My Files\\a.uin\"", {"warn", "C:\\My Files\\a.uin."},
+                        CCommandLineInfo::FileOpen, "C:\\My Files\\a.uin"},
+        CommandLineCase{"FileAfterOwnWord", "minimize  b.uin", {"minimize", "b.uin."}, CCommandLineInfo::FileOpen,
+                        "b.uin"},
+        CommandLineCase{"Flags", "/dde -nologo", {"/dde", "/nologo."}, CCommandLineInfo::FileDDE, ""},
+        CommandLineCase{"EscapedQuote", "say\\\"hi", {"say\"hi."}, CCommandLineInfo::FileOpen, "say\"hi"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Synchronisation objects.
 
 TEST(CSingleLock, LocksAndUnlocksInScope) {
