@@ -380,6 +380,9 @@ int BCTcpSocket::ReceiveInto(int have, int want) {
 
 int BCTcpSocket::LostFrame() {
   OnPacket(1);
+  // Not identified yet, it belongs to no one but the pending list: without
+  // this its owner would keep it as long as it lives.
+  if (m_state == SOCKET_STATE_ACCEPTED) Report(B_SOCKET_REMOVED, reinterpret_cast<LPARAM>(this));
   return -1;
 }
 

@@ -2,6 +2,7 @@
 // peers that misbehave.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,22 @@ const HostileCase kHostile[] = {
 
 INSTANTIATE_TEST_SUITE_P(Peers, HostilePeer, ::testing::ValuesIn(kHostile),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TwoManagers, AnAcceptedConnectionThatBreaksBeforeItsFirstFrameIsDeleted) {
+  SOCKET raw = RawClient();
+  ASSERT_EQ(ws::send(raw, "\0\0", 2, 0), 2);  // a frame of length 0, and the peer stays
+  m_ui.PumpUntil([] { return Journal::Get().Count(Event::Lost, kUinA) >= 1; });
+  std::atomic<int> pending{-1};
+  HWND window = m_a->Window();
+  m_a->Run([&pending, window] {
+    auto* manager = dynamic_cast<BCConnectionManagerWnd*>(CWnd::FromHandlePermanent(window));
+    pending = manager ? manager->PendingCount() : -2;
+    Journal::Get().Poke();
+  });
+  m_ui.PumpUntil([&] { return pending.load() != -1; });
+  EXPECT_EQ(pending.load(), 0) << "nothing is left waiting for a frame that will never come";
+  ws::closesocket(raw);
+}
 
 TEST_F(TwoManagers, AFirstFrameWithTheWrongLeadByteIsAnOrdinaryPacketNotAnIdentity) {
   SOCKET raw = RawClient();
