@@ -67,12 +67,15 @@ void BCPropertyList::Serialize(BCStream* stream, DWORD tag) {
   std::int32_t count = stream->ReadInt();
   for (std::int32_t i = 0; i < count; ++i) {
     BCPropertyItem* item = new BCPropertyItem();
+    std::int32_t start = stream->Tell();
     try {
       item->Serialize(stream, tag);
     } catch (const ZCException&) {
       delete item;
-      // A stream that has run out cannot give the next item either.
-      if (stream->Tell() >= stream->GetSize()) break;
+      // A stream that has run out, or an item that failed without taking a
+      // byte, cannot give the next item either (a damaged count could
+      // otherwise keep this going for billions of items).
+      if (stream->Tell() >= stream->GetSize() || stream->Tell() == start) break;
       continue;
     }
     m_items.Add(item);

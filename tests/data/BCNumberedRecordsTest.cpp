@@ -294,3 +294,20 @@ TEST_F(NumberedRecordsTest, LongTextsAreCutSoThatTheRecordReadsBack) {
     EXPECT_EQ(c.roundTrip(s), expected) << c.what;
   }
 }
+
+TEST_F(NumberedRecordsTest, PropertyListWithADamagedCountReadsWhatIsThere) {
+  BCPropertyList one;
+  one.SetString(3, "a.wav");
+  BCMemoryStream s;
+  one.Serialize(&s, TAG_WRIT);
+  s.WriteByte(0);  // one byte left over: no item can be read from it
+  BCMemoryStream damaged;
+  damaged.WriteBytes(s.GetBuffer(), s.Tell());
+  damaged.Seek(2);
+  damaged.WriteInt(0x7FFFFFFF);
+  damaged.Seek(0);
+  BCPropertyList back;
+  back.Serialize(&damaged, TAG_READ);
+  ASSERT_EQ(back.GetCount(), 1);
+  EXPECT_STREQ(back.GetString(3), "a.wav");
+}
