@@ -67,6 +67,7 @@ int BCDatagramSocket::ConnectPath() {
   SOCKADDR_IN to{};
   to.sin_family = AF_INET;
   if (m_socksCommand) {
+    m_step = 0;  // no step of an earlier attempt counts for this one
     to.sin_addr.s_addr = m_settings->m_socksProxyAddress;
     to.sin_port = g_SocketApi.htons(static_cast<USHORT>(m_settings->m_socksPort));
   } else {
