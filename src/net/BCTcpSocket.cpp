@@ -378,20 +378,20 @@ int BCTcpSocket::ReceiveInto(int have, int want) {
   return Receive(m_receive.GetBuffer() + have, want, 0);
 }
 
-int BCTcpSocket::LostFrame() {
-  OnPacket(1);
+int BCTcpSocket::LostFrame() { return FrameFailed(1); }
+
+int BCTcpSocket::FrameFailed(int error) {
+  bool pending = m_state == SOCKET_STATE_ACCEPTED;  // OnPacket may reset the state
+  OnPacket(error);
   // Not identified yet, it belongs to no one but the pending list: without
   // this its owner would keep it as long as it lives.
-  if (m_state == SOCKET_STATE_ACCEPTED) Report(B_SOCKET_REMOVED, reinterpret_cast<LPARAM>(this));
+  if (pending) Report(B_SOCKET_REMOVED, reinterpret_cast<LPARAM>(this));
   return -1;
 }
 
 int BCTcpSocket::ReadFrames(int error) {
   TRACE("Reading frames of %lu, phase %d\n", static_cast<unsigned long>(m_hSocket), m_readPhase);
-  if (error) {
-    OnPacket(error);
-    return -1;
-  }
+  if (error) return FrameFailed(error);
   if (m_readPhase < 2) {
     BYTE length[2];
     int want = m_readPhase == 0 ? 2 : 1;

@@ -85,6 +85,8 @@ class BCTcpSocket : public BCPacketSocket {
   int ReceiveInto(int have, int want);
   int CompleteFrame();
   int LostFrame();
+  // OnPacket(error), and -1.
+  int FrameFailed(int error);
 
   int m_keepAlive = 0;
   int m_helloExpected = 0;

@@ -92,9 +92,10 @@ class TestConnection : public BCTcpSocket {
   void OnSent(DWORD tag, int error) override { Note(Event::Sent, std::to_string(error), static_cast<int>(tag)); }
   void OnPacket(int error) override {
     if (error) {
-      // A lost or broken connection ends here and only here.
+      // A lost or broken connection ends here and only here, as a peer
+      // connection's does: reset.
       Note(Event::Lost, {}, error);
-      Close();
+      Reset();
       return;
     }
     const BYTE* bytes = m_receive.GetBuffer();
