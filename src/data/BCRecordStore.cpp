@@ -946,7 +946,15 @@ int BCRecordStore::Compact() {
 void BCRecordStore::DeleteFiles() {
   m_pendingData.clear();
   CloseWriters();
+  DropPrefetch();
   m_onDisk = 0;
+  // With its files gone the store is empty: the next save starts new files
+  // rather than fail to update ones that are no longer there.
+  m_lastRead = nullptr;
+  m_index.Clear();
+  m_index.m_oldFormat = 0;
+  std::memset(m_index.m_stamp, 0, kStampSize);
+  m_dead = 0;
   if (!IsOpen()) return;
   ::unlink(Host(m_dataPath).c_str());
   ::unlink(Host(m_indexPath).c_str());

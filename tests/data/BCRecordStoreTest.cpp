@@ -753,6 +753,27 @@ TEST_F(BCRecordStoreTest, DeleteStoreFilesRemovesBoth) {
   EXPECT_FALSE(std::filesystem::exists(Idx()));
 }
 
+TEST_F(BCRecordStoreTest, AStoreWhoseFilesWereDeletedTakesNewRecords) {
+  for (int enciphered : {0, 1}) {
+    auto store = OpenStore(enciphered);
+    ASSERT_TRUE(store->LoadIndex());
+    Rec a(1, "a"), b(2, "bb");
+    ASSERT_NE(store->Save(0, 1, &a), nullptr);
+    store->DeleteFiles();
+    EXPECT_FALSE(std::filesystem::exists(Dat()));
+    EXPECT_FALSE(store->HasKey(1));
+    ASSERT_NE(store->Save(0, 2, &b), nullptr) << enciphered;
+    EXPECT_EQ(ReadFile(Idx()).size(), 26u);
+    store.reset();
+    auto reopened = OpenStore(enciphered);
+    ASSERT_TRUE(reopened->LoadIndex());
+    std::vector<Rec> all = LoadAll(*reopened);
+    ASSERT_EQ(all.size(), 1u) << enciphered;
+    EXPECT_EQ(all[0].text, "bb");
+    reopened->DeleteFiles();
+  }
+}
+
 TEST(RecordCrypto, SelfTestPasses) { EXPECT_EQ(CryptoSelfTest(), 1); }
 
 TEST(RecordCrypto, DerivedKeysNeverChange) {
