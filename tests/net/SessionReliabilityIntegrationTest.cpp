@@ -54,15 +54,18 @@ TEST_F(SessionReliabilityTest, EveryEventArrivesOnceAndInOrderWithRaisedTries) {
 
 TEST_F(SessionReliabilityTest, WithDefaultTriesEveryEventIsDeliveredOnceOrReportedFailed) {
   SetUpPair(5);
-  auto settled = [&] {
+  auto answered = [&] {
     return static_cast<int>(a->Sent(SESSION_EVT_COMMAND_ACKED, 1110).size() +
-                            a->Sent(SESSION_EVT_COMMAND_FAILED, 1110).size()) >= kEvents ||
-           a->Count(SESSION_EVT_CONNECTION_LOST) > 0;
+                            a->Sent(SESSION_EVT_COMMAND_FAILED, 1110).size());
   };
-  ASSERT_TRUE(Pump(settled, std::chrono::seconds(240)));
-  // Whatever the session still holds comes back as failed.
+  ASSERT_TRUE(Pump([&] { return answered() >= kEvents || a->Count(SESSION_EVT_CONNECTION_LOST) > 0; },
+                   std::chrono::seconds(240)));
+  // Whatever the session still holds comes back as failed: every event is
+  // answered once, acknowledged or failed.
   a->session.Logout(0);
-  Pump([] { return false; }, std::chrono::milliseconds(1500));
+  ASSERT_TRUE(Pump([&] { return answered() >= kEvents; }, std::chrono::seconds(60))) << answered();
+  Pump([] { return false; }, std::chrono::milliseconds(500));  // a late second copy would show now
+  EXPECT_EQ(answered(), kEvents);
   std::map<std::string, int> delivered, failed;
   for (const std::string& t : Received()) ++delivered[t];
   for (const BCPacket* p : a->Sent(SESSION_EVT_COMMAND_FAILED, 1110)) {
