@@ -25,6 +25,24 @@ TEST_F(SessionTest, LogsInThroughTheUdpRelayOfASocks5Proxy) {
   EXPECT_EQ(sessiontest::EventText(c.Packets(270)[0]), "through the relay");
 }
 
+TEST_F(SessionTest, AProxyThatGoesAwayDropsTheSessionOnce) {
+  auto dante = SocksServer::StartDante();
+  ASSERT_TRUE(dante);
+  StartServer({45, 5, 10, 5});
+  Client& c = AddClient(7405);
+  ASSERT_EQ(c.ConnectThroughProxy(server->Port(), dante->Port(), 5), SESSION_EVT_READY) << dante->Log();
+  ASSERT_TRUE(c.LogIn()) << dante->Log();
+  c.session.SendUserEvent(7405, 1, "in flight");
+  dante.reset();  // its control connection closes with it
+  ASSERT_TRUE(Pump([&] { return c.Count(SESSION_EVT_CONNECTION_LOST) == 1; }));
+  // The event was acknowledged, or it comes back as failed: never neither.
+  ASSERT_TRUE(Pump([&] {
+    return c.Sent(SESSION_EVT_COMMAND_ACKED, 1110).size() + c.Sent(SESSION_EVT_COMMAND_FAILED, 1110).size() == 1;
+  }));
+  Pump([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(c.Count(SESSION_EVT_CONNECTION_LOST), 1);
+}
+
 TEST_F(SessionTest, WrongProxyPasswordIsReportedOnce) {
   auto socks = SocksServer::StartMicroSocks("user", "right");
   ASSERT_TRUE(socks);
