@@ -1,4 +1,5 @@
 // The session thread against the project's server on loopback.
+#include <atomic>
 #include <map>
 
 #include "SessionHarness.h"
@@ -52,6 +53,31 @@ TEST_F(SessionTest, AnOwnHostNameThatCannotBeFoundDoesNotStopTheLogin) {
   ASSERT_TRUE(c.Connect(server->Port()));
   ASSERT_TRUE(c.LogIn());
   EXPECT_TRUE(server->IsLoggedIn(7010));
+}
+
+// Sends fail while the switch is on, as on a network that went down.
+std::atomic<bool> g_sendsFail{false};
+decltype(g_SocketApi.send) g_realSend = nullptr;
+
+int SendThatMayFail(SOCKET s, const char* buffer, int length, int flags) {
+  if (!g_sendsFail) return g_realSend(s, buffer, length, flags);
+  g_SocketApi.WSASetLastError(WSAENETDOWN);
+  return SOCKET_ERROR;
+}
+
+TEST_F(SessionTest, AFailedSendDropsTheSessionAndHandsTheCommandBack) {
+  g_realSend = g_SocketApi.send;
+  g_SocketApi.send = SendThatMayFail;  // before any session thread runs
+  StartServer({45, 5, 10, 5});
+  Client& c = LoggedIn(7012);
+  g_sendsFail = true;
+  c.session.SendUserEvent(1, 1, "never sent");
+  const bool dropped = Pump([&] {
+    return c.Count(SESSION_EVT_CONNECTION_LOST) == 1 && c.Sent(SESSION_EVT_COMMAND_FAILED, 1110).size() == 1;
+  });
+  g_sendsFail = false;
+  ASSERT_TRUE(dropped);
+  EXPECT_EQ(EventText(c.Sent(SESSION_EVT_COMMAND_FAILED, 1110)[0]), "never sent");
 }
 
 TEST_F(SessionTest, WithSocks4ConfiguredTheDatagramsGoDirect) {
