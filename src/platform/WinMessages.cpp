@@ -95,6 +95,7 @@ struct Registry {
   std::map<DWORD, std::weak_ptr<Queue>> queues;
   std::map<DWORD, std::shared_ptr<Queue>> prepared;
   std::map<std::string, UINT> registeredMessages;
+  std::map<UINT, std::string> registeredNames;  // as first written
   UINT nextRegisteredMessage = 0xC000;
 };
 
@@ -1096,9 +1097,31 @@ UINT RegisterWindowMessage(LPCSTR name) {
   }
   Registry& r = R();
   std::lock_guard<std::mutex> lock(r.mutex);
-  auto [it, added] = r.registeredMessages.emplace(Lower(name), r.nextRegisteredMessage);
-  if (added) ++r.nextRegisteredMessage;
-  return it->second;
+  auto it = r.registeredMessages.find(Lower(name));
+  if (it != r.registeredMessages.end()) return it->second;
+  if (r.nextRegisteredMessage > 0xFFFF) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  UINT number = r.nextRegisteredMessage++;
+  r.registeredMessages.emplace(Lower(name), number);
+  r.registeredNames.emplace(number, name);
+  return number;
+}
+
+UINT RegisterClipboardFormat(LPCSTR name) { return RegisterWindowMessage(name); }
+
+int GetClipboardFormatName(UINT format, LPSTR buffer, int size) {
+  Registry& r = R();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto it = r.registeredNames.find(format);
+  if (it == r.registeredNames.end() || !buffer || size <= 0) {
+    SetLastError(it == r.registeredNames.end() ? ERROR_INVALID_PARAMETER : ERROR_INSUFFICIENT_BUFFER);
+    if (buffer && size > 0) buffer[0] = '\0';
+    return 0;
+  }
+  CopyText(it->second, buffer, size);
+  return static_cast<int>(std::strlen(buffer));
 }
 
 // Polls the objects in short real-time steps: waits on objects and on the

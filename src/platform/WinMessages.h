@@ -212,8 +212,31 @@ LRESULT DispatchMessage(const MSG* msg);
 void PostQuitMessage(int exitCode);
 BOOL InSendMessage();
 DWORD GetMessageTime();
-// Messages named by a text share one number, from 0xC000 up, per process.
+// Messages named by a text share one number, from 0xC000 up, per process;
+// names compare without regard to case. Clipboard formats registered by name
+// take their numbers from the same table, so one name gives one number in
+// both; GetClipboardFormatName answers the name as first registered (the
+// number of bytes copied, cut to fit), or 0 for a number that was never
+// registered, the standard formats included.
 UINT RegisterWindowMessage(LPCSTR name);
+UINT RegisterClipboardFormat(LPCSTR name);
+int GetClipboardFormatName(UINT format, LPSTR buffer, int size);
+
+#define CF_TEXT 1
+#define CF_BITMAP 2
+#define CF_METAFILEPICT 3
+#define CF_SYLK 4
+#define CF_DIF 5
+#define CF_TIFF 6
+#define CF_OEMTEXT 7
+#define CF_DIB 8
+#define CF_PALETTE 9
+#define CF_PENDATA 10
+#define CF_RIFF 11
+#define CF_WAVE 12
+#define CF_UNICODETEXT 13
+#define CF_ENHMETAFILE 14
+#define CF_HDROP 15
 
 // Waits for the objects (WinSync.h) or for input in the calling thread's
 // queue; the answer for input is WAIT_OBJECT_0 + count.

@@ -308,4 +308,18 @@ TEST_F(MessagesTest, RegisteredMessagesShareANumberPerName) {
   EXPECT_NE(RegisterWindowMessage("ZEL Other"), a);
 }
 
+TEST_F(MessagesTest, ClipboardFormatsAreNamedNumbersOfTheSameTable) {
+  UINT user = RegisterClipboardFormat("Kestrovan ZEL User");
+  EXPECT_GE(user, 0xC000u);
+  EXPECT_EQ(RegisterClipboardFormat("KESTROVAN zel user"), user);
+  EXPECT_EQ(RegisterWindowMessage("Kestrovan ZEL User"), user);
+  char name[257];
+  EXPECT_EQ(GetClipboardFormatName(user, name, sizeof name), 18);
+  EXPECT_STREQ(name, "Kestrovan ZEL User");
+  EXPECT_EQ(GetClipboardFormatName(user, name, 10), 9);
+  EXPECT_STREQ(name, "Kestrovan");
+  EXPECT_EQ(GetClipboardFormatName(CF_TEXT, name, sizeof name), 0);
+  EXPECT_STREQ(name, "");
+}
+
 }  // namespace
