@@ -4,6 +4,7 @@
 #include "platform/AfxColl.h"
 #include "platform/AfxCommandLine.h"
 #include "platform/AfxObject.h"
+#include "platform/AfxOle.h"
 #include "platform/AfxString.h"
 #include "platform/AfxSync.h"
 #include "platform/AfxThread.h"

@@ -96,6 +96,8 @@ class CWinApp : public CWinThread {
 
   // See AfxCommandLine.h.
   void ParseCommandLine(CCommandLineInfo& info);
+  // Controls have one look here; answers TRUE.
+  BOOL Enable3dControls() { return TRUE; }
 
   BOOL InitInstance() override;
   int ExitInstance() override;

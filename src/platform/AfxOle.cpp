@@ -1,0 +1,5 @@
+#include "platform/AfxOle.h"
+
+BOOL AfxOleInit() { return TRUE; }
+
+void AfxEnableControlContainer() {}
