@@ -415,6 +415,12 @@ bool BCSessionWnd::ResendOverdue() {
 // ---- Receiving -------------------------------------------------------------------
 
 void BCSessionWnd::HandleReceived(WPARAM code, BCPacket* packet) {
+  if (!m_socket || !m_socket->IsConnected()) {
+    // Read before the connection was dropped: it belongs to no session now,
+    // and acknowledging it would report the same drop a second time.
+    delete packet;
+    return;
+  }
   if (code != SESSION_REQ_RECEIVED_ACKED_NOMATCH) {
     RestartPendingTimeouts();
     if (packet->m_command == SRV_ACK) {

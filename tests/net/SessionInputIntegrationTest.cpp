@@ -127,6 +127,16 @@ TEST_F(SessionInputTest, MaximumSequenceNumberEndsTheConnection) {
   ASSERT_TRUE(Pump([&] { return c->Count(SESSION_EVT_MAX_SERIAL) == 1; }));
   ASSERT_TRUE(testserver::WaitUntil([&] { return !server->Disconnects().empty(); }));
   EXPECT_EQ(server->Disconnects()[0].text, "B_MAX_SERIAL");
+  // Datagrams read before the end but handled after it are left alone.
+  for (WORD sequence : {next, static_cast<WORD>(next + 1)}) {
+    auto* late = new BCPacket(270, sequence);
+    late->WriteInt(1);
+    PostMessage(c->session.GetSessionWindow(), WM_SESSION_REQUEST, SESSION_REQ_RECEIVED_ACKED,
+                reinterpret_cast<LPARAM>(late));
+  }
+  Pump([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(c->Count(SESSION_EVT_CONNECTION_LOST), 0);  // one end, reported once
+  EXPECT_TRUE(c->Packets(270).empty());
 }
 
 }  // namespace
