@@ -305,7 +305,11 @@ LRESULT BCConnectionManagerWnd::OnConnectionEvent(WPARAM wParam, LPARAM lParam) 
 }
 
 void BCConnectionManagerWnd::ScheduleDelete(BCTcpSocket* socket) {
-  if (!m_doomed.insert(socket).second) return;
+  // A socket in neither list is not the window's: one that its maker
+  // destroys itself (a listener's factory giving up) reports from its
+  // destructor, and must not be deleted a second time.
+  bool known = std::find(m_pending.begin(), m_pending.end(), socket) != m_pending.end() || m_active.Contains(socket);
+  if (!known || !m_doomed.insert(socket).second) return;
   // Out of the lists at once, so that no lookup finds it any more.
   std::erase(m_pending, socket);
   m_active.Remove(socket);

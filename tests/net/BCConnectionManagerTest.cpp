@@ -280,6 +280,27 @@ TEST_F(ConnectionManager, AShortStartPacketChangesNothing) {
   EXPECT_EQ(m_manager->GetListener(), nullptr);
 }
 
+TEST_F(ConnectionManager, AConnectionTheListenerGivesUpOnIsDeletedOnlyByIt) {
+  Make(LoopbackSettings(kOwnUin))->StartListening();
+  SOCKADDR_IN a{};
+  int len = sizeof a;
+  ws::getsockname(m_manager->GetListener()->GetHandle(), reinterpret_cast<SOCKADDR*>(&a), &len);
+  a.sin_addr.s_addr = ws::htonl(INADDR_LOOPBACK);
+  TestListener::dropAccepted = true;
+  SOCKET client = ws::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(ws::connect(client, reinterpret_cast<SOCKADDR*>(&a), sizeof a), 0);
+  m_ui.PumpUntil([&] {  // until the listener's factory has closed it
+    FD_SET readable{1, {client}};
+    TIMEVAL now{0, 0};
+    return ws::select(0, &readable, nullptr, nullptr, &now) == 1;
+  });
+  TestListener::dropAccepted = false;
+  platform::PumpMessages();
+  EXPECT_EQ(m_manager->PendingCount(), 0);
+  EXPECT_EQ(m_manager->Active().Count(), 0);
+  ws::closesocket(client);
+}
+
 TEST_F(ConnectionManager, AShortRequestIsDropped) {
   Make(LoopbackSettings(kOwnUin))->StartListening();
   auto* request = new BCPacket;

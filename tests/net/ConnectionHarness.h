@@ -128,10 +128,12 @@ inline std::atomic<long> TestConnection::consumed{0};
 class TestListener : public BCListenSocket {
  public:
   using BCListenSocket::BCListenSocket;
+  // The factory gives up on what it accepted, as one whose selection failed.
+  static inline bool dropAccepted = false;
   BCTcpSocket* CreateConnection(UINT message, HWND window, BCConnectionSettings* settings,
                                 BCPeerAddress* peer) override {
     auto* c = new TestConnection(settings, peer, message, window);
-    if (!Accept(c, nullptr, nullptr)) {
+    if (!Accept(c, nullptr, nullptr) || dropAccepted) {
       delete c;
       return nullptr;
     }
