@@ -285,6 +285,8 @@ LRESULT BCSessionWnd::OnLocalHostResolved(WPARAM wParam, LPARAM lParam) {
 }
 
 void BCSessionWnd::OnPathReady() {
+  // A path given up while its report was on the way is not ready.
+  if (!m_socket || !m_socket->IsConnected()) return;
   auto* ready = new BCPacket(SESSION_EVT_READY, 0);
   ready->WriteShort(static_cast<std::int16_t>(m_connectRequestId));
   ready->WriteInt(static_cast<std::int32_t>(m_ownAddress));

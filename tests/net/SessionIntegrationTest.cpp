@@ -80,6 +80,18 @@ TEST_F(SessionTest, AFailedSendDropsTheSessionAndHandsTheCommandBack) {
   EXPECT_EQ(EventText(c.Sent(SESSION_EVT_COMMAND_FAILED, 1110)[0]), "never sent");
 }
 
+TEST_F(SessionTest, APathGivenUpBeforeItWasReadyIsNotReported) {
+  // No own host name to look up: the path is made while the connect request
+  // is handled, and its report queues behind the log-out.
+  g_SocketApi.gethostname = [](char*, int) { return SOCKET_ERROR; };
+  StartServer({45, 5, 10, 5});
+  Client& c = AddClient(7013);
+  c.session.Connect(0, "127.0.0.1", server->Port(), 4, 0, 0, nullptr, 0, 0, nullptr, nullptr);
+  c.session.Logout(1);  // before the session thread has seen the path come up
+  Pump([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(c.Count(SESSION_EVT_READY), 0);
+}
+
 TEST_F(SessionTest, WithSocks4ConfiguredTheDatagramsGoDirect) {
   StartServer({45, 5, 10, 5});
   Client& c = AddClient(7005);
