@@ -1,7 +1,6 @@
 #include "core/BCWindowRegistry.h"
 
 #include "data/BCContact.h"
-#include "core/BCWindowStandIns.h"
 #include "platform/Afx.h"
 #include "platform/WinMessages.h"
 
@@ -20,9 +19,9 @@ BCWindowEntry::~BCWindowEntry() {
 void BCWindowEntry::Activate() {
   if (m_window == nullptr) return;
   HWND hwnd = m_window->m_hWnd;
-  if (standin::IsIconic(hwnd)) ShowWindow(hwnd, SW_SHOWNORMAL);
-  standin::SetActiveWindow(hwnd);
-  standin::BringWindowToTop(hwnd);
+  if (IsIconic(hwnd)) ShowWindow(hwnd, SW_SHOWNORMAL);
+  SetActiveWindow(hwnd);
+  BringWindowToTop(hwnd);
 }
 
 BOOL BCWindowEntry::PostToWindow(UINT message, WPARAM wParam, LPARAM lParam) {

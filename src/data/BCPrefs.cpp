@@ -8,6 +8,7 @@
 #include "core/BCCoreStandIns.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
+#include "platform/WinSysColors.h"
 #include "integration/BCNotifications.h"
 #include "messaging/BCMessagingServices.h"
 #include "phone/BCPhoneServices.h"
@@ -56,12 +57,12 @@ int g_PrefsObjectCount = 0;
 
 namespace {
 
-// The system's button-face colour.
-constexpr COLORREF kButtonFace = 0xC0C0C0;
+COLORREF ButtonFace() { return GetSysColor(COLOR_BTNFACE); }
 
+// Entry 9, the list background, is the system's button face (see ButtonFace).
 const COLORREF kDefaultColors[LIST_COLORS] = {0xff0000, 0x800000, 0x0000ff, 0x400080,
                                               0x800080, 0,        0,        0x800000,
-                                              0x800000, kButtonFace, 0x008000};
+                                              0x800000, 0,        0x008000};
 
 const char* const kDefaultReplies[PREF_MODES] = {
     "User is currently away\r\nYou can leave him/her a message",
@@ -166,7 +167,7 @@ void BCPrefs::SetDefaults() {
   m_allOptions = 14;
   m_thruServer = m_joinChat = m_openUrlBrowser = m_refuseFileNotInList = 0;
   m_overwriteExistFile = m_splashOpen = m_useContactListColor = 0;
-  m_listColors[9] = kButtonFace;
+  m_listColors[9] = ButtonFace();
   m_saveUserFile = m_autoUpdate = 1;
   for (int mode : {0, 1, 3, 2, 4}) {
     Copy(&m_replyInUse[mode], kDefaultReplies[mode]);
@@ -220,7 +221,7 @@ void BCPrefs::SetDefaults() {
 }
 
 COLORREF BCPrefs::GetContactListColor() const {
-  return m_useContactListColor ? m_listColors[9] : kButtonFace;
+  return m_useContactListColor ? m_listColors[9] : ButtonFace();
 }
 
 void BCPrefs::SetDefaultFileDir(const char* text) {

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/BCCoreStandIns.h"
-#include "core/BCWindowStandIns.h"
 #include "data/BCMemoryStream.h"
 #include "data/BCOwner.h"
 #include "data/BCPrefs.h"
@@ -39,7 +38,7 @@ void MainWindowSize(int* width, int* height) {
   *width = *height = 0;
   if (g_MainWnd == nullptr || g_MainWnd->m_hWnd == nullptr) return;
   RECT rect;
-  if (!standin::GetWindowRect(g_MainWnd->m_hWnd, &rect)) return;
+  if (!GetWindowRect(g_MainWnd->m_hWnd, &rect)) return;
   *width = rect.right - rect.left;
   *height = rect.bottom - rect.top;
 }
