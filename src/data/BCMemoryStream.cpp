@@ -172,17 +172,11 @@ void BCMemoryStream::WriteString(const char* text) {
   std::size_t length = text ? std::strlen(text) + 1 : 0;
   if (length > 32767) ThrowStreamFailure();
   // One growth for the length field and the text together.
-  BYTE* block = static_cast<BYTE*>(std::malloc(length + 2));
-  if (!block) ThrowStreamFailure();
-  ToLittleEndian(static_cast<std::int16_t>(length), block);
-  if (length) std::memcpy(block + 2, text, length);
-  try {
-    WriteRaw(block, static_cast<std::int32_t>(length + 2));
-  } catch (...) {
-    std::free(block);
-    throw;
-  }
-  std::free(block);
+  std::int32_t n = static_cast<std::int32_t>(length + 2);
+  if (static_cast<std::int64_t>(m_position) + n >= m_capacity) Grow(n);
+  ToLittleEndian(static_cast<std::int16_t>(length), m_buffer + m_position);
+  if (length) std::memcpy(m_buffer + m_position + 2, text, length);
+  m_position += n;
 }
 
 void BCMemoryStream::WriteStrings(int, ...) {}
