@@ -121,8 +121,11 @@ sqlite3* OpenDb(const std::string& path) {
   return db;
 }
 
-void SqliteSaveAll(const std::string& path) {
+// synced: SQLite's default, which syncs the file at the commit; the store
+// only writes (a crash of the program loses nothing, a power cut may).
+void SqliteSaveAll(const std::string& path, bool synced = true) {
   sqlite3* db = OpenDb(path);
+  if (!synced) sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO records (k, v) VALUES (?, ?)", -1, &insert, nullptr);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -139,12 +142,13 @@ void SqliteSaveAll(const std::string& path) {
   sqlite3_close(db);
 }
 
+// Argument: synced.
 void BM_SqliteSave(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto dir = std::make_unique<Dir>();
     state.ResumeTiming();
-    SqliteSaveAll(dir->path + "/db.sqlite");
+    SqliteSaveAll(dir->path + "/db.sqlite", state.range(0) != 0);
     state.PauseTiming();
     dir.reset();
     state.ResumeTiming();
@@ -180,7 +184,7 @@ void BM_SqliteLoad(benchmark::State& state) {
 // Medians of several runs: the ratios should not swing with a busy machine.
 BENCHMARK(BM_StoreSave)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StoreLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SqliteSave)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SqliteSave)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SqliteLoad)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 // Keeps each run's real time per iteration so that the ratios can be printed.
@@ -197,11 +201,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void PrintRatios() const {
     std::printf("\nSQLite time / record store time, medians (above 1: the store is faster)\n");
-    Ratio("save, plain", "BM_SqliteSave/repeats:7", "BM_StoreSave/0/1/repeats:7");
-    Ratio("save, enciphered", "BM_SqliteSave/repeats:7", "BM_StoreSave/1/1/repeats:7");
-    std::printf("  each save written through, against SQLite's one transaction:\n");
-    Ratio("save, plain", "BM_SqliteSave/repeats:7", "BM_StoreSave/0/0/repeats:7");
-    Ratio("save, enciphered", "BM_SqliteSave/repeats:7", "BM_StoreSave/1/0/repeats:7");
+    Ratio("save, plain", "BM_SqliteSave/1/repeats:7", "BM_StoreSave/0/1/repeats:7");
+    Ratio("save, enciphered", "BM_SqliteSave/1/repeats:7", "BM_StoreSave/1/1/repeats:7");
+    std::printf("  the same against SQLite without its sync at the commit (as the store):\n");
+    Ratio("save, plain", "BM_SqliteSave/0/repeats:7", "BM_StoreSave/0/1/repeats:7");
+    Ratio("save, enciphered", "BM_SqliteSave/0/repeats:7", "BM_StoreSave/1/1/repeats:7");
+    std::printf("  each save written through on its own, against SQLite's one synced transaction:\n");
+    Ratio("save, plain", "BM_SqliteSave/1/repeats:7", "BM_StoreSave/0/0/repeats:7");
+    Ratio("save, enciphered", "BM_SqliteSave/1/repeats:7", "BM_StoreSave/1/0/repeats:7");
+    std::printf("  ... and against it without the sync:\n");
+    Ratio("save, plain", "BM_SqliteSave/0/repeats:7", "BM_StoreSave/0/0/repeats:7");
+    Ratio("save, enciphered", "BM_SqliteSave/0/repeats:7", "BM_StoreSave/1/0/repeats:7");
     Ratio("load, plain", "BM_SqliteLoad/repeats:7", "BM_StoreLoad/0/repeats:7");
     Ratio("load, enciphered", "BM_SqliteLoad/repeats:7", "BM_StoreLoad/1/repeats:7");
   }
