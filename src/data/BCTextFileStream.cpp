@@ -17,6 +17,7 @@ constexpr std::size_t kMaxLine = 254;
 BCTextFileStream::~BCTextFileStream() { Close(); }
 
 void BCTextFileStream::Open(const char* name, DWORD tag) {
+  Close();
   if (tag != TAG_READ && tag != TAG_WRIT) tag = TAG_APPN;
   m_file = platform::OpenStreamFile(name, tag);
   if (!m_file) ThrowStreamFailure();
