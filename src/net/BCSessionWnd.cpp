@@ -107,15 +107,19 @@ LRESULT BCSessionWnd::OnRequest(WPARAM code, LPARAM lParam) {
     case SESSION_REQ_RECEIVED_ACKED_NOMATCH:
     case SESSION_REQ_RECEIVED: HandleReceived(code, packet); break;
     case SESSION_REQ_SET_UIN: SetOwnUin(static_cast<DWORD>(lParam)); break;
-    case SESSION_REQ_SOCKS_CLOSED: DropConnection(B_SOCKS_CLOSE, SESSION_EVT_CONNECTION_LOST); break;
+    // The socket's reports of a path that was dropped while they were on
+    // the way end nothing more.
+    case SESSION_REQ_SOCKS_CLOSED:
+      if (m_pathMade) DropConnection(B_SOCKS_CLOSE, SESSION_EVT_CONNECTION_LOST);
+      break;
     case SESSION_REQ_SOCKS_AUTH_FAILED:
-      DropConnection(B_CONNECT_FAILED, SESSION_EVT_SOCKS_AUTH_FAILED, m_connectRequestId);
+      if (m_pathMade) DropConnection(B_CONNECT_FAILED, SESSION_EVT_SOCKS_AUTH_FAILED, m_connectRequestId);
       break;
     case SESSION_REQ_PROXY_FAILED:
-      DropConnection(B_CONNECT_FAILED, SESSION_EVT_SOCKS5_FAILED, m_connectRequestId);
+      if (m_pathMade) DropConnection(B_CONNECT_FAILED, SESSION_EVT_SOCKS5_FAILED, m_connectRequestId);
       break;
     case SESSION_REQ_PROXY_REFUSED:
-      DropConnection(B_CONNECT_FAILED, SESSION_EVT_CONNECT_FAILED, m_connectRequestId);
+      if (m_pathMade) DropConnection(B_CONNECT_FAILED, SESSION_EVT_CONNECT_FAILED, m_connectRequestId);
       break;
     default: Quit(); break;
   }
@@ -252,6 +256,7 @@ void BCSessionWnd::ResolveOwnHost() {
 
 void BCSessionWnd::CreatePath() {
   if (m_socket->GetHandle() != INVALID_SOCKET) m_socket->Reset();
+  m_pathMade = true;
   if (!m_socket->CreateHandle(0) || m_socket->ConnectTo(1) != 0)
     DropConnection(B_CONNECT_FAILED, SESSION_EVT_CONNECT_FAILED, m_connectRequestId);
 }
@@ -558,6 +563,7 @@ void BCSessionWnd::DropConnection(int reason, WPARAM event, LPARAM value) {
 
 void BCSessionWnd::Disconnect(int returnPending, int reason) {
   m_lookupHandle = nullptr;
+  m_pathMade = false;
   if (m_settings.m_address.m_number) {
     if (m_socket && m_socket->IsConnected()) SendDisconnectReason(reason);
     SetOwnUin(0);

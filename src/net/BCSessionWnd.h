@@ -102,6 +102,8 @@ class BCSessionWnd : public BCSocketWnd {
   int m_keepAliveCounter = -1;
   int m_periodicCounter = 0;
   int m_quitRetries = 0;
+  // A path has been made since the last drop; the socket's reports count.
+  bool m_pathMade = false;
   std::atomic<int> m_timerTicks{0};
   BCSessionTimers m_timers;
   BCPacket m_keepAlive{1070, 0};

@@ -134,9 +134,15 @@ TEST_F(SessionInputTest, MaximumSequenceNumberEndsTheConnection) {
     PostMessage(c->session.GetSessionWindow(), WM_SESSION_REQUEST, SESSION_REQ_RECEIVED_ACKED,
                 reinterpret_cast<LPARAM>(late));
   }
+  // So are the socket's reports of that path.
+  for (WPARAM report : {SESSION_REQ_SOCKS_CLOSED, SESSION_REQ_PROXY_FAILED, SESSION_REQ_PROXY_REFUSED,
+                        SESSION_REQ_SOCKS_AUTH_FAILED})
+    PostMessage(c->session.GetSessionWindow(), WM_SESSION_REQUEST, report, 0);
   Pump([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_EQ(c->Count(SESSION_EVT_CONNECTION_LOST), 0);  // one end, reported once
   EXPECT_TRUE(c->Packets(270).empty());
+  for (WPARAM event : {SESSION_EVT_SOCKS5_FAILED, SESSION_EVT_CONNECT_FAILED, SESSION_EVT_SOCKS_AUTH_FAILED})
+    EXPECT_EQ(c->Count(event), 0) << event;
 }
 
 }  // namespace
