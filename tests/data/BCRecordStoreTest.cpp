@@ -498,6 +498,40 @@ TEST_F(BCRecordStoreTest, EncipheredFilesDecipherWithDesOfb) {
   EXPECT_EQ(ReadFile(Idx()), raw);
 }
 
+TEST_F(BCRecordStoreTest, AnOldIndexIsEncipheredWhateverTheStoreAndIsWrittenWhole) {
+  Rec a(1, "old");
+  {
+    auto store = OpenStore();
+    ASSERT_TRUE(store->LoadIndex());
+    ASSERT_NE(store->Save(0, 7, &a), nullptr);
+  }
+  std::int32_t la = RecordLength("old");
+  Bytes old = IndexFile({{7, 0}, {0, la}}, 100);
+  unsigned char stamp[4] = {9, 8, 7, 6};
+  std::memcpy(&old[2], stamp, 4);
+  std::memcpy(&old[6], stamp, 4);
+  Decipher(kOwner, stamp, old.data() + 6, static_cast<long>(old.size() - 6));
+  WriteFile(Idx(), old);
+  auto store = OpenStore();
+  ASSERT_TRUE(store->LoadIndex());
+  std::vector<Rec> all = LoadAll(*store);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].text, "old");
+  Rec b(2, "new");
+  ASSERT_NE(store->Save(0, 8, &b), nullptr);
+  Bytes index = ReadFile(Idx());
+  ASSERT_EQ(index.size(), 34u);
+  EXPECT_EQ(index[0] | (index[1] << 8), 160);
+  EXPECT_EQ(IntAt(index, 10), 7);
+  EXPECT_EQ(IntAt(index, 18), 8);
+  EXPECT_EQ(IntAt(index, 22), la);
+  EXPECT_EQ(IntAt(index, 30), la + RecordLength("new"));
+  store.reset();
+  auto reopened = OpenStore();
+  ASSERT_TRUE(reopened->LoadIndex());
+  EXPECT_EQ(LoadAll(*reopened).size(), 2u);
+}
+
 TEST_F(BCRecordStoreTest, PlainAndEncipheredRecordsBothReadBack) {
   {
     auto plain = OpenStore(0);
