@@ -289,11 +289,8 @@ TEST_F(ConnectionManager, AConnectionTheListenerGivesUpOnIsDeletedOnlyByIt) {
   TestListener::dropAccepted = true;
   SOCKET client = ws::socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_EQ(ws::connect(client, reinterpret_cast<SOCKADDR*>(&a), sizeof a), 0);
-  m_ui.PumpUntil([&] {  // until the listener's factory has closed it
-    FD_SET readable{1, {client}};
-    TIMEVAL now{0, 0};
-    return ws::select(0, &readable, nullptr, nullptr, &now) == 1;
-  });
+  int before = TestListener::accepts;
+  m_ui.PumpUntil([&] { return TestListener::accepts > before; });
   TestListener::dropAccepted = false;
   platform::PumpMessages();
   EXPECT_EQ(m_manager->PendingCount(), 0);

@@ -130,8 +130,10 @@ class TestListener : public BCListenSocket {
   using BCListenSocket::BCListenSocket;
   // The factory gives up on what it accepted, as one whose selection failed.
   static inline bool dropAccepted = false;
+  static inline int accepts = 0;  // calls of the factory
   BCTcpSocket* CreateConnection(UINT message, HWND window, BCConnectionSettings* settings,
                                 BCPeerAddress* peer) override {
+    ++accepts;
     auto* c = new TestConnection(settings, peer, message, window);
     if (!Accept(c, nullptr, nullptr) || dropAccepted) {
       delete c;
