@@ -244,14 +244,7 @@ struct ProxyScript {
   int code;                          // what OnConnected is given, once
 };
 
-class ScriptedProxy : public TcpStreamSocket, public ::testing::WithParamInterface<ProxyScript> {
- protected:
-  static int Waiting(SOCKET s) {
-    ULONG n = 0;
-    ws::ioctlsocket(s, FIONREAD, &n);
-    return static_cast<int>(n);
-  }
-};
+class ScriptedProxy : public TcpStreamSocket, public ::testing::WithParamInterface<ProxyScript> {};
 
 TEST_P(ScriptedProxy, EndsInOneReportWithItsCode) {
   const ProxyScript& script = GetParam();
@@ -266,13 +259,21 @@ TEST_P(ScriptedProxy, EndsInOneReportWithItsCode) {
   auto* c = Outgoing<TestConnection>(6, 4000);
   SOCKET proxy = ws::accept(m_listener, nullptr, nullptr);
   ASSERT_NE(proxy, INVALID_SOCKET);
+  // Each message of the client has gone once its sent notice has come; the
+  // proxy then reads it whole (one small send), waiting as long as it takes.
+  int sent = 0;
+  auto nextMessage = [&] {
+    PumpUntil([&] { return Journal::Get().Count(Event::Sent) > sent; });
+    sent = Journal::Get().Count(Event::Sent);
+    char message[600];
+    EXPECT_GT(ws::recv(proxy, message, sizeof message, 0), 0);
+  };
   for (const std::string& reply : script.replies) {
-    PumpUntil([&] { return Waiting(proxy) > 0; });
-    ReadExactly(proxy, static_cast<size_t>(Waiting(proxy)));
+    nextMessage();
     ASSERT_EQ(ws::send(proxy, reply.data(), static_cast<int>(reply.size()), 0), static_cast<int>(reply.size()));
   }
   if (script.closes) {
-    PumpUntil([&] { return Waiting(proxy) > 0; });  // the client's last message
+    nextMessage();
     ws::closesocket(proxy);
     proxy = INVALID_SOCKET;
   }
