@@ -899,13 +899,17 @@ int BCRecordStore::Compact() {
   }
   std::string data = Host(m_dataPath), index = Host(m_indexPath);
   std::vector<BYTE> old;
-  std::int32_t end = m_index.m_last->m_offset;
-  if (!ReadWholeFile(data, &old) || old.size() < static_cast<std::size_t>(end)) return 0;
+  if (!ReadWholeFile(data, &old)) return 0;
   // The new pair is made aside; memory changes only once it is in place.
   std::vector<BYTE> kept;
   std::vector<std::pair<std::int32_t, std::int32_t>> entries;
   for (BCIndexEntry* e = m_index.m_first; e != m_index.m_last; e = e->m_next) {
     if (e->m_key == KEY_DEAD) continue;
+    // Dead records may lie past the end (appends that never reached the
+    // file); a live one must be there whole.
+    if (e->m_offset < 0 || static_cast<std::size_t>(e->m_next->m_offset) > old.size() ||
+        e->m_next->m_offset < e->m_offset)
+      return 0;
     entries.emplace_back(e->m_key, static_cast<std::int32_t>(kept.size()));
     kept.insert(kept.end(), old.begin() + e->m_offset, old.begin() + e->m_next->m_offset);
   }
