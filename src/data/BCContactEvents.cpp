@@ -11,15 +11,6 @@ namespace {
 
 BCEventRecord* EventAt(const BCPtrVector* list, int i) { return static_cast<BCEventRecord*>(list->GetAt(i)); }
 
-void RemoveFromEnd(BCPtrVector* list, const void* item) {
-  if (list == nullptr) return;
-  for (int i = list->GetCount() - 1; i >= 0; --i) {
-    if (list->GetAt(i) != item) continue;
-    list->RemoveAt(i);
-    return;
-  }
-}
-
 void DeleteEventList(BCPtrVector*& list) {
   if (list == nullptr) return;
   list->DeleteAll<BCEventRecord>();
@@ -111,7 +102,7 @@ void BCContact::DeleteStoredEvents(BCPtrVector* events) {
   for (int i = 0; i < events->GetCount(); ++i) doomed.push_back(EventAt(events, i));
   for (BCEventRecord* event : doomed) {
     g_MessageStore.Remove(event, static_cast<int>(m_number), 0);
-    RemoveFromEnd(m_storedEvents, event);
+    if (m_storedEvents != nullptr) m_storedEvents->RemoveLastOf(event);
     delete event;
   }
   if (events == m_storedEvents) events->m_count = 0;
@@ -197,7 +188,7 @@ BCIndexEntry* BCContact::AddUnreadEvent(BCEventRecord* event) {
 
 void BCContact::RemoveUnreadEvent(BCEventRecord* event) {
   g_UnreadEventStore.Remove(event, static_cast<int>(m_number), 1);
-  RemoveFromEnd(g_SavedUnreadEvents, event);
+  if (g_SavedUnreadEvents != nullptr) g_SavedUnreadEvents->RemoveLastOf(event);
   if (g_SavedUnreadEvents != nullptr && g_SavedUnreadEvents->GetCount() == 0) {
     delete g_SavedUnreadEvents;
     g_SavedUnreadEvents = nullptr;

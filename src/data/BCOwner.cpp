@@ -98,15 +98,6 @@ int CountListed(const BCRecordStore& store, int any) {
   return count;
 }
 
-void RemoveFromEnd(BCPtrVector* list, const void* item) {
-  if (list == nullptr) return;
-  for (int i = list->GetCount() - 1; i >= 0; --i) {
-    if (list->GetAt(i) != item) continue;
-    list->RemoveAt(i);
-    return;
-  }
-}
-
 }  // namespace
 
 BCOwner::BCOwner() : BCContact(KIND_OWNER) { Init(); }
@@ -333,7 +324,7 @@ BCPtrVector* RemoveSendLaterEvents(BCPtrVector* events) {
     for (int i = 0; i < events->GetCount(); ++i) doomed.push_back(static_cast<BCEventRecord*>(events->GetAt(i)));
     for (BCEventRecord* event : doomed) {
       g_SendLaterStore.Remove(event, -1, 0);
-      RemoveFromEnd(g_SendLaterEvents, event);
+      if (g_SendLaterEvents != nullptr) g_SendLaterEvents->RemoveLastOf(event);
       delete event;
     }
     g_SendLaterStore.Flush();

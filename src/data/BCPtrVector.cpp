@@ -55,6 +55,15 @@ void* BCPtrVector::RemoveAt(std::int32_t index) {
   return item;
 }
 
+bool BCPtrVector::RemoveLastOf(const void* item) {
+  for (std::int32_t i = m_count - 1; i >= 0; --i) {
+    if (m_items[i] != item) continue;
+    RemoveAt(i);
+    return true;
+  }
+  return false;
+}
+
 void BCPtrVector::FreeStorage() {
   std::free(m_items);
   m_items = nullptr;

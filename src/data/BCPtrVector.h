@@ -14,6 +14,8 @@ class BCPtrVector {
   std::int32_t Add(void* item);
   void InsertAt(std::int32_t index, void* item);
   void* RemoveAt(std::int32_t index);
+  // Removes the last slot holding item; answers whether there was one.
+  bool RemoveLastOf(const void* item);
   void SetCapacity(std::int32_t n);
   void FreeStorage();
 

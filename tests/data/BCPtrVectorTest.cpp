@@ -109,3 +109,17 @@ TEST(BCPtrVector, FreeStorageEmptiesWithoutDeleting) {
 }
 
 }  // namespace
+
+TEST(BCPtrVector, RemoveLastOfTakesTheLastSlotOnly) {
+  int a = 0, b = 0;
+  BCPtrVector v;
+  v.Add(&a);
+  v.Add(&b);
+  v.Add(&a);
+  EXPECT_TRUE(v.RemoveLastOf(&a));
+  ASSERT_EQ(v.GetCount(), 2);
+  EXPECT_EQ(v.GetAt(0), &a);
+  EXPECT_EQ(v.GetAt(1), &b);
+  EXPECT_FALSE(v.RemoveLastOf(&v));
+  EXPECT_EQ(v.GetCount(), 2);
+}
