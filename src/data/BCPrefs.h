@@ -352,6 +352,7 @@ class BCPrefs {
   void FreeTexts();
   void DeleteLists();
   void ReadPresets();
+  void ReadPresetsFrom(class BCRegKey& key);
   void WritePresets();
   void ReadPrefsValues(class BCRegKey& key, class BCRegKey& fallback);
   void ReadConnectionValues(class BCRegKey& key, class BCRegKey& fallback);

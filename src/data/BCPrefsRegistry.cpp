@@ -74,21 +74,23 @@ const char* OrEmpty(const char* text) { return text == nullptr ? "" : text; }
 
 }  // namespace
 
-void BCPrefs::ReadPresets() {
-  BCRegKey key;
-  if (!key.OpenJoined(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs\\Presets")) return;
+// Preset messages and captions stored under one Presets key.
+void BCPrefs::ReadPresetsFrom(BCRegKey& key) {
   Source own{key, nullptr};
   char name[64];
   for (int i = 0; i < PREF_STORED_PRESETS; ++i) {
     for (int mode = 0; mode < PREF_MODES; ++mode) {
       std::snprintf(name, sizeof name, kMessageFormats[mode], i);
       own.Text(name, &m_presetMessages[mode][i], 500);
-    }
-    for (int mode = 0; mode < PREF_MODES; ++mode) {
       std::snprintf(name, sizeof name, kCaptionFormats[mode], i);
       own.Text(name, &m_presetCaptions[mode][i], 500);
     }
   }
+}
+
+void BCPrefs::ReadPresets() {
+  BCRegKey key;
+  if (key.OpenJoined(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs\\Presets")) ReadPresetsFrom(key);
 }
 
 void BCPrefs::ReadPrefsValues(BCRegKey& key, BCRegKey& fallbackKey) {
@@ -418,17 +420,7 @@ void BCPrefs::Serialize(BCStream* stream, DWORD tag, WORD version) {
 
 void BCPrefs::LoadDefaultPresets() {
   BCRegKey key;
-  if (!key.OpenJoined(HKEY_CURRENT_USER, kDefaultPrefsKey, "\\Presets")) return;
-  Source own{key, nullptr};
-  char name[64];
-  for (int i = 0; i < PREF_STORED_PRESETS; ++i) {
-    for (int mode = 0; mode < PREF_MODES; ++mode) {
-      std::snprintf(name, sizeof name, kMessageFormats[mode], i);
-      own.Text(name, &m_presetMessages[mode][i], 500);
-      std::snprintf(name, sizeof name, kCaptionFormats[mode], i);
-      own.Text(name, &m_presetCaptions[mode][i], 500);
-    }
-  }
+  if (key.OpenJoined(HKEY_CURRENT_USER, kDefaultPrefsKey, "\\Presets")) ReadPresetsFrom(key);
 }
 
 int BCPrefs::LoadDefaultRandomGroups() {
