@@ -542,30 +542,31 @@ int ioctlsocket(SOCKET s, LONG cmd, ULONG* argp) {
   }
 }
 
-int getpeername(SOCKET s, SOCKADDR* name, int* namelen) {
+namespace {
+
+// getpeername and getsockname differ only in which end of the socket they ask for.
+int SocketEndName(SOCKET s, SOCKADDR* name, int* namelen,
+                  int (*query)(int, std::uint32_t*, std::uint16_t*)) {
   std::lock_guard<std::mutex> lock(S().mu);
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (!name) return Fail(WSAEFAULT);
   std::uint32_t ip = 0;
   std::uint16_t port = 0;
-  int r = host::PeerName(k->fd, &ip, &port);
+  int r = query(k->fd, &ip, &port);
   if (r < 0) return Fail(-r);
   if (int e = WriteAddress(name, namelen, ip, port)) return Fail(e);
   return 0;
 }
 
+}  // namespace
+
+int getpeername(SOCKET s, SOCKADDR* name, int* namelen) {
+  return SocketEndName(s, name, namelen, host::PeerName);
+}
+
 int getsockname(SOCKET s, SOCKADDR* name, int* namelen) {
-  std::lock_guard<std::mutex> lock(S().mu);
-  auto k = Find(s);
-  if (!k) return Fail(WSAENOTSOCK);
-  if (!name) return Fail(WSAEFAULT);
-  std::uint32_t ip = 0;
-  std::uint16_t port = 0;
-  int r = host::SockName(k->fd, &ip, &port);
-  if (r < 0) return Fail(-r);
-  if (int e = WriteAddress(name, namelen, ip, port)) return Fail(e);
-  return 0;
+  return SocketEndName(s, name, namelen, host::SockName);
 }
 
 int getsockopt(SOCKET s, int level, int optname, char* optval, int* optlen) {
