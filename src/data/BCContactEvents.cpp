@@ -18,15 +18,6 @@ void DeleteEventList(BCPtrVector*& list) {
   list = nullptr;
 }
 
-// Reads the data version and kind at the start of a record and rewinds.
-int PeekKind(BCMemoryStream& record) {
-  record.Seek(0);
-  record.ReadShort();
-  int kind = record.ReadShort();
-  record.Seek(0);
-  return kind;
-}
-
 }  // namespace
 
 bool BCContact::KeepsNoStoredEvents() const { return m_group == KIND_NOT_IN_LIST || m_group == KIND_RANDOM; }
@@ -135,7 +126,7 @@ void BCContact::LoadStoredEvents() {
   for (; entry != nullptr && entry->m_next != nullptr; entry = entry->m_nextWithKey) {
     BCMemoryStream record;
     if (!g_MessageStore.ReadRecord(entry, record)) break;
-    int kind = PeekKind(record);
+    int kind = PeekStoredEventKind(record);
     if (kind >= EVT_KIND_COUNT || kind < 0) continue;
     BCEventRecord* event = MakeStoredEvent(kind);
     try {

@@ -126,6 +126,14 @@ int CompareEvents(const BCEventRecord* queued, const BCEventRecord* event) {
   return event->m_time.Compare(queued->m_time) > 0 ? 1 : (event->m_time.Compare(queued->m_time) < 0 ? -1 : 0);
 }
 
+int PeekStoredEventKind(BCMemoryStream& record) {
+  record.Seek(0);
+  record.ReadShort();
+  int kind = record.ReadShort();
+  record.Seek(0);
+  return kind;
+}
+
 BCEventRecord* MakeStoredEvent(int kind) {
   switch (kind) {
     case EVT_CHAT_REQUEST:

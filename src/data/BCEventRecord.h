@@ -94,6 +94,9 @@ int CompareEvents(const BCEventRecord* queued, const BCEventRecord* event);
 void ReadPacketDate(BCPacket* packet);
 // Makes the record class that a stored event of this kind is read into.
 BCEventRecord* MakeStoredEvent(int kind);
+// The kind of a stored event record, read after its data version; the
+// record is left at its start.
+int PeekStoredEventKind(class BCMemoryStream& record);
 
 class BCRequestEvent : public BCEventRecord {
  public:

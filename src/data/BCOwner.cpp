@@ -33,14 +33,6 @@ void ForEachLiveEntry(BCRecordStore& store, Visit visit) {
     if (entry->m_key != -1 && !visit(entry)) return;
 }
 
-int PeekKind(BCMemoryStream& record) {
-  record.Seek(0);
-  record.ReadShort();
-  int kind = record.ReadShort();
-  record.Seek(0);
-  return kind;
-}
-
 // Reads every live record of a store into objects made by make(record);
 // each read object is handed to keep. A record that cannot be read ends the
 // walk; one that does not parse is dropped.
@@ -66,13 +58,13 @@ void LoadRecords(BCRecordStore& store, Make make, Keep keep) {
 }
 
 BCSerializable* MakeSendLaterEvent(BCMemoryStream& record) {
-  int kind = PeekKind(record);
+  int kind = PeekStoredEventKind(record);
   if (kind < 0 || kind >= EVT_KIND_COUNT) return nullptr;
   return MakeStoredEvent(kind);
 }
 
 BCSerializable* MakeUnreadEvent(BCMemoryStream& record) {
-  int kind = PeekKind(record);
+  int kind = PeekStoredEventKind(record);
   if (kind < 0 || kind >= EVT_KIND_COUNT) return nullptr;
   return new BCEventRecord;
 }
