@@ -48,6 +48,7 @@ function(zel_tests)
     endif()
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
+      NO_PRETTY_VALUES
       PROPERTIES LABELS ${label} TIMEOUT 300
                  ENVIRONMENT "ZEL_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
   endforeach()
