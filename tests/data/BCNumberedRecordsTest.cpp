@@ -78,7 +78,7 @@ TEST_F(NumberedRecordsTest, AGapEndsTheListAndAnEmptyListGetsTheDefault) {
 
 TEST_F(NumberedRecordsTest, WritingReplacesTheWholeList) {
   BCRandomGroupList groups;
-  for (int i = 1; i <= 3; ++i) groups.Add(new BCRandomGroup(i, ("g" + std::to_string(i)).c_str(), i == 2 ? 7 : -1));
+  for (int i = 1; i <= 3; ++i) groups.Add(new BCRandomGroup(i, std::string("g").append(std::to_string(i)).c_str(), i == 2 ? 7 : -1));
   groups.WriteRegistry(kBase, "Prefs\\RandomGroups");
   EXPECT_TRUE(KeyExists(ListKey("Prefs\\RandomGroups\\RandomGroup3")));
   delete static_cast<BCRandomGroup*>(groups.RemoveAt(2));

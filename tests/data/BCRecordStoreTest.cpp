@@ -331,7 +331,7 @@ TEST_F(BCRecordStoreTest, FifthKillCompacts) {
   ASSERT_TRUE(store->LoadIndex());
   std::vector<std::unique_ptr<Rec>> recs;
   for (int i = 0; i < 7; ++i) {
-    recs.push_back(std::make_unique<Rec>(i, "r" + std::to_string(i)));
+    recs.push_back(std::make_unique<Rec>(i, std::string("r").append(std::to_string(i))));
     store->Save(0, 10 + i, recs.back().get());
   }
   std::int32_t l = RecordLength("r0");
@@ -709,7 +709,7 @@ TEST_F(BCRecordStoreTest, InterruptedCompactionLeavesOldOrNewStore) {
   ASSERT_TRUE(store->LoadIndex());
   std::vector<std::unique_ptr<Rec>> recs;
   for (int i = 0; i < 4; ++i) {
-    recs.push_back(std::make_unique<Rec>(i, "v" + std::to_string(i)));
+    recs.push_back(std::make_unique<Rec>(i, std::string("v").append(std::to_string(i))));
     store->Save(0, i + 1, recs.back().get());
   }
   store->Remove(recs[0].get(), -1, 1);

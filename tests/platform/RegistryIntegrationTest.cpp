@@ -94,7 +94,7 @@ bool WriteUntilKilled() {
   std::string blob(300, 'z');
   for (DWORD i = 0;; ++i) {
     while (i >= kCrashWrites) ::pause();
-    std::string name = "v" + std::to_string(i);
+    std::string name = std::string("v").append(std::to_string(i));
     blob[i % blob.size()] = static_cast<char>(i);
     if (RegSetValueEx(key, name.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(blob.data()),
                       static_cast<DWORD>(blob.size())) != ERROR_SUCCESS)
@@ -252,7 +252,7 @@ TEST_F(RegistryProcesses, AWriterKilledMidWayLeavesEveryFinishedWriteIntact) {
     blob[i % blob.size()] = static_cast<char>(i);
     char buf[300];
     DWORD size = sizeof(buf);
-    std::string name = "v" + std::to_string(i);
+    std::string name = std::string("v").append(std::to_string(i));
     ASSERT_EQ(RegQueryValueEx(key, name.c_str(), nullptr, nullptr, reinterpret_cast<LPBYTE>(buf), &size),
               ERROR_SUCCESS)
         << name;
