@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "platform/WinRegistry.h"
+#include "platform/system/WinRegistry.h"
 
 namespace {
 

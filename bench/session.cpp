@@ -18,8 +18,8 @@
 #include "net/BCServerSession.h"
 #include "net/BCSessionCodes.h"
 #include "net/BCSocketApi.h"
-#include "platform/AfxWnd.h"
-#include "platform/WinMessages.h"
+#include "platform/afx/AfxWnd.h"
+#include "platform/kernel/WinMessages.h"
 #include "testserver/TestServer.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // kept here until the owners, contact list and connection code take them
 // over under the same names.
 #include "data/BCPtrVector.h"
-#include "platform/WinTypes.h"
+#include "platform/kernel/WinTypes.h"
 
 class BCOwner;
 class BCContact;

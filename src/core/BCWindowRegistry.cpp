@@ -1,8 +1,8 @@
 #include "core/BCWindowRegistry.h"
 
 #include "data/BCContact.h"
-#include "platform/Afx.h"
-#include "platform/WinMessages.h"
+#include "platform/afx/Afx.h"
+#include "platform/kernel/WinMessages.h"
 
 BCPtrVector g_DynamicWindowKinds;
 BCWindowRegistry g_PendingRequests;

@@ -6,7 +6,7 @@
 // window kinds handed to windows of which several may be open at once.
 #include "data/BCPtrVector.h"
 #include "data/BCTime.h"
-#include "platform/WinTypes.h"
+#include "platform/kernel/WinTypes.h"
 
 class CWnd;
 

@@ -10,7 +10,7 @@
 #include "data/BCEventRecord.h"
 #include "data/BCEventTexts.h"
 #include "data/BCUtil.h"
-#include "platform/WinResources.h"
+#include "platform/res/WinResources.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "data/BCMemoryStream.h"
-#include "platform/WinFiles.h"
+#include "platform/system/WinFiles.h"
 
 BCFileStream::~BCFileStream() { Close(); }
 

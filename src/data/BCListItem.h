@@ -3,7 +3,7 @@
 // a group heading ('GRGR'), a button row ('BUTT') or a separator ('SEPR').
 // Also the list kinds and the status flags of user records.
 #include "data/BCSerializable.h"
-#include "platform/WinTypes.h"
+#include "platform/kernel/WinTypes.h"
 
 constexpr DWORD TAG_USER = 0x55534552;  // 'USER'
 constexpr DWORD TAG_GRGR = 0x47524752;  // 'GRGR'

@@ -8,7 +8,7 @@
 #include "core/BCCoreStandIns.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
-#include "platform/WinSysColors.h"
+#include "platform/gdi/WinSysColors.h"
 #include "integration/BCNotifications.h"
 #include "messaging/BCMessagingServices.h"
 #include "phone/BCPhoneServices.h"

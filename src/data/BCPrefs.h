@@ -11,7 +11,7 @@
 #include "data/BCPtrVector.h"
 #include "data/BCStream.h"
 #include "peer/BCExternalApp.h"
-#include "platform/WinTypes.h"
+#include "platform/kernel/WinTypes.h"
 
 class BCMemoryStream;
 class CWnd;

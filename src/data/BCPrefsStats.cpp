@@ -9,8 +9,8 @@
 #include "data/BCRegKey.h"
 #include "data/BCTime.h"
 #include "data/BCUtil.h"
-#include "platform/Afx.h"
-#include "platform/WinClock.h"
+#include "platform/afx/Afx.h"
+#include "platform/kernel/WinClock.h"
 
 BCPtrVector g_ActivityWindows[ACTIVITY_KINDS];
 std::atomic<std::uint32_t> g_StatsPacketsSent{0};

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/WinTypes.h"
+#include "platform/kernel/WinTypes.h"
 
 constexpr int kCipherKeySize = 7;
 constexpr int kStampSize = 4;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "data/BCUtil.h"
-#include "platform/WinFiles.h"
+#include "platform/system/WinFiles.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/WinRegistry.h"
+#include "platform/system/WinRegistry.h"
 
 namespace {
 

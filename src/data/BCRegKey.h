@@ -6,7 +6,7 @@
 // joined from a base path and a sub-path, read or write one value and close
 // it. Every operation answers 1 on success and 0 on failure, and a failed
 // read leaves the caller's value unchanged.
-#include "platform/WinTypes.h"
+#include "platform/kernel/WinTypes.h"
 
 class BCRegKey {
  public:

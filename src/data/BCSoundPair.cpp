@@ -8,9 +8,9 @@
 #include "data/BCContact.h"
 #include "data/BCOwner.h"
 #include "data/BCUtil.h"
-#include "platform/Afx.h"
-#include "platform/WinMci.h"
-#include "platform/WinTrace.h"
+#include "platform/afx/Afx.h"
+#include "platform/system/WinMci.h"
+#include "platform/system/WinTrace.h"
 
 CRITICAL_SECTION g_SoundLock;
 BCSoundPair* g_PendingSoundPair = nullptr;

@@ -3,8 +3,8 @@
 // contact's sound of an event). Only the first sound starts at once; the
 // second follows when the main window hears that the first has finished and
 // calls PlaySoundPair(nullptr).
-#include "platform/WinSync.h"
-#include "platform/WinTypes.h"
+#include "platform/kernel/WinSync.h"
+#include "platform/kernel/WinTypes.h"
 
 class BCContact;
 

@@ -4,7 +4,7 @@
 // four-character tags that name directions and file modes.
 #include <cstdint>
 
-#include "platform/WinTypes.h"
+#include "platform/kernel/WinTypes.h"
 
 // A four-character tag: the bytes from the most significant down spell the
 // letters, so MakeTag("READ") == 0x52454144.

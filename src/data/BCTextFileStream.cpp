@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/WinFiles.h"
+#include "platform/system/WinFiles.h"
 
 namespace {
 constexpr std::size_t kMaxLine = 254;

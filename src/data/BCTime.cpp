@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/WinClock.h"
+#include "platform/kernel/WinClock.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "data/BCUserSettings.h"
 
 #include "data/BCRegKey.h"
-#include "platform/WinClock.h"
+#include "platform/kernel/WinClock.h"
 
 int BCUserSettings::ShouldAlertOnline(int query) {
   if (query) return m_onlineAlert;

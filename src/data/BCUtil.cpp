@@ -8,11 +8,11 @@
 #include <string>
 
 #include "data/BCRegKey.h"
-#include "platform/WinFiles.h"
-#include "platform/WinMessageBox.h"
-#include "platform/WinModules.h"
-#include "platform/WinResources.h"
-#include "platform/WinSound.h"
+#include "platform/system/WinFiles.h"
+#include "platform/dlg/WinMessageBox.h"
+#include "platform/system/WinModules.h"
+#include "platform/res/WinResources.h"
+#include "platform/system/WinSound.h"
 
 const BCCountryEntry g_CountryTable[kCountryCount] = {
     {-1, "", 0},

@@ -6,7 +6,7 @@
 // path, sound events and the dial-up connection probe.
 #include <cstdint>
 
-#include "platform/WinTypes.h"
+#include "platform/kernel/WinTypes.h"
 
 // ---- countries ------------------------------------------------------------
 struct BCCountryEntry {

@@ -1,8 +1,8 @@
 #include "net/BCAckQueue.h"
 
 #include "net/BCPacket.h"
-#include "platform/WinClock.h"
-#include "platform/WinRand.h"
+#include "platform/kernel/WinClock.h"
+#include "platform/system/WinRand.h"
 
 BCAckQueue::BCAckQueue() { RandomizeSequence(); }
 

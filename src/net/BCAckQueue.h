@@ -2,7 +2,7 @@
 // BCAckQueue: the commands the session has sent and the server has not yet
 // acknowledged, in the order sent, with the outgoing sequence counter.
 #include "data/BCPtrVector.h"
-#include "platform/WinTypes.h"
+#include "platform/kernel/WinTypes.h"
 
 class BCPacket;
 

@@ -1,6 +1,6 @@
 #include "net/BCAsyncSocket.h"
 
-#include "platform/WinMessages.h"
+#include "platform/kernel/WinMessages.h"
 
 BCAsyncSocket::BCAsyncSocket(HWND window) : m_window(window) {}
 

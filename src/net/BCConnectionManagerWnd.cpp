@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/WinClock.h"
-#include "platform/WinRand.h"
-#include "platform/WinTrace.h"
+#include "platform/kernel/WinClock.h"
+#include "platform/system/WinRand.h"
+#include "platform/system/WinTrace.h"
 
 namespace {
 

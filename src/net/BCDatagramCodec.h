@@ -10,7 +10,7 @@
 // id, command, sequence, request id, UIN, check) then the data, not scrambled.
 #include <cstddef>
 
-#include "platform/WinTypes.h"
+#include "platform/kernel/WinTypes.h"
 
 constexpr std::size_t CLIENT_HEADER_SIZE = 24;
 constexpr std::size_t SERVER_HEADER_SIZE = 21;

@@ -1,7 +1,7 @@
 #include "net/BCListenSocket.h"
 
-#include "platform/WinMessages.h"
-#include "platform/WinTrace.h"
+#include "platform/kernel/WinMessages.h"
+#include "platform/system/WinTrace.h"
 
 BCListenSocket::BCListenSocket(BCConnectionSettings* settings, UINT message, HWND window)
     : BCAsyncSocket(window), m_owner(window), m_message(message), m_settings(settings) {}

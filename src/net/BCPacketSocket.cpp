@@ -1,6 +1,6 @@
 #include "net/BCPacketSocket.h"
 
-#include "platform/WinMessages.h"
+#include "platform/kernel/WinMessages.h"
 
 namespace {
 constexpr int kReceiveReserve = 2060;

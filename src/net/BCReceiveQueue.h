@@ -2,7 +2,7 @@
 // BCReceiveQueue: received server packets waiting for their turn, released
 // strictly in sequence order, each number once.
 #include "data/BCPtrVector.h"
-#include "platform/WinTypes.h"
+#include "platform/kernel/WinTypes.h"
 
 class BCPacket;
 

@@ -11,8 +11,8 @@
 #include "net/BCPacket.h"
 #include "net/BCSessionCodes.h"
 #include "net/BCSessionThread.h"
-#include "platform/WinClock.h"
-#include "platform/WinMessages.h"
+#include "platform/kernel/WinClock.h"
+#include "platform/kernel/WinMessages.h"
 
 BCServerSession* g_Session = nullptr;
 

@@ -8,10 +8,10 @@
 #include "net/BCSessionCodes.h"
 #include "net/BCSocketApi.h"
 #include "net/BCSocks5Relay.h"
-#include "platform/WinClock.h"
-#include "platform/WinMessages.h"
-#include "platform/WinRand.h"
-#include "platform/WinTrace.h"
+#include "platform/kernel/WinClock.h"
+#include "platform/kernel/WinMessages.h"
+#include "platform/system/WinRand.h"
+#include "platform/system/WinTrace.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The numbers of the server session: window messages, the requests the
 // Session Window takes, the events it posts to the user interface, the
 // client-to-server commands and the disconnect reasons.
-#include "platform/WinTypes.h"
+#include "platform/kernel/WinTypes.h"
 
 // Both go by the same number: requests to the Session Window, events from it.
 constexpr UINT WM_SESSION_REQUEST = WM_USER + 82;

@@ -2,7 +2,7 @@
 // BCSessionThread: the thread of the server session. Its one window is the
 // Session Window; once that exists it signals "Session Semaphore", which the
 // starter waits on before it reads the window's handle.
-#include "platform/AfxThread.h"
+#include "platform/afx/AfxThread.h"
 
 class BCSessionWnd;
 

@@ -3,7 +3,7 @@
 // defaults below, are shortened for a quiet reconnection attempt and are set
 // by the server's log-in reply. Values from the server are checked: zero or
 // absurd ones fall back to the defaults, so nothing here ever divides by 0.
-#include "platform/WinTypes.h"
+#include "platform/kernel/WinTypes.h"
 
 constexpr int SESSION_DEFAULT_KEEPALIVE_INTERVAL = 45;  // seconds
 constexpr int SESSION_DEFAULT_KEEPALIVE_TIMEOUT = 5;    // seconds

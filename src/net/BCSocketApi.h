@@ -1,8 +1,8 @@
 #pragma once
 // The socket library's entry points, bound by name at run time into
 // g_SocketApi; every socket call of the program goes through this table.
-#include "platform/WinModules.h"
-#include "platform/WinSock.h"
+#include "platform/system/WinModules.h"
+#include "platform/sockets/WinSock.h"
 
 // The 36 names in their lookup order.
 #define ZEL_SOCKET_ENTRY_POINTS(X)                                                                   \

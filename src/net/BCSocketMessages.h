@@ -1,7 +1,7 @@
 #pragma once
 // Window messages of the socket layer and of the connection windows built
 // on it, and the report codes that sockets send to their owner windows.
-#include "platform/WinTypes.h"
+#include "platform/kernel/WinTypes.h"
 
 #define WM_SOCKET_SELECT (WM_USER + 1)      // wParam socket handle, lParam event | error << 16
 #define WM_SOCKET_ATTACH (WM_USER + 2)      // wParam socket object, lParam handle

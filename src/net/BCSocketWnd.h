@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "net/BCAsyncSocket.h"
-#include "platform/AfxWnd.h"
+#include "platform/afx/AfxWnd.h"
 
 // The block of a relayed lookup: wParam, lParam, then the reply's bytes.
 #pragma pack(push, 1)

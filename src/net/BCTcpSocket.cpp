@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "platform/WinClock.h"
-#include "platform/WinMessages.h"
-#include "platform/WinTrace.h"
+#include "platform/kernel/WinClock.h"
+#include "platform/kernel/WinMessages.h"
+#include "platform/system/WinTrace.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "data/BCRegKey.h"
 #include "data/BCRecordText.h"
 #include "data/BCUtil.h"
-#include "platform/WinRegistry.h"
+#include "platform/system/WinRegistry.h"
 
 namespace {
 

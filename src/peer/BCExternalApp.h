@@ -4,7 +4,7 @@
 // external-application request. Kept in the registry one key per definition.
 #include "data/BCPtrVector.h"
 #include "data/BCStream.h"
-#include "platform/WinTypes.h"
+#include "platform/kernel/WinTypes.h"
 
 class BCExternalArg {
  public:

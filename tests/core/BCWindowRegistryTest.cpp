@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Afx.h"
-#include "platform/WinClock.h"
-#include "platform/WinMessages.h"
+#include "platform/afx/Afx.h"
+#include "platform/kernel/WinClock.h"
+#include "platform/kernel/WinMessages.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "data/BCMemoryStream.h"
 #include "data/BCRecordStore.h"
 #include "data/BCRegKey.h"
-#include "platform/WinClock.h"
+#include "platform/kernel/WinClock.h"
 #include "RecordBytes.h"
 #include "OwnerTestHome.h"
 

@@ -10,7 +10,7 @@
 #include "data/BCMemoryStream.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
-#include "platform/WinClock.h"
+#include "platform/kernel/WinClock.h"
 #include "support/TempHome.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
 #include "data/BCUtil.h"
-#include "platform/WinRegistry.h"
+#include "platform/system/WinRegistry.h"
 #include "OwnerTestHome.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "data/BCMemoryStream.h"
 #include "data/BCOwner.h"
 #include "data/BCRegKey.h"
-#include "platform/Afx.h"
-#include "platform/WinClock.h"
+#include "platform/afx/Afx.h"
+#include "platform/kernel/WinClock.h"
 #include "OwnerTestHome.h"
 #include "RecordBytes.h"
 

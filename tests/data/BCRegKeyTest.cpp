@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/WinRegistry.h"
+#include "platform/system/WinRegistry.h"
 #include "support/TempHome.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "data/BCOwnerStores.h"
 #include "data/BCReminder.h"
 #include "data/BCUtil.h"
-#include "platform/WinClock.h"
+#include "platform/kernel/WinClock.h"
 #include "support/TempHome.h"
 
 namespace {

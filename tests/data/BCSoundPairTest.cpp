@@ -9,10 +9,10 @@
 
 #include "core/BCCoreStandIns.h"
 #include "data/BCContact.h"
-#include "platform/Afx.h"
-#include "platform/WinClock.h"
-#include "platform/WinMci.h"
-#include "platform/WinMessages.h"
+#include "platform/afx/Afx.h"
+#include "platform/kernel/WinClock.h"
+#include "platform/system/WinMci.h"
+#include "platform/kernel/WinMessages.h"
 #include "support/TempHome.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/BCMemoryStream.h"
-#include "platform/WinClock.h"
+#include "platform/kernel/WinClock.h"
 
 namespace {
 

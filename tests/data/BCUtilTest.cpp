@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "data/BCRegKey.h"
-#include "platform/WinMessageBox.h"
-#include "platform/WinSound.h"
+#include "platform/dlg/WinMessageBox.h"
+#include "platform/system/WinSound.h"
 #include "support/TempHome.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/BCCoreStandIns.h"
 #include "data/BCUtil.h"
-#include "platform/WinRegistry.h"
+#include "platform/system/WinRegistry.h"
 #include "support/TempHome.h"
 
 namespace recordtest {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ConnectionHarness.h"
-#include "platform/WinClock.h"
+#include "platform/kernel/WinClock.h"
 #include "support/TempHome.h"
 
 namespace ws = platform::wsock;

@@ -7,7 +7,7 @@
 #include "net/BCAsyncSocket.h"
 #include "net/BCSocketApi.h"
 #include "net/BCSocketWnd.h"
-#include "platform/WinMessages.h"
+#include "platform/kernel/WinMessages.h"
 #include "support/TempHome.h"
 
 namespace {

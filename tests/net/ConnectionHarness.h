@@ -17,7 +17,7 @@
 #include "net/BCConnectionManagerWnd.h"
 #include "net/BCSocketApi.h"
 #include "net/BCTcpSocket.h"
-#include "platform/WinMessages.h"
+#include "platform/kernel/WinMessages.h"
 
 namespace nettest {
 

@@ -10,9 +10,9 @@
 #include "net/BCPacket.h"
 #include "net/BCServerSession.h"
 #include "net/BCSessionCodes.h"
-#include "platform/AfxWnd.h"
-#include "platform/WinClock.h"
-#include "platform/WinMessages.h"
+#include "platform/afx/AfxWnd.h"
+#include "platform/kernel/WinClock.h"
+#include "platform/kernel/WinMessages.h"
 #include "support/TempHome.h"
 
 extern BCOwner* g_CurrentOwner;

@@ -16,9 +16,9 @@
 #include "net/BCSessionThread.h"
 #include "net/BCSessionWnd.h"
 #include "net/BCSocketApi.h"
-#include "platform/AfxWnd.h"
-#include "platform/WinClock.h"
-#include "platform/WinMessages.h"
+#include "platform/afx/AfxWnd.h"
+#include "platform/kernel/WinClock.h"
+#include "platform/kernel/WinMessages.h"
 #include "testserver/TestServer.h"
 
 namespace sessiontest {

@@ -5,7 +5,7 @@
 #include "net/BCAckQueue.h"
 #include "net/BCPacket.h"
 #include "net/BCReceiveQueue.h"
-#include "platform/WinClock.h"
+#include "platform/kernel/WinClock.h"
 
 namespace {
 

@@ -141,7 +141,7 @@ std::string Literal(const std::string& text) {
 std::string Generate(const std::map<unsigned, Entry>& table) {
   std::ostringstream out;
   out << "// Generated from resources/strings/*.txt. Do not edit.\n"
-      << "#include \"platform/WinResources.h\"\n\n"
+      << "#include \"platform/res/WinResources.h\"\n\n"
       << "namespace platform::detail {\n\n"
       << "extern const StringEntry kStringTable[] = {\n";
   for (const auto& [id, entry] : table)

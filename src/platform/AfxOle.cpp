@@ -1,5 +1,0 @@
-#include "platform/AfxOle.h"
-
-BOOL AfxOleInit() { return TRUE; }
-
-void AfxEnableControlContainer() {}

@@ -1,6 +1,0 @@
-#pragma once
-// The calling thread's last error, as Win32 keeps it.
-#include "platform/WinTypes.h"
-
-DWORD GetLastError();
-void SetLastError(DWORD code);

@@ -1,0 +1,5 @@
+#include "platform/afx/AfxOle.h"
+
+BOOL AfxOleInit() { return TRUE; }
+
+void AfxEnableControlContainer() {}

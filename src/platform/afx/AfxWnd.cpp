@@ -1,0 +1,311 @@
+#include "platform/afx/AfxWnd.h"
+
+#include "platform/afx/AfxThread.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+struct WindowMap {
+  std::mutex mutex;
+  std::unordered_map<HWND, CWnd*> permanent;
+};
+
+WindowMap& Map() {
+  static WindowMap* map = new WindowMap;  // outlives every thread's exit
+  return *map;
+}
+
+struct CurrentMessage {
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+};
+
+thread_local CurrentMessage t_current;
+thread_local std::map<HWND, std::unique_ptr<CWnd>> t_temporaries;
+
+}  // namespace
+
+// Command targets and message maps.
+
+const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
+  static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr}};
+  static const AFX_MSGMAP map = {nullptr, &entries[0]};
+  return &map;
+}
+
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT message, UINT code, UINT id) const {
+  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
+      if (e->nMessage != message) continue;
+      if (message != WM_COMMAND) return e;
+      bool codeMatches = e->nCode == code || (e->nCode == 0 && code == 1);
+      if (codeMatches && id >= e->nID && id <= e->nLastID) return e;
+    }
+  }
+  return nullptr;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT id, int code) {
+  const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_COMMAND, static_cast<UINT>(code), id);
+  if (!entry) return FALSE;
+  entry->pfn(this, MAKEWPARAM(id, code), 0);
+  return TRUE;
+}
+
+// Windows.
+
+BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+END_MESSAGE_MAP()
+
+CWnd::CWnd() = default;
+
+CWnd::CWnd(HWND marker) : m_hWnd(marker), m_temporary(true) {}
+
+const CWnd CWnd::wndTop(HWND_TOP);
+const CWnd CWnd::wndBottom(HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
+
+CWnd::~CWnd() {
+  HWND hwnd = m_hWnd;
+  if (!hwnd || m_temporary) return;
+  Detach();
+  ::DestroyWindow(hwnd);
+}
+
+CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
+  WindowMap& map = Map();
+  std::lock_guard<std::mutex> lock(map.mutex);
+  auto it = map.permanent.find(hwnd);
+  return it == map.permanent.end() ? nullptr : it->second;
+}
+
+CWnd* CWnd::FromHandle(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  if (CWnd* wnd = FromHandlePermanent(hwnd)) return wnd;
+  for (auto it = t_temporaries.begin(); it != t_temporaries.end();)
+    it = ::IsWindow(it->first) ? std::next(it) : t_temporaries.erase(it);
+  auto& temp = t_temporaries[hwnd];
+  if (!temp) {
+    temp = std::make_unique<CWnd>();
+    temp->m_hWnd = hwnd;
+    temp->m_temporary = true;
+  }
+  return temp.get();
+}
+
+BOOL CWnd::Attach(HWND hwnd) {
+  if (!hwnd || m_hWnd) return FALSE;
+  WindowMap& map = Map();
+  std::lock_guard<std::mutex> lock(map.mutex);
+  if (map.permanent.count(hwnd)) return FALSE;
+  map.permanent[hwnd] = this;
+  m_hWnd = hwnd;
+  return TRUE;
+}
+
+HWND CWnd::Detach() {
+  HWND hwnd = m_hWnd;
+  if (hwnd) {
+    WindowMap& map = Map();
+    std::lock_guard<std::mutex> lock(map.mutex);
+    auto it = map.permanent.find(hwnd);
+    if (it != map.permanent.end() && it->second == this) map.permanent.erase(it);
+  }
+  m_hWnd = nullptr;
+  return hwnd;
+}
+
+void CWnd::AttachOnCreate(HWND hwnd, void* self) {
+  auto* wnd = static_cast<CWnd*>(self);
+  wnd->Attach(hwnd);
+  auto proc = reinterpret_cast<WNDPROC>(::GetWindowLongPtr(hwnd, GWLP_WNDPROC));
+  if (proc != &CWnd::AfxWndProc) {
+    wnd->m_pfnSuper = proc;
+    ::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::AfxWndProc));
+  }
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                    int height, HWND parent, HMENU idOrMenu, LPVOID param) {
+  if (m_hWnd) return FALSE;
+  if (!className) className = AfxRegisterWndClass(0);
+  platform::SetCreateHook(&CWnd::AttachOnCreate, this);
+  HWND hwnd = ::CreateWindowEx(exStyle, className, windowName, style, x, y, width, height, parent, idOrMenu,
+                               nullptr, param);
+  platform::SetCreateHook(nullptr, nullptr);
+  return hwnd ? TRUE : FALSE;
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
+                    CWnd* parent, UINT id, LPVOID param) {
+  return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
+                  rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
+                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), param);
+}
+
+BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CreateEx(0, className, windowName, style | WS_CHILD, rect, parent, id);
+}
+
+BOOL CWnd::DestroyWindow() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::SendMessage(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::PostMessage(m_hWnd, message, wParam, lParam);
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc) { return ::SetTimer(m_hWnd, id, elapse, proc); }
+BOOL CWnd::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
+
+void CWnd::SetWindowText(LPCSTR text) { ::SetWindowText(m_hWnd, text); }
+int CWnd::GetWindowText(LPSTR buffer, int size) const { return ::GetWindowText(m_hWnd, buffer, size); }
+
+void CWnd::GetWindowText(CString& text) const {
+  int length = ::GetWindowTextLength(m_hWnd);
+  ::GetWindowText(m_hWnd, text.GetBuffer(length), length + 1);
+  text.ReleaseBuffer();
+}
+
+int CWnd::GetWindowTextLength() const { return ::GetWindowTextLength(m_hWnd); }
+BOOL CWnd::ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }
+BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
+BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
+BOOL CWnd::IsZoomed() const { return ::IsZoomed(m_hWnd); }
+
+void CWnd::GetWindowRect(LPRECT rect) const {
+  if (!::GetWindowRect(m_hWnd, rect) && rect) *rect = RECT{0, 0, 0, 0};
+}
+
+void CWnd::GetClientRect(LPRECT rect) const {
+  if (!::GetClientRect(m_hWnd, rect) && rect) *rect = RECT{0, 0, 0, 0};
+}
+
+BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  return ::SetWindowPos(m_hWnd, insertAfter ? insertAfter->m_hWnd : nullptr, x, y, cx, cy, flags);
+}
+
+void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
+  ::MoveWindow(m_hWnd, x, y, width, height, repaint);
+}
+
+void CWnd::MoveWindow(LPCRECT rect, BOOL repaint) {
+  MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
+}
+
+void CWnd::BringWindowToTop() { ::BringWindowToTop(m_hWnd); }
+CWnd* CWnd::SetActiveWindow() { return FromHandle(::SetActiveWindow(m_hWnd)); }
+CWnd* CWnd::GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
+  return result;
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_pfnSuper) return ::CallWindowProc(m_pfnSuper, m_hWnd, message, wParam, lParam);
+  return ::DefWindowProc(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message == WM_COMMAND) {
+    if (!OnCommand(wParam, lParam)) return FALSE;
+    *result = 0;
+    return TRUE;
+  }
+  const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(message, 0, 0);
+  if (!entry) return FALSE;
+  *result = entry->pfn(this, wParam, lParam);
+  return TRUE;
+}
+
+// Commands that the window's map does not take go on to its thread (the
+// application) when this is the thread's main window.
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
+  UINT id = LOWORD(wParam);
+  int code = HIWORD(wParam);
+  if (OnCmdMsg(id, code)) return TRUE;
+  CWinThread* thread = AfxGetThread();
+  return (thread && thread->m_pMainWnd == this) ? thread->OnCmdMsg(id, code) : FALSE;
+}
+
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+void CWnd::PostNcDestroy() {}
+
+LRESULT CWnd::Default() {
+  return DefWindowProc(t_current.message, t_current.wParam, t_current.lParam);
+}
+
+void CWnd::OnTimer(UINT_PTR) { Default(); }
+int CWnd::OnCreate(LPCREATESTRUCT) { return static_cast<int>(Default()); }
+void CWnd::OnDestroy() { Default(); }
+void CWnd::OnClose() { Default(); }
+void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
+void CWnd::OnSize(UINT, int, int) { Default(); }
+void CWnd::OnMove(int, int) { Default(); }
+
+// The window is gone: forget the handle; a thread whose main window this
+// was ends its message loop.
+void CWnd::AfterNcDestroy() {
+  Detach();
+  m_pfnSuper = nullptr;
+  CWinThread* thread = AfxGetThread();
+  if (thread && thread->m_pMainWnd == this) {
+    thread->m_pMainWnd = nullptr;
+    ::PostQuitMessage(0);
+  }
+  m_postNcDestroyDue = true;
+}
+
+LRESULT CALLBACK CWnd::AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  CWnd* wnd = FromHandlePermanent(hwnd);
+  if (!wnd) return ::DefWindowProc(hwnd, message, wParam, lParam);
+  CurrentMessage saved = t_current;
+  t_current = CurrentMessage{hwnd, message, wParam, lParam};
+  ++wnd->m_dispatchDepth;
+  LRESULT result = wnd->WindowProc(message, wParam, lParam);
+  if (message == WM_NCDESTROY) wnd->AfterNcDestroy();
+  t_current = saved;
+  if (--wnd->m_dispatchDepth == 0 && wnd->m_postNcDestroyDue) {
+    wnd->m_postNcDestroyDue = false;
+    wnd->PostNcDestroy();  // may delete wnd
+  }
+  return result;
+}
+
+LPCSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon) {
+  static std::mutex mutex;
+  static std::set<std::string>* names = new std::set<std::string>;
+  char name[128];
+  std::snprintf(name, sizeof name, "Afx:%x:%p:%p:%p", classStyle, static_cast<void*>(cursor),
+                static_cast<void*>(background), static_cast<void*>(icon));
+  std::lock_guard<std::mutex> lock(mutex);
+  auto [it, added] = names->insert(name);
+  if (added) {
+    WNDCLASS wc{};
+    wc.style = classStyle;
+    wc.lpfnWndProc = &CWnd::AfxWndProc;
+    wc.hCursor = cursor;
+    wc.hbrBackground = background;
+    wc.hIcon = icon;
+    wc.lpszClassName = it->c_str();
+    ::RegisterClass(&wc);
+  }
+  return it->c_str();
+}

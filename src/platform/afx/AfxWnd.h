@@ -1,0 +1,215 @@
+#pragma once
+// The class library's command targets and windows, with message maps.
+//
+// A message map binds messages to member handlers by name, as in
+//   BEGIN_MESSAGE_MAP(BCSessionWnd, BCSocketWnd)
+//     ON_WM_TIMER()
+//     ON_MESSAGE(WM_SESSION_REQUEST, OnRequest)
+//   END_MESSAGE_MAP()
+// Handlers are named without their class. A window that is destroyed inside
+// one of its own handlers gets PostNcDestroy only after the outermost of its
+// handlers has returned, so "delete this" there is safe.
+#include "platform/afx/AfxObject.h"
+#include "platform/afx/AfxString.h"
+#include "platform/kernel/WinMessages.h"
+
+#define afx_msg
+
+class CCmdTarget;
+
+struct AFX_MSGMAP_ENTRY {
+  UINT nMessage;
+  UINT nCode;  // WM_COMMAND: the notification code (0 also takes accelerators)
+  UINT nID;
+  UINT nLastID;
+  LRESULT (*pfn)(CCmdTarget* target, WPARAM wParam, LPARAM lParam);  // null ends the map
+};
+
+struct AFX_MSGMAP {
+  const AFX_MSGMAP* (*pfnGetBaseMap)();
+  const AFX_MSGMAP_ENTRY* lpEntries;
+};
+
+class CCmdTarget : public CObject {
+ public:
+  // Runs the handler of a command (WM_COMMAND id and notification code);
+  // false when the map has none.
+  virtual BOOL OnCmdMsg(UINT id, int code);
+
+ protected:
+  static const AFX_MSGMAP* GetThisMessageMap();
+  virtual const AFX_MSGMAP* GetMessageMap() const;
+  // The first entry of this object's maps (most derived first) that takes
+  // the message; for WM_COMMAND, the id and code too.
+  const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT message, UINT code, UINT id) const;
+};
+
+#define DECLARE_MESSAGE_MAP()                          \
+ protected:                                            \
+  static const AFX_MSGMAP* GetThisMessageMap();        \
+  const AFX_MSGMAP* GetMessageMap() const override;
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                        \
+  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }   \
+  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                  \
+    using ThisClass [[maybe_unused]] = theClass;                                      \
+    using TheBaseClass = baseClass;                                                   \
+    static const AFX_MSGMAP_ENTRY _messageEntries[] = {
+#define END_MESSAGE_MAP()                                                                  \
+  { 0, 0, 0, 0, nullptr }                                                                  \
+  }                                                                                        \
+  ;                                                                                        \
+  static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
+  return &messageMap;                                                                      \
+  }
+
+#define ZEL_MSG_THUNK(call) [](CCmdTarget* t_, [[maybe_unused]] WPARAM w_, [[maybe_unused]] LPARAM l_) -> LRESULT { call }
+
+// LRESULT fn(WPARAM, LPARAM)
+#define ON_MESSAGE(message, memberFxn) \
+  {static_cast<UINT>(message), 0, 0, 0, ZEL_MSG_THUNK(return static_cast<ThisClass*>(t_)->memberFxn(w_, l_);)},
+// The message number is taken when the map is first used.
+#define ON_REGISTERED_MESSAGE(messageVariable, memberFxn) ON_MESSAGE(messageVariable, memberFxn)
+// void fn(WPARAM, LPARAM), for messages posted to a thread (CWinThread maps)
+#define ON_THREAD_MESSAGE(message, memberFxn)                                                 \
+  {static_cast<UINT>(message), 0, 0, 0,                                                       \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->memberFxn(w_, l_); return 0;)},
+// void fn()
+#define ON_COMMAND(id, memberFxn)                                                            \
+  {WM_COMMAND, 0, static_cast<UINT>(id), static_cast<UINT>(id),                              \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->memberFxn(); return 0;)},
+// void fn(UINT id)
+#define ON_COMMAND_RANGE(idFirst, idLast, memberFxn)                                        \
+  {WM_COMMAND, 0, static_cast<UINT>(idFirst), static_cast<UINT>(idLast),                    \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->memberFxn(static_cast<UINT>(LOWORD(w_))); return 0;)},
+// void fn(), for a control's notification code
+#define ON_CONTROL(code, id, memberFxn)                                                      \
+  {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id),        \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->memberFxn(); return 0;)},
+// void OnTimer(UINT_PTR)
+#define ON_WM_TIMER() \
+  {WM_TIMER, 0, 0, 0, ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnTimer(static_cast<UINT_PTR>(w_)); return 0;)},
+// int OnCreate(LPCREATESTRUCT)
+#define ON_WM_CREATE() \
+  {WM_CREATE, 0, 0, 0, ZEL_MSG_THUNK(return static_cast<ThisClass*>(t_)->OnCreate(reinterpret_cast<LPCREATESTRUCT>(l_));)},
+// void OnDestroy()
+#define ON_WM_DESTROY() {WM_DESTROY, 0, 0, 0, ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnDestroy(); return 0;)},
+// void OnClose()
+#define ON_WM_CLOSE() {WM_CLOSE, 0, 0, 0, ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnClose(); return 0;)},
+// void OnActivate(UINT state, CWnd* other, BOOL minimized)
+#define ON_WM_ACTIVATE()                                                                                \
+  {WM_ACTIVATE, 0, 0, 0,                                                                                \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnActivate(LOWORD(w_), CWnd::FromHandle(reinterpret_cast<HWND>(l_)), \
+                                                         HIWORD(w_) != 0);                              \
+                 return 0;)},
+// void OnSize(UINT type, int cx, int cy)
+#define ON_WM_SIZE()                                                                                    \
+  {WM_SIZE, 0, 0, 0,                                                                                    \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnSize(static_cast<UINT>(w_), static_cast<SHORT>(LOWORD(l_)), \
+                                                     static_cast<SHORT>(HIWORD(l_)));                   \
+                 return 0;)},
+// void OnMove(int x, int y)
+#define ON_WM_MOVE()                                                                                    \
+  {WM_MOVE, 0, 0, 0,                                                                                    \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnMove(static_cast<SHORT>(LOWORD(l_)), static_cast<SHORT>(HIWORD(l_))); \
+                 return 0;)},
+
+class CWnd : public CCmdTarget {
+ public:
+  CWnd();
+  ~CWnd() override;
+
+  HWND m_hWnd = nullptr;
+
+  operator HWND() const { return m_hWnd; }
+  HWND GetSafeHwnd() const { return m_hWnd; }
+
+  // The object attached to a handle, or null.
+  static CWnd* FromHandlePermanent(HWND hwnd);
+  // As above, or a temporary object of the calling thread for a window that
+  // has none (it lives while its window does); null for a null handle.
+  static CWnd* FromHandle(HWND hwnd);
+  BOOL Attach(HWND hwnd);
+  HWND Detach();
+
+  // A null class makes a window of the class library's own class.
+  virtual BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                        int height, HWND parent, HMENU idOrMenu, LPVOID param = nullptr);
+  BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                UINT id, LPVOID param = nullptr);
+  virtual BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  virtual BOOL DestroyWindow();
+
+  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr);
+  BOOL KillTimer(UINT_PTR id);
+
+  void SetWindowText(LPCSTR text);
+  int GetWindowText(LPSTR buffer, int size) const;
+  void GetWindowText(CString& text) const;
+  int GetWindowTextLength() const;
+  BOOL ShowWindow(int command);
+  BOOL IsWindowVisible() const;
+  BOOL IsIconic() const;
+  BOOL IsZoomed() const;
+  CWnd* GetParent() const;
+
+  void GetWindowRect(LPRECT rect) const;
+  void GetClientRect(LPRECT rect) const;
+  // insertAfter: null or &wndTop, &wndBottom, &wndTopMost, &wndNoTopMost,
+  // or a sibling.
+  BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
+  void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
+  void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
+  void BringWindowToTop();
+  CWnd* SetActiveWindow();
+  static CWnd* GetActiveWindow();
+
+  static const CWnd wndTop;
+  static const CWnd wndBottom;
+  static const CWnd wndTopMost;
+  static const CWnd wndNoTopMost;
+
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  virtual BOOL PreTranslateMessage(MSG* msg);
+  // After the window is gone (its last message handled); the place for
+  // "delete this" in windows that own themselves.
+  virtual void PostNcDestroy();
+
+  // The default handling of the message being handled.
+  LRESULT Default();
+
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnDestroy();
+  afx_msg void OnClose();
+  afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnMove(int x, int y);
+
+  static LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+ protected:
+  WNDPROC m_pfnSuper = nullptr;
+
+ private:
+  // The insert-after markers: a handle and nothing else.
+  explicit CWnd(HWND marker);
+  static void AttachOnCreate(HWND hwnd, void* self);
+  void AfterNcDestroy();
+
+  int m_dispatchDepth = 0;
+  bool m_postNcDestroyDue = false;
+  bool m_temporary = false;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+// A class of the class library's own, registered on first use; the answer
+// stays valid for the life of the process.
+LPCSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
+                           HICON icon = nullptr);

@@ -1,0 +1,85 @@
+#pragma once
+// The registry's SQLite database: keys (id, parent, name) and values (key,
+// name, type, bytes). Used only by WinRegistry.cpp, which turns its results
+// into Win32 codes. Every operation runs inside Run(), one transaction, under
+// the store's lock.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/kernel/WinTypes.h"
+
+namespace platform {
+
+class RegistryStore {
+ public:
+  static constexpr std::int64_t kNoKey = -1;
+  static constexpr std::int64_t kClassesRoot = 3;
+  static constexpr std::int64_t kCurrentUser = 1;
+  static constexpr std::int64_t kLocalMachine = 2;
+
+  struct Value {
+    std::string name;
+    DWORD type = REG_NONE;
+    std::string data;
+  };
+
+  static RegistryStore& Instance();
+
+  // Runs body in one transaction (write: taken at once, so that writers queue
+  // instead of failing). A busy database is retried; other failures roll back
+  // and answer ERROR_BADDB (cannot open) or ERROR_REGISTRY_IO_FAILED.
+  LONG Run(bool write, const std::function<LONG(RegistryStore&)>& body);
+  void Close();
+  std::string Path();
+
+  // Counts the databases opened by this process; handles remember it.
+  std::uint64_t Generation() const { return m_generation; }
+
+  // The operations below are valid inside Run only.
+  bool KeyExists(std::int64_t id);
+  std::int64_t FindChild(std::int64_t parent, const std::string& name);
+  std::int64_t CreateChild(std::int64_t parent, const std::string& name, const std::string& keyClass);
+  bool HasChildren(std::int64_t id);
+  bool ChildAt(std::int64_t parent, DWORD index, std::string* name, std::string* keyClass);
+  void DeleteKey(std::int64_t id);
+  void DeleteTree(std::int64_t id, bool keepRoot);
+
+  bool GetValue(std::int64_t key, const std::string& name, Value* value);
+  bool ValueAt(std::int64_t key, DWORD index, Value* value);
+  void SetValue(std::int64_t key, const std::string& name, DWORD type, const void* data, size_t size);
+  bool InsertValueIfAbsent(std::int64_t key, const std::string& name, DWORD type, const std::string& data);
+  bool DeleteValue(std::int64_t key, const std::string& name);
+
+ private:
+  struct Failure {
+    int code;
+  };
+  class Statement;
+
+  RegistryStore() = default;
+  ~RegistryStore();
+  bool EnsureOpen();
+  bool OpenAt(const std::string& path);
+  void Exec(const char* sql);
+  sqlite3_stmt* Prepare(const char* sql);
+  void Check(int rc);
+  LONG RunOnce(bool write, const std::function<LONG(RegistryStore&)>& body, bool* busy);
+
+  std::mutex m_mutex;
+  sqlite3* m_db = nullptr;
+  std::string m_path;
+  long m_pid = 0;
+  std::uint64_t m_generation = 0;
+  std::unordered_map<const char*, sqlite3_stmt*> m_statements;
+};
+
+// ASCII lower case, the form in which names are compared.
+std::string FoldName(const std::string& name);
+
+}  // namespace platform

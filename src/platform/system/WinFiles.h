@@ -1,0 +1,79 @@
+#pragma once
+// Files and folders. Paths given to these functions are in the program's own
+// form, with '\' as separator; HostPath is the one place that maps them.
+//
+// Where things live: everything is under one root.
+//   HomeDir()   $ZEL_HOME when set, else ConfigDir()'s XDG folder
+//   ConfigDir() $ZEL_HOME, else $XDG_CONFIG_HOME/zel (default ~/.config/zel);
+//               holds registry.db
+//   DataDir()   $ZEL_HOME/data, else $XDG_DATA_HOME/zel (default
+//               ~/.local/share/zel); databases and received files
+//
+// Path mapping: every '\' becomes '/'. A leading drive "X:" maps to the folder
+// HomeDir()/drive_x (lower-case letter), so "C:\Temp\a.txt" names
+// <home>/drive_c/Temp/a.txt. Other absolute and relative paths keep their
+// meaning on the host. GetModuleFileName and GetTempPath answer host folders
+// written with '\' (WinPath), so that code which cuts a path at its last '\'
+// and appends "\name" keeps working and maps back through HostPath.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/kernel/WinTypes.h"
+
+namespace platform {
+
+std::string HostPath(const char* winPath);
+std::string WinPath(const std::string& hostPath);
+std::string HomeDir();
+std::string ConfigDir();
+std::string DataDir();
+
+// Makes the folder and any missing parents; the folder itself ends up 0700.
+bool EnsurePrivateDir(const std::string& hostDir);
+
+// Opens a stream by four-character mode tag: 'READ' rb, 'WRIT' wb, 'APPN' ab,
+// 'UPDT' r+b. Files it creates are 0600. nullptr and GetLastError on failure.
+FILE* OpenStreamFile(const char* winPath, DWORD modeTag);
+
+// Size of a regular file; false (and GetLastError) when it is not one.
+bool FileSize(const char* winPath, std::uint64_t* size);
+
+// Win32 error for an errno value, as the file functions report it.
+DWORD ErrorFromErrno(int err);
+
+}  // namespace platform
+
+struct WIN32_FIND_DATA {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;
+  DWORD dwReserved1;
+  CHAR cFileName[MAX_PATH];
+  CHAR cAlternateFileName[14];
+};
+typedef WIN32_FIND_DATA* LPWIN32_FIND_DATA;
+
+BOOL CreateDirectory(LPCSTR path, LPVOID security);
+BOOL RemoveDirectory(LPCSTR path);
+BOOL DeleteFile(LPCSTR path);
+BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags);
+BOOL MoveFile(LPCSTR from, LPCSTR to);
+BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists);
+DWORD GetFileAttributes(LPCSTR path);
+DWORD GetTempPath(DWORD bufferLength, LPSTR buffer);
+// The running program's file name in the data folder (which it makes when
+// missing), so that the program folder derived from it is writable.
+DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size);
+DWORD GetCurrentDirectory(DWORD bufferLength, LPSTR buffer);
+
+// Enumerates the entries of one folder whose names match the last component
+// of the pattern ('*' and '?', ASCII case ignored; "*.*" matches every name).
+// The entries "." and ".." are not reported.
+HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATA data);
+BOOL FindNextFile(HANDLE find, LPWIN32_FIND_DATA data);
+BOOL FindClose(HANDLE find);
