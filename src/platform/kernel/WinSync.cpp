@@ -49,7 +49,7 @@ struct Kernel {
   std::uintptr_t nextHandle = 1;
 };
 
-Kernel& K() {
+Kernel& KernelObjects() {
   static Kernel* kernel = new Kernel;  // outlives every thread's exit
   return *kernel;
 }
@@ -63,7 +63,7 @@ struct OwnedMutexes {
   std::vector<std::weak_ptr<KernelObject>> mutexes;
   ~OwnedMutexes() { Abandon(); }
   void Abandon() {
-    Kernel& k = K();
+    Kernel& k = KernelObjects();
     std::lock_guard<std::mutex> lock(k.mutex);
     for (auto& weak : mutexes) {
       auto o = weak.lock();
@@ -122,7 +122,7 @@ std::shared_ptr<KernelObject> FindNamed(Kernel& k, const std::string& key, Kind 
 // Create-or-open for named kinds. init fills a fresh object.
 template <class Init>
 HANDLE CreateNamed(Kind kind, LPCSTR name, Init init) {
-  Kernel& k = K();
+  Kernel& k = KernelObjects();
   std::lock_guard<std::mutex> lock(k.mutex);
   if (name && *name) {
     bool wrongKind = false;
@@ -151,7 +151,7 @@ HANDLE CreateNamed(Kind kind, LPCSTR name, Init init) {
 }
 
 HANDLE OpenNamed(Kind kind, LPCSTR name) {
-  Kernel& k = K();
+  Kernel& k = KernelObjects();
   std::lock_guard<std::mutex> lock(k.mutex);
   bool wrongKind = false;
   auto object = (name && *name) ? FindNamed(k, NameKey(name), kind, &wrongKind) : nullptr;
@@ -165,7 +165,7 @@ HANDLE OpenNamed(Kind kind, LPCSTR name) {
 // Runs change on the object of the handle when it is of the kind.
 template <class Change>
 BOOL Modify(HANDLE handle, Kind kind, Change change) {
-  Kernel& k = K();
+  Kernel& k = KernelObjects();
   std::lock_guard<std::mutex> lock(k.mutex);
   auto object = Find(k, handle);
   if (!object || object->kind != kind) {
@@ -270,7 +270,7 @@ HANDLE CreateMutex(LPVOID, BOOL initialOwner, LPCSTR name) {
     }
   });
   if (owned) {
-    Kernel& k = K();
+    Kernel& k = KernelObjects();
     std::lock_guard<std::mutex> lock(k.mutex);
     NoteOwned(Find(k, h), self);
   }
@@ -320,7 +320,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, D
     return WAIT_FAILED;
   }
   DWORD self = GetCurrentThreadId();
-  Kernel& k = K();
+  Kernel& k = KernelObjects();
   std::unique_lock<std::mutex> lock(k.mutex);
   std::vector<std::shared_ptr<KernelObject>> held;
   for (DWORD i = 0; i < count; ++i) {
@@ -362,7 +362,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, D
 DWORD WaitForSingleObject(HANDLE object, DWORD ms) { return WaitForMultipleObjects(1, &object, FALSE, ms); }
 
 BOOL CloseHandle(HANDLE object) {
-  Kernel& k = K();
+  Kernel& k = KernelObjects();
   std::lock_guard<std::mutex> lock(k.mutex);
   auto it = k.handles.find(reinterpret_cast<std::uintptr_t>(object));
   if (it == k.handles.end()) {
@@ -374,7 +374,7 @@ BOOL CloseHandle(HANDLE object) {
 }
 
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
-  Kernel& k = K();
+  Kernel& k = KernelObjects();
   std::lock_guard<std::mutex> lock(k.mutex);
   auto object = Find(k, thread);
   if (!object || object->kind != Kind::Thread) {
@@ -391,7 +391,7 @@ void SetObjectNamespace(const std::string& name) { t_namespace = name; }
 std::string ObjectNamespace() { return t_namespace; }
 
 HANDLE DuplicateObjectHandle(HANDLE handle) {
-  Kernel& k = K();
+  Kernel& k = KernelObjects();
   std::lock_guard<std::mutex> lock(k.mutex);
   auto object = Find(k, handle);
   if (!object) {

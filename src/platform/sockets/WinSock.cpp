@@ -1,75 +1,19 @@
-#include "platform/sockets/WinSock.h"
+// The socket calls.
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <string>
 #include <thread>
-#include <unordered_map>
-#include <vector>
 
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinMessages.h"
-#include "platform/sockets/WinSockHost.h"
-
-// One poller thread watches every socket that has asked for notices and
-// posts them; the calls that re-enable a notice (recv, send, accept,
-// WSAAsyncSelect) update the socket's flags under the same lock and wake
-// the poller. The state is never destroyed: the poller and lookup workers
-// may outlive every static object at exit.
+#include "platform/sockets/SocketState.h"
 
 namespace platform::wsock {
-namespace {
+namespace detail {
 
-struct Sock {
-  SOCKET id = 0;
-  int fd = -1;
-  int type = SOCK_STREAM;
-  bool blocking = true;
-  HWND hwnd = nullptr;
-  UINT msg = 0;
-  LONG mask = 0;
-  bool listening = false;
-  bool connecting = false;
-  bool connected = false;
-  bool readQueued = false;   // an FD_READ is posted and not known taken
-  bool readArmed = true;     // a receive has re-enabled FD_READ
-  bool acks = false;         // its window reports taken notices (NoticeTaken)
-  bool acceptPosted = false;
-  bool writeArmed = false;
-  bool closePosted = false;
-  bool eof = false;  // the peer has closed or reset the connection
-  int closeError = 0;
-};
-
-struct Lookup {
-  HWND hwnd = nullptr;
-  UINT msg = 0;
-  char* buf = nullptr;
-  int buflen = 0;
-  bool cancelled = false;
-};
-
-struct State {
-  std::mutex mu;
-  std::unordered_map<SOCKET, std::shared_ptr<Sock>> socks;
-  SOCKET nextId = 0x100;
-  int started = 0;
-  host::Waker waker;
-  bool pollerRunning = false;
-  std::unordered_map<std::uintptr_t, Lookup> lookups;
-  std::uintptr_t nextLookup = 1;
-  bool hold = false;
-  std::condition_variable holdCv;
-  int finished = 0;
-};
-
-State& S() {
-  static State* state = new State;
-  return *state;
+SocketTable& Sockets() {
+  static SocketTable* table = new SocketTable;
+  return *table;
 }
 
 int Fail(int code) {
@@ -83,154 +27,23 @@ void Post(const Sock& s, int event, int error) {
 }
 
 std::shared_ptr<Sock> Find(SOCKET id) {
-  auto it = S().socks.find(id);
-  return it == S().socks.end() ? nullptr : it->second;
+  auto it = Sockets().socks.find(id);
+  return it == Sockets().socks.end() ? nullptr : it->second;
 }
 
 SOCKET NewId() {
-  State& st = S();
+  SocketTable& st = Sockets();
   do {
     st.nextId = st.nextId >= 0x7FFFFFF0 ? 0x100 : st.nextId + 1;
   } while (st.socks.count(st.nextId));
   return st.nextId;
 }
 
-// --- the poller -----------------------------------------------------------
+}  // namespace detail
 
-short Interest(const Sock& s) {
-  if (!s.hwnd || !s.mask) return 0;
-  if (s.listening) return (s.mask & FD_ACCEPT) && !s.acceptPosted ? host::kIn : 0;
-  if (s.connecting) return host::kOut;
-  short ev = 0;
-  if (s.type == SOCK_DGRAM) {
-    if ((s.mask & FD_READ) && !s.readQueued && s.readArmed) ev |= host::kIn;
-  } else {
-    if (!s.connected) return 0;
-    if (!s.eof && (s.mask & FD_READ) && !s.readQueued && s.readArmed) ev |= host::kIn;
-    if (!s.eof && (s.mask & FD_CLOSE) && !s.closePosted) ev |= host::kRdHup;
-  }
-  if ((s.mask & FD_WRITE) && s.writeArmed) ev |= host::kOut;
-  return ev;
-}
+using namespace detail;
 
-void PostRead(Sock& s) {
-  s.readQueued = true;
-  s.readArmed = false;
-  Post(s, FD_READ, 0);
-}
-
-void FinishConnect(Sock& s, int error) {
-  s.connecting = false;
-  s.connected = error == 0;
-  Post(s, FD_CONNECT, error);
-  if (s.connected && (s.mask & FD_WRITE) && s.hwnd) {
-    Post(s, FD_WRITE, 0);
-  } else {
-    s.writeArmed = s.connected;
-  }
-}
-
-// FD_CLOSE follows the FD_READ for the data still unread: a socket that
-// does not select FD_READ yet is told of the close once it does, or once
-// the data is gone.
-void MaybePostClose(Sock& s) {
-  if (!s.eof || s.closePosted || !s.hwnd || !(s.mask & FD_CLOSE)) return;
-  int avail = std::max(0, host::Available(s.fd));
-  if (avail > 0 && !(s.mask & FD_READ)) return;
-  if (avail > 0 && !s.readQueued) PostRead(s);
-  s.closePosted = true;
-  Post(s, FD_CLOSE, s.closeError);
-}
-
-void PostClose(Sock& s, int error) {
-  s.eof = true;
-  s.closeError = error;
-  MaybePostClose(s);
-}
-
-void HandleStream(Sock& s, short rev) {
-  bool closing = rev & (host::kRdHup | host::kHup | host::kErr);
-  int avail = 0;
-  if ((rev & host::kIn) || closing) avail = std::max(0, host::Available(s.fd));
-  if ((rev & host::kIn) && avail == 0 && !closing) {
-    // Readable with nothing waiting is the end of the stream, unless a
-    // receive on another thread took the data after the poll woke.
-    char byte;
-    int r = host::Recv(s.fd, &byte, 1, MSG_PEEK);
-    closing = r == 0 || (r < 0 && r != -WSAEWOULDBLOCK);
-  }
-  if (avail > 0 && (s.mask & FD_READ) && !s.readQueued && s.readArmed) PostRead(s);
-  if (closing && !s.eof) PostClose(s, (rev & host::kErr) ? host::PendingError(s.fd) : 0);
-}
-
-void Handle(Sock& s, short rev) {
-  if (rev & host::kInvalid) return;
-  if (s.listening) {
-    if ((rev & host::kIn) && !s.acceptPosted) {
-      s.acceptPosted = true;
-      Post(s, FD_ACCEPT, 0);
-    }
-    return;
-  }
-  if (s.connecting) {
-    if (rev & (host::kOut | host::kErr | host::kHup)) FinishConnect(s, host::PendingError(s.fd));
-    return;
-  }
-  if (s.type == SOCK_DGRAM) {
-    if ((rev & (host::kIn | host::kErr)) && !s.readQueued && s.readArmed && (s.mask & FD_READ)) PostRead(s);
-  } else if (s.connected) {
-    HandleStream(s, rev);
-  }
-  if ((rev & host::kOut) && s.writeArmed && (s.mask & FD_WRITE)) {
-    s.writeArmed = false;
-    Post(s, FD_WRITE, 0);
-  }
-}
-
-void PollOnce() {
-  State& st = S();
-  std::vector<host::PollFd> fds;
-  std::vector<std::shared_ptr<Sock>> owners;
-  {
-    std::lock_guard<std::mutex> lock(st.mu);
-    fds.push_back({st.waker.readFd, host::kIn, 0});
-    owners.push_back(nullptr);
-    for (auto& [id, s] : st.socks) {
-      short ev = Interest(*s);
-      if (!ev) continue;
-      fds.push_back({s->fd, ev, 0});
-      owners.push_back(s);
-    }
-  }
-  host::Poll(fds, -1);
-  std::lock_guard<std::mutex> lock(st.mu);
-  if (fds[0].revents) host::DrainWaker(st.waker);
-  for (size_t i = 1; i < fds.size(); ++i) {
-    // A socket closed while the poll ran is no longer in the table.
-    auto s = Find(owners[i]->id);
-    if (s == owners[i] && fds[i].revents) Handle(*s, fds[i].revents);
-  }
-}
-
-// Called with the lock held.
-void WakePoller() {
-  State& st = S();
-  if (!st.pollerRunning) {
-    st.waker = host::MakeWaker();
-    st.pollerRunning = true;
-    std::thread([] {
-      for (;;) PollOnce();
-    }).detach();
-  }
-  host::Wake(st.waker);
-}
-
-// Waits, without the lock, until a blocking socket is ready.
-bool WaitReady(int fd, short events) {
-  std::vector<host::PollFd> fds{{fd, events, 0}};
-  host::Poll(fds, -1);
-  return !(fds[0].revents & host::kInvalid);
-}
+namespace {
 
 // --- addresses --------------------------------------------------------------
 
@@ -254,124 +67,6 @@ int WriteAddress(SOCKADDR* addr, int* len, std::uint32_t ip, std::uint16_t port)
   std::memcpy(addr, &in, sizeof in);
   *len = sizeof in;
   return 0;
-}
-
-// --- lookup replies -----------------------------------------------------------
-
-// Builds a reply block whose pointers point into the caller's buffer.
-class Block {
- public:
-  explicit Block(char* base) : m_base(base) {}
-  size_t Reserve(size_t n, size_t align = alignof(void*)) {
-    size_t at = (m_bytes.size() + align - 1) / align * align;
-    m_bytes.resize(at + n);
-    return at;
-  }
-  char* Address(size_t offset) const { return m_base + offset; }
-  template <typename T>
-  void Put(size_t offset, const T& value) { std::memcpy(m_bytes.data() + offset, &value, sizeof value); }
-  size_t Text(const std::string& s) {
-    size_t at = Reserve(s.size() + 1, 1);
-    std::memcpy(m_bytes.data() + at, s.c_str(), s.size() + 1);
-    return at;
-  }
-  // A null-terminated array of pointers to the texts.
-  size_t TextList(const std::vector<std::string>& texts) {
-    size_t list = Reserve((texts.size() + 1) * sizeof(char*));
-    for (size_t i = 0; i < texts.size(); ++i) {
-      size_t t = Text(texts[i]);
-      Put(list + i * sizeof(char*), Address(t));
-    }
-    Put(list + texts.size() * sizeof(char*), static_cast<char*>(nullptr));
-    return list;
-  }
-  const std::vector<char>& Bytes() const { return m_bytes; }
-
- private:
-  char* m_base;
-  std::vector<char> m_bytes;
-};
-
-std::vector<char> HostBlock(char* base, const host::HostEntry& e) {
-  Block b(base);
-  size_t head = b.Reserve(sizeof(HOSTENT));
-  size_t addrs = b.Reserve(e.addresses.size() * 4, 4);
-  size_t addrList = b.Reserve((e.addresses.size() + 1) * sizeof(char*));
-  for (size_t i = 0; i < e.addresses.size(); ++i) {
-    b.Put(addrs + i * 4, e.addresses[i]);
-    b.Put(addrList + i * sizeof(char*), b.Address(addrs + i * 4));
-  }
-  b.Put(addrList + e.addresses.size() * sizeof(char*), static_cast<char*>(nullptr));
-  size_t aliases = b.TextList(e.aliases);
-  size_t name = b.Text(e.name);
-  HOSTENT h{b.Address(name), reinterpret_cast<char**>(b.Address(aliases)), AF_INET, 4,
-            reinterpret_cast<char**>(b.Address(addrList))};
-  b.Put(head, h);
-  return b.Bytes();
-}
-
-std::vector<char> ServiceBlock(char* base, const host::ServiceEntry& e) {
-  Block b(base);
-  size_t head = b.Reserve(sizeof(SERVENT));
-  size_t aliases = b.TextList(e.aliases);
-  size_t name = b.Text(e.name);
-  size_t proto = b.Text(e.protocol);
-  SERVENT s{b.Address(name), reinterpret_cast<char**>(b.Address(aliases)), static_cast<SHORT>(e.port),
-            b.Address(proto)};
-  b.Put(head, s);
-  return b.Bytes();
-}
-
-std::vector<char> ProtocolBlock(char* base, const host::ProtocolEntry& e) {
-  Block b(base);
-  size_t head = b.Reserve(sizeof(PROTOENT));
-  size_t aliases = b.TextList(e.aliases);
-  size_t name = b.Text(e.name);
-  PROTOENT p{b.Address(name), reinterpret_cast<char**>(b.Address(aliases)), static_cast<SHORT>(e.number)};
-  b.Put(head, p);
-  return b.Bytes();
-}
-
-// The work answers 0 and fills the block, or a WSA error code.
-using LookupWork = std::function<int(char* base, std::vector<char>* block)>;
-
-void FinishLookup(std::uintptr_t id, int error, const std::vector<char>& block) {
-  State& st = S();
-  std::lock_guard<std::mutex> lock(st.mu);
-  auto it = st.lookups.find(id);
-  Lookup l = it->second;
-  st.lookups.erase(it);
-  ++st.finished;
-  if (l.cancelled) return;
-  int size = static_cast<int>(block.size());
-  if (!error && size > l.buflen) error = WSAENOBUFS;
-  if (!error) std::memcpy(l.buf, block.data(), block.size());
-  PostMessage(l.hwnd, l.msg, static_cast<WPARAM>(id), WSAMAKEASYNCREPLY(error ? (error == WSAENOBUFS ? size : 0) : size, error));
-}
-
-HANDLE StartLookup(HWND hwnd, UINT msg, char* buf, int buflen, LookupWork work) {
-  State& st = S();
-  std::uintptr_t id;
-  {
-    std::lock_guard<std::mutex> lock(st.mu);
-    if (!st.started) {
-      SetLastError(WSANOTINITIALISED);
-      return nullptr;
-    }
-    id = st.nextLookup++;
-    st.lookups[id] = Lookup{hwnd, msg, buf, buflen, false};
-  }
-  std::thread([id, buf, work = std::move(work)] {
-    State& st = S();
-    {
-      std::unique_lock<std::mutex> lock(st.mu);
-      st.holdCv.wait(lock, [&] { return !st.hold; });
-    }
-    std::vector<char> block;
-    int error = work(buf, &block);
-    FinishLookup(id, error, block);
-  }).detach();
-  return reinterpret_cast<HANDLE>(id);
 }
 
 // --- socket options -------------------------------------------------------------
@@ -402,18 +97,6 @@ bool IsConnectOutcome(int code) {
 
 // A receive re-enables FD_READ, posted at once when data is left behind.
 // Without reports of taken notices, the receive counts as taking the last
-// one; with them, a second receive in one handler posts nothing more.
-void AfterReceive(Sock& s) {
-  if (!s.acks) s.readQueued = false;
-  s.readArmed = true;
-  if (!s.readQueued && s.hwnd && (s.mask & FD_READ) && host::Available(s.fd) > 0) {
-    PostRead(s);
-  } else {
-    WakePoller();
-  }
-  MaybePostClose(s);
-}
-
 // Selection of the sockets of a select() set.
 struct Selected {
   SOCKET id;
@@ -425,7 +108,7 @@ struct Selected {
 }  // namespace
 
 SOCKET accept(SOCKET s, SOCKADDR* addr, int* addrlen) {
-  State& st = S();
+  SocketTable& st = Sockets();
   std::unique_lock<std::mutex> lock(st.mu);
   auto l = Find(s);
   if (!l) return static_cast<SOCKET>(Fail(WSAENOTSOCK));
@@ -460,7 +143,7 @@ SOCKET accept(SOCKET s, SOCKADDR* addr, int* addrlen) {
 }
 
 int bind(SOCKET s, const SOCKADDR* addr, int namelen) {
-  std::lock_guard<std::mutex> lock(S().mu);
+  std::lock_guard<std::mutex> lock(Sockets().mu);
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   std::uint32_t ip;
@@ -471,17 +154,17 @@ int bind(SOCKET s, const SOCKADDR* addr, int namelen) {
 }
 
 int closesocket(SOCKET s) {
-  std::lock_guard<std::mutex> lock(S().mu);
+  std::lock_guard<std::mutex> lock(Sockets().mu);
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
-  S().socks.erase(s);
+  Sockets().socks.erase(s);
   host::Close(k->fd);
   WakePoller();
   return 0;
 }
 
 int connect(SOCKET s, const SOCKADDR* name, int namelen) {
-  std::unique_lock<std::mutex> lock(S().mu);
+  std::unique_lock<std::mutex> lock(Sockets().mu);
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (k->listening) return Fail(WSAEINVAL);
@@ -519,7 +202,7 @@ int connect(SOCKET s, const SOCKADDR* name, int namelen) {
 }
 
 int ioctlsocket(SOCKET s, LONG cmd, ULONG* argp) {
-  std::lock_guard<std::mutex> lock(S().mu);
+  std::lock_guard<std::mutex> lock(Sockets().mu);
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (!argp) return Fail(WSAEFAULT);
@@ -547,7 +230,7 @@ namespace {
 // getpeername and getsockname differ only in which end of the socket they ask for.
 int SocketEndName(SOCKET s, SOCKADDR* name, int* namelen,
                   int (*query)(int, std::uint32_t*, std::uint16_t*)) {
-  std::lock_guard<std::mutex> lock(S().mu);
+  std::lock_guard<std::mutex> lock(Sockets().mu);
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (!name) return Fail(WSAEFAULT);
@@ -570,7 +253,7 @@ int getsockname(SOCKET s, SOCKADDR* name, int* namelen) {
 }
 
 int getsockopt(SOCKET s, int level, int optname, char* optval, int* optlen) {
-  std::lock_guard<std::mutex> lock(S().mu);
+  std::lock_guard<std::mutex> lock(Sockets().mu);
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (!optval || !optlen) return Fail(WSAEFAULT);
@@ -610,7 +293,7 @@ ULONG inet_addr(const char* cp) {
 }
 
 int listen(SOCKET s, int backlog) {
-  std::lock_guard<std::mutex> lock(S().mu);
+  std::lock_guard<std::mutex> lock(Sockets().mu);
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (k->type != SOCK_STREAM) return Fail(WSAEOPNOTSUPP);
@@ -623,7 +306,7 @@ int listen(SOCKET s, int backlog) {
 }
 
 int recv(SOCKET s, char* buf, int len, int flags) {
-  std::unique_lock<std::mutex> lock(S().mu);
+  std::unique_lock<std::mutex> lock(Sockets().mu);
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (len < 0 || (len > 0 && !buf)) return Fail(WSAEFAULT);
@@ -642,7 +325,7 @@ int recv(SOCKET s, char* buf, int len, int flags) {
 }
 
 int recvfrom(SOCKET s, char* buf, int len, int flags, SOCKADDR* from, int* fromlen) {
-  std::unique_lock<std::mutex> lock(S().mu);
+  std::unique_lock<std::mutex> lock(Sockets().mu);
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (len < 0 || (len > 0 && !buf)) return Fail(WSAEFAULT);
@@ -668,7 +351,7 @@ int select(int, FD_SET* readfds, FD_SET* writefds, FD_SET* exceptfds, const TIME
   std::vector<Selected> chosen;
   std::vector<host::PollFd> fds;
   {
-    std::lock_guard<std::mutex> lock(S().mu);
+    std::lock_guard<std::mutex> lock(Sockets().mu);
     auto add = [&](FD_SET* set, int which) -> bool {
       if (!set) return true;
       for (UINT i = 0; i < set->fd_count && i < WSA_FD_SETSIZE; ++i) {
@@ -709,7 +392,7 @@ int select(int, FD_SET* readfds, FD_SET* writefds, FD_SET* exceptfds, const TIME
 }
 
 int send(SOCKET s, const char* buf, int len, int flags) {
-  std::unique_lock<std::mutex> lock(S().mu);
+  std::unique_lock<std::mutex> lock(Sockets().mu);
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (len < 0 || (len > 0 && !buf)) return Fail(WSAEFAULT);
@@ -735,7 +418,7 @@ int send(SOCKET s, const char* buf, int len, int flags) {
 }
 
 int sendto(SOCKET s, const char* buf, int len, int flags, const SOCKADDR* to, int tolen) {
-  std::lock_guard<std::mutex> lock(S().mu);
+  std::lock_guard<std::mutex> lock(Sockets().mu);
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (len < 0 || (len > 0 && !buf)) return Fail(WSAEFAULT);
@@ -751,7 +434,7 @@ int sendto(SOCKET s, const char* buf, int len, int flags, const SOCKADDR* to, in
 }
 
 int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen) {
-  std::lock_guard<std::mutex> lock(S().mu);
+  std::lock_guard<std::mutex> lock(Sockets().mu);
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (!optval) return Fail(WSAEFAULT);
@@ -778,7 +461,7 @@ int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen)
 }
 
 int shutdown(SOCKET s, int how) {
-  std::lock_guard<std::mutex> lock(S().mu);
+  std::lock_guard<std::mutex> lock(Sockets().mu);
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (how < SD_RECEIVE || how > SD_BOTH) return Fail(WSAEINVAL);
@@ -787,8 +470,8 @@ int shutdown(SOCKET s, int how) {
 }
 
 SOCKET socket(int af, int type, int protocol) {
-  std::lock_guard<std::mutex> lock(S().mu);
-  if (!S().started) return static_cast<SOCKET>(Fail(WSANOTINITIALISED));
+  std::lock_guard<std::mutex> lock(Sockets().mu);
+  if (!Sockets().started) return static_cast<SOCKET>(Fail(WSANOTINITIALISED));
   if (af != AF_INET) return static_cast<SOCKET>(Fail(WSAEAFNOSUPPORT));
   if (type != SOCK_STREAM && type != SOCK_DGRAM) return static_cast<SOCKET>(Fail(WSAESOCKTNOSUPPORT));
   if (protocol != 0 && protocol != (type == SOCK_STREAM ? IPPROTO_TCP : IPPROTO_UDP))
@@ -800,7 +483,7 @@ SOCKET socket(int af, int type, int protocol) {
   k->fd = fd;
   k->type = type;
   k->writeArmed = type == SOCK_DGRAM;
-  S().socks[k->id] = k;
+  Sockets().socks[k->id] = k;
   return k->id;
 }
 
@@ -813,123 +496,13 @@ int gethostname(char* name, int namelen) {
   return 0;
 }
 
-HOSTENT* gethostbyname(const char* name) {
-  alignas(HOSTENT) static thread_local char buffer[MAXGETHOSTSTRUCT];
-  if (!name) {
-    Fail(WSAEFAULT);
-    return nullptr;
-  }
-  host::HostEntry e;
-  int r = host::ResolveName(name, &e);
-  if (r < 0) {
-    Fail(-r);
-    return nullptr;
-  }
-  std::vector<char> block = HostBlock(buffer, e);
-  if (block.size() > sizeof buffer) {
-    Fail(WSAENOBUFS);
-    return nullptr;
-  }
-  std::memcpy(buffer, block.data(), block.size());
-  return reinterpret_cast<HOSTENT*>(buffer);
-}
-
 void WSASetLastError(int error) { SetLastError(static_cast<DWORD>(error)); }
 int WSAGetLastError() { return static_cast<int>(GetLastError()); }
 BOOL WSAIsBlocking() { return FALSE; }
 int WSACancelBlockingCall() { return Fail(WSAEINVAL); }
 
-HANDLE WSAAsyncGetServByName(HWND hWnd, UINT wMsg, const char* name, const char* proto, char* buf, int buflen) {
-  std::string n = name ? name : "";
-  std::string p = proto ? proto : "";
-  bool anyProto = proto == nullptr;
-  return StartLookup(hWnd, wMsg, buf, buflen, [n, p, anyProto](char* base, std::vector<char>* block) {
-    host::ServiceEntry e;
-    int r = host::FindService(n.c_str(), anyProto ? nullptr : p.c_str(), &e);
-    if (r < 0) return -r;
-    *block = ServiceBlock(base, e);
-    return 0;
-  });
-}
-
-HANDLE WSAAsyncGetServByPort(HWND hWnd, UINT wMsg, int port, const char* proto, char* buf, int buflen) {
-  std::string p = proto ? proto : "";
-  bool anyProto = proto == nullptr;
-  return StartLookup(hWnd, wMsg, buf, buflen, [port, p, anyProto](char* base, std::vector<char>* block) {
-    host::ServiceEntry e;
-    int r = host::FindServiceByPort(static_cast<std::uint16_t>(port), anyProto ? nullptr : p.c_str(), &e);
-    if (r < 0) return -r;
-    *block = ServiceBlock(base, e);
-    return 0;
-  });
-}
-
-HANDLE WSAAsyncGetProtoByName(HWND hWnd, UINT wMsg, const char* name, char* buf, int buflen) {
-  std::string n = name ? name : "";
-  return StartLookup(hWnd, wMsg, buf, buflen, [n](char* base, std::vector<char>* block) {
-    host::ProtocolEntry e;
-    int r = host::FindProtocol(n.c_str(), &e);
-    if (r < 0) return -r;
-    *block = ProtocolBlock(base, e);
-    return 0;
-  });
-}
-
-HANDLE WSAAsyncGetProtoByNumber(HWND hWnd, UINT wMsg, int number, char* buf, int buflen) {
-  return StartLookup(hWnd, wMsg, buf, buflen, [number](char* base, std::vector<char>* block) {
-    host::ProtocolEntry e;
-    int r = host::FindProtocolByNumber(number, &e);
-    if (r < 0) return -r;
-    *block = ProtocolBlock(base, e);
-    return 0;
-  });
-}
-
-HANDLE WSAAsyncGetHostByName(HWND hWnd, UINT wMsg, const char* name, char* buf, int buflen) {
-  if (!name || !buf) {
-    SetLastError(WSAEFAULT);
-    return nullptr;
-  }
-  std::string n = name;
-  return StartLookup(hWnd, wMsg, buf, buflen, [n](char* base, std::vector<char>* block) {
-    host::HostEntry e;
-    int r = host::ResolveName(n, &e);
-    if (r < 0) return -r;
-    *block = HostBlock(base, e);
-    return 0;
-  });
-}
-
-HANDLE WSAAsyncGetHostByAddr(HWND hWnd, UINT wMsg, const char* addr, int len, int type, char* buf, int buflen) {
-  if (!addr || !buf || len != 4) {
-    SetLastError(WSAEFAULT);
-    return nullptr;
-  }
-  if (type != AF_INET) {
-    SetLastError(WSAEAFNOSUPPORT);
-    return nullptr;
-  }
-  std::uint32_t ip;
-  std::memcpy(&ip, addr, 4);
-  return StartLookup(hWnd, wMsg, buf, buflen, [ip](char* base, std::vector<char>* block) {
-    host::HostEntry e;
-    int r = host::ResolveAddress(ip, &e);
-    if (r < 0) return -r;
-    *block = HostBlock(base, e);
-    return 0;
-  });
-}
-
-int WSACancelAsyncRequest(HANDLE hAsyncTaskHandle) {
-  std::lock_guard<std::mutex> lock(S().mu);
-  auto it = S().lookups.find(reinterpret_cast<std::uintptr_t>(hAsyncTaskHandle));
-  if (it == S().lookups.end() || it->second.cancelled) return Fail(WSAEINVAL);
-  it->second.cancelled = true;
-  return 0;
-}
-
 int WSAAsyncSelect(SOCKET s, HWND hWnd, UINT wMsg, LONG lEvent) {
-  std::lock_guard<std::mutex> lock(S().mu);
+  std::lock_guard<std::mutex> lock(Sockets().mu);
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   bool moved = k->hwnd != hWnd || k->msg != wMsg;
@@ -948,9 +521,9 @@ int WSAAsyncSelect(SOCKET s, HWND hWnd, UINT wMsg, LONG lEvent) {
 }
 
 int WSACleanup() {
-  std::lock_guard<std::mutex> lock(S().mu);
-  if (!S().started) return Fail(WSANOTINITIALISED);
-  --S().started;
+  std::lock_guard<std::mutex> lock(Sockets().mu);
+  if (!Sockets().started) return Fail(WSANOTINITIALISED);
+  --Sockets().started;
   return 0;
 }
 
@@ -966,8 +539,8 @@ int WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData) {
   lpWSAData->iMaxSockets = 1024;
   lpWSAData->iMaxUdpDg = 65467;
   if (major < 1 || (major == 1 && minor < 1)) return WSAVERNOTSUPPORTED;
-  std::lock_guard<std::mutex> lock(S().mu);
-  ++S().started;
+  std::lock_guard<std::mutex> lock(Sockets().mu);
+  ++Sockets().started;
   return 0;
 }
 
@@ -1016,26 +589,12 @@ const Export* Exports(int* count) {
 }
 
 void NoticeTaken(SOCKET s, LONG event) {
-  std::lock_guard<std::mutex> lock(S().mu);
+  std::lock_guard<std::mutex> lock(Sockets().mu);
   auto k = Find(s);
   if (!k || !(event & FD_READ)) return;
   k->acks = true;
   k->readQueued = false;
   WakePoller();
-}
-
-void HoldLookups(bool hold) {
-  State& st = S();
-  {
-    std::lock_guard<std::mutex> lock(st.mu);
-    st.hold = hold;
-  }
-  st.holdCv.notify_all();
-}
-
-int LookupsFinished() {
-  std::lock_guard<std::mutex> lock(S().mu);
-  return S().finished;
 }
 
 }  // namespace platform::wsock

@@ -33,7 +33,7 @@ struct Player {
   std::vector<platform::WavePlay> played;
 };
 
-Player& P() {
+Player& MediaPlayer() {
   static Player* player = new Player;
   return *player;
 }
@@ -84,7 +84,7 @@ void CancelNotice(Device& device, UINT code) {
 void CALLBACK PlayEnded(HWND hwnd, UINT, UINT_PTR timerId, DWORD) {
   ::KillTimer(hwnd, timerId);
   auto id = static_cast<MCIDEVICEID>(timerId - kPlayTimerBase);
-  Player& p = P();
+  Player& p = MediaPlayer();
   std::lock_guard<std::mutex> lock(p.mutex);
   auto it = p.devices.find(id);
   if (it == p.devices.end() || it->second.notifyWindow != hwnd) return;
@@ -113,7 +113,7 @@ MCIERROR Open(std::string type, std::string element, std::string alias, MCIDEVIC
   bytes << in.rdbuf();
   auto length = WaveLengthMs(bytes.str());
   if (!length) return MCIERR_INVALID_FILE;
-  Player& p = P();
+  Player& p = MediaPlayer();
   std::lock_guard<std::mutex> lock(p.mutex);
   if (alias.empty()) alias = element;
   if (FindDevice(p, alias)) return MCIERR_DUPLICATE_ALIAS;
@@ -124,7 +124,7 @@ MCIERROR Open(std::string type, std::string element, std::string alias, MCIDEVIC
 }
 
 MCIERROR Play(MCIDEVICEID id, HWND notify) {
-  Player& p = P();
+  Player& p = MediaPlayer();
   std::lock_guard<std::mutex> lock(p.mutex);
   auto it = p.devices.find(id);
   if (it == p.devices.end()) return MCIERR_INVALID_DEVICE_ID;
@@ -137,7 +137,7 @@ MCIERROR Play(MCIDEVICEID id, HWND notify) {
 }
 
 MCIERROR Stop(MCIDEVICEID id) {
-  Player& p = P();
+  Player& p = MediaPlayer();
   std::lock_guard<std::mutex> lock(p.mutex);
   auto it = p.devices.find(id);
   if (it == p.devices.end()) return MCIERR_INVALID_DEVICE_ID;
@@ -147,7 +147,7 @@ MCIERROR Stop(MCIDEVICEID id) {
 }
 
 MCIERROR Close(MCIDEVICEID id) {
-  Player& p = P();
+  Player& p = MediaPlayer();
   std::lock_guard<std::mutex> lock(p.mutex);
   if (id == MCI_ALL_DEVICE_ID) {
     for (auto& [key, device] : p.devices) CancelNotice(device, MCI_NOTIFY_ABORTED);
@@ -182,7 +182,7 @@ std::vector<std::string> Tokens(LPCSTR command) {
 
 MCIDEVICEID IdOf(const std::string& name) {
   if (Lower(name) == "all") return MCI_ALL_DEVICE_ID;
-  Player& p = P();
+  Player& p = MediaPlayer();
   std::lock_guard<std::mutex> lock(p.mutex);
   Device* device = FindDevice(p, name);
   return device ? device->id : 0;
@@ -196,7 +196,7 @@ void Answer(const std::string& text, LPSTR buffer, UINT length) {
 }
 
 MCIERROR Status(MCIDEVICEID id, const std::string& item, LPSTR buffer, UINT length) {
-  Player& p = P();
+  Player& p = MediaPlayer();
   std::lock_guard<std::mutex> lock(p.mutex);
   auto it = p.devices.find(id);
   if (it == p.devices.end()) return MCIERR_INVALID_DEVICE_ID;
@@ -289,19 +289,19 @@ BOOL mciGetErrorString(MCIERROR error, LPSTR buffer, UINT length) {
 namespace platform {
 
 std::vector<WavePlay> PlayedWaves() {
-  Player& p = P();
+  Player& p = MediaPlayer();
   std::lock_guard<std::mutex> lock(p.mutex);
   return p.played;
 }
 
 void ClearPlayedWaves() {
-  Player& p = P();
+  Player& p = MediaPlayer();
   std::lock_guard<std::mutex> lock(p.mutex);
   p.played.clear();
 }
 
 int OpenWaveDevices() {
-  Player& p = P();
+  Player& p = MediaPlayer();
   std::lock_guard<std::mutex> lock(p.mutex);
   return static_cast<int>(p.devices.size());
 }

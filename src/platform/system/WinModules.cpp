@@ -38,7 +38,7 @@ void AddBuiltIns(Table& t) {
   for (const char* name : {"wsock32.dll", "zelwsock32.dll"}) t.modules[name] = Module{name, {}, true, 0};
 }
 
-Table& T() {
+Table& ModuleTable() {
   static Table* table = [] {
     auto* t = new Table;
     AddBuiltIns(*t);
@@ -49,7 +49,7 @@ Table& T() {
 
 // Handles are the address of the table entry; entries are never erased.
 Module* FromHandle(HMODULE h) {
-  for (auto& [name, m] : T().modules)
+  for (auto& [name, m] : ModuleTable().modules)
     if (reinterpret_cast<HMODULE>(&m) == h) return &m;
   return nullptr;
 }
@@ -65,9 +65,9 @@ FARPROC BuiltIn(const Module&, const std::string& name) {
 }  // namespace
 
 HMODULE LoadLibrary(LPCSTR path) {
-  std::lock_guard<std::mutex> lock(T().mu);
-  auto it = T().modules.find(FileNameOf(path));
-  if (it == T().modules.end() || !it->second.loadable) {
+  std::lock_guard<std::mutex> lock(ModuleTable().mu);
+  auto it = ModuleTable().modules.find(FileNameOf(path));
+  if (it == ModuleTable().modules.end() || !it->second.loadable) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
@@ -76,7 +76,7 @@ HMODULE LoadLibrary(LPCSTR path) {
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
-  std::lock_guard<std::mutex> lock(T().mu);
+  std::lock_guard<std::mutex> lock(ModuleTable().mu);
   Module* m = FromHandle(module);
   if (!m || m->loads == 0) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -92,7 +92,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
-  std::lock_guard<std::mutex> lock(T().mu);
+  std::lock_guard<std::mutex> lock(ModuleTable().mu);
   Module* m = FromHandle(module);
   if (!m || m->loads == 0) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -105,29 +105,29 @@ BOOL FreeLibrary(HMODULE module) {
 namespace platform {
 
 void SetModuleLoadable(LPCSTR fileName, bool loadable) {
-  std::lock_guard<std::mutex> lock(T().mu);
-  auto it = T().modules.find(FileNameOf(fileName));
-  if (it != T().modules.end()) it->second.loadable = loadable;
+  std::lock_guard<std::mutex> lock(ModuleTable().mu);
+  auto it = ModuleTable().modules.find(FileNameOf(fileName));
+  if (it != ModuleTable().modules.end()) it->second.loadable = loadable;
 }
 
 void OverrideProcAddress(LPCSTR fileName, LPCSTR name, FARPROC function) {
-  std::lock_guard<std::mutex> lock(T().mu);
-  auto it = T().modules.find(FileNameOf(fileName));
-  if (it != T().modules.end() && name) it->second.overrides[name] = function;
+  std::lock_guard<std::mutex> lock(ModuleTable().mu);
+  auto it = ModuleTable().modules.find(FileNameOf(fileName));
+  if (it != ModuleTable().modules.end() && name) it->second.overrides[name] = function;
 }
 
 void ResetModules() {
-  std::lock_guard<std::mutex> lock(T().mu);
-  for (auto& [name, m] : T().modules) {
+  std::lock_guard<std::mutex> lock(ModuleTable().mu);
+  for (auto& [name, m] : ModuleTable().modules) {
     m.overrides.clear();
     m.loadable = true;
   }
 }
 
 int ModuleLoadCount(LPCSTR fileName) {
-  std::lock_guard<std::mutex> lock(T().mu);
-  auto it = T().modules.find(FileNameOf(fileName));
-  return it == T().modules.end() ? 0 : it->second.loads;
+  std::lock_guard<std::mutex> lock(ModuleTable().mu);
+  auto it = ModuleTable().modules.find(FileNameOf(fileName));
+  return it == ModuleTable().modules.end() ? 0 : it->second.loads;
 }
 
 }  // namespace platform

@@ -1,0 +1,143 @@
+#pragma once
+// The state that the message layer's sources share: thread queues
+// (WinQueues.cpp), timers (WinTimers.cpp), the window registry
+// (WinWindows.cpp) and window geometry (WinGeometry.cpp). Not for use
+// outside src/platform/kernel.
+#include "platform/kernel/WinMessages.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <condition_variable>
+#include <string>
+#include <vector>
+
+namespace platform::messages {
+
+struct Queue;
+
+struct SentMessage {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  LRESULT result = 0;
+  bool done = false;  // guarded by the sender's queue
+  std::shared_ptr<Queue> sender;
+};
+
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT period;
+  std::int64_t due;
+  TIMERPROC proc;
+  std::uint64_t order;
+};
+
+struct Queue {
+  explicit Queue(DWORD id) : threadId(id) {}
+  const DWORD threadId;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::shared_ptr<SentMessage>> sent;
+  std::deque<MSG> posted;
+  std::vector<Timer> timers;
+  std::uint64_t nextTimerOrder = 0;
+  bool quit = false;
+  int quitCode = 0;
+  bool dead = false;
+  int suspendCount = 0;
+  HWND active = nullptr;
+};
+
+struct ClassInfo {
+  WNDCLASS wc;
+  std::string name;
+  std::string menuName;
+};
+
+struct Window {
+  HWND hwnd;
+  std::string className;
+  WNDPROC proc;
+  std::string title;
+  DWORD style;
+  DWORD exStyle;
+  HWND parent;
+  HMENU menu;
+  HINSTANCE instance;
+  LONG_PTR userData = 0;
+  std::vector<unsigned char> extra;
+  std::shared_ptr<Queue> queue;
+  bool destroying = false;
+  LONG x = 0, y = 0, cx = 0, cy = 0;
+  double z = 0;  // place among siblings: higher is nearer the top
+};
+
+struct Slot {
+  std::uint16_t generation = 0;
+  std::shared_ptr<Window> window;
+};
+
+// Lock order: a queue's mutex may be held while taking the registry's,
+// never the other way round.
+struct Registry {
+  std::mutex mutex;
+  std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 is never used
+  std::deque<std::uint16_t> freeSlots;
+  std::map<std::string, ClassInfo> classes;
+  std::map<DWORD, std::weak_ptr<Queue>> queues;
+  std::map<DWORD, std::shared_ptr<Queue>> prepared;
+  std::map<std::string, UINT> registeredMessages;
+  std::map<UINT, std::string> registeredNames;  // as first written
+  UINT nextRegisteredMessage = 0xC000;
+  HWND foreground = nullptr;
+  double topZ = 0;     // place of the window last put on top
+  double bottomZ = 0;  // place of the window last put at the bottom
+};
+
+// The one registry of the process; it outlives every thread's exit.
+Registry& WindowRegistry();
+
+struct ThreadState {
+  DWORD id = 0;
+  std::shared_ptr<Queue> queue;
+  ~ThreadState();
+};
+
+extern thread_local ThreadState t_state;
+extern thread_local int t_servingSent;
+extern thread_local DWORD t_messageTime;
+
+enum class Take { Nothing, Message, Quit };
+
+// Window registry (WinWindows.cpp).
+std::string Lower(LPCSTR text);
+// The window of a handle, or null; the registry's mutex must be held.
+std::shared_ptr<Window> LookupLocked(Registry& r, HWND hwnd);
+std::shared_ptr<Window> Lookup(HWND hwnd);
+std::shared_ptr<Window> LookupOrFail(HWND hwnd);
+LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void FreeSlot(Registry& r, HWND hwnd);
+std::vector<HWND> WindowsWhere(bool (*test)(const Window&, const void*), const void* arg);
+void CopyText(const std::string& text, LPSTR buffer, int size);
+
+// Queues (WinQueues.cpp).
+DWORD CurrentThreadId();
+Queue& CurrentQueue();
+std::shared_ptr<Queue> QueueOfThread(DWORD threadId);
+void EndQueue(bool destroyWindows);
+bool Matches(const MSG& msg, HWND filter, UINT filterMin, UINT filterMax);
+
+// Timers (WinTimers.cpp).
+bool TimerMatches(const Timer& t, HWND filter, UINT filterMin, UINT filterMax);
+void RemoveTimersOf(const std::shared_ptr<Queue>& queue, HWND hwnd);
+// Whether proc is the procedure of one of the calling thread's timers.
+bool IsTimerProcOfThisThread(LPARAM proc);
+void WakeAllQueues(bool rebased, std::int64_t oldMillis, std::int64_t newMillis);
+
+}  // namespace platform::messages

@@ -1,0 +1,406 @@
+// The thread queues: posting, sending, retrieval and dispatch, waits for
+// input, and the start and end of a thread's queue.
+#include "platform/kernel/MessagesInternal.h"
+
+#include "platform/kernel/WinClock.h"
+#include "platform/kernel/WinError.h"
+#include "platform/kernel/WinSync.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <unistd.h>
+
+namespace platform::messages {
+
+namespace {
+std::atomic<DWORD> g_nextThreadId{1000};
+}  // namespace
+
+ThreadState::~ThreadState() {
+  if (queue) EndQueue(false);
+}
+
+thread_local ThreadState t_state;
+thread_local int t_servingSent = 0;
+thread_local DWORD t_messageTime = 0;
+
+DWORD CurrentThreadId() {
+  if (t_state.id == 0) t_state.id = g_nextThreadId.fetch_add(1);
+  return t_state.id;
+}
+
+Queue& CurrentQueue() {
+  if (!t_state.queue) {
+    DWORD id = CurrentThreadId();
+    Registry& r = WindowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.prepared.find(id);
+    if (it != r.prepared.end()) {
+      t_state.queue = it->second;
+      r.prepared.erase(it);
+    } else {
+      t_state.queue = std::make_shared<Queue>(id);
+    }
+    r.queues[id] = t_state.queue;
+  }
+  return *t_state.queue;
+}
+
+std::shared_ptr<Queue> QueueOfThread(DWORD threadId) {
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto it = r.queues.find(threadId);
+  if (it != r.queues.end())
+    if (auto queue = it->second.lock()) return queue;
+  auto prepared = r.prepared.find(threadId);
+  if (prepared != r.prepared.end()) return prepared->second;
+  return nullptr;
+}
+
+struct ClockHookup {
+  ClockHookup() { platform::SetClockListener(&WakeAllQueues); }
+} g_clockHookup;
+
+void Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result) {
+  std::lock_guard<std::mutex> lock(sent->sender->mutex);
+  sent->result = result;
+  sent->done = true;
+  sent->sender->wake.notify_all();
+}
+
+// Serves the messages other threads sent to this thread's windows.
+void ServeSent(Queue& queue) {
+  for (;;) {
+    std::shared_ptr<SentMessage> sent;
+    {
+      std::lock_guard<std::mutex> lock(queue.mutex);
+      if (queue.sent.empty()) return;
+      sent = queue.sent.front();
+      queue.sent.pop_front();
+    }
+    ++t_servingSent;
+    LRESULT result = CallProc(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+    --t_servingSent;
+    Complete(sent, result);
+  }
+}
+
+// A filter window of -1 takes only thread messages (no window).
+bool Matches(const MSG& msg, HWND filter, UINT filterMin, UINT filterMax) {
+  HWND threadOnly = reinterpret_cast<HWND>(static_cast<INT_PTR>(-1));
+  if (filter == threadOnly ? msg.hwnd != nullptr : (filter && msg.hwnd != filter)) return false;
+  if (filterMin == 0 && filterMax == 0) return true;
+  return msg.message >= filterMin && msg.message <= filterMax;
+}
+
+// Takes the next posted message, quit request or due timer. Posted messages
+// of windows that are gone are dropped on the way.
+Take TakeNext(Queue& queue, MSG* out, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
+  for (;;) {
+    std::unique_lock<std::mutex> lock(queue.mutex);
+    auto it = std::find_if(queue.posted.begin(), queue.posted.end(),
+                           [&](const MSG& m) { return Matches(m, filter, filterMin, filterMax); });
+    if (it != queue.posted.end()) {
+      MSG msg = *it;
+      if (remove || (msg.hwnd && !IsWindow(msg.hwnd))) queue.posted.erase(it);
+      if (msg.hwnd && !IsWindow(msg.hwnd)) continue;
+      *out = msg;
+      return msg.message == WM_QUIT ? Take::Quit : Take::Message;
+    }
+    if (queue.quit) {
+      if (remove) queue.quit = false;
+      *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, GetTickCount(), {0, 0}};
+      return Take::Quit;
+    }
+    std::int64_t now = platform::ClockMillis();
+    Timer* best = nullptr;
+    for (Timer& t : queue.timers) {
+      if (t.due > now || !TimerMatches(t, filter, filterMin, filterMax)) continue;
+      if (!best || t.due < best->due || (t.due == best->due && t.order < best->order)) best = &t;
+    }
+    if (!best) return Take::Nothing;
+    *out = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), GetTickCount(), {0, 0}};
+    if (remove) best->due = now + best->period;
+    return Take::Message;
+  }
+}
+
+// Whether a retrieval with the filter would find something.
+bool HasInputLocked(Queue& queue, HWND filter = nullptr, UINT filterMin = 0, UINT filterMax = 0) {
+  if (!queue.sent.empty() || queue.quit) return true;
+  if (std::any_of(queue.posted.begin(), queue.posted.end(),
+                  [&](const MSG& m) { return Matches(m, filter, filterMin, filterMax); }))
+    return true;
+  std::int64_t now = platform::ClockMillis();
+  return std::any_of(queue.timers.begin(), queue.timers.end(), [&](const Timer& t) {
+    return t.due <= now && TimerMatches(t, filter, filterMin, filterMax);
+  });
+}
+
+// Waits until something may have arrived: a message, a clock change, or
+// (on the real clock) the due time of the first timer the filter takes.
+// limitMs, when not negative, bounds the wait in real time.
+void WaitForInput(Queue& queue, std::unique_lock<std::mutex>& lock, HWND filter = nullptr, UINT filterMin = 0,
+                  UINT filterMax = 0, std::int64_t limitMs = -1) {
+  std::int64_t delay = INT64_MAX;
+  if (!platform::IsVirtualClock())
+    for (const Timer& t : queue.timers)
+      if (TimerMatches(t, filter, filterMin, filterMax))
+        delay = std::min(delay, std::max<std::int64_t>(0, t.due - platform::ClockMillis()));
+  if (limitMs >= 0) delay = std::min(delay, limitMs);
+  if (delay == INT64_MAX)
+    queue.wake.wait(lock);
+  else if (delay > 0)
+    queue.wake.wait_for(lock, std::chrono::milliseconds(delay));
+}
+
+void WaitWhileSuspendedLocked(Queue& queue, std::unique_lock<std::mutex>& lock) {
+  queue.wake.wait(lock, [&] { return queue.suspendCount <= 0; });
+}
+
+// One round of message retrieval; wait says whether to block for input.
+BOOL Retrieve(LPMSG msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool wait, Take* taken) {
+  Queue& queue = CurrentQueue();
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(queue.mutex);
+      WaitWhileSuspendedLocked(queue, lock);
+    }
+    ServeSent(queue);
+    *taken = TakeNext(queue, msg, filter, filterMin, filterMax, remove);
+    if (*taken != Take::Nothing) {
+      t_messageTime = msg->time;
+      return TRUE;
+    }
+    if (!wait) return FALSE;
+    std::unique_lock<std::mutex> lock(queue.mutex);
+    if (HasInputLocked(queue, filter, filterMin, filterMax)) continue;
+    WaitForInput(queue, lock, filter, filterMin, filterMax);
+  }
+}
+
+BOOL PostTo(Queue& queue, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  if (queue.dead) {
+    SetLastError(hwnd ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_THREAD_ID);
+    return FALSE;
+  }
+  queue.posted.push_back(MSG{hwnd, message, wParam, lParam, GetTickCount(), {0, 0}});
+  queue.wake.notify_all();
+  return TRUE;
+}
+
+void EndQueue(bool destroyWindows) {
+  auto queue = t_state.queue;
+  if (!queue) return;
+  DWORD self = queue->threadId;
+  auto mine = WindowsWhere(
+      [](const Window& w, const void* id) {
+        return w.queue->threadId == *static_cast<const DWORD*>(id) && !LookupLocked(WindowRegistry(), w.parent);
+      },
+      &self);
+  if (destroyWindows) {
+    for (HWND hwnd : mine) DestroyWindow(hwnd);
+  }
+  std::deque<std::shared_ptr<SentMessage>> unanswered;
+  {
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    queue->dead = true;
+    unanswered.swap(queue->sent);
+    queue->posted.clear();
+    queue->timers.clear();
+  }
+  for (auto& sent : unanswered) Complete(sent, 0);
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  for (std::size_t i = 1; i < r.slots.size(); ++i) {
+    auto& window = r.slots[i].window;
+    if (window && window->queue == queue) FreeSlot(r, window->hwnd);
+  }
+  r.queues.erase(self);
+  t_state.queue.reset();
+}
+
+}  // namespace platform::messages
+
+using namespace platform::messages;
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!hwnd) return PostTo(CurrentQueue(), nullptr, message, wParam, lParam);
+  auto window = LookupOrFail(hwnd);
+  if (!window) return FALSE;
+  return PostTo(*window->queue, hwnd, message, wParam, lParam);
+}
+
+BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto queue = QueueOfThread(threadId);
+  if (!queue) {
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+  }
+  return PostTo(*queue, nullptr, message, wParam, lParam);
+}
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto window = LookupOrFail(hwnd);
+  if (!window) return 0;
+  if (window->queue->threadId == CurrentThreadId()) return CallProc(hwnd, message, wParam, lParam);
+  Queue& self = CurrentQueue();
+  auto sent = std::make_shared<SentMessage>();
+  *sent = SentMessage{hwnd, message, wParam, lParam, 0, false, t_state.queue};
+  {
+    std::lock_guard<std::mutex> lock(window->queue->mutex);
+    if (window->queue->dead) return 0;
+    window->queue->sent.push_back(sent);
+    window->queue->wake.notify_all();
+  }
+  for (;;) {
+    ServeSent(self);
+    std::unique_lock<std::mutex> lock(self.mutex);
+    if (sent->done) return sent->result;
+    if (!self.sent.empty()) continue;
+    self.wake.wait(lock);
+  }
+}
+
+BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+  Take taken;
+  Retrieve(msg, hwnd, filterMin, filterMax, true, true, &taken);
+  return taken == Take::Quit ? FALSE : TRUE;
+}
+
+BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+  Take taken;
+  return Retrieve(msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, false, &taken);
+}
+
+BOOL WaitMessage() {
+  Queue& queue = CurrentQueue();
+  ServeSent(queue);
+  std::unique_lock<std::mutex> lock(queue.mutex);
+  while (!HasInputLocked(queue)) WaitForInput(queue, lock);
+  return TRUE;
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+// A WM_TIMER whose lParam is not a procedure of this thread's timers (one
+// that was posted, say) is an ordinary message for its window.
+LRESULT DispatchMessage(const MSG* msg) {
+  if (!msg) return 0;
+  if (msg->message == WM_TIMER && msg->lParam && IsTimerProcOfThisThread(msg->lParam)) {
+    if (msg->hwnd && !IsWindow(msg->hwnd)) return 0;
+    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
+  auto window = Lookup(msg->hwnd);
+  if (!window || window->queue->threadId != CurrentThreadId()) return 0;
+  return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+void PostQuitMessage(int exitCode) {
+  Queue& queue = CurrentQueue();
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  queue.quit = true;
+  queue.quitCode = exitCode;
+  queue.wake.notify_all();
+}
+
+BOOL InSendMessage() { return t_servingSent > 0 ? TRUE : FALSE; }
+DWORD GetMessageTime() { return t_messageTime; }
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, DWORD) {
+  Queue& queue = CurrentQueue();
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(queue.mutex);
+      if (HasInputLocked(queue)) return WAIT_OBJECT_0 + count;
+      if (count == 0) {
+        auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        if (ms != INFINITE && waited.count() >= static_cast<std::int64_t>(ms)) return WAIT_TIMEOUT;
+        WaitForInput(queue, lock, nullptr, 0, 0, ms == INFINITE ? -1 : static_cast<std::int64_t>(ms) - waited.count());
+        if (HasInputLocked(queue)) return WAIT_OBJECT_0;
+      }
+    }
+    if (count > 0) {
+      DWORD result = WaitForMultipleObjects(count, handles, waitAll, 5);
+      if (result != WAIT_TIMEOUT) return result;
+    }
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (ms != INFINITE && waited.count() >= static_cast<std::int64_t>(ms)) return WAIT_TIMEOUT;
+  }
+}
+
+namespace platform {
+
+void EnsureMessageQueue() { CurrentQueue(); }
+
+int PumpMessages() {
+  int handled = 0;
+  MSG msg;
+  Take taken;
+  while (Retrieve(&msg, nullptr, 0, 0, true, false, &taken)) {
+    if (taken == Take::Quit) {
+      Queue& queue = CurrentQueue();
+      std::lock_guard<std::mutex> lock(queue.mutex);
+      queue.quit = true;
+      queue.quitCode = static_cast<int>(msg.wParam);
+      break;
+    }
+    DispatchMessage(&msg);
+    ++handled;
+  }
+  return handled;
+}
+
+int QueuedSentMessages() {
+  Queue& queue = CurrentQueue();
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  return static_cast<int>(queue.sent.size());
+}
+
+bool QuitPending() {
+  Queue& queue = CurrentQueue();
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  return queue.quit;
+}
+
+DWORD AllocateThreadId() { return g_nextThreadId.fetch_add(1); }
+
+void AdoptThreadId(DWORD threadId) { t_state.id = threadId; }
+
+void PrepareThreadQueue(DWORD threadId) {
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.prepared[threadId] = std::make_shared<Queue>(threadId);
+}
+
+void EndThreadQueue() { EndQueue(true); }
+
+int SuspendThreadQueue(DWORD threadId) {
+  auto queue = QueueOfThread(threadId);
+  if (!queue) return -1;
+  std::lock_guard<std::mutex> lock(queue->mutex);
+  return queue->suspendCount++;
+}
+
+int ResumeThreadQueue(DWORD threadId) {
+  auto queue = QueueOfThread(threadId);
+  if (!queue) return -1;
+  std::lock_guard<std::mutex> lock(queue->mutex);
+  int previous = queue->suspendCount;
+  if (queue->suspendCount > 0) --queue->suspendCount;
+  queue->wake.notify_all();
+  return previous;
+}
+
+void WaitWhileSuspended() {
+  Queue& queue = CurrentQueue();
+  std::unique_lock<std::mutex> lock(queue.mutex);
+  WaitWhileSuspendedLocked(queue, lock);
+}
+
+}  // namespace platform

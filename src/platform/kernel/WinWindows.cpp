@@ -1,0 +1,461 @@
+// Window classes, the window registry, window data and texts, and
+// registered message names.
+#include "platform/kernel/MessagesInternal.h"
+
+#include "platform/kernel/WinClock.h"
+#include "platform/kernel/WinError.h"
+#include "platform/kernel/WinSync.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <unistd.h>
+
+namespace platform::messages {
+
+Registry& WindowRegistry() {
+  static Registry* registry = new Registry;  // outlives every thread's exit
+  return *registry;
+}
+
+namespace {
+
+thread_local platform::CreateHook t_createHook = nullptr;
+thread_local void* t_createContext = nullptr;
+
+HWND MakeHandle(std::uint16_t index, std::uint16_t generation) {
+  return reinterpret_cast<HWND>(static_cast<UINT_PTR>((static_cast<DWORD>(generation) << 16) | index));
+}
+
+}  // namespace
+
+std::string Lower(LPCSTR text) {
+  std::string s = text ? text : "";
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The window of a handle, or null; the registry's mutex must be held.
+std::shared_ptr<Window> LookupLocked(Registry& r, HWND hwnd) {
+  UINT_PTR value = reinterpret_cast<UINT_PTR>(hwnd);
+  if (value == 0 || value > 0xFFFFFFFFu) return nullptr;
+  std::size_t index = value & 0xFFFF;
+  auto generation = static_cast<std::uint16_t>(value >> 16);
+  if (index == 0 || index >= r.slots.size()) return nullptr;
+  const Slot& slot = r.slots[index];
+  if (slot.generation != generation || !slot.window) return nullptr;
+  return slot.window;
+}
+
+std::shared_ptr<Window> Lookup(HWND hwnd) {
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return LookupLocked(r, hwnd);
+}
+
+std::shared_ptr<Window> LookupOrFail(HWND hwnd) {
+  auto window = Lookup(hwnd);
+  if (!window) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return window;
+}
+
+LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto window = Lookup(hwnd);
+  if (!window) return 0;
+  WNDPROC proc;
+  {
+    std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+    proc = window->proc;
+  }
+  return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+void FreeSlot(Registry& r, HWND hwnd) {
+  std::size_t index = reinterpret_cast<UINT_PTR>(hwnd) & 0xFFFF;
+  Slot& slot = r.slots[index];
+  slot.window.reset();
+  slot.generation = static_cast<std::uint16_t>(slot.generation == 0xFFFF ? 1 : slot.generation + 1);
+  r.freeSlots.push_back(static_cast<std::uint16_t>(index));
+}
+
+std::vector<HWND> WindowsWhere(bool (*test)(const Window&, const void*), const void* arg) {
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  std::vector<HWND> found;
+  for (const Slot& slot : r.slots)
+    if (slot.window && test(*slot.window, arg)) found.push_back(slot.window->hwnd);
+  return found;
+}
+
+void CopyText(const std::string& text, LPSTR buffer, int size) {
+  if (!buffer || size <= 0) return;
+  std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+}
+
+}  // namespace platform::messages
+
+using namespace platform::messages;
+
+ATOM RegisterClass(const WNDCLASS* wc) {
+  if (!wc || !wc->lpszClassName || !*wc->lpszClassName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  std::string key = Lower(wc->lpszClassName);
+  if (r.classes.count(key)) {
+    SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+    return 0;
+  }
+  ClassInfo& info = r.classes[key];
+  info.wc = *wc;
+  info.name = wc->lpszClassName;
+  info.menuName = wc->lpszMenuName ? wc->lpszMenuName : "";
+  info.wc.lpszClassName = nullptr;
+  info.wc.lpszMenuName = nullptr;
+  return static_cast<ATOM>(0xC000 + r.classes.size());
+}
+
+BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  if (r.classes.erase(Lower(className)) == 0) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL GetClassInfo(HINSTANCE, LPCSTR className, LPWNDCLASS wc) {
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto it = r.classes.find(Lower(className));
+  if (it == r.classes.end()) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return FALSE;
+  }
+  if (wc) {
+    *wc = it->second.wc;
+    wc->lpszClassName = it->second.name.c_str();
+    wc->lpszMenuName = it->second.menuName.empty() ? nullptr : it->second.menuName.c_str();
+  }
+  return TRUE;
+}
+
+int GetClassName(HWND hwnd, LPSTR buffer, int size) {
+  auto window = LookupOrFail(hwnd);
+  if (!window || !buffer || size <= 0) return 0;
+  CopyText(window->className, buffer, size);
+  return static_cast<int>(std::strlen(buffer));
+}
+
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
+                    HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  if (parent == HWND_MESSAGE) parent = nullptr;
+  if (parent && !IsWindow(parent)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  auto window = std::make_shared<Window>();
+  CurrentQueue();
+  window->queue = t_state.queue;
+  {
+    Registry& r = WindowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto cls = r.classes.find(Lower(className));
+    if (cls == r.classes.end()) {
+      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+      return nullptr;
+    }
+    std::uint16_t index;
+    if (!r.freeSlots.empty()) {
+      index = r.freeSlots.front();
+      r.freeSlots.pop_front();
+    } else if (r.slots.size() <= 0xFFFF) {
+      index = static_cast<std::uint16_t>(r.slots.size());
+      r.slots.emplace_back();
+    } else {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    Slot& slot = r.slots[index];
+    if (slot.generation == 0) slot.generation = 1;
+    window->hwnd = MakeHandle(index, slot.generation);
+    window->className = cls->second.name;
+    window->proc = cls->second.wc.lpfnWndProc;
+    window->title = title ? title : "";
+    window->style = style;
+    window->exStyle = exStyle;
+    window->parent = parent;
+    window->menu = menu;
+    window->instance = instance;
+    window->extra.assign(static_cast<std::size_t>(std::max(0, cls->second.wc.cbWndExtra)), 0);
+    window->x = x == CW_USEDEFAULT ? 0 : x;
+    window->y = y == CW_USEDEFAULT ? 0 : y;
+    window->cx = width == CW_USEDEFAULT ? 0 : std::max(0, width);
+    window->cy = height == CW_USEDEFAULT ? 0 : std::max(0, height);
+    window->z = ++r.topZ;
+    slot.window = window;
+  }
+  HWND hwnd = window->hwnd;
+  if (auto hook = t_createHook) {
+    t_createHook = nullptr;
+    hook(hwnd, t_createContext);
+  }
+  CREATESTRUCT cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), title, className,
+                  exStyle};
+  if (!CallProc(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+    DestroyWindow(hwnd);
+    return nullptr;
+  }
+  if (CallProc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    DestroyWindow(hwnd);
+    return nullptr;
+  }
+  return IsWindow(hwnd) ? hwnd : nullptr;
+}
+
+HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height, HWND parent,
+                  HMENU menu, HINSTANCE instance, LPVOID param) {
+  return CreateWindowEx(0, className, title, style, x, y, width, height, parent, menu, instance, param);
+}
+
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCCREATE:
+      return TRUE;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_SETTEXT: {
+      auto window = Lookup(hwnd);
+      if (!window) return FALSE;
+      std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+      window->title = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      auto window = Lookup(hwnd);
+      if (!window) return 0;
+      std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+      CopyText(window->title, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
+      return wParam ? static_cast<LRESULT>(std::strlen(reinterpret_cast<LPSTR>(lParam))) : 0;
+    }
+    case WM_GETTEXTLENGTH: {
+      auto window = Lookup(hwnd);
+      if (!window) return 0;
+      std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+      return static_cast<LRESULT>(window->title.size());
+    }
+    default:
+      return 0;
+  }
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+  auto window = LookupOrFail(hwnd);
+  if (!window) return FALSE;
+  if (window->queue->threadId != CurrentThreadId()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  {
+    std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+    if (window->destroying) return TRUE;
+    window->destroying = true;
+  }
+  CallProc(hwnd, WM_DESTROY, 0, 0);
+  auto children = WindowsWhere([](const Window& w, const void* parent) { return w.parent == *static_cast<const HWND*>(parent); },
+                               &hwnd);
+  for (HWND child : children) DestroyWindow(child);
+  CallProc(hwnd, WM_NCDESTROY, 0, 0);
+  RemoveTimersOf(window->queue, hwnd);
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  if (LookupLocked(r, hwnd)) FreeSlot(r, hwnd);
+  return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) { return Lookup(hwnd) ? TRUE : FALSE; }
+
+HWND FindWindow(LPCSTR className, LPCSTR title) {
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  std::string cls = Lower(className);
+  std::string text = Lower(title);
+  for (const Slot& slot : r.slots) {
+    const auto& w = slot.window;
+    if (!w || w->destroying || LookupLocked(r, w->parent)) continue;
+    if (className && Lower(w->className.c_str()) != cls) continue;
+    if (title && Lower(w->title.c_str()) != text) continue;
+    return w->hwnd;
+  }
+  return nullptr;
+}
+
+DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
+  auto window = LookupOrFail(hwnd);
+  if (!window) return 0;
+  if (processId) *processId = GetCurrentProcessId();
+  return window->queue->threadId;
+}
+
+DWORD GetCurrentThreadId() { return CurrentThreadId(); }
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
+HWND GetParent(HWND hwnd) {
+  auto window = LookupOrFail(hwnd);
+  if (!window) return nullptr;
+  std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+  return window->parent;
+}
+
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
+  auto window = LookupOrFail(hwnd);
+  if (!window) return 0;
+  std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+  switch (index) {
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(window->proc);
+    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(window->instance);
+    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(window->parent);
+    case GWLP_ID: return reinterpret_cast<LONG_PTR>(window->menu);
+    case GWL_STYLE: return static_cast<LONG_PTR>(window->style);
+    case GWL_EXSTYLE: return static_cast<LONG_PTR>(window->exStyle);
+    case GWLP_USERDATA: return window->userData;
+    default:
+      break;
+  }
+  if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > window->extra.size()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  LONG_PTR value;
+  std::memcpy(&value, window->extra.data() + index, sizeof value);
+  return value;
+}
+
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
+  auto window = LookupOrFail(hwnd);
+  if (!window) return 0;
+  std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+  LONG_PTR old = 0;
+  switch (index) {
+    case GWLP_WNDPROC:
+      old = reinterpret_cast<LONG_PTR>(window->proc);
+      window->proc = reinterpret_cast<WNDPROC>(value);
+      return old;
+    case GWLP_HINSTANCE:
+      old = reinterpret_cast<LONG_PTR>(window->instance);
+      window->instance = reinterpret_cast<HINSTANCE>(value);
+      return old;
+    case GWLP_HWNDPARENT:
+      old = reinterpret_cast<LONG_PTR>(window->parent);
+      window->parent = reinterpret_cast<HWND>(value);
+      return old;
+    case GWLP_ID:
+      old = reinterpret_cast<LONG_PTR>(window->menu);
+      window->menu = reinterpret_cast<HMENU>(value);
+      return old;
+    case GWL_STYLE:
+      old = static_cast<LONG_PTR>(window->style);
+      window->style = static_cast<DWORD>(value);
+      return old;
+    case GWL_EXSTYLE:
+      old = static_cast<LONG_PTR>(window->exStyle);
+      window->exStyle = static_cast<DWORD>(value);
+      return old;
+    case GWLP_USERDATA:
+      old = window->userData;
+      window->userData = value;
+      return old;
+    default:
+      break;
+  }
+  if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > window->extra.size()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::memcpy(&old, window->extra.data() + index, sizeof old);
+  std::memcpy(window->extra.data() + index, &value, sizeof value);
+  return old;
+}
+
+LONG GetWindowLong(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtr(hwnd, index)); }
+LONG SetWindowLong(HWND hwnd, int index, LONG value) {
+  return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value));
+}
+
+BOOL SetWindowText(HWND hwnd, LPCSTR text) {
+  if (!LookupOrFail(hwnd)) return FALSE;
+  return SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
+}
+
+// Read directly, as Win32 does for windows of other processes, so that any
+// thread can ask without waiting for the owner's queue.
+int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
+  auto window = LookupOrFail(hwnd);
+  if (!window || !buffer || size <= 0) return 0;
+  std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+  CopyText(window->title, buffer, size);
+  return static_cast<int>(std::strlen(buffer));
+}
+
+int GetWindowTextLength(HWND hwnd) {
+  auto window = LookupOrFail(hwnd);
+  if (!window) return 0;
+  std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+  return static_cast<int>(window->title.size());
+}
+
+UINT RegisterWindowMessage(LPCSTR name) {
+  if (!name || !*name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto it = r.registeredMessages.find(Lower(name));
+  if (it != r.registeredMessages.end()) return it->second;
+  if (r.nextRegisteredMessage > 0xFFFF) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  UINT number = r.nextRegisteredMessage++;
+  r.registeredMessages.emplace(Lower(name), number);
+  r.registeredNames.emplace(number, name);
+  return number;
+}
+
+UINT RegisterClipboardFormat(LPCSTR name) { return RegisterWindowMessage(name); }
+
+int GetClipboardFormatName(UINT format, LPSTR buffer, int size) {
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto it = r.registeredNames.find(format);
+  if (it == r.registeredNames.end() || !buffer || size <= 0) {
+    SetLastError(it == r.registeredNames.end() ? ERROR_INVALID_PARAMETER : ERROR_INSUFFICIENT_BUFFER);
+    if (buffer && size > 0) buffer[0] = '\0';
+    return 0;
+  }
+  CopyText(it->second, buffer, size);
+  return static_cast<int>(std::strlen(buffer));
+}
+
+// Polls the objects in short real-time steps: waits on objects and on the
+
+namespace platform {
+
+void SetCreateHook(CreateHook hook, void* context) {
+  t_createHook = hook;
+  t_createContext = context;
+}
+
+}  // namespace platform
