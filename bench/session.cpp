@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/BCPacket.h"
+#include "data/BCPacket.h"
 #include "net/BCServerSession.h"
 #include "net/BCSessionCodes.h"
 #include "net/BCSocketApi.h"

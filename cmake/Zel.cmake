@@ -60,3 +60,22 @@ function(zel_tests)
                  ENVIRONMENT "ZEL_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
   endforeach()
 endfunction()
+
+# zel_check_layers(layer...)
+# The layers bottom first. Fails the configuration when a layer's library
+# links to its own layer's or a higher layer's library: calls upward go
+# through the seams' tables of operations (src/README.md), never through a link.
+function(zel_check_layers)
+  set(below)
+  foreach(layer ${ARGN})
+    if(TARGET zel_${layer})
+      get_target_property(links zel_${layer} LINK_LIBRARIES)
+      foreach(link ${links})
+        if(link MATCHES "^zel_" AND NOT link IN_LIST below)
+          message(FATAL_ERROR "zel_${layer} links ${link}, which is not below it")
+        endif()
+      endforeach()
+    endif()
+    list(APPEND below zel_${layer})
+  endforeach()
+endfunction()

@@ -1,25 +1,17 @@
 #include "core/BCCoreStandIns.h"
 
-#include "data/BCContact.h"
+#include <atomic>
 
-BCOwner* g_CurrentOwner = nullptr;
-BCPtrVector g_Contacts;
-char g_DatabaseFolder[MAX_PATH] = "";
-int g_OsKind = 4;
-DWORD g_SocksProxyAddress = 0;
-CWnd* g_MainWnd = nullptr;
+#include "data/BCSeams.h"
 
 namespace {
-int g_connected = 0;
+std::atomic<int> g_sessionConnected{0};
 }
 
-BCContact* FindContact(DWORD number) {
-  for (int i = 0; i < g_Contacts.GetCount(); ++i) {
-    BCContact* contact = static_cast<BCContact*>(g_Contacts.GetAt(i));
-    if (contact->m_number == number) return contact;
-  }
-  return nullptr;
-}
+void SetSessionConnected(int connected) { g_sessionConnected = connected; }
 
-int IsConnected() { return g_connected; }
-void SetConnectedForStats(int connected) { g_connected = connected; }
+void InstallCoreSeams() {
+  BCCoreOps ops;
+  ops.IsConnected = [] { return g_sessionConnected.load(); };
+  InstallCoreOps(ops);
+}

@@ -1,28 +1,8 @@
 #pragma once
-// The controller's globals and look-ups that the data model reads. They are
-// kept here until the owners, contact list and connection code take them
-// over under the same names.
-#include "data/BCPtrVector.h"
-#include "platform/kernel/WinTypes.h"
+// The controller's entries in the data layer's seams (data/BCSeams.h). The
+// program installs them once at start-up, before any thread starts.
 
-class BCOwner;
-class BCContact;
-class CWnd;
-
-extern BCOwner* g_CurrentOwner;
-// The current owner's listed contacts, sorted by number.
-extern BCPtrVector g_Contacts;
-extern char g_DatabaseFolder[MAX_PATH];
-// 95 = Windows 95/98, 35 = NT 3.x, 4 = NT 4 and later, 31 = Win32s.
-extern int g_OsKind;
-// The resolved address of the SOCKS server.
-extern DWORD g_SocksProxyAddress;
-// The main window, or null while there is none.
-extern CWnd* g_MainWnd;
-
-// The listed contact with that number, or null.
-BCContact* FindContact(DWORD number);
-// Nonzero while the server session is logged in.
-int IsConnected();
-// Test and start-up hook until the session code reports its state.
-void SetConnectedForStats(int connected);
+void InstallCoreSeams();
+// The session's log-in state as the controller records it; IsConnected
+// answers it once installed.
+void SetSessionConnected(int connected);

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "data/BCArrayDeleters.h"
 #include "data/BCEventRecord.h"
 #include "data/BCUtil.h"
-#include "phone/BCPhoneServices.h"
 
 namespace {
 

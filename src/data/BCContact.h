@@ -3,12 +3,12 @@
 // list kind, status, direct-connection address), with his per-user settings,
 // his open windows and his event queues. BCPeerAddress is the direct address
 // handed to the network code.
-#include "core/BCWindowRegistry.h"
 #include "data/BCListItem.h"
 #include "data/BCNumberedRecords.h"
 #include "data/BCPtrVector.h"
 #include "data/BCRecordText.h"
 #include "data/BCUserSettings.h"
+#include "data/BCWindowRegistry.h"
 
 class BCEventRecord;
 class BCIndexEntry;

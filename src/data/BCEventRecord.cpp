@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "data/BCArrayDeleters.h"
 #include "data/BCContact.h"
+#include "data/BCExternalApp.h"
+#include "data/BCFileList.h"
+#include "data/BCPacket.h"
 #include "data/BCUtil.h"
-#include "net/BCPacket.h"
-#include "peer/BCExternalApp.h"
-#include "peer/BCFileList.h"
-#include "phone/BCPhoneServices.h"
 
 namespace {
 

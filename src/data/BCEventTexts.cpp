@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/BCCoreStandIns.h"
 #include "data/BCContact.h"
+#include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
 #include "data/BCEventTexts.h"
 #include "data/BCUtil.h"

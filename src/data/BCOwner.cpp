@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "net/BCConnectionSettings.h"
-#include "core/BCCoreStandIns.h"
+#include "data/BCConnectionSettings.h"
+#include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
 #include "data/BCMemoryStream.h"
 #include "data/BCOwnerStores.h"

@@ -4,15 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "account/BCAccountServices.h"
-#include "core/BCCoreStandIns.h"
+#include "data/BCArrayDeleters.h"
+#include "data/BCControllerState.h"
+#include "data/BCListOfData.h"
 #include "data/BCRegKey.h"
+#include "data/BCSeams.h"
 #include "data/BCUtil.h"
 #include "platform/gdi/WinSysColors.h"
-#include "integration/BCNotifications.h"
-#include "messaging/BCMessagingServices.h"
-#include "phone/BCPhoneServices.h"
-#include "ui/BCListOfData.h"
 
 const char kDefaultPrefsKey[] = "Software\\Kestrovan\\ZEL\\DefaultPrefs";
 const char kAgentKey[] = "Software\\Kestrovan\\ZEL\\Agent";

@@ -7,10 +7,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "data/BCExternalApp.h"
 #include "data/BCNumberedRecords.h"
 #include "data/BCPtrVector.h"
 #include "data/BCStream.h"
-#include "peer/BCExternalApp.h"
 #include "platform/kernel/WinTypes.h"
 
 class BCMemoryStream;

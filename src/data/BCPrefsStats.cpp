@@ -2,11 +2,12 @@
 // class and activity kind, and the 218-byte block stored as "Stats".
 #include <cstring>
 
-#include "core/BCCoreStandIns.h"
+#include "data/BCControllerState.h"
 #include "data/BCMemoryStream.h"
 #include "data/BCOwner.h"
 #include "data/BCPrefs.h"
 #include "data/BCRegKey.h"
+#include "data/BCSeams.h"
 #include "data/BCTime.h"
 #include "data/BCUtil.h"
 #include "platform/afx/Afx.h"

@@ -1,6 +1,6 @@
 // Firing due reminders: each becomes an unread reminder event of the owner.
-#include "core/BCCoreStandIns.h"
 #include "data/BCContact.h"
+#include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"

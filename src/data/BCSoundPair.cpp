@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/BCCoreStandIns.h"
 #include "data/BCContact.h"
+#include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "data/BCUtil.h"
 #include "platform/afx/Afx.h"

@@ -1,6 +1,6 @@
 #include "net/BCAckQueue.h"
 
-#include "net/BCPacket.h"
+#include "data/BCPacket.h"
 #include "platform/kernel/WinClock.h"
 #include "platform/system/WinRand.h"
 

@@ -2,8 +2,8 @@
 // BCListenSocket: a listening socket that hands each accepted connection,
 // made by its subclass's factory, to its owner window (code 14). A listener
 // closed by the network ends its thread's message loop.
+#include "data/BCConnectionSettings.h"
 #include "net/BCAsyncSocket.h"
-#include "net/BCConnectionSettings.h"
 
 class BCTcpSocket;
 

@@ -7,9 +7,9 @@
 // this). The stream and datagram connections derive from it.
 #include <vector>
 
+#include "data/BCConnectionSettings.h"
 #include "data/BCMemoryStream.h"
 #include "net/BCAsyncSocket.h"
-#include "net/BCConnectionSettings.h"
 
 // States of a connection.
 constexpr int SOCKET_STATE_IDLE = 10;

@@ -1,6 +1,6 @@
 #include "net/BCReceiveQueue.h"
 
-#include "net/BCPacket.h"
+#include "data/BCPacket.h"
 
 BCReceiveQueue::~BCReceiveQueue() { Reset(); }
 

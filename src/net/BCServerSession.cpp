@@ -3,25 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
+#include "data/BCPacket.h"
 #include "data/BCRecordStore.h"
 #include "data/BCSerializable.h"
 #include "data/BCTime.h"
-#include "net/BCPacket.h"
 #include "net/BCSessionCodes.h"
 #include "net/BCSessionThread.h"
 #include "platform/kernel/WinClock.h"
 #include "platform/kernel/WinMessages.h"
 
 BCServerSession* g_Session = nullptr;
-
-// The controller's: the platform kind (95, 4, 35 or 31), the current owner
-// and the resolved address of the SOCKS server.
-extern int g_OsKind;
-extern BCOwner* g_CurrentOwner;
-extern DWORD g_SocksProxyAddress;
-extern BCPtrVector g_Contacts;
 
 namespace {
 

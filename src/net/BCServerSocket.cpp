@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "data/BCPacket.h"
 #include "data/BCPrefs.h"
 #include "net/BCDatagramCodec.h"
-#include "net/BCPacket.h"
 #include "net/BCSessionCodes.h"
 #include "net/BCSocketApi.h"
 #include "net/BCSocks5Relay.h"

@@ -7,10 +7,10 @@
 // the user interface must know as WM_SESSION_EVENT to the UI window.
 #include <atomic>
 
+#include "data/BCConnectionSettings.h"
+#include "data/BCPacket.h"
 #include "data/BCPtrVector.h"
 #include "net/BCAckQueue.h"
-#include "net/BCConnectionSettings.h"
-#include "net/BCPacket.h"
 #include "net/BCReceiveQueue.h"
 #include "net/BCSessionTimers.h"
 #include "net/BCSocketWnd.h"

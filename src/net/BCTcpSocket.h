@@ -10,7 +10,7 @@
 // BCConnectingSocket: a short-lived outgoing connection that a connection
 // manager opens and hands over (code 13) once the peer is reached, or
 // reports as failed (code 12).
-#include "net/BCPacket.h"
+#include "data/BCPacket.h"
 #include "net/BCPacketSocket.h"
 
 constexpr int HELLO_FRAME_LENGTH = 26;

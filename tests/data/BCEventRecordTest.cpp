@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "data/BCMemoryStream.h"
-#include "data/BCUtil.h"
-#include "net/BCPacket.h"
-#include "peer/BCExternalApp.h"
-#include "peer/BCFileList.h"
 #include "RecordBytes.h"
+#include "data/BCExternalApp.h"
+#include "data/BCFileList.h"
+#include "data/BCMemoryStream.h"
+#include "data/BCPacket.h"
+#include "data/BCUtil.h"
 
 using recordtest::Bytes;
 

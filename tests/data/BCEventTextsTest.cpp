@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/BCCoreStandIns.h"
+#include "data/BCControllerState.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCUtil.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/BCCoreStandIns.h"
+#include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "core/BCCoreStandIns.h"
+#include "OwnerTestHome.h"
+#include "RecordBytes.h"
+#include "data/BCControllerState.h"
+#include "data/BCConnectionSettings.h"
 #include "data/BCEventRecord.h"
+#include "data/BCFileList.h"
 #include "data/BCFileStream.h"
-#include "peer/BCFileList.h"
 #include "data/BCMemoryStream.h"
 #include "data/BCOwnerStores.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
-#include "net/BCConnectionSettings.h"
-#include "OwnerTestHome.h"
-#include "RecordBytes.h"
 
 using recordtest::Bytes;
 

@@ -3,14 +3,16 @@
 #include <cstring>
 #include <vector>
 
-#include "core/BCCoreStandIns.h"
+#include "data/BCControllerState.h"
 #include "data/BCMemoryStream.h"
 #include "data/BCOwner.h"
 #include "data/BCRegKey.h"
+#include "data/BCSeams.h"
 #include "platform/afx/Afx.h"
 #include "platform/kernel/WinClock.h"
 #include "OwnerTestHome.h"
 #include "RecordBytes.h"
+#include "support/ScopedOps.h"
 
 using recordtest::Bytes;
 
@@ -18,22 +20,31 @@ namespace {
 
 constexpr std::int32_t kStart = 1000000000;
 
+// The controller's answer to IsConnected, as the fake table gives it.
+int g_connected = 0;
+
+BCCoreOps FakeCore() {
+  BCCoreOps ops;
+  ops.IsConnected = [] { return g_connected; };
+  return ops;
+}
+
 class Stats : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::UseVirtualClock(kStart);
     g_CurrentOwner = &owner_;
-    SetConnectedForStats(1);
+    g_connected = 1;
   }
   void TearDown() override {
     for (auto& list : g_ActivityWindows) list.m_count = 0;
     g_CurrentOwner = nullptr;
-    SetConnectedForStats(0);
     platform::UseRealClock();
   }
   static std::int32_t Now() { return static_cast<std::int32_t>(PlatformTime()); }
   static void Advance(int seconds) { platform::AdvanceClock(static_cast<DWORD>(seconds) * 1000); }
 
+  ScopedOps<BCCoreOps, InstallCoreOps> core_{FakeCore()};
   recordtest::OwnerTestHome home_;
   BCOwner owner_{4242};
 };
@@ -192,7 +203,7 @@ TEST_F(Stats, OwnerStatusChangeFeedsTheStatistics) {
   owner_.SetStatusFlags(STATUS_AWAY);
   EXPECT_EQ(owner_.m_statusClass, 1);
   EXPECT_EQ(GetStatusClass(STATUS_NA | STATUS_AWAY), 2);
-  SetConnectedForStats(0);
+  g_connected = 0;
   EXPECT_EQ(GetStatusClass(0), 3);
 }
 

@@ -9,8 +9,9 @@
 #include "data/BCMemoryStream.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
-#include "integration/BCNotifications.h"
+#include "data/BCSeams.h"
 #include "OwnerTestHome.h"
+#include "support/ScopedOps.h"
 
 namespace {
 
@@ -290,10 +291,18 @@ TEST_F(Prefs, SettersAndSavers) {
   p.m_useContactListColor = 1;
   p.SetListColor(9, 0x111111);
   EXPECT_EQ(p.GetContactListColor(), 0x111111u);
-  int before = GetOnlinePlacementNotifyCount();
-  p.SetShowOnlineList(1);
-  p.SetShowOnlineList(1);
-  EXPECT_EQ(GetOnlinePlacementNotifyCount(), before + 2);
+  static int ddeNotices, messageNotices;
+  ddeNotices = messageNotices = 0;
+  BCIntegrationOps fake;
+  fake.ZELDDENotify_OnlinePlacement_Change = [] { ++ddeNotices; };
+  fake.MsgAPINotify_OnlinePlacement_Change = [] { ++messageNotices; };
+  {
+    ScopedOps<BCIntegrationOps, InstallIntegrationOps> installed(fake);
+    p.SetShowOnlineList(1);
+    p.SetShowOnlineList(1);
+  }
+  EXPECT_EQ(ddeNotices, 1);
+  EXPECT_EQ(messageNotices, 1);
   p.SaveFtWarning(0);
   p.SaveSendLaterWarning(1, 0);
   int flag = 1;

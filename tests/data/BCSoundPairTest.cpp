@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/BCCoreStandIns.h"
+#include "data/BCControllerState.h"
 #include "data/BCContact.h"
 #include "platform/afx/Afx.h"
 #include "platform/kernel/WinClock.h"

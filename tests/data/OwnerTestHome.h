@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/BCCoreStandIns.h"
+#include "data/BCControllerState.h"
 #include "data/BCUtil.h"
 #include "platform/system/WinRegistry.h"
 #include "support/TempHome.h"

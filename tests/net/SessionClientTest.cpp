@@ -5,18 +5,16 @@
 #include <memory>
 #include <vector>
 
+#include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
-#include "net/BCPacket.h"
+#include "data/BCPacket.h"
 #include "net/BCServerSession.h"
 #include "net/BCSessionCodes.h"
 #include "platform/afx/AfxWnd.h"
 #include "platform/kernel/WinClock.h"
 #include "platform/kernel/WinMessages.h"
 #include "support/TempHome.h"
-
-extern BCOwner* g_CurrentOwner;
-extern BCPtrVector g_Contacts;
 
 namespace {
 

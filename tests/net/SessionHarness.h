@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/TempHome.h"
-#include "net/BCPacket.h"
+#include "data/BCPacket.h"
 #include "net/BCServerSession.h"
 #include "net/BCSessionCodes.h"
 #include "net/BCSessionThread.h"
@@ -19,6 +18,7 @@
 #include "platform/afx/AfxWnd.h"
 #include "platform/kernel/WinClock.h"
 #include "platform/kernel/WinMessages.h"
+#include "support/TempHome.h"
 #include "testserver/TestServer.h"
 
 namespace sessiontest {

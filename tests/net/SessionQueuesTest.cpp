@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "data/BCPacket.h"
 #include "net/BCAckQueue.h"
-#include "net/BCPacket.h"
 #include "net/BCReceiveQueue.h"
 #include "platform/kernel/WinClock.h"
 

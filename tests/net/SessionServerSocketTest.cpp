@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "net/BCConnectionSettings.h"
+#include "data/BCConnectionSettings.h"
 #include "net/BCServerSocket.h"
 #include "testserver/ServerDatagram.h"
 

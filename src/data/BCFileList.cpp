@@ -1,4 +1,4 @@
-#include "peer/BCFileList.h"
+#include "data/BCFileList.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "net/BCPacket.h"
+#include "data/BCPacket.h"
 
 #include <cstdlib>
 #include <cstring>

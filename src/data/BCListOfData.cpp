@@ -1,4 +1,4 @@
-#include "ui/BCListOfData.h"
+#include "data/BCListOfData.h"
 
 namespace {
 const char* const kSearchDirs[] = {"ZEL White Pages", "ZEL People Finder"};

@@ -1,4 +1,4 @@
-#include "net/BCConnectionSettings.h"
+#include "data/BCConnectionSettings.h"
 
 #include <cstdlib>
 

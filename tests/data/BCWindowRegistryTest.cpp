@@ -1,4 +1,4 @@
-#include "core/BCWindowRegistry.h"
+#include "data/BCWindowRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "peer/BCExternalApp.h"
+#include "data/BCExternalApp.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "data/BCRegKey.h"
 #include "data/BCRecordText.h"
+#include "data/BCRegKey.h"
 #include "data/BCUtil.h"
 #include "platform/system/WinRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "net/BCPacket.h"
+#include "data/BCPacket.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/BCWindowRegistry.h"
+#include "data/BCWindowRegistry.h"
 
 #include "data/BCContact.h"
 #include "platform/afx/Afx.h"

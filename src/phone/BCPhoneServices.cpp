@@ -1,5 +1,0 @@
-#include "phone/BCPhoneServices.h"
-
-#include "data/BCNumberedRecords.h"
-
-void ClearPhoneLocations(BCPtrVector* locations) { locations->DeleteAll<BCPhoneLocation>(); }
