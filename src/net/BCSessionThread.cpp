@@ -5,7 +5,6 @@
 namespace {
 
 constexpr char kSemaphoreName[] = "Session Semaphore";
-constexpr DWORD kWaitSlice = 50;
 
 }  // namespace
 
@@ -44,12 +43,11 @@ BCSessionThread* BCSessionThread::StartAndWait(HWND* window) {
   thread->m_bAutoDelete = FALSE;
   thread->ResumeThread();
   // Without a time-out, but not past the end of a thread that failed.
-  while (WaitForSingleObject(ready, kWaitSlice) != WAIT_OBJECT_0) {
-    if (WaitForSingleObject(thread->m_hThread, 0) == WAIT_OBJECT_0) {
-      CloseHandle(ready);
-      delete thread;
-      return nullptr;
-    }
+  HANDLE either[] = {ready, thread->m_hThread};
+  if (WaitForMultipleObjects(2, either, FALSE, INFINITE) != WAIT_OBJECT_0) {
+    CloseHandle(ready);
+    delete thread;
+    return nullptr;
   }
   CloseHandle(ready);
   thread->SuspendThread();

@@ -17,9 +17,6 @@ namespace {
 
 constexpr int kHostBuffer = 260;
 constexpr int kHostNameBuffer = 100;
-constexpr DWORD kQuitWait = 3000;
-// A lookup that never answers must not keep the thread from ending.
-constexpr int kQuitRetries = 3;
 // The log-in reply's session words start after 16 bytes for the user interface.
 constexpr std::int32_t kLoginWordsOffset = 16;
 
@@ -76,6 +73,7 @@ END_MESSAGE_MAP()
 BCSessionWnd::BCSessionWnd() { m_ackQueue.Spare(&m_keepAlive); }
 
 BCSessionWnd::~BCSessionWnd() {
+  CancelLookup();
   delete m_socket;
   m_socket = nullptr;
   m_ackQueue.Reset();  // the keep-alive template is spared
@@ -136,12 +134,10 @@ void BCSessionWnd::SetOwnUin(DWORD uin) {
   m_ack.m_uin = uin;
 }
 
+// A cancelled lookup writes nothing more into the window's buffer, so the
+// thread may end at once.
 void BCSessionWnd::Quit() {
-  if (m_lookupsPending > 0 && m_quitRetries++ < kQuitRetries) {
-    Sleep(kQuitWait);
-    PostMessage(WM_SESSION_REQUEST, SESSION_REQ_QUIT, 0);
-    return;
-  }
+  CancelLookup();
   ::PostQuitMessage(0);
 }
 
@@ -158,11 +154,7 @@ void BCSessionWnd::PostFailed(BCPacket* packet) { PostPacket(SESSION_EVT_COMMAND
 
 void BCSessionWnd::ApplyConnectParameters(BCPacket* packet) {
   m_repostedSends = 0;
-  if (m_lookupHandle) {
-    g_SocketApi.WSACancelAsyncRequest(m_lookupHandle);
-    m_lookupHandle = nullptr;
-    m_lookupsPending = 0;
-  }
+  CancelLookup();
   SetOwnUin(0);
   m_loggedIn = 0;
   m_connectRequestId = packet->m_requestId;
@@ -204,16 +196,21 @@ void BCSessionWnd::ReadConnectPacket(BCPacket* packet, bool* newProxyHost) {
   ReplaceText(m_settings.m_socksPassword, packet->ReadStringInto(text, sizeof text));
 }
 
+// One lookup at a time writes into m_lookup: an earlier one is cancelled
+// first, so that its reply cannot overwrite the newer one's.
 bool BCSessionWnd::StartLookup(UINT message, const char* host) {
   if (!host) return false;
+  CancelLookup();
   m_lookupHandle = g_SocketApi.WSAAsyncGetHostByName(m_hWnd, message, host, m_lookup, sizeof m_lookup);
-  if (!m_lookupHandle) return false;
-  ++m_lookupsPending;
-  return true;
+  return m_lookupHandle != nullptr;
+}
+
+void BCSessionWnd::CancelLookup() {
+  if (m_lookupHandle && g_SocketApi.WSACancelAsyncRequest) g_SocketApi.WSACancelAsyncRequest(m_lookupHandle);
+  m_lookupHandle = nullptr;
 }
 
 bool BCSessionWnd::IsOutstanding(WPARAM handle) {
-  if (m_lookupsPending > 0) --m_lookupsPending;
   if (!m_lookupHandle || reinterpret_cast<HANDLE>(handle) != m_lookupHandle) return false;
   m_lookupHandle = nullptr;
   return true;
@@ -562,7 +559,7 @@ void BCSessionWnd::DropConnection(int reason, WPARAM event, LPARAM value) {
 }
 
 void BCSessionWnd::Disconnect(int returnPending, int reason) {
-  m_lookupHandle = nullptr;
+  CancelLookup();
   m_pathMade = false;
   if (m_settings.m_address.m_number) {
     if (m_socket && m_socket->IsConnected()) SendDisconnectReason(reason);

@@ -83,6 +83,7 @@ class BCSessionWnd : public BCSocketWnd {
   void PostPacket(WPARAM code, BCPacket* packet);
   void PostFailed(BCPacket* packet);
   bool StartLookup(UINT message, const char* host);
+  void CancelLookup();
   bool IsOutstanding(WPARAM handle);
 
   BCConnectionSettings m_settings;
@@ -91,7 +92,6 @@ class BCSessionWnd : public BCSocketWnd {
   WORD m_connectRequestId = 0;
   int m_keepCommands = 0;
   HANDLE m_lookupHandle = nullptr;
-  int m_lookupsPending = 0;
   DWORD m_ownAddress = 0;
   char* m_serverHost = nullptr;
   char* m_proxyHost = nullptr;
@@ -101,7 +101,6 @@ class BCSessionWnd : public BCSocketWnd {
   int m_repostedSends = 0;
   int m_keepAliveCounter = -1;
   int m_periodicCounter = 0;
-  int m_quitRetries = 0;
   // A path has been made since the last drop; the socket's reports count.
   bool m_pathMade = false;
   std::atomic<int> m_timerTicks{0};

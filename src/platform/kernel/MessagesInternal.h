@@ -4,6 +4,7 @@
 // (WinWindows.cpp) and window geometry (WinGeometry.cpp). Not for use
 // outside src/platform/kernel.
 #include "platform/kernel/WinMessages.h"
+#include "platform/kernel/WinWaiter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <condition_variable>
 #include <string>
 #include <vector>
 
@@ -39,10 +39,12 @@ struct Timer {
 };
 
 struct Queue {
-  explicit Queue(DWORD id) : threadId(id) {}
+  Queue(DWORD id, std::shared_ptr<platform::Waiter> w) : threadId(id), waiter(std::move(w)) {}
   const DWORD threadId;
+  // The owning thread's one waiter: signalled after each change that may
+  // let the thread go on.
+  const std::shared_ptr<platform::Waiter> waiter;
   std::mutex mutex;
-  std::condition_variable wake;
   std::deque<std::shared_ptr<SentMessage>> sent;
   std::deque<MSG> posted;
   std::vector<Timer> timers;
@@ -132,6 +134,9 @@ Queue& CurrentQueue();
 std::shared_ptr<Queue> QueueOfThread(DWORD threadId);
 void EndQueue(bool destroyWindows);
 bool Matches(const MSG& msg, HWND filter, UINT filterMin, UINT filterMax);
+// Whether a retrieval with the filter would find something; the queue's
+// mutex must be held.
+bool HasInputLocked(Queue& queue, HWND filter = nullptr, UINT filterMin = 0, UINT filterMax = 0);
 
 // Timers (WinTimers.cpp).
 bool TimerMatches(const Timer& t, HWND filter, UINT filterMin, UINT filterMax);
@@ -139,5 +144,9 @@ void RemoveTimersOf(const std::shared_ptr<Queue>& queue, HWND hwnd);
 // Whether proc is the procedure of one of the calling thread's timers.
 bool IsTimerProcOfThisThread(LPARAM proc);
 void WakeAllQueues(bool rebased, std::int64_t oldMillis, std::int64_t newMillis);
+// Real milliseconds until the first timer the filter takes is due (0 when
+// one is due), or -1 when none is, or the clock is virtual (its moves wake
+// the queues); the queue's mutex must be held.
+std::int64_t NextTimerDelayLocked(const Queue& queue, HWND filter, UINT filterMin, UINT filterMax);
 
 }  // namespace platform::messages

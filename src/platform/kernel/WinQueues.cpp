@@ -4,11 +4,13 @@
 
 #include "platform/kernel/WinClock.h"
 #include "platform/kernel/WinError.h"
+#include "platform/kernel/SyncInternal.h"
 #include "platform/kernel/WinSync.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace platform::messages {
@@ -39,8 +41,9 @@ Queue& CurrentQueue() {
     if (it != r.prepared.end()) {
       t_state.queue = it->second;
       r.prepared.erase(it);
+      platform::AdoptWaiter(t_state.queue->waiter);
     } else {
-      t_state.queue = std::make_shared<Queue>(id);
+      t_state.queue = std::make_shared<Queue>(id, platform::ThreadWaiter());
     }
     r.queues[id] = t_state.queue;
   }
@@ -63,10 +66,12 @@ struct ClockHookup {
 } g_clockHookup;
 
 void Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result) {
-  std::lock_guard<std::mutex> lock(sent->sender->mutex);
-  sent->result = result;
-  sent->done = true;
-  sent->sender->wake.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(sent->sender->mutex);
+    sent->result = result;
+    sent->done = true;
+  }
+  sent->sender->waiter->Signal();
 }
 
 // Serves the messages other threads sent to this thread's windows.
@@ -127,7 +132,7 @@ Take TakeNext(Queue& queue, MSG* out, HWND filter, UINT filterMin, UINT filterMa
 }
 
 // Whether a retrieval with the filter would find something.
-bool HasInputLocked(Queue& queue, HWND filter = nullptr, UINT filterMin = 0, UINT filterMax = 0) {
+bool HasInputLocked(Queue& queue, HWND filter, UINT filterMin, UINT filterMax) {
   if (!queue.sent.empty() || queue.quit) return true;
   if (std::any_of(queue.posted.begin(), queue.posted.end(),
                   [&](const MSG& m) { return Matches(m, filter, filterMin, filterMax); }))
@@ -138,25 +143,25 @@ bool HasInputLocked(Queue& queue, HWND filter = nullptr, UINT filterMin = 0, UIN
   });
 }
 
-// Waits until something may have arrived: a message, a clock change, or
-// (on the real clock) the due time of the first timer the filter takes.
-// limitMs, when not negative, bounds the wait in real time.
+// Waits once until something may have arrived: a message, a clock change,
+// a watched descriptor, or (on the real clock) the due time of the first
+// timer the filter takes. limitMs, when not negative, bounds the wait in
+// real time. Called with the lock held; waits without it.
 void WaitForInput(Queue& queue, std::unique_lock<std::mutex>& lock, HWND filter = nullptr, UINT filterMin = 0,
                   UINT filterMax = 0, std::int64_t limitMs = -1) {
-  std::int64_t delay = INT64_MAX;
-  if (!platform::IsVirtualClock())
-    for (const Timer& t : queue.timers)
-      if (TimerMatches(t, filter, filterMin, filterMax))
-        delay = std::min(delay, std::max<std::int64_t>(0, t.due - platform::ClockMillis()));
-  if (limitMs >= 0) delay = std::min(delay, limitMs);
-  if (delay == INT64_MAX)
-    queue.wake.wait(lock);
-  else if (delay > 0)
-    queue.wake.wait_for(lock, std::chrono::milliseconds(delay));
+  std::int64_t delay = NextTimerDelayLocked(queue, filter, filterMin, filterMax);
+  if (limitMs >= 0) delay = delay < 0 ? limitMs : std::min(delay, limitMs);
+  lock.unlock();
+  if (delay != 0) platform::WaitOnce(delay, nullptr, true);
+  lock.lock();
 }
 
 void WaitWhileSuspendedLocked(Queue& queue, std::unique_lock<std::mutex>& lock) {
-  queue.wake.wait(lock, [&] { return queue.suspendCount <= 0; });
+  while (queue.suspendCount > 0) {
+    lock.unlock();
+    platform::WaitOnce(-1);
+    lock.lock();
+  }
 }
 
 // One round of message retrieval; wait says whether to block for input.
@@ -167,6 +172,7 @@ BOOL Retrieve(LPMSG msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
       std::unique_lock<std::mutex> lock(queue.mutex);
       WaitWhileSuspendedLocked(queue, lock);
     }
+    platform::RunReadyWatches();
     ServeSent(queue);
     *taken = TakeNext(queue, msg, filter, filterMin, filterMax, remove);
     if (*taken != Take::Nothing) {
@@ -181,13 +187,15 @@ BOOL Retrieve(LPMSG msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
 }
 
 BOOL PostTo(Queue& queue, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  std::lock_guard<std::mutex> lock(queue.mutex);
-  if (queue.dead) {
-    SetLastError(hwnd ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_THREAD_ID);
-    return FALSE;
+  {
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    if (queue.dead) {
+      SetLastError(hwnd ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_THREAD_ID);
+      return FALSE;
+    }
+    queue.posted.push_back(MSG{hwnd, message, wParam, lParam, GetTickCount(), {0, 0}});
   }
-  queue.posted.push_back(MSG{hwnd, message, wParam, lParam, GetTickCount(), {0, 0}});
-  queue.wake.notify_all();
+  queue.waiter->Signal();
   return TRUE;
 }
 
@@ -253,14 +261,16 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     std::lock_guard<std::mutex> lock(window->queue->mutex);
     if (window->queue->dead) return 0;
     window->queue->sent.push_back(sent);
-    window->queue->wake.notify_all();
   }
+  window->queue->waiter->Signal();
   for (;;) {
     ServeSent(self);
-    std::unique_lock<std::mutex> lock(self.mutex);
-    if (sent->done) return sent->result;
-    if (!self.sent.empty()) continue;
-    self.wake.wait(lock);
+    {
+      std::lock_guard<std::mutex> lock(self.mutex);
+      if (sent->done) return sent->result;
+      if (!self.sent.empty()) continue;
+    }
+    platform::WaitOnce(-1);
   }
 }
 
@@ -305,32 +315,39 @@ void PostQuitMessage(int exitCode) {
   std::lock_guard<std::mutex> lock(queue.mutex);
   queue.quit = true;
   queue.quitCode = exitCode;
-  queue.wake.notify_all();
 }
 
 BOOL InSendMessage() { return t_servingSent > 0 ? TRUE : FALSE; }
 DWORD GetMessageTime() { return t_messageTime; }
 
+// Input comes first, then the objects; one wait covers the queue, the
+// objects, the watched descriptors and the first timer.
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, DWORD) {
   Queue& queue = CurrentQueue();
+  std::optional<platform::sync::ObjectWait> objects;
+  if (count > 0) {
+    objects.emplace(count, handles, waitAll != FALSE);
+    if (!objects->Valid()) return WAIT_FAILED;
+  }
   auto start = std::chrono::steady_clock::now();
   for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(queue.mutex);
-      if (HasInputLocked(queue)) return WAIT_OBJECT_0 + count;
-      if (count == 0) {
-        auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        if (ms != INFINITE && waited.count() >= static_cast<std::int64_t>(ms)) return WAIT_TIMEOUT;
-        WaitForInput(queue, lock, nullptr, 0, 0, ms == INFINITE ? -1 : static_cast<std::int64_t>(ms) - waited.count());
-        if (HasInputLocked(queue)) return WAIT_OBJECT_0;
-      }
-    }
-    if (count > 0) {
-      DWORD result = WaitForMultipleObjects(count, handles, waitAll, 5);
+    platform::RunReadyWatches();
+    std::unique_lock<std::mutex> lock(queue.mutex);
+    if (HasInputLocked(queue)) return WAIT_OBJECT_0 + count;
+    if (objects) {
+      lock.unlock();
+      DWORD result = objects->TryAcquire();
       if (result != WAIT_TIMEOUT) return result;
+      lock.lock();
+      if (HasInputLocked(queue)) return WAIT_OBJECT_0 + count;
     }
-    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    if (ms != INFINITE && waited.count() >= static_cast<std::int64_t>(ms)) return WAIT_TIMEOUT;
+    std::int64_t left = -1;
+    if (ms != INFINITE) {
+      auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      left = static_cast<std::int64_t>(ms) - waited.count();
+      if (left <= 0) return WAIT_TIMEOUT;
+    }
+    WaitForInput(queue, lock, nullptr, 0, 0, left);
   }
 }
 
@@ -375,7 +392,7 @@ void AdoptThreadId(DWORD threadId) { t_state.id = threadId; }
 void PrepareThreadQueue(DWORD threadId) {
   Registry& r = WindowRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
-  r.prepared[threadId] = std::make_shared<Queue>(threadId);
+  r.prepared[threadId] = std::make_shared<Queue>(threadId, std::make_shared<platform::Waiter>());
 }
 
 void EndThreadQueue() { EndQueue(true); }
@@ -390,10 +407,13 @@ int SuspendThreadQueue(DWORD threadId) {
 int ResumeThreadQueue(DWORD threadId) {
   auto queue = QueueOfThread(threadId);
   if (!queue) return -1;
-  std::lock_guard<std::mutex> lock(queue->mutex);
-  int previous = queue->suspendCount;
-  if (queue->suspendCount > 0) --queue->suspendCount;
-  queue->wake.notify_all();
+  int previous;
+  {
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    previous = queue->suspendCount;
+    if (queue->suspendCount > 0) --queue->suspendCount;
+  }
+  queue->waiter->Signal();
   return previous;
 }
 

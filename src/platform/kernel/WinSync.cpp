@@ -1,15 +1,15 @@
 #include "platform/kernel/WinSync.h"
 
+#include "platform/kernel/SyncInternal.h"
+
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinMessages.h"
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 namespace platform {
@@ -37,13 +37,19 @@ struct KernelObject {
   bool abandoned = false;  // mutex: its owner ended without releasing it
   std::uint64_t pulses = 0;      // event: PulseEvent calls so far
   std::uint64_t pulseTaken = 0;  // auto-reset event: the last pulse a waiter took
+  // The threads waiting on it, one entry per wait; each change signals them.
+  std::vector<std::shared_ptr<platform::Waiter>> waiters;
 };
 
-// All kernel objects share one lock and one condition: waits are rare and
-// short, and one lock makes waiting on several objects simple.
+void SignalWaiters(const KernelObject& o) {
+  for (const auto& waiter : o.waiters) waiter->Signal();
+}
+
+// All kernel objects share one lock: waits are rare and short, and one lock
+// makes waiting on several objects simple. A wait registers the thread's
+// waiter with each of its objects; a change signals the object's waiters.
 struct Kernel {
   std::mutex mutex;
-  std::condition_variable changed;
   std::map<std::uintptr_t, std::shared_ptr<KernelObject>> handles;
   std::map<std::string, std::weak_ptr<KernelObject>> names;
   std::uintptr_t nextHandle = 1;
@@ -71,9 +77,9 @@ struct OwnedMutexes {
       o->owner = 0;
       o->count = 0;
       o->abandoned = true;
+      SignalWaiters(*o);
     }
     mutexes.clear();
-    k.changed.notify_all();
   }
 };
 
@@ -173,7 +179,7 @@ BOOL Modify(HANDLE handle, Kind kind, Change change) {
     return FALSE;
   }
   if (!change(*object)) return FALSE;
-  k.changed.notify_all();
+  SignalWaiters(*object);
   return TRUE;
 }
 
@@ -314,49 +320,88 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previousCount) 
   });
 }
 
-DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD ms) {
-  if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !objects) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return WAIT_FAILED;
-  }
-  DWORD self = GetCurrentThreadId();
-  Kernel& k = KernelObjects();
-  std::unique_lock<std::mutex> lock(k.mutex);
+namespace platform::sync {
+
+struct WaitState {
+  DWORD self = 0;
+  bool waitAll = false;
+  std::shared_ptr<platform::Waiter> waiter;
   std::vector<std::shared_ptr<KernelObject>> held;
+  std::vector<std::uint64_t> pulses;  // each event's pulse count when the wait began
+};
+
+ObjectWait::ObjectWait(DWORD count, const HANDLE* handles, bool waitAll) : m_state(std::make_unique<WaitState>()) {
+  if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return;
+  }
+  WaitState& w = *m_state;
+  w.self = GetCurrentThreadId();
+  w.waitAll = waitAll;
+  w.waiter = platform::ThreadWaiter();
+  Kernel& k = KernelObjects();
+  std::lock_guard<std::mutex> lock(k.mutex);
   for (DWORD i = 0; i < count; ++i) {
-    auto object = Find(k, objects[i]);
+    auto object = Find(k, handles[i]);
     if (!object) {
       SetLastError(ERROR_INVALID_HANDLE);
-      return WAIT_FAILED;
+      w.held.clear();
+      return;
     }
-    held.push_back(std::move(object));
+    w.held.push_back(std::move(object));
   }
-  std::vector<std::uint64_t> pulses;
-  for (auto& o : held) pulses.push_back(o->pulses);
-  std::optional<DWORD> result;
-  auto ready = [&] {
-    if (waitAll) {
-      for (DWORD i = 0; i < count; ++i)
-        if (!IsSignalled(*held[i], self, pulses[i])) return false;
-      bool abandoned = false;
-      for (auto& o : held) abandoned = Acquire(o, self) || abandoned;
-      result = abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
-      return true;
-    }
-    for (DWORD i = 0; i < count; ++i) {
-      if (IsSignalled(*held[i], self, pulses[i])) {
-        result = (Acquire(held[i], self) ? WAIT_ABANDONED : WAIT_OBJECT_0) + i;
-        return true;
-      }
-    }
-    return false;
-  };
-  if (ms == INFINITE) {
-    k.changed.wait(lock, ready);
-  } else if (!k.changed.wait_for(lock, std::chrono::milliseconds(ms), ready)) {
-    return WAIT_TIMEOUT;
+  for (auto& o : w.held) {
+    w.pulses.push_back(o->pulses);
+    o->waiters.push_back(w.waiter);
   }
-  return *result;
+  m_valid = true;
+}
+
+ObjectWait::~ObjectWait() {
+  if (!m_valid) return;
+  Kernel& k = KernelObjects();
+  std::lock_guard<std::mutex> lock(k.mutex);
+  for (auto& o : m_state->held) {
+    auto it = std::find(o->waiters.begin(), o->waiters.end(), m_state->waiter);
+    if (it != o->waiters.end()) o->waiters.erase(it);
+  }
+}
+
+DWORD ObjectWait::TryAcquire() {
+  WaitState& w = *m_state;
+  Kernel& k = KernelObjects();
+  std::lock_guard<std::mutex> lock(k.mutex);
+  DWORD count = static_cast<DWORD>(w.held.size());
+  if (w.waitAll) {
+    for (DWORD i = 0; i < count; ++i)
+      if (!IsSignalled(*w.held[i], w.self, w.pulses[i])) return WAIT_TIMEOUT;
+    bool abandoned = false;
+    for (auto& o : w.held) abandoned = Acquire(o, w.self) || abandoned;
+    return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
+  }
+  for (DWORD i = 0; i < count; ++i)
+    if (IsSignalled(*w.held[i], w.self, w.pulses[i]))
+      return (Acquire(w.held[i], w.self) ? WAIT_ABANDONED : WAIT_OBJECT_0) + i;
+  return WAIT_TIMEOUT;
+}
+
+}  // namespace platform::sync
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD ms) {
+  platform::sync::ObjectWait wait(count, objects, waitAll != FALSE);
+  if (!wait.Valid()) return WAIT_FAILED;
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    DWORD result = wait.TryAcquire();
+    if (result != WAIT_TIMEOUT) return result;
+    std::int64_t left = -1;
+    if (ms != INFINITE) {
+      auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      left = static_cast<std::int64_t>(ms) - waited.count();
+      if (left <= 0) return WAIT_TIMEOUT;
+    }
+    platform::WaitOnce(left);
+  }
 }
 
 DWORD WaitForSingleObject(HANDLE object, DWORD ms) { return WaitForMultipleObjects(1, &object, FALSE, ms); }

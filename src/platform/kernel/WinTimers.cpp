@@ -29,8 +29,20 @@ void WakeAllQueues(bool rebased, std::int64_t oldMillis, std::int64_t newMillis)
     if (rebased)
       for (Timer& t : queue->timers)
         t.due = newMillis + std::clamp<std::int64_t>(t.due - oldMillis, 0, t.period);
-    queue->wake.notify_all();
   }
+  for (auto& queue : queues) queue->waiter->Signal();
+}
+
+std::int64_t NextTimerDelayLocked(const Queue& queue, HWND filter, UINT filterMin, UINT filterMax) {
+  if (platform::IsVirtualClock()) return -1;
+  std::int64_t delay = -1;
+  std::int64_t now = platform::ClockMillis();
+  for (const Timer& t : queue.timers)
+    if (TimerMatches(t, filter, filterMin, filterMax)) {
+      std::int64_t left = std::max<std::int64_t>(0, t.due - now);
+      delay = delay < 0 ? left : std::min(delay, left);
+    }
+  return delay;
 }
 
 bool TimerMatches(const Timer& t, HWND filter, UINT filterMin, UINT filterMax) {
@@ -76,13 +88,13 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT ms, TIMERPROC proc) {
       t.period = ms;
       t.due = due;
       t.proc = proc;
-      queue->wake.notify_all();
+      queue->waiter->Signal();
       return hwnd ? (id ? id : 1) : id;
     }
   }
   if (!hwnd) id = g_nextTimerId.fetch_add(1);
   queue->timers.push_back(Timer{hwnd, id, ms, due, proc, queue->nextTimerOrder++});
-  queue->wake.notify_all();
+  queue->waiter->Signal();
   return hwnd ? (id ? id : 1) : id;
 }
 

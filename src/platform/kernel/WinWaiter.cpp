@@ -1,0 +1,125 @@
+#include "platform/kernel/WinWaiter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace platform {
+
+Waiter::Waiter() : m_fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+Waiter::~Waiter() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+void Waiter::Signal() {
+  std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t r = ::write(m_fd, &one, sizeof one);
+}
+
+void Waiter::Drain() {
+  std::uint64_t count;
+  [[maybe_unused]] ssize_t r = ::read(m_fd, &count, sizeof count);
+}
+
+namespace {
+
+struct Watch {
+  WatchId id;
+  int fd;
+  short events;
+  WatchCallback onReady;
+};
+
+struct ThreadWait {
+  std::shared_ptr<Waiter> waiter;
+  std::vector<Watch> watches;
+};
+
+thread_local ThreadWait t_wait;
+thread_local WatchId t_watchBase = 0;
+
+WatchId NextWatchId() {
+  // Ids need only be unique per thread: the thread's own list holds them.
+  return ++t_watchBase;
+}
+
+// Calls the callbacks of the watches whose entries in fds are ready; fds
+// holds the watches from index first on, in the order of ids.
+int RunCallbacks(const std::vector<pollfd>& fds, std::size_t first, const std::vector<WatchId>& ids) {
+  int ran = 0;
+  for (std::size_t i = first; i < fds.size(); ++i) {
+    if (!fds[i].revents) continue;
+    WatchId id = ids[i - first];
+    // The callback may unwatch itself or others: look it up each time.
+    auto it = std::find_if(t_wait.watches.begin(), t_wait.watches.end(), [&](const Watch& w) { return w.id == id; });
+    if (it == t_wait.watches.end()) continue;
+    WatchCallback callback = it->onReady;
+    callback(fds[i].fd, fds[i].revents);
+    ++ran;
+  }
+  return ran;
+}
+
+int PollFor(std::vector<pollfd>& fds, std::int64_t timeoutMs) {
+  int ms = timeoutMs < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(timeoutMs, 0x7FFFFFFF));
+  for (;;) {
+    int r = ::poll(fds.data(), fds.size(), ms);
+    if (r >= 0 || errno != EINTR) return r;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<Waiter> ThreadWaiter() {
+  if (!t_wait.waiter) t_wait.waiter = std::make_shared<Waiter>();
+  return t_wait.waiter;
+}
+
+void AdoptWaiter(std::shared_ptr<Waiter> waiter) { t_wait.waiter = std::move(waiter); }
+
+void WaitOnce(std::int64_t timeoutMs, std::vector<WaitFd>* extra, bool runWatches) {
+  Waiter& waiter = *ThreadWaiter();
+  std::vector<pollfd> fds;
+  fds.push_back({waiter.Descriptor(), POLLIN, 0});
+  std::size_t extraCount = extra ? extra->size() : 0;
+  for (std::size_t i = 0; i < extraCount; ++i) fds.push_back({(*extra)[i].fd, (*extra)[i].events, 0});
+  std::vector<WatchId> ids;
+  if (runWatches)
+    for (const Watch& w : t_wait.watches) {
+      fds.push_back({w.fd, w.events, 0});
+      ids.push_back(w.id);
+    }
+  PollFor(fds, timeoutMs);
+  if (fds[0].revents) waiter.Drain();
+  for (std::size_t i = 0; i < extraCount; ++i) (*extra)[i].revents = fds[1 + i].revents;
+  if (runWatches) RunCallbacks(fds, 1 + extraCount, ids);
+}
+
+WatchId WatchDescriptor(int fd, short events, WatchCallback onReady) {
+  if (fd < 0 || !onReady) return 0;
+  WatchId id = NextWatchId();
+  t_wait.watches.push_back(Watch{id, fd, events, std::move(onReady)});
+  return id;
+}
+
+void UnwatchDescriptor(WatchId id) {
+  auto& list = t_wait.watches;
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const Watch& w) { return w.id == id; }), list.end());
+}
+
+int RunReadyWatches() {
+  if (t_wait.watches.empty()) return 0;
+  std::vector<pollfd> fds;
+  std::vector<WatchId> ids;
+  for (const Watch& w : t_wait.watches) {
+    fds.push_back({w.fd, w.events, 0});
+    ids.push_back(w.id);
+  }
+  if (PollFor(fds, 0) <= 0) return 0;
+  return RunCallbacks(fds, 0, ids);
+}
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+#pragma once
+// One wait per thread.
+//
+// Every thread that waits (for its queue, for kernel objects, in a blocking
+// socket call) has one waiter, an event descriptor that anything able to
+// wake the thread signals: posting and sending to its queue, a change of a
+// kernel object it waits on, the clock, a socket closed under a blocking
+// call. The thread checks what it waits for, then waits once; a signal that
+// comes in between is kept, so nothing is lost, and a signal that finds
+// nothing new only costs one more look.
+//
+// Later backends (the display's event source, the inter-program sockets)
+// join the same wait with WatchDescriptor: the descriptor is polled
+// together with the waiter whenever the thread waits for messages
+// (GetMessage, WaitMessage, MsgWaitForMultipleObjects) or looks for them
+// (PeekMessage), and its callback runs on that thread, before the queue is
+// looked at again. Readiness is level-triggered: the callback must read
+// what is ready (and typically posts or dispatches what it read), or
+// unwatch the descriptor. Blocking calls that are not message loops
+// (SendMessage, WaitForSingleObject, a blocking recv) do not run callbacks.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class Waiter {
+ public:
+  Waiter();
+  ~Waiter();
+  Waiter(const Waiter&) = delete;
+  Waiter& operator=(const Waiter&) = delete;
+
+  // Any thread, any time: the owner's current or next wait returns.
+  void Signal();
+  // The descriptor that is readable while a signal is pending.
+  int Descriptor() const { return m_fd; }
+  // Takes a pending signal, if any.
+  void Drain();
+
+ private:
+  int m_fd;
+};
+
+// The calling thread's waiter, made on first need. Other threads keep it
+// (shared) to signal it, also after the thread has ended.
+std::shared_ptr<Waiter> ThreadWaiter();
+// Makes waiter the calling thread's waiter (a queue prepared for a thread
+// before it ran brings its own).
+void AdoptWaiter(std::shared_ptr<Waiter> waiter);
+
+// Readiness in poll(2)'s bits: POLLIN, POLLOUT, POLLERR, POLLHUP, ...
+struct WaitFd {
+  int fd;
+  short events;
+  short revents;
+};
+
+// The calling thread waits once: until its waiter is signalled, one of
+// extra is ready (revents filled), or timeoutMs real milliseconds pass
+// (negative: no limit). The signal is taken. With runWatches, the thread's
+// watched descriptors join the wait and the callbacks of those that are
+// ready run before the answer.
+void WaitOnce(std::int64_t timeoutMs, std::vector<WaitFd>* extra = nullptr, bool runWatches = false);
+
+using WatchId = std::uint64_t;
+using WatchCallback = std::function<void(int fd, short revents)>;
+// Adds fd to the calling thread's wait for events; onReady runs on this
+// thread when it is ready. Answers an id for UnwatchDescriptor (0 on a bad
+// descriptor). The descriptor stays the caller's to close, after unwatching.
+WatchId WatchDescriptor(int fd, short events, WatchCallback onReady);
+// From the thread that watched it; also from inside its own callback.
+void UnwatchDescriptor(WatchId id);
+// Runs the callbacks of the calling thread's watched descriptors that are
+// ready now, without waiting. Answers how many ran.
+int RunReadyWatches();
+
+}  // namespace platform

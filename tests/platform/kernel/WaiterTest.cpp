@@ -1,0 +1,147 @@
+#include "platform/kernel/WinClock.h"
+#include "platform/kernel/WinMessages.h"
+#include "platform/kernel/WinSync.h"
+#include "platform/kernel/WinWaiter.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+// Times the calling thread gave up the processor of its own accord: a call
+// that blocks adds at least one.
+long VoluntarySwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
+TEST(OneWait, ZeroTimeOutNeverBlocks) {
+  HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  platform::EnsureMessageQueue();
+  long before = VoluntarySwitches();
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+  }
+  EXPECT_EQ(VoluntarySwitches(), before);
+  CloseHandle(event);
+}
+
+TEST(OneWait, ZeroTimeOutSeesWhatIsReady) {
+  HANDLE event = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0);
+  PostThreadMessage(GetCurrentThreadId(), WM_USER, 0, 0);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+  platform::PumpMessages();
+  CloseHandle(event);
+}
+
+// A thread that waits on its queue and an event at once wakes for either,
+// as many times as it is woken.
+TEST(OneWait, ThreadWaitingOnQueueAndEventWakesForEach) {
+  HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  std::promise<DWORD> id;
+  std::vector<DWORD> results;
+  HANDLE woke = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  std::thread waiter([&] {
+    platform::EnsureMessageQueue();
+    id.set_value(GetCurrentThreadId());
+    for (int i = 0; i < 4; ++i) {
+      DWORD r = MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT);
+      results.push_back(r);
+      if (r == WAIT_OBJECT_0 + 1) platform::PumpMessages();
+      SetEvent(woke);
+    }
+  });
+  DWORD thread = id.get_future().get();
+  for (int i = 0; i < 2; ++i) {
+    PostThreadMessage(thread, WM_USER, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(woke, 10000), WAIT_OBJECT_0);
+    SetEvent(event);
+    ASSERT_EQ(WaitForSingleObject(woke, 10000), WAIT_OBJECT_0);
+  }
+  waiter.join();
+  EXPECT_EQ(results, (std::vector<DWORD>{WAIT_OBJECT_0 + 1, WAIT_OBJECT_0, WAIT_OBJECT_0 + 1, WAIT_OBJECT_0}));
+  CloseHandle(event);
+  CloseHandle(woke);
+}
+
+// A descriptor joins the thread's wait and its callback runs on the thread.
+TEST(OneWait, WatchedDescriptorIsServedOnItsThread) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  std::promise<DWORD> id;
+  std::thread::id served;
+  std::thread loop([&] {
+    platform::EnsureMessageQueue();
+    platform::WatchId watch = platform::WatchDescriptor(pipeFds[0], POLLIN, [&](int fd, short revents) {
+      char c;
+      EXPECT_TRUE(revents & POLLIN);
+      EXPECT_EQ(read(fd, &c, 1), 1);
+      served = std::this_thread::get_id();
+      PostQuitMessage(static_cast<int>(c));
+    });
+    id.set_value(GetCurrentThreadId());
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+    platform::UnwatchDescriptor(watch);
+    EXPECT_EQ(msg.wParam, static_cast<WPARAM>(7));
+    EXPECT_EQ(served, std::this_thread::get_id());
+  });
+  id.get_future().get();
+  char seven = 7;
+  ASSERT_EQ(write(pipeFds[1], &seven, 1), 1);
+  loop.join();
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
+TEST(OneWait, CallbackMayUnwatchItself) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  int calls = 0;
+  platform::WatchId watch = 0;
+  watch = platform::WatchDescriptor(pipeFds[0], POLLIN, [&](int, short) {
+    ++calls;
+    platform::UnwatchDescriptor(watch);
+  });
+  ASSERT_NE(watch, 0u);
+  char c = 1;
+  ASSERT_EQ(write(pipeFds[1], &c, 1), 1);
+  EXPECT_EQ(platform::RunReadyWatches(), 1);
+  EXPECT_EQ(platform::RunReadyWatches(), 0);
+  EXPECT_EQ(calls, 1);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
+// Under the virtual clock a waiting loop wakes for its timer when the clock
+// is moved, and not before.
+TEST(OneWait, VirtualClockMoveWakesTheTimerOfAWaitingLoop) {
+  platform::UseVirtualClock(1000000000);
+  std::promise<DWORD> id;
+  std::atomic<int> ticks{0};
+  std::thread loop([&] {
+    UINT_PTR timer = SetTimer(nullptr, 0, 1000, nullptr);
+    id.set_value(GetCurrentThreadId());
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0))
+      if (msg.message == WM_TIMER && msg.wParam == timer && ++ticks == 1) PostQuitMessage(0);
+    KillTimer(nullptr, timer);
+  });
+  id.get_future().get();
+  platform::AdvanceClock(1000);
+  loop.join();
+  EXPECT_EQ(ticks.load(), 1);
+  platform::UseRealClock();
+}
+
+}  // namespace
