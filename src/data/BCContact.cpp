@@ -258,11 +258,17 @@ const char* BCContact::GetAuthorizationName() {
   return kNames[m_authorization];
 }
 
-char* BCContact::FormatBasicInfo(char* buffer) const {
-  std::sprintf(buffer, "%s%c%s%c%s%c%s%c%d", Field(m_nick), kSeparator, Field(m_firstName),
-               kSeparator, Field(m_lastName), kSeparator, Field(m_email), kSeparator,
-               m_authorization);
-  return buffer;
+std::string BCContact::FormatBasicInfo() const {
+  std::string text;
+  for (const char* field : {m_nick, m_firstName, m_lastName, m_email}) {
+    text += Field(field);
+    text += kSeparator;
+  }
+  return text + std::to_string(m_authorization);
+}
+
+char* BCContact::FormatBasicInfo(char* buffer, std::size_t size) const {
+  return CopyTextCut(buffer, size, FormatBasicInfo());
 }
 
 void BCContact::ParseBasicInfo(const char* text) {

@@ -87,7 +87,10 @@ class BCContact : public BCListItem, public BCUserSettings {
   void ClearStatusBits(DWORD bits);
   const char* GetGenderName();
   const char* GetAuthorizationName();
-  char* FormatBasicInfo(char* buffer) const;
+  // The basic-info text: nick, first and last name, e-mail and the
+  // authorization digit, separated by 0xFE.
+  std::string FormatBasicInfo() const;
+  char* FormatBasicInfo(char* buffer, std::size_t size) const;
   void ParseBasicInfo(const char* text);
   void FillPeerAddress(BCPeerAddress* address) const;
   // The peer's reply texts (the occupied one through the free-for-chat

@@ -60,12 +60,11 @@ const char* BCEventRecord::GetKindName() const { return GetEventKindName(m_kind)
 
 void BCEventRecord::SetText(const char* text) { ReplaceString(&m_text, StrDupOrNull(text)); }
 
-char* BCEventRecord::GetSenderName(char* buffer) const {
+char* BCEventRecord::GetSenderName(char* buffer, int size) const {
   BCContact sender(KIND_NOT_IN_LIST, m_number);
   sender.ParseBasicInfo(m_text);
   const char* name = sender.GetDisplayName();
-  std::strcpy(buffer, name == nullptr ? "" : name);
-  return buffer;
+  return CopyTextCut(buffer, size > 0 ? static_cast<std::size_t>(size) : 0, name);
 }
 
 void BCEventRecord::Serialize(BCStream* stream, DWORD tag) {

@@ -66,11 +66,11 @@ class BCEventRecord : public BCSerializable {
 
   void Serialize(BCStream* stream, DWORD tag) override;
   virtual void LoadFromPacket(BCPacket* packet, int sent);
-  virtual void GetHistoryText(char* buffer);
-  virtual void GetSummary(char* buffer);
+  virtual void GetHistoryText(char* buffer, int size);
+  virtual void GetSummary(char* buffer, int size);
 
   const char* GetKindName() const;
-  char* GetSenderName(char* buffer) const;
+  char* GetSenderName(char* buffer, int size) const;
   void SetText(const char* text);
   bool IsUrgent() const { return (m_flags & EVF_URGENT) != 0; }
 
@@ -133,8 +133,8 @@ class BCChatRequestEvent : public BCRequestEvent {
 
   void Serialize(BCStream* stream, DWORD tag) override;
   void LoadFromPacket(BCPacket* packet, int sent) override;
-  void GetHistoryText(char* buffer) override;
-  void GetSummary(char* buffer) override;
+  void GetHistoryText(char* buffer, int size) override;
+  void GetSummary(char* buffer, int size) override;
 
   int m_port = 0;
   char* m_chatText = nullptr;
@@ -150,8 +150,8 @@ class BCFileRequestEvent : public BCRequestEvent {
 
   void Serialize(BCStream* stream, DWORD tag) override;
   void LoadFromPacket(BCPacket* packet, int sent) override;
-  void GetHistoryText(char* buffer) override;
-  void GetSummary(char* buffer) override;
+  void GetHistoryText(char* buffer, int size) override;
+  void GetSummary(char* buffer, int size) override;
   void SetSavePath(const char* folder);
 
   int m_port = 0;
@@ -174,8 +174,8 @@ class BCExternalRequestEvent : public BCRequestEvent {
 
   void Serialize(BCStream* stream, DWORD tag) override;
   void LoadFromPacket(BCPacket* packet, int sent) override;
-  void GetHistoryText(char* buffer) override;
-  void GetSummary(char* buffer) override;
+  void GetHistoryText(char* buffer, int size) override;
+  void GetSummary(char* buffer, int size) override;
 
   int m_externalKind = 0;
   char* m_commandLine = nullptr;

@@ -71,8 +71,8 @@ std::string Format(const char* format, const std::string& a, const std::string& 
 }
 
 void Put(char* buffer, int size, const std::string& text) {
-  if (text.empty()) return;
-  std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
+  if (text.empty() || size <= 0) return;
+  CopyTextCut(buffer, static_cast<std::size_t>(size), text);
 }
 
 std::string ResultSuffix(int result) {
@@ -294,32 +294,32 @@ std::string Line(const Outcome (&table)[N], const BCEventRecord& e) {
 
 }  // namespace
 
-void BCEventRecord::GetHistoryText(char* buffer) { Put(buffer, kEventHistoryTextSize, HistoryOf(*this)); }
+void BCEventRecord::GetHistoryText(char* buffer, int size) { Put(buffer, size, HistoryOf(*this)); }
 
-void BCEventRecord::GetSummary(char* buffer) { Put(buffer, kEventSummarySize, SummaryOf(*this)); }
+void BCEventRecord::GetSummary(char* buffer, int size) { Put(buffer, size, SummaryOf(*this)); }
 
-void BCChatRequestEvent::GetHistoryText(char* buffer) {
+void BCChatRequestEvent::GetHistoryText(char* buffer, int size) {
   std::string line = SideOf(m_direction) == Side::WillBeSent ? "Your chat request will be sent" : Line(kChatOutcomes, *this);
-  Put(buffer, kEventHistoryTextSize,
+  Put(buffer, size,
       line + Format("\r\nThe following reason for a chat request was given: \r\n %s\r\n", Text(m_text)));
 }
 
-void BCChatRequestEvent::GetSummary(char* buffer) {
+void BCChatRequestEvent::GetSummary(char* buffer, int size) {
   switch (SideOf(m_direction)) {
-    case Side::Sent: Put(buffer, kEventSummarySize, "You have sent a chat request."); break;
-    case Side::WillBeSent: Put(buffer, kEventSummarySize, "Your chat request will be sent"); break;
-    case Side::Received: Put(buffer, kEventSummarySize, Line(kChatOutcomes, *this)); break;
+    case Side::Sent: Put(buffer, size, "You have sent a chat request."); break;
+    case Side::WillBeSent: Put(buffer, size, "Your chat request will be sent"); break;
+    case Side::Received: Put(buffer, size, Line(kChatOutcomes, *this)); break;
   }
 }
 
-void BCExternalRequestEvent::GetHistoryText(char* buffer) {
+void BCExternalRequestEvent::GetHistoryText(char* buffer, int size) {
   std::string line = SideOf(m_direction) == Side::WillBeSent ? "Your external request will be sent" : Line(kExternalOutcomes, *this);
-  Put(buffer, kEventHistoryTextSize,
+  Put(buffer, size,
       line + Format("\r\n External application: \r\n%s\r\nThe following reason for an external request was given: \r\n%s\r\n",
                     Text(m_appName), Text(m_text)));
 }
 
-void BCExternalRequestEvent::GetSummary(char* buffer) {
+void BCExternalRequestEvent::GetSummary(char* buffer, int size) {
   const std::string name = Text(m_appName);
   std::string out;
   switch (SideOf(m_direction)) {
@@ -335,18 +335,18 @@ void BCExternalRequestEvent::GetSummary(char* buffer) {
       }
       break;
   }
-  Put(buffer, kEventSummarySize, out);
+  Put(buffer, size, out);
 }
 
-void BCFileRequestEvent::GetHistoryText(char* buffer) {
+void BCFileRequestEvent::GetHistoryText(char* buffer, int size) {
   std::string line = SideOf(m_direction) == Side::WillBeSent ? "Your file request will be sent" : Line(kFileOutcomes, *this);
-  char size[64];
-  FormatByteSize(m_totalSize, size);
-  Put(buffer, kEventHistoryTextSize,
-      line + Format("\r\nFile(s) Name:%s\r\nFile(s) Size: %s\r\nFile(s) description:\r\n %s\r\n", Text(m_fileNames), size, Text(m_text)));
+  char sizeText[64];
+  FormatByteSize(m_totalSize, sizeText, sizeof sizeText);
+  Put(buffer, size,
+      line + Format("\r\nFile(s) Name:%s\r\nFile(s) Size: %s\r\nFile(s) description:\r\n %s\r\n", Text(m_fileNames), sizeText, Text(m_text)));
 }
 
-void BCFileRequestEvent::GetSummary(char* buffer) {
+void BCFileRequestEvent::GetSummary(char* buffer, int size) {
   std::string line;
   switch (SideOf(m_direction)) {
     case Side::Sent: line = "You have sent a file request"; break;
@@ -361,5 +361,5 @@ void BCFileRequestEvent::GetSummary(char* buffer) {
       }
       break;
   }
-  Put(buffer, kEventSummarySize, line + Format(". File(s) Name:%s", Text(m_fileNames)));
+  Put(buffer, size, line + Format(". File(s) Name:%s", Text(m_fileNames)));
 }

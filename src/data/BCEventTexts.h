@@ -1,6 +1,7 @@
 #pragma once
 // Sizes of the texts that events write about themselves. GetHistoryText and
-// GetSummary write into a caller's buffer of at least these many bytes.
+// GetSummary cut what they write to the size they are given; these are the
+// sizes their callers give.
 constexpr int kEventHistoryTextSize = 4096;
 constexpr int kEventSummarySize = 1024;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/BCUtil.h"
 #include "platform/system/WinRegistry.h"
 
 namespace {
@@ -33,9 +34,8 @@ int QueryText(HKEY key, const char* name, char* buffer, int bufferSize, int limi
   if (RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS ||
       !IsText(type))
     return 0;
-  std::size_t length = std::min<std::size_t>(size, static_cast<std::size_t>(bufferSize) - 1);
-  std::memcpy(buffer, data.data(), length);
-  buffer[length] = '\0';
+  // The vector holds a terminator past whatever the value stored.
+  CopyTextCut(buffer, static_cast<std::size_t>(bufferSize), data.data());
   return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -321,24 +322,64 @@ int GetCountryCode(const char* name) {
   return 0;
 }
 
-// ---- number texts ---------------------------------------------------------
+// ---- texts into a caller's buffer -----------------------------------------
 
-char* FormatIpAddress(DWORD ip, char* buffer) {
-  buffer[0] = '\0';
-  if (ip == 0) return nullptr;
-  std::sprintf(buffer, "%d.%d.%d.%d", static_cast<int>(ip & 0xFF), static_cast<int>((ip >> 8) & 0xFF),
-               static_cast<int>((ip >> 16) & 0xFF), static_cast<int>(ip >> 24));
-  return buffer;
+namespace {
+std::size_t Fit(int size) { return size > 0 ? static_cast<std::size_t>(size) : 0; }
+}  // namespace
+
+std::size_t Utf8Fit(const char* text, std::size_t length, std::size_t size) {
+  if (size == 0) return 0;
+  if (length < size) return length;
+  std::size_t cut = size - 1;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
 }
 
-char* FormatByteSize(DWORD n, char* buffer) {
-  if (n < 1024)
-    std::sprintf(buffer, "%d Bytes", static_cast<int>(n));
-  else if (n < 1048576)
-    std::sprintf(buffer, "%d Kb", static_cast<int>(n / 1024));
-  else
-    std::sprintf(buffer, "%.2f Mb", n / 1048576.0);
-  return buffer;
+char* CopyTextCut(char* out, std::size_t size, const char* text) {
+  if (size == 0) return out;
+  if (!text) text = "";
+  const std::size_t n = Utf8Fit(text, std::strlen(text), size);
+  std::memmove(out, text, n);
+  out[n] = '\0';
+  return out;
+}
+
+char* CopyTextCut(char* out, std::size_t size, const std::string& text) {
+  if (size == 0) return out;
+  const std::size_t n = Utf8Fit(text.data(), text.size(), size);
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+  return out;
+}
+
+char* FormatTextCut(char* out, std::size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return CopyTextCut(out, size, text);
+}
+
+// ---- number texts ---------------------------------------------------------
+
+char* FormatIpAddress(DWORD ip, char* buffer, int size) {
+  CopyTextCut(buffer, Fit(size), "");
+  if (ip == 0) return nullptr;
+  return FormatTextCut(buffer, Fit(size), "%d.%d.%d.%d", static_cast<int>(ip & 0xFF),
+                       static_cast<int>((ip >> 8) & 0xFF), static_cast<int>((ip >> 16) & 0xFF),
+                       static_cast<int>(ip >> 24));
+}
+
+char* FormatByteSize(DWORD n, char* buffer, int size) {
+  if (n < 1024) return FormatTextCut(buffer, Fit(size), "%d Bytes", static_cast<int>(n));
+  if (n < 1048576) return FormatTextCut(buffer, Fit(size), "%d Kb", static_cast<int>(n / 1024));
+  return FormatTextCut(buffer, Fit(size), "%.2f Mb", n / 1048576.0);
 }
 
 // ---- message boxes and field checks ---------------------------------------
@@ -368,12 +409,13 @@ int CheckFileName(const char* name, HWND window) {
   return 1;
 }
 
-void SanitizeFileName(const char* src, char* dst) {
-  for (; *src; ++src, ++dst) {
+void SanitizeFileName(const char* src, char* dst, int size) {
+  std::string name;
+  for (; *src; ++src) {
     char c = *src;
-    *dst = (c == '\r' || c == '\n' || c == '\t' || std::strchr(kFileNameChars, c)) ? '_' : c;
+    name += (c == '\r' || c == '\n' || c == '\t' || std::strchr(kFileNameChars, c)) ? '_' : c;
   }
-  *dst = '\0';
+  CopyTextCut(dst, Fit(size), name);
 }
 
 int CheckFieldText(const char* text, const char* fieldName, int, int noQuote, HWND window) {
@@ -419,22 +461,23 @@ int IsEmailAddress(const char* text) {
   return at && at != text && at[1] != '\0';
 }
 
-void StripDashes(const char* src, char* dst) {
+void StripDashes(const char* src, char* dst, int size) {
+  std::string digits;
   for (; *src; ++src)
-    if (*src != '-') *dst++ = *src;
-  *dst = '\0';
+    if (*src != '-') digits += *src;
+  CopyTextCut(dst, Fit(size), digits);
 }
 
 // ---- clipboard ------------------------------------------------------------
 
-char* GetClipboardFormatText(char* out, UINT format) {
+char* GetClipboardFormatText(char* out, int size, UINT format) {
   static const struct { UINT format; const char* name; } kFormats[] = {
       {1, "TEXT"}, {2, "BITMAP"}, {3, "METAFILEPICT"}, {4, "SYLK"},     {5, "DIF"},   {6, "TIFF"},
       {7, "OEMTEXT"}, {8, "DIB"}, {9, "PALETTE"},      {10, "PENDATA"}, {11, "RIFF"}, {12, "WAVE"},
       {0, nullptr}};
-  out[0] = '\0';
+  CopyTextCut(out, Fit(size), "");
   for (int i = 0; kFormats[i].format != 0; ++i)
-    if (kFormats[i].format == format) std::strcpy(out, kFormats[i].name);
+    if (kFormats[i].format == format) CopyTextCut(out, Fit(size), kFormats[i].name);
   // Registered formats have no names on this platform yet.
   return out;
 }
@@ -469,34 +512,27 @@ int CompareStrings(const char* a, const char* b) {
 int CopyUntil(const char* text, char* out, char delimiter, int outSize) {
   int length = 0;
   while (text[length] && text[length] != delimiter) ++length;
-  int copied = outSize > 0 ? std::min(length, outSize - 1) : 0;
   if (outSize > 0) {
-    std::memcpy(out, text, static_cast<std::size_t>(copied));
+    const std::size_t copied = Utf8Fit(text, static_cast<std::size_t>(length), Fit(outSize));
+    std::memcpy(out, text, copied);
     out[copied] = '\0';
   }
   return length;
 }
 
-char* ReplaceFirst(const char* text, const char* pattern, const char* replacement, char* out) {
+char* ReplaceFirst(const char* text, const char* pattern, const char* replacement, char* out, int size) {
   const char* at = (pattern && *pattern) ? std::strstr(text, pattern) : nullptr;
-  if (!at) {
-    std::sprintf(out, "%s %s", text, replacement);
-    return out;
-  }
+  if (!at) return FormatTextCut(out, Fit(size), "%s %s", text, replacement);
   std::string result(text, static_cast<std::size_t>(at - text));
   result += replacement;
   result += at + std::strlen(pattern);
-  std::memcpy(out, result.c_str(), result.size() + 1);
-  return out;
+  return CopyTextCut(out, Fit(size), result);
 }
 
 int TextAfter(const char* text, const char* marker, char* out, int size) {
   const char* at = std::strstr(text, marker);
   if (!at || size <= 0) return 0;
-  at += std::strlen(marker);
-  std::size_t n = std::min(std::strlen(at), static_cast<std::size_t>(size - 1));
-  std::memcpy(out, at, n);
-  out[n] = '\0';
+  CopyTextCut(out, Fit(size), at + std::strlen(marker));
   return 1;
 }
 

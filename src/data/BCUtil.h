@@ -4,7 +4,9 @@
 // id, heap-string operations (heap texts are malloc'd; free them with free),
 // install paths and program-wide registry settings, the owner's registry key
 // path, sound events and the dial-up connection probe.
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/kernel/WinTypes.h"
 
@@ -41,30 +43,45 @@ int FindComboItemByData(Combo& combo, int code) {
   return 0;
 }
 
+// ---- texts into a caller's buffer -----------------------------------------
+// Every function that writes a text into a caller's buffer takes the buffer's
+// size in bytes (the terminator included) and cuts the text so that it fits,
+// never inside a UTF-8 sequence. A size of 0 writes nothing.
+
+// The bytes of the first length bytes of text that fit into size bytes with
+// a terminator and end on a character boundary.
+std::size_t Utf8Fit(const char* text, std::size_t length, std::size_t size);
+// Copies text (null counts as empty) into out, cut to fit; answers out.
+char* CopyTextCut(char* out, std::size_t size, const char* text);
+char* CopyTextCut(char* out, std::size_t size, const std::string& text);
+// printf into out, cut to fit; answers out.
+char* FormatTextCut(char* out, std::size_t size, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
 // ---- number texts ---------------------------------------------------------
 // "%d.%d.%d.%d", lowest byte first; 0 gives an empty buffer and null.
-char* FormatIpAddress(DWORD ip, char* buffer);
+char* FormatIpAddress(DWORD ip, char* buffer, int size);
 // "%d Bytes", "%d Kb", "%.2f Mb".
-char* FormatByteSize(DWORD n, char* buffer);
+char* FormatByteSize(DWORD n, char* buffer, int size);
 
 // ---- message boxes and field checks ---------------------------------------
 // The caption of boxes shown without one of their own.
 const char* GetAppName();
 int MessageBoxById(UINT textId, UINT captionId, UINT flags, HWND window);
 int CheckFileName(const char* name, HWND window);
-void SanitizeFileName(const char* src, char* dst);
+void SanitizeFileName(const char* src, char* dst, int size);
 int CheckFieldText(const char* text, const char* fieldName, int reserved, int noQuote, HWND window);
 int CheckFieldTextById(const char* text, UINT fieldNameId, int reserved, int noQuote, HWND window);
 int CheckIntegerField(const char* text, const char* fieldName, int min, int max, HWND window);
 // kind 0: at most 15 characters, kind 1: at most 5, others unlimited.
 int CheckPhoneField(const char* text, const char* fieldName, HWND window, int kind);
 int IsEmailAddress(const char* text);
-void StripDashes(const char* src, char* dst);
+void StripDashes(const char* src, char* dst, int size);
 
 // ---- clipboard ------------------------------------------------------------
 // The name of a standard clipboard format ("TEXT", "BITMAP", ...), or the
-// empty text; out holds at least 257 bytes.
-char* GetClipboardFormatText(char* out, UINT format);
+// empty text.
+char* GetClipboardFormatText(char* out, int size, UINT format);
 
 // ---- heap strings ---------------------------------------------------------
 // Frees the text in the slot and stores newText there (no copy); returns it.
@@ -75,10 +92,10 @@ char* IntToNewString(int n);
 char* StrDupUnlessNA(const char* text);
 // strcmp where null sorts after every text.
 int CompareStrings(const char* a, const char* b);
-// Copies the token before the delimiter (cut to outSize - 1); returns its full length.
+// Copies the token before the delimiter (cut to fit outSize); returns its full length.
 int CopyUntil(const char* text, char* out, char delimiter, int outSize);
 // The first occurrence replaced; without one, "text replacement".
-char* ReplaceFirst(const char* text, const char* pattern, const char* replacement, char* out);
+char* ReplaceFirst(const char* text, const char* pattern, const char* replacement, char* out, int size);
 int TextAfter(const char* text, const char* marker, char* out, int size);
 char* TrimLeadingBlanks(char* text);
 char* TrimTrailingBlanks(char* text);

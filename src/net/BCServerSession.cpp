@@ -418,9 +418,7 @@ WORD BCServerSession::SendDetails(const char* city, WORD country, const char* st
 
 WORD BCServerSession::SendOwnerNotice(const char* email) {
   if (!g_CurrentOwner) return 0;
-  char info[1024];
-  g_CurrentOwner->FormatBasicInfo(info);
-  std::string text = info;
+  std::string text = g_CurrentOwner->FormatBasicInfo();
   text += static_cast<char>(0xFE);
   auto* packet = new BCPacket(CMD_OWNER_NOTICE, 0);
   packet->WriteString(email);

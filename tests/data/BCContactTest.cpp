@@ -387,7 +387,7 @@ TEST(ContactRecord, BasicInfoFormatsAndParses) {
   c.SetLastName("Last");
   c.SetEmail("e@x.y");
   char buffer[256];
-  c.FormatBasicInfo(buffer);
+  c.FormatBasicInfo(buffer, sizeof buffer);
   std::string expected = std::string("nick") + kSep + kSep + "Last" + kSep + "e@x.y" + kSep + "2";
   EXPECT_EQ(std::string(buffer), expected);
   EXPECT_EQ(BasicInfoLength(buffer), static_cast<int>(expected.size()));

@@ -362,7 +362,7 @@ TEST(EventPacket, ReceivedDatagramBytesBecomeAnEvent) {
   EXPECT_EQ(e.m_kind, EVT_URL);
   EXPECT_EQ(e.m_time.m_seconds, BCTime(2001, 12, 24, 23, 59, 0, -1).m_seconds);
   char summary[1024] = "";
-  e.GetSummary(summary);
+  e.GetSummary(summary, sizeof summary);
   EXPECT_STREQ(summary, "URL:http://x");
 }
 

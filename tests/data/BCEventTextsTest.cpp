@@ -60,8 +60,8 @@ TEST_P(EventTexts, DescribeTheEvent) {
   std::unique_ptr<BCEventRecord> e(c.make());
   char history[kEventHistoryTextSize] = "";
   char summary[kEventSummarySize] = "";
-  e->GetHistoryText(history);
-  e->GetSummary(summary);
+  e->GetHistoryText(history, sizeof history);
+  e->GetSummary(summary, sizeof summary);
   EXPECT_EQ(std::string(history), c.history) << c.name;
   EXPECT_EQ(std::string(summary), c.summary) << c.name;
 }
@@ -187,7 +187,7 @@ TEST(EventTextsContact, ReminderNamesTheContactWhenThereIsOne) {
   g_Contacts.Add(&contact);
   BCEventRecord e(EVT_REMINDER, 123, "call");
   char summary[kEventSummarySize] = "";
-  e.GetSummary(summary);
+  e.GetSummary(summary, sizeof summary);
   g_Contacts.RemoveAt(0);
   EXPECT_STREQ(summary, "Reminder Message From Mum");
 }
@@ -195,9 +195,9 @@ TEST(EventTextsContact, ReminderNamesTheContactWhenThereIsOne) {
 TEST(EventTextsContact, SenderNameComesFromTheBasicInfo) {
   BCEventRecord e(EVT_AUTH_REQUEST, 99, (kInfo + S + "why").c_str());
   char buffer[64];
-  EXPECT_STREQ(e.GetSenderName(buffer), "nick");
+  EXPECT_STREQ(e.GetSenderName(buffer, sizeof buffer), "nick");
   BCEventRecord bare(EVT_AUTH_REQUEST, 99, "");
-  EXPECT_STREQ(bare.GetSenderName(buffer), "99");
+  EXPECT_STREQ(bare.GetSenderName(buffer, sizeof buffer), "99");
 }
 
 }  // namespace

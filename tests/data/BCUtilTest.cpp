@@ -35,15 +35,15 @@ TEST(FormatTexts, ByteSizes) {
   const Case cases[] = {{0, "0 Bytes"},          {1023, "1023 Bytes"},  {1024, "1 Kb"},
                         {1048575, "1023 Kb"},    {1048576, "1.00 Mb"}, {5 * 1048576 + 524288, "5.50 Mb"}};
   char buffer[32];
-  for (const Case& c : cases) EXPECT_STREQ(FormatByteSize(c.n, buffer), c.text) << c.n;
+  for (const Case& c : cases) EXPECT_STREQ(FormatByteSize(c.n, buffer, sizeof buffer), c.text) << c.n;
 }
 
 TEST(FormatTexts, IpAddressLowestByteFirst) {
   char buffer[32] = "junk";
-  EXPECT_EQ(FormatIpAddress(0, buffer), nullptr);
+  EXPECT_EQ(FormatIpAddress(0, buffer, sizeof buffer), nullptr);
   EXPECT_STREQ(buffer, "");
-  EXPECT_STREQ(FormatIpAddress(0x0100007F, buffer), "127.0.0.1");
-  EXPECT_STREQ(FormatIpAddress(0xFFFEFDFC, buffer), "252.253.254.255");
+  EXPECT_STREQ(FormatIpAddress(0x0100007F, buffer, sizeof buffer), "127.0.0.1");
+  EXPECT_STREQ(FormatIpAddress(0xFFFEFDFC, buffer, sizeof buffer), "252.253.254.255");
 }
 
 TEST(Countries, TableLookups) {
@@ -171,9 +171,9 @@ TEST(FieldChecks, FileNameAndEscapes) {
     EXPECT_EQ(boxes.shown[1].text, "The field 'Nick' can't contain the char \"'\" ");
   }
   char out[32];
-  SanitizeFileName("a/b:c*d?e\"f<g>h|i\\j\tk", out);
+  SanitizeFileName("a/b:c*d?e\"f<g>h|i\\j\tk", out, sizeof out);
   EXPECT_STREQ(out, "a_b_c_d_e_f_g_h_i_j_k");
-  StripDashes("555-12-34", out);
+  StripDashes("555-12-34", out, sizeof out);
   EXPECT_STREQ(out, "5551234");
   EXPECT_EQ(IsEmailAddress("a@b"), 1);
   EXPECT_EQ(IsEmailAddress("@b"), 0);
@@ -184,10 +184,10 @@ TEST(FieldChecks, FileNameAndEscapes) {
 
 TEST(Clipboard, StandardFormatNames) {
   char out[257];
-  EXPECT_STREQ(GetClipboardFormatText(out, 1), "TEXT");
-  EXPECT_STREQ(GetClipboardFormatText(out, 12), "WAVE");
-  EXPECT_STREQ(GetClipboardFormatText(out, 0), "");
-  EXPECT_STREQ(GetClipboardFormatText(out, 0xC123), "");
+  EXPECT_STREQ(GetClipboardFormatText(out, sizeof out, 1), "TEXT");
+  EXPECT_STREQ(GetClipboardFormatText(out, sizeof out, 12), "WAVE");
+  EXPECT_STREQ(GetClipboardFormatText(out, sizeof out, 0), "");
+  EXPECT_STREQ(GetClipboardFormatText(out, sizeof out, 0xC123), "");
 }
 
 TEST(HeapStrings, Operations) {
@@ -201,8 +201,8 @@ TEST(HeapStrings, Operations) {
   EXPECT_EQ(CopyUntil("ab\xFE" "cd", out, '\xFE', 8), 2);
   EXPECT_STREQ(out, "ab");
   char big[64];
-  EXPECT_STREQ(ReplaceFirst("hello %n, %n", "%n", "Bob", big), "hello Bob, %n");
-  EXPECT_STREQ(ReplaceFirst("hello", "%n", "Bob", big), "hello Bob");
+  EXPECT_STREQ(ReplaceFirst("hello %n, %n", "%n", "Bob", big, sizeof big), "hello Bob, %n");
+  EXPECT_STREQ(ReplaceFirst("hello", "%n", "Bob", big, sizeof big), "hello Bob");
   EXPECT_EQ(TextAfter("key=value", "=", out, 4), 1);
   EXPECT_STREQ(out, "val");
   EXPECT_EQ(TextAfter("key", "=", out, 4), 0);

@@ -112,6 +112,29 @@ TEST_F(SessionOwnerCommandTest, MailRequestSplitsTheAddressAtTheAtSign) {
             (std::vector<std::string>{"Ann", "Unknown", "ann@example.org", "nobody", "", "hello"}));
 }
 
+TEST_F(SessionOwnerCommandTest, OwnerNoticeCarriesLongDetailsWhole) {
+  // Four stored texts of 511 bytes each: more than any fixed buffer of 1,024.
+  const std::string nick(511, 'n'), first(511, 'f'), last(511, 'l'), email(511, 'e');
+  owner.SetNick(nick.c_str());
+  owner.SetFirstName(first.c_str());
+  owner.SetLastName(last.c_str());
+  owner.SetEmail(email.c_str());
+  session.SendOwnerNotice("x@example.org");
+  auto sent = Sent(CMD_OWNER_NOTICE);
+  ASSERT_EQ(sent.size(), 1u);
+  BCPacket p(*sent[0]);
+  p.Seek(0);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 2; ++i) {
+    char* text = p.ReadString(-1);
+    texts.push_back(text ? text : "<null>");
+    std::free(text);
+  }
+  const std::string sep(1, '\xFE');
+  EXPECT_EQ(texts, (std::vector<std::string>{"x@example.org", nick + sep + first + sep + last + sep + email + sep +
+                                                                  std::to_string(owner.m_authorization) + sep}));
+}
+
 TEST_F(SessionOwnerCommandTest, DetailsWithoutACountryCarryNoTimeZone) {
   session.SendDetails("Town", 0, "State", 30, 1, "555", "http://h", "about", 12345);
   auto sent = Sent(CMD_OWNER_DETAILS);
