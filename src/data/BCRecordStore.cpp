@@ -19,6 +19,8 @@
 
 namespace {
 
+std::atomic<BCStoreFileHook> g_fileHook{nullptr};
+
 std::string Host(const char* winPath) { return platform::HostPath(winPath); }
 
 bool Exists(const std::string& hostPath) {
@@ -33,7 +35,18 @@ bool SizeOf(const std::string& hostPath, std::int64_t* size) {
   return true;
 }
 
-bool WriteAll(int fd, const void* data, std::size_t n, off_t offset) {
+// Whether the hook lets a call that changes a file go ahead.
+bool Allowed(BCStoreFileCall call, const std::string& hostPath) {
+  BCStoreFileHook hook = g_fileHook.load(std::memory_order_acquire);
+  if (hook && !hook(call, hostPath.c_str())) {
+    errno = EIO;
+    return false;
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t n, off_t offset, const std::string& hostPath) {
+  if (!Allowed(BCStoreFileCall::Write, hostPath)) return false;
   const BYTE* p = static_cast<const BYTE*>(data);
   while (n > 0) {
     ssize_t done = offset < 0 ? ::write(fd, p, n) : ::pwrite(fd, p, n, offset);
@@ -46,22 +59,38 @@ bool WriteAll(int fd, const void* data, std::size_t n, off_t offset) {
   return true;
 }
 
-// Writes a whole new file next to the target and renames it over the target
-// (or, with no target, leaves it under tmpPath for the caller to rename).
+bool RenameFile(const std::string& from, const std::string& to) {
+  return Allowed(BCStoreFileCall::Rename, to) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Removes a file that is there; one that is not needs no call.
+bool UnlinkFile(const std::string& hostPath) {
+  if (!Exists(hostPath)) return true;
+  return Allowed(BCStoreFileCall::Unlink, hostPath) && ::unlink(hostPath.c_str()) == 0;
+}
+
+bool LinkFile(const std::string& from, const std::string& to) {
+  return Allowed(BCStoreFileCall::Link, to) && ::link(from.c_str(), to.c_str()) == 0;
+}
+
+// Writes a whole new file under tmpPath, for the caller to rename.
 bool WriteNewFile(const std::string& tmpPath, const void* data, std::size_t n, bool sync) {
+  if (!Allowed(BCStoreFileCall::Create, tmpPath)) return false;
   int fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, data, n, -1) && (!sync || ::fsync(fd) == 0);
+  bool ok = (n == 0 || WriteAll(fd, data, n, -1, tmpPath)) && (!sync || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
-  if (!ok) ::unlink(tmpPath.c_str());
+  if (!ok) UnlinkFile(tmpPath);
   return ok;
 }
 
+std::string TempPath(const std::string& hostPath) { return hostPath + ".tmp"; }
+
 bool ReplaceFile(const std::string& hostPath, const void* data, std::size_t n, bool sync) {
-  std::string tmp = hostPath + ".tmp";
+  std::string tmp = TempPath(hostPath);
   if (!WriteNewFile(tmp, data, n, sync)) return false;
-  if (::rename(tmp.c_str(), hostPath.c_str()) != 0) {
-    ::unlink(tmp.c_str());
+  if (!RenameFile(tmp, hostPath)) {
+    UnlinkFile(tmp);
     return false;
   }
   return true;
@@ -109,11 +138,108 @@ DWORD GetDword(const BYTE* p) {
 
 // Records a batch holds in memory before they go ahead to the data file.
 constexpr std::size_t kBatchHeld = 1 << 20;
+// One write inside a block of this size changes it whole, also when the
+// process is killed in the middle of the call.
+constexpr std::int64_t kWholeBlock = 4096;
+// Index files beyond this size are not this store's.
+constexpr std::int64_t kLargestIndex = 0x7FFFFFF0;
 
 std::string CompactIndexPath(const std::string& hostIndex) { return hostIndex + ".compact"; }
 std::string CompactDataPath(const std::string& hostData) { return hostData + ".compact"; }
+std::string PrecompactDataPath(const std::string& hostData) { return hostData + ".precompact"; }
+
+// Tests a record's check as stored or deciphered (deciphered first in an
+// enciphered store, where most records are), leaving the bytes in the form
+// that matched.
+bool VerifyRecord(BYTE* bytes, std::size_t length, const BYTE* keystream, bool enciphered) {
+  if (length < 4) return false;
+  std::size_t body = length - 4;
+  auto matches = [&] { return ComputeCheck(bytes, body) == GetDword(bytes + body); };
+  auto flip = [&] {
+    for (std::size_t i = 0; i < length; ++i) bytes[i] ^= keystream[i];
+  };
+  if (enciphered) flip();
+  if (matches()) return true;
+  flip();
+  return matches();
+}
+
+// An index file read into memory and checked against its data file.
+struct ParsedIndex {
+  BYTE stamp[kStampSize] = {};
+  bool oldFormat = false;
+  // Kept entries in file order; the last closes it with key 0.
+  std::vector<std::pair<std::int32_t, std::int32_t>> entries;
+  std::int32_t fileEntries = 0;
+  // The file holds exactly these entries: nothing dropped, nothing trailing.
+  bool exact = true;
+};
+
+// Of the entries in file order, those whose offsets lie inside the data file
+// and rise strictly: the longest such run, so that a damaged entry costs
+// only the records around it. Ties keep the later entry.
+std::vector<std::int32_t> RisingEntries(const std::vector<std::int32_t>& offsets, std::int64_t dataSize) {
+  std::vector<std::int32_t> tails, previous(offsets.size(), -1);
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    std::int32_t o = offsets[i];
+    if (o < 0 || o > dataSize) continue;
+    auto at = std::lower_bound(tails.begin(), tails.end(), o,
+                               [&](std::int32_t t, std::int32_t value) { return offsets[static_cast<std::size_t>(t)] < value; });
+    std::size_t p = static_cast<std::size_t>(at - tails.begin());
+    previous[i] = p > 0 ? tails[p - 1] : -1;
+    if (p == tails.size())
+      tails.push_back(static_cast<std::int32_t>(i));
+    else
+      tails[p] = static_cast<std::int32_t>(i);
+  }
+  std::vector<std::int32_t> kept(tails.size());
+  for (std::int32_t i = tails.empty() ? -1 : tails.back(), n = static_cast<std::int32_t>(tails.size()); i >= 0;
+       i = previous[static_cast<std::size_t>(i)])
+    kept[static_cast<std::size_t>(--n)] = i;
+  return kept;
+}
+
+// False when the file is no index of this store (too short for its header,
+// or a stamp copy that differs: a wrong key or a damaged header).
+bool ParseIndexBytes(BYTE* bytes, std::size_t size, bool enciphered, BCCipher& cipher, std::int64_t dataSize,
+                     ParsedIndex* out) {
+  if (size < static_cast<std::size_t>(kIndexHeaderSize)) return false;
+  WORD version = static_cast<WORD>(bytes[0] | (bytes[1] << 8));
+  std::memcpy(out->stamp, bytes + 2, kStampSize);
+  out->oldFormat = version <= 103;
+  if (enciphered || out->oldFormat) cipher.Apply(out->stamp, bytes + 6, size - 6);
+  if (std::memcmp(bytes + 6, out->stamp, kStampSize) != 0) return false;
+  std::size_t count = (size - kIndexHeaderSize) / IndexEntrySize;
+  out->fileEntries = static_cast<std::int32_t>(count);
+  out->exact = (size - kIndexHeaderSize) % IndexEntrySize == 0;
+  const BYTE* p = bytes + kIndexHeaderSize;
+  std::vector<std::int32_t> offsets(count);
+  bool rising = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    offsets[i] = static_cast<std::int32_t>(GetDword(p + i * IndexEntrySize + 4));
+    if (offsets[i] < 0 || offsets[i] > dataSize || (i > 0 && offsets[i] <= offsets[i - 1])) rising = false;
+  }
+  out->entries.reserve(count);
+  auto keep = [&](std::size_t i) {
+    out->entries.emplace_back(static_cast<std::int32_t>(GetDword(p + i * IndexEntrySize)), offsets[i]);
+  };
+  if (rising) {
+    for (std::size_t i = 0; i < count; ++i) keep(i);
+  } else {
+    out->exact = false;
+    for (std::int32_t i : RisingEntries(offsets, dataSize)) keep(static_cast<std::size_t>(i));
+  }
+  // The last entry closes the file order, whatever key a torn write left it.
+  if (!out->entries.empty() && out->entries.back().first != 0) {
+    out->entries.back().first = 0;
+    out->exact = false;
+  }
+  return true;
+}
 
 }  // namespace
+
+void SetRecordStoreFileHook(BCStoreFileHook hook) { g_fileHook.store(hook, std::memory_order_release); }
 
 // ---- index entries and the index ------------------------------------------
 
@@ -179,6 +305,7 @@ void BCRecordIndex::Append(BCIndexEntry* entry) {
   else
     m_first = entry;
   m_last = entry;
+  entry->m_slot = m_count;
   ++m_count;
   LinkKey(entry);
 }
@@ -216,7 +343,10 @@ void BCRecordIndex::DropDead() {
     }
     e = next;
   }
-  if (m_count == 1) Clear();
+  if (m_count == 1)
+    Clear();
+  else
+    Renumber();
 }
 
 void BCRecordIndex::Clear() {
@@ -228,6 +358,11 @@ void BCRecordIndex::Clear() {
   m_first = m_last = nullptr;
   m_count = 0;
   m_chains.clear();
+}
+
+void BCRecordIndex::Renumber() {
+  std::int32_t slot = 0;
+  for (BCIndexEntry* e = m_first; e; e = e->m_next) e->m_slot = slot++;
 }
 
 int BCRecordIndex::CountDead() const {
@@ -251,28 +386,42 @@ void BCRecordStore::Open(const char* basePath, std::uint32_t keyNumber, int enci
   std::string base = basePath ? basePath : "";
   m_dataPath = strdup((base + ".dat").c_str());
   m_indexPath = strdup((base + ".idx").c_str());
+  m_hostData = Host(m_dataPath);
+  m_hostIndex = Host(m_indexPath);
   m_enciphered = enciphered;
   m_index.SetEnciphered(enciphered);
   m_threshold = threshold;
   m_dead = 0;
+  m_refused = 0;
   m_folderReady = false;
   DeriveKey(keyNumber, m_cipherKey);
   m_cipher.SetKey(m_cipherKey);
 }
 
+void BCRecordStore::ResetIndex() {
+  m_index.Clear();
+  m_index.m_oldFormat = 0;
+  std::memset(m_index.m_stamp, 0, kStampSize);
+  m_onDisk = 0;
+  m_changedSlot = -1;
+  m_changedMany = false;
+  m_unreadable.clear();
+  m_lastRead = nullptr;
+}
+
 void BCRecordStore::Close() {
   if (IsOpen()) FlushTail();
   m_batch = 0;
+  m_pendingData.clear();
   DropPrefetch();
-  m_lastRead = nullptr;
-  m_onDisk = 0;
   CloseWriters();
   std::free(m_dataPath);
   std::free(m_indexPath);
   m_dataPath = m_indexPath = nullptr;
-  m_index.Clear();
-  std::memset(m_index.m_stamp, 0, kStampSize);
-  m_index.m_oldFormat = 0;
+  m_hostData.clear();
+  m_hostIndex.clear();
+  ResetIndex();
+  m_refused = 0;
 }
 
 void BCRecordStore::CloseWriters() {
@@ -283,34 +432,73 @@ void BCRecordStore::CloseWriters() {
 
 int BCRecordStore::OpenWriter(int* fd, const char* winPath) {
   if (*fd >= 0) return 1;
-  *fd = ::open(Host(winPath).c_str(), O_RDWR | O_CLOEXEC);
+  // A data file that is gone is started again where the index says the data ends.
+  int create = fd == &m_dataFd ? O_CREAT : 0;
+  *fd = ::open(Host(winPath).c_str(), O_RDWR | O_CLOEXEC | create, 0600);
   return *fd >= 0;
 }
 
 bool BCRecordStore::EnsureFolder() {
   if (m_folderReady) return true;
-  std::string host = Host(m_dataPath);
-  std::size_t slash = host.find_last_of('/');
-  if (slash != std::string::npos && slash != 0 && !platform::EnsurePrivateDir(host.substr(0, slash))) return false;
+  std::size_t slash = m_hostData.find_last_of('/');
+  if (slash != std::string::npos && slash != 0 && !platform::EnsurePrivateDir(m_hostData.substr(0, slash)))
+    return false;
   m_folderReady = true;
   return true;
 }
 
+// ---- loading ----------------------------------------------------------------
+
+// Whether a compaction's new index fits the data file in place: not older
+// than the live index, nothing in it dropped, its end the end of the file,
+// and every record passing its check.
+bool BCRecordStore::CompactionFits(const std::string& compactIndex, const std::string& data) {
+  struct stat compact, live;
+  if (::stat(compactIndex.c_str(), &compact) != 0) return false;
+  if (::stat(m_hostIndex.c_str(), &live) == 0) {
+    const timespec &a = compact.st_mtim, &b = live.st_mtim;
+    if (a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec)) return false;
+  }
+  std::int64_t dataSize = 0;
+  if (compact.st_size > kLargestIndex || !SizeOf(data, &dataSize)) return false;
+  std::vector<BYTE> bytes(static_cast<std::size_t>(compact.st_size));
+  ParsedIndex parsed;
+  if (!ReadExactly(compactIndex, bytes.data(), bytes.size()) ||
+      !ParseIndexBytes(bytes.data(), bytes.size(), m_enciphered != 0, m_cipher, dataSize, &parsed) || !parsed.exact)
+    return false;
+  if (parsed.entries.empty()) return dataSize == 0;
+  if (parsed.entries.back().second != dataSize) return false;
+  std::vector<BYTE> records(static_cast<std::size_t>(dataSize));
+  if (dataSize > 0 && !ReadExactly(data, records.data(), records.size())) return false;
+  std::int32_t longest = 0;
+  for (std::size_t i = 0; i + 1 < parsed.entries.size(); ++i)
+    longest = std::max(longest, parsed.entries[i + 1].second - parsed.entries[i].second);
+  const BYTE* keystream = m_cipher.Keystream(parsed.stamp, static_cast<std::size_t>(longest));
+  for (std::size_t i = 0; i + 1 < parsed.entries.size(); ++i) {
+    std::int32_t at = parsed.entries[i].second, length = parsed.entries[i + 1].second - at;
+    if (!VerifyRecord(&records[static_cast<std::size_t>(at)], static_cast<std::size_t>(length), keystream,
+                      m_enciphered != 0))
+      return false;
+  }
+  return true;
+}
+
 void BCRecordStore::RecoverCompaction() {
-  std::string index = Host(m_indexPath), data = Host(m_dataPath);
+  const std::string &index = m_hostIndex, &data = m_hostData;
   std::string compactIndex = CompactIndexPath(index), compactData = CompactDataPath(data);
-  if (!Exists(compactIndex)) {
-    ::unlink(compactData.c_str());
-    return;
+  // Left by a stop between writing a replacement and renaming it.
+  UnlinkFile(TempPath(index));
+  UnlinkFile(TempPath(data));
+  if (Exists(compactIndex)) {
+    // With its data file still aside, a compaction stopped before anything
+    // was replaced; without it, the new data file may be in place.
+    if (!Exists(compactData) && CompactionFits(compactIndex, data))
+      RenameFile(compactIndex, index);
+    else
+      UnlinkFile(compactIndex);
   }
-  if (Exists(compactData)) {
-    // Stopped before the data file was replaced: the old pair is intact.
-    ::unlink(compactData.c_str());
-    ::unlink(compactIndex.c_str());
-  } else {
-    // The new data file is in place: its index completes the pair.
-    ::rename(compactIndex.c_str(), index.c_str());
-  }
+  UnlinkFile(compactData);
+  UnlinkFile(PrecompactDataPath(data));
 }
 
 int BCRecordStore::LoadIndex() {
@@ -318,30 +506,45 @@ int BCRecordStore::LoadIndex() {
   FlushTail();
   CloseWriters();
   DropPrefetch();
-  m_lastRead = nullptr;
-  m_onDisk = 0;
-  m_index.Clear();
-  m_index.m_oldFormat = 0;
-  std::memset(m_index.m_stamp, 0, kStampSize);
+  m_pendingData.clear();
+  ResetIndex();
+  m_refused = 0;
+  m_dead = 0;
   RecoverCompaction();
-  std::string host = Host(m_indexPath);
   std::int64_t size = 0;
-  if (!SizeOf(host, &size) || size < 9) return 1;
-  if (size > 0x7FFFFFF0) return 0;
-  BCMemoryStream file;
-  file.Reserve(static_cast<std::int32_t>(size));
-  if (!ReadExactly(host, file.GetBuffer(), static_cast<std::size_t>(size))) return 0;
-  int dead;
-  try {
-    dead = ParseIndex(file, static_cast<std::int32_t>(size));
-  } catch (const ZCException&) {
-    dead = -1;
-  }
-  if (dead < 0) {
-    m_index.Clear();
+  if (!SizeOf(m_hostIndex, &size) || size < 9) return 1;
+  if (size > kLargestIndex) {
+    SetAside();
     return 0;
   }
-  m_onDisk = m_index.m_count;
+  std::vector<BYTE> bytes(static_cast<std::size_t>(size));
+  if (!ReadExactly(m_hostIndex, bytes.data(), bytes.size())) {
+    Refuse(kTextStoreUnreadable);
+    return 0;
+  }
+  std::int64_t dataSize = 0;
+  bool haveData = SizeOf(m_hostData, &dataSize);
+  ParsedIndex parsed;
+  bool ok = ParseIndexBytes(bytes.data(), bytes.size(), m_enciphered != 0, m_cipher, haveData ? dataSize : 0, &parsed);
+  // An index that lists records is nothing without them.
+  std::int32_t kept = static_cast<std::int32_t>(parsed.entries.size());
+  if (ok && parsed.fileEntries > 0 && (kept == 0 || (!haveData && kept < parsed.fileEntries))) ok = false;
+  if (!ok) {
+    SetAside();
+    return 0;
+  }
+  std::memcpy(m_index.m_stamp, parsed.stamp, kStampSize);
+  m_index.m_oldFormat = parsed.oldFormat ? 1 : 0;
+  m_index.m_chains.reserve(static_cast<std::size_t>(kept / 8 + 1));
+  for (const auto& [key, offset] : parsed.entries) {
+    BCIndexEntry* entry = new BCIndexEntry();
+    entry->m_key = key;
+    entry->m_offset = offset;
+    m_index.Append(entry);
+  }
+  // A file that holds more or other than the index now does is written whole next.
+  m_onDisk = parsed.exact && kept == parsed.fileEntries ? kept : 0;
+  int dead = m_index.CountDead();
   if (dead < m_threshold) {
     m_dead = dead;
     return 1;
@@ -350,62 +553,33 @@ int BCRecordStore::LoadIndex() {
   return Compact();
 }
 
-// In a plain store an entry of key 0 before the end closes the index, and
-// what follows it is left over. But key 0 also files real records: the entry
-// is one of them when the rest of the index goes on as entries do (offsets
-// moving forward, a last entry of key 0) over a data file long enough to
-// hold them, as only this store's own writes leave it.
-bool BCRecordStore::RecordsFollow(BCMemoryStream& file, std::int32_t from, std::int32_t count, std::int32_t offset) {
-  const BYTE* p = file.GetBuffer() + kIndexHeaderSize;
-  // Once the whole rest was found in order, only the next step is new.
-  if (m_followFrom >= 0 && from > m_followFrom)
-    return static_cast<std::int32_t>(GetDword(p + static_cast<std::size_t>(from) * IndexEntrySize + 4)) >= offset + 4;
-  std::int32_t previous = offset;
-  for (std::int32_t i = from; i < count; ++i) {
-    std::int32_t next = static_cast<std::int32_t>(GetDword(p + static_cast<std::size_t>(i) * IndexEntrySize + 4));
-    if (next < previous + (i == from ? 4 : 0)) return false;
-    previous = next;
+void BCRecordStore::SetAside() {
+  std::string suffix = ".unreadable";
+  for (int n = 2; n < 1000 && (Exists(m_hostIndex + suffix) || Exists(m_hostData + suffix)); ++n)
+    suffix = ".unreadable-" + std::to_string(n);
+  bool moved = (!Exists(m_hostData) || RenameFile(m_hostData, m_hostData + suffix)) &&
+               (!Exists(m_hostIndex) || RenameFile(m_hostIndex, m_hostIndex + suffix));
+  ResetIndex();
+  if (!moved) {
+    Refuse(kTextStoreUnreadable);
+    return;
   }
-  if (GetDword(p + static_cast<std::size_t>(count - 1) * IndexEntrySize) != 0) return false;
-  std::int64_t dataSize = 0;
-  if (!SizeOf(Host(m_dataPath), &dataSize) || dataSize < previous) return false;
-  m_followFrom = from;
-  return true;
+  ReportStoreNotice(kTextStoreSetAside, m_indexPath, (std::string(m_indexPath) + suffix).c_str());
 }
 
-// Parses an index file held in memory; the number of dead entries, or -1.
-int BCRecordStore::ParseIndex(BCMemoryStream& file, std::int32_t size) {
-  m_followFrom = -1;
-  WORD version = static_cast<WORD>(file.ReadShort());
-  file.ReadBytes(m_index.m_stamp, kStampSize);
-  if (version <= 103) m_index.m_oldFormat = 1;
-  if (m_enciphered || m_index.m_oldFormat) m_cipher.Apply(m_index.m_stamp, file.GetBuffer() + 6, size - 6);
-  BYTE copy[kStampSize];
-  file.ReadBytes(copy, kStampSize);
-  if (std::memcmp(copy, m_index.m_stamp, kStampSize) != 0) return -1;
-  std::int32_t count = (size - kIndexHeaderSize) / IndexEntrySize;
-  std::int32_t previous = 0;
-  m_index.m_chains.reserve(static_cast<std::size_t>(count > 0 ? count / 8 + 1 : 1));
-  // count was taken from the size, so every entry lies inside the buffer.
-  const BYTE* p = file.GetBuffer() + kIndexHeaderSize;
-  for (std::int32_t i = 0; i < count; ++i, p += IndexEntrySize) {
-    BCIndexEntry* entry = new BCIndexEntry();
-    entry->m_key = static_cast<std::int32_t>(GetDword(p));
-    entry->m_offset = static_cast<std::int32_t>(GetDword(p + 4));
-    // Offsets run forward through the data file; anything else is damage.
-    if (entry->m_offset < previous) {
-      delete entry;
-      return -1;
-    }
-    previous = entry->m_offset;
-    m_index.Append(entry);
-    if (!m_enciphered && entry->m_key == 0 && i != count - 1 && !RecordsFollow(file, i + 1, count, entry->m_offset))
-      break;
-  }
-  // The last entry closes the file order, whatever key a torn write left it.
-  if (m_index.m_last && m_index.m_last->m_key != 0) m_index.Rekey(m_index.m_last, 0, nullptr);
-  return m_index.CountDead();
+void BCRecordStore::Refuse(UINT textId) {
+  m_refused = 1;
+  m_pendingData.clear();
+  ReportStoreNotice(textId, m_indexPath, nullptr);
 }
+
+int BCRecordStore::NoteUnreadable(BCIndexEntry* entry) {
+  if (!entry || std::find(m_unreadable.begin(), m_unreadable.end(), entry->m_offset) != m_unreadable.end()) return 0;
+  m_unreadable.push_back(entry->m_offset);
+  return 1;
+}
+
+// ---- writing the index ------------------------------------------------------
 
 std::vector<BYTE> BCRecordStore::IndexBytes(const std::vector<std::pair<std::int32_t, std::int32_t>>& entries) {
   std::size_t span = kStampSize + entries.size() * IndexEntrySize;
@@ -425,7 +599,7 @@ std::vector<BYTE> BCRecordStore::IndexBytes(const std::vector<std::pair<std::int
 }
 
 int BCRecordStore::WriteIndex() {
-  if (!IsOpen() || !EnsureFolder()) return 0;
+  if (!IsOpen() || m_refused || !EnsureFolder()) return 0;
   int dataOk = FlushData();
   std::vector<std::pair<std::int32_t, std::int32_t>> entries;
   entries.reserve(static_cast<std::size_t>(m_index.m_count));
@@ -433,13 +607,24 @@ int BCRecordStore::WriteIndex() {
   std::vector<BYTE> bytes = IndexBytes(entries);
   if (m_indexFd >= 0) ::close(m_indexFd);
   m_indexFd = -1;
-  if (!ReplaceFile(Host(m_indexPath), bytes.data(), bytes.size(), true)) return 0;
+  if (!ReplaceFile(m_hostIndex, bytes.data(), bytes.size(), true)) return 0;
   m_onDisk = m_index.m_count;
+  m_changedSlot = -1;
+  m_changedMany = false;
   return dataOk;
 }
 
-int BCRecordStore::WriteTail() {
-  if (m_index.m_oldFormat || m_index.m_count < 2 || m_onDisk < 1 || m_onDisk > m_index.m_count) return WriteIndex();
+void BCRecordStore::MarkChanged(BCIndexEntry* entry) {
+  // From the on-disk sentinel on, the entries are new anyway.
+  if (entry->m_slot >= m_onDisk - 1) return;
+  if (m_changedSlot < 0)
+    m_changedSlot = entry->m_slot;
+  else if (m_changedSlot != entry->m_slot)
+    m_changedMany = true;
+}
+
+int BCRecordStore::WriteChanges() {
+  if (!IsOpen() || m_refused) return 0;
   // A batch holds the entries back: until it ends the file closes at an
   // older sentinel, which is a whole and older store. Its records may go
   // ahead, past that sentinel, where they are not data yet.
@@ -452,137 +637,140 @@ int BCRecordStore::EndBatch() {
   return IsOpen() ? FlushTail() : 1;
 }
 
+// Writes what the index file lacks in one positioned write: from the one
+// changed entry, or from the old sentinel, to the end. Other changes (more
+// than one entry, an older format, a file that holds other entries) write
+// the index whole.
 int BCRecordStore::FlushTail() {
+  if (!IsOpen() || m_refused) return 0;
   if (!FlushData()) {
     WriteIndex();
     return 0;
   }
-  if (m_onDisk < 1 || m_onDisk >= m_index.m_count || m_index.m_oldFormat) return 1;
-  if (!OpenWriter(&m_indexFd, m_indexPath)) return 0;
-  // From the entry that was the sentinel on disk to the end.
-  BCIndexEntry* from = m_index.m_last;
-  for (std::int32_t n = m_index.m_count - 1; n > m_onDisk - 1; --n) from = from->m_prev;
-  std::vector<BYTE> tail(static_cast<std::size_t>(m_index.m_count - m_onDisk + 1) * IndexEntrySize);
-  BYTE* p = tail.data();
-  for (BCIndexEntry* e = from; e; e = e->m_next, p += IndexEntrySize) {
+  std::int32_t count = m_index.m_count;
+  bool grown = count > m_onDisk;
+  if (!grown && m_changedSlot < 0 && !m_changedMany) return 1;
+  if (m_index.m_oldFormat || m_onDisk < 1 || count < m_onDisk || m_changedMany) return WriteIndex();
+  std::int32_t from = grown ? m_onDisk - 1 : count;
+  if (m_changedSlot >= 0) from = std::min(from, m_changedSlot);
+  std::int32_t to = grown ? count : m_changedSlot + 1;
+  if (!OpenWriter(&m_indexFd, m_indexPath)) return WriteIndex();
+  BCIndexEntry* e = m_index.m_last;
+  while (e && e->m_slot > from) e = e->m_prev;
+  std::vector<BYTE> bytes(static_cast<std::size_t>(to - from) * IndexEntrySize);
+  BYTE* p = bytes.data();
+  for (; e && e->m_slot < to; e = e->m_next, p += IndexEntrySize) {
     PutInt(p, e->m_key);
     PutInt(p + 4, e->m_offset);
   }
-  std::size_t at = kIndexHeaderSize + static_cast<std::size_t>(m_onDisk - 1) * IndexEntrySize;
-  // An enciphered index is one keystream span from offset 6: the tail takes
-  // the keystream at its own place in that span, as a whole rewrite would.
-  if (m_enciphered) m_cipher.ApplyAt(m_index.m_stamp, at - 6, tail.data(), tail.size());
-  if (!WriteAll(m_indexFd, tail.data(), tail.size(), static_cast<off_t>(at))) {
+  std::size_t at = kIndexHeaderSize + static_cast<std::size_t>(from) * IndexEntrySize;
+  // An enciphered index is one keystream span from offset 6: the entries
+  // take the keystream at their own place in it, as a whole rewrite would.
+  if (m_enciphered) m_cipher.ApplyAt(m_index.m_stamp, at - 6, bytes.data(), bytes.size());
+  if (!WriteAll(m_indexFd, bytes.data(), bytes.size(), static_cast<off_t>(at), m_hostIndex)) {
     ::close(m_indexFd);
     m_indexFd = -1;
     return 0;
   }
-  m_onDisk = m_index.m_count;
+  m_onDisk = count;
+  m_changedSlot = -1;
   return 1;
 }
 
+// ---- writing records --------------------------------------------------------
+
 BCIndexEntry* BCRecordStore::AddRecord(std::int32_t key, std::int32_t length, BCSerializable* object) {
   BCIndexEntry* entry;
-  int written;
   if (!m_index.IsEmpty()) {
     entry = m_index.m_last;
     m_index.Rekey(entry, key, object);
-    BCIndexEntry* sentinel = new BCIndexEntry();
-    sentinel->m_offset = entry->m_offset + length;
-    m_index.Append(sentinel);
-    written = WriteTail();
   } else {
     entry = new BCIndexEntry();
     entry->m_key = key;
     entry->m_object = object;
     m_index.Append(entry);
-    BCIndexEntry* sentinel = new BCIndexEntry();
-    sentinel->m_offset = length;
-    m_index.Append(sentinel);
-    written = WriteIndex();
   }
-  return written ? entry : nullptr;
+  BCIndexEntry* sentinel = new BCIndexEntry();
+  sentinel->m_offset = entry->m_offset + length;
+  m_index.Append(sentinel);
+  return entry;
 }
 
-int BCRecordStore::WriteData(BCMemoryStream& stream, std::int32_t offset, int newFile) {
+int BCRecordStore::WriteNewData(BCMemoryStream& stream) {
   if (!IsOpen() || !EnsureFolder()) return 0;
   DropPrefetch();
   BYTE* bytes = stream.GetBuffer();
   std::size_t n = static_cast<std::size_t>(stream.Tell());
   BYTE stamp[kStampSize];
   std::memcpy(stamp, m_index.m_stamp, kStampSize);
+  // A new data file of an enciphered store gets a new stamp.
   if (m_enciphered) {
-    if (newFile && !MakeRandomStamp(stamp)) return 0;
+    if (!MakeRandomStamp(stamp)) return 0;
     m_cipher.Apply(stamp, bytes, n);
   }
-  std::string host = Host(m_dataPath);
-  if (newFile) {
-    if (m_dataFd >= 0) ::close(m_dataFd);
-    m_dataFd = -1;
-    if (!ReplaceFile(host, bytes, n, false)) return 0;
-    std::memcpy(m_index.m_stamp, stamp, kStampSize);
-    return 1;
-  }
-  std::int32_t end = m_index.m_last ? m_index.m_last->m_offset : 0;
-  if (offset >= 0 && offset < end) {
-    // Overwriting a live record: a new file with the bytes in place.
-    if (!FlushData()) return 0;
-    std::vector<BYTE> data;
-    if (!ReadWholeFile(host, &data) || data.size() < static_cast<std::size_t>(offset) + n) return 0;
-    std::memcpy(&data[static_cast<std::size_t>(offset)], bytes, n);
-    if (m_dataFd >= 0) ::close(m_dataFd);
-    m_dataFd = -1;
-    if (!ReplaceFile(host, data.data(), data.size(), true)) return 0;
-    ReopenReadStream();
-    return 1;
-  }
-  // Past the live data nothing is overwritten that the index points to.
-  if (!OpenWriter(&m_dataFd, m_dataPath)) return 0;
-  off_t at = offset >= 0 ? static_cast<off_t>(offset) : ::lseek(m_dataFd, 0, SEEK_END);
-  if (at < 0 || !WriteAll(m_dataFd, bytes, n, at)) {
-    ::close(m_dataFd);
-    m_dataFd = -1;
-    return 0;
-  }
+  if (m_dataFd >= 0) ::close(m_dataFd);
+  m_dataFd = -1;
+  if (!ReplaceFile(m_hostData, bytes, n, false)) return 0;
+  std::memcpy(m_index.m_stamp, stamp, kStampSize);
   return 1;
 }
 
-BCIndexEntry* BCRecordStore::SerializeAndWrite(std::int32_t key, BCSerializable* object) {
-  BCMemoryStream stream;
+bool BCRecordStore::SerializeRecord(BCSerializable* object, BCMemoryStream& stream) {
   try {
     stream.Reserve(256);
     object->Serialize(&stream, TAG_WRIT);
     stream.WriteInt(static_cast<std::int32_t>(ComputeCheck(stream.GetBuffer(), static_cast<std::size_t>(stream.Tell()))));
   } catch (const ZCException&) {
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+// The record's bytes go past the data first; then one index write makes
+// them the record (and, for a rewrite, the old copy dead).
+BCIndexEntry* BCRecordStore::AppendRecord(std::int32_t key, BCSerializable* object, BCMemoryStream& stream,
+                                          BCIndexEntry* replacing) {
   std::int32_t length = stream.Tell();
   if (m_index.IsEmpty()) {
-    if (!WriteData(stream, 0, 1)) return nullptr;
-    return AddRecord(key, length, object);
+    if (!WriteNewData(stream)) return nullptr;
+    BCIndexEntry* entry = AddRecord(key, length, object);
+    return WriteChanges() ? entry : nullptr;
   }
+  std::int32_t at = m_index.m_last->m_offset;
+  if (length > INT32_MAX - at) return nullptr;  // its end would not fit an offset
   if (m_enciphered) m_cipher.Apply(m_index.m_stamp, stream.GetBuffer(), static_cast<std::size_t>(length));
   if (m_batch == 0 && m_pendingData.empty()) {
-    // Written through: the record first, at the sentinel's offset; a failed
-    // write leaves the index as it was.
+    // Written through; a failed write leaves the index as it was.
     if (!EnsureFolder() || !OpenWriter(&m_dataFd, m_dataPath) ||
-        !WriteAll(m_dataFd, stream.GetBuffer(), static_cast<std::size_t>(length),
-                  static_cast<off_t>(m_index.m_last->m_offset))) {
+        !WriteAll(m_dataFd, stream.GetBuffer(), static_cast<std::size_t>(length), static_cast<off_t>(at), m_hostData)) {
       if (m_dataFd >= 0) ::close(m_dataFd);
       m_dataFd = -1;
       return nullptr;
     }
-    return AddRecord(key, length, object);
+  } else {
+    if (m_pendingData.empty()) m_pendingFrom = at;
+    m_pendingData.insert(m_pendingData.end(), stream.GetBuffer(), stream.GetBuffer() + length);
   }
-  if (m_pendingData.empty()) m_pendingFrom = m_index.m_last->m_offset;
-  m_pendingData.insert(m_pendingData.end(), stream.GetBuffer(), stream.GetBuffer() + length);
-  return AddRecord(key, length, object);
+  if (replacing) {
+    m_index.Rekey(replacing, KEY_DEAD, nullptr);
+    MarkChanged(replacing);
+    ++m_dead;
+  }
+  BCIndexEntry* entry = AddRecord(key, length, object);
+  int written;
+  if (replacing && m_dead >= m_threshold) {
+    m_dead = 0;
+    written = CompactOrWrite();
+  } else {
+    written = WriteChanges();
+  }
+  return written ? entry : nullptr;
 }
 
 int BCRecordStore::FlushData() {
   if (m_pendingData.empty()) return 1;
   bool ok = EnsureFolder() && OpenWriter(&m_dataFd, m_dataPath) &&
-            WriteAll(m_dataFd, m_pendingData.data(), m_pendingData.size(), static_cast<off_t>(m_pendingFrom));
+            WriteAll(m_dataFd, m_pendingData.data(), m_pendingData.size(), static_cast<off_t>(m_pendingFrom), m_hostData);
   m_pendingData.clear();
   if (ok) return 1;
   if (m_dataFd >= 0) ::close(m_dataFd);
@@ -591,33 +779,53 @@ int BCRecordStore::FlushData() {
   for (BCIndexEntry* e = m_index.m_first; e && e != m_index.m_last; e = e->m_next) {
     if (e->m_key == KEY_DEAD || e->m_offset < m_pendingFrom) continue;
     m_index.Rekey(e, KEY_DEAD, nullptr);
+    MarkChanged(e);
     ++m_dead;
   }
   return 0;
 }
 
 BCIndexEntry* BCRecordStore::Save(int appendOnly, std::int32_t key, BCSerializable* object) {
-  if (!IsOpen() || !object) return nullptr;
+  if (!IsOpen() || !object || m_refused) return nullptr;
   if (!m_index.IsEmpty() && !appendOnly) {
     for (BCIndexEntry* e = m_index.FirstOfKey(key); e; e = e->m_nextWithKey)
       if (e->m_object == object && e != m_index.m_last) return RewriteRecord(e, key, object);
   }
-  return SerializeAndWrite(key, object);
+  BCMemoryStream stream;
+  if (!SerializeRecord(object, stream)) return nullptr;
+  return AppendRecord(key, object, stream, nullptr);
 }
 
 BCIndexEntry* BCRecordStore::RewriteRecord(BCIndexEntry* entry, std::int32_t key, BCSerializable* object) {
   BCMemoryStream stream;
-  try {
-    object->Serialize(&stream, TAG_WRIT);
-    stream.WriteInt(static_cast<std::int32_t>(ComputeCheck(stream.GetBuffer(), static_cast<std::size_t>(stream.Tell()))));
-  } catch (const ZCException&) {
-    return nullptr;
-  }
-  std::int32_t stored = entry->m_next->m_offset - entry->m_offset;
-  if (stream.Tell() == stored) return WriteData(stream, entry->m_offset, 0) ? entry : nullptr;
-  if (!KillEntry(entry, 1)) return nullptr;
-  return SerializeAndWrite(key, object);
+  if (!SerializeRecord(object, stream)) return nullptr;
+  std::int64_t at = entry->m_offset, stored = entry->m_next->m_offset - entry->m_offset;
+  if (stream.Tell() == stored && at / kWholeBlock == (at + stored - 1) / kWholeBlock)
+    return RewriteInPlace(entry, stream) ? entry : nullptr;
+  return AppendRecord(key, object, stream, entry);
 }
+
+int BCRecordStore::RewriteInPlace(BCIndexEntry* entry, BCMemoryStream& stream) {
+  BYTE* bytes = stream.GetBuffer();
+  std::size_t n = static_cast<std::size_t>(stream.Tell());
+  if (m_enciphered) m_cipher.Apply(m_index.m_stamp, bytes, n);
+  DropPrefetch();
+  if (!m_pendingData.empty() && entry->m_offset >= m_pendingFrom) {
+    std::memcpy(&m_pendingData[static_cast<std::size_t>(entry->m_offset - m_pendingFrom)], bytes, n);
+    return 1;
+  }
+  if (!EnsureFolder() || !OpenWriter(&m_dataFd, m_dataPath) ||
+      !WriteAll(m_dataFd, bytes, n, static_cast<off_t>(entry->m_offset), m_hostData)) {
+    if (m_dataFd >= 0) ::close(m_dataFd);
+    m_dataFd = -1;
+    return 0;
+  }
+  // A read pass may hold the old bytes in its buffer.
+  ReopenReadStream();
+  return 1;
+}
+
+// ---- reading ----------------------------------------------------------------
 
 int BCRecordStore::BeginRead() {
   if (!IsOpen()) return 0;
@@ -643,31 +851,12 @@ void BCRecordStore::EndRead() {
   m_lastRead = nullptr;
 }
 
-// A read pass goes on over the data file that replaced the one it opened.
+// A read pass goes on over the data file as it is now.
 void BCRecordStore::ReopenReadStream() {
   if (!m_read.IsOpen()) return;
   m_read.Close();
   BeginRead();
 }
-
-namespace {
-
-// Tests a record's check as stored or deciphered (deciphered first in an
-// enciphered store, where most records are), leaving the bytes in the form
-// that matched.
-bool VerifyRecord(BYTE* bytes, std::size_t length, const BYTE* keystream, bool enciphered) {
-  std::size_t body = length - 4;
-  auto matches = [&] { return ComputeCheck(bytes, body) == GetDword(bytes + body); };
-  auto flip = [&] {
-    for (std::size_t i = 0; i < length; ++i) bytes[i] ^= keystream[i];
-  };
-  if (enciphered) flip();
-  if (matches()) return true;
-  flip();
-  return matches();
-}
-
-}  // namespace
 
 // Checks tested ahead for a pass that walks the records in file order: one
 // read of the data file, then helper threads test chunks of records from the
@@ -721,6 +910,7 @@ struct BCRecordStore::Prefetch {
       records[i].ok = VerifyRecord(bytes.get() + records[i].at, static_cast<std::size_t>(records[i].length),
                                    keystream, enciphered);
     state[c].store(DONE, std::memory_order_release);
+    state[c].notify_all();
   }
   void Help() {
     while (!stop.load(std::memory_order_relaxed)) {
@@ -737,7 +927,8 @@ struct BCRecordStore::Prefetch {
       Verify(c);
       return;
     }
-    while (state[c].load(std::memory_order_acquire) != DONE) std::this_thread::yield();
+    // A helper has it: sleep until it is done.
+    for (int now; (now = state[c].load(std::memory_order_acquire)) != DONE;) state[c].wait(now, std::memory_order_acquire);
   }
   const Record* Find(std::int32_t offset, std::int32_t length) {
     std::size_t i;
@@ -761,7 +952,7 @@ void BCRecordStore::DropPrefetch() { m_prefetch.reset(); }
 void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
   constexpr std::int32_t kMinSpan = 64 * 1024, kMaxSpan = 64 * 1024 * 1024;
   std::int32_t begin = from->m_offset, end = m_index.m_last->m_offset;
-  if (end - begin < kMinSpan || end - begin > kMaxSpan || end > m_readSize) return;
+  if (end - begin < kMinSpan || end - begin > kMaxSpan || end > m_readSize || begin < 0) return;
   auto prefetch = std::make_unique<Prefetch>();
   std::int32_t longest = 0;
   for (BCIndexEntry* e = from; e != m_index.m_last; e = e->m_next) {
@@ -787,6 +978,7 @@ void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
   prefetch->Start(cores > 1 ? std::min(7u, cores - 1) : 0u);
   m_prefetch = std::move(prefetch);
 }
+
 
 int BCRecordStore::ReadRecord(BCIndexEntry* entry, BCMemoryStream& stream) {
   if (!entry || !entry->m_next || !m_read.IsOpen()) return 0;
@@ -825,13 +1017,8 @@ int BCRecordStore::ReadRecord(BCIndexEntry* entry, BCMemoryStream& stream) {
       ok = false;
     }
   }
-  if (!ok) {
-    m_read.Close();
-    DropPrefetch();
-    m_lastRead = nullptr;
-    KillEntry(entry, 1);
-    return 0;
-  }
+  // A record that cannot be read stays as it is, and the pass goes on.
+  if (!ok) return 0;
   const BYTE* keystream = m_cipher.Keystream(m_index.m_stamp, static_cast<std::size_t>(length));
   bool match = VerifyRecord(stream.GetBuffer(), static_cast<std::size_t>(length), keystream, m_enciphered != 0);
   stream.Seek(0);
@@ -851,14 +1038,17 @@ int BCRecordStore::LoadObject(BCIndexEntry* entry, BCSerializable* object) {
   return 1;
 }
 
+// ---- removing and compacting --------------------------------------------------
+
 int BCRecordStore::KillEntry(BCIndexEntry* entry, int save) {
   if (!entry || entry == m_index.m_last) return 0;
   m_index.Rekey(entry, KEY_DEAD, nullptr);
+  MarkChanged(entry);
   ++m_dead;
   if (!save) return 1;
-  if (m_dead < m_threshold) return WriteIndex();
+  if (m_dead < m_threshold) return WriteChanges();
   m_dead = 0;
-  return Compact();
+  return CompactOrWrite();
 }
 
 int BCRecordStore::Remove(BCSerializable* object, std::int32_t key, int save) {
@@ -875,62 +1065,84 @@ int BCRecordStore::Remove(BCSerializable* object, std::int32_t key, int save) {
 }
 
 int BCRecordStore::RemoveKey(std::int32_t key) {
+  for (BCIndexEntry* e = m_index.FirstOfKey(key); e; e = e->m_nextWithKey)
+    if (e != m_index.m_last) MarkChanged(e);
   int killed = m_index.KillKey(key);
   if (killed == 0) return 1;
   m_dead += killed;
-  if (m_dead < m_threshold) return WriteIndex();
+  if (m_dead < m_threshold) return WriteChanges();
   m_dead = 0;
-  return Compact();
+  return CompactOrWrite();
 }
 
 int BCRecordStore::Flush() {
-  if (m_dead < m_threshold) return WriteIndex();
+  if (m_dead < m_threshold) return WriteChanges();
   m_dead = 0;
-  return Compact();
+  return CompactOrWrite();
 }
 
+// A compaction that cannot be made leaves the files as they were; the
+// changes that called for it then go to the index as any others.
+int BCRecordStore::CompactOrWrite() { return Compact() || WriteChanges(); }
+
 int BCRecordStore::Compact() {
-  if (m_read.IsOpen()) return 1;
-  if (!IsOpen()) return 0;
+  if (!IsOpen() || m_refused) return 0;
+  // Not during a read pass: the changes wait in the index.
+  if (m_read.IsOpen()) return WriteChanges();
   if (m_index.IsEmpty()) return WriteIndex();
   if (!FlushData()) {
     WriteIndex();
     return 0;
   }
-  std::string data = Host(m_dataPath), index = Host(m_indexPath);
-  std::vector<BYTE> old;
-  if (!ReadWholeFile(data, &old)) return 0;
+  const std::string &data = m_hostData, &index = m_hostIndex;
+  std::int32_t end = m_index.m_last->m_offset;
+  std::int64_t dataSize = 0;
+  if (!SizeOf(data, &dataSize) || dataSize < end) return 0;
+  std::vector<BYTE> old(static_cast<std::size_t>(end));
+  if (end > 0 && !ReadExactly(data, old.data(), old.size())) return 0;
   // The new pair is made aside; memory changes only once it is in place.
   std::vector<BYTE> kept;
+  kept.reserve(old.size());
   std::vector<std::pair<std::int32_t, std::int32_t>> entries;
   for (BCIndexEntry* e = m_index.m_first; e != m_index.m_last; e = e->m_next) {
     if (e->m_key == KEY_DEAD) continue;
-    // Dead records may lie past the end (appends that never reached the
-    // file); a live one must be there whole.
-    if (e->m_offset < 0 || static_cast<std::size_t>(e->m_next->m_offset) > old.size() ||
-        e->m_next->m_offset < e->m_offset)
-      return 0;
+    if (e->m_offset < 0 || e->m_next->m_offset > end || e->m_next->m_offset < e->m_offset) return 0;
     entries.emplace_back(e->m_key, static_cast<std::int32_t>(kept.size()));
     kept.insert(kept.end(), old.begin() + e->m_offset, old.begin() + e->m_next->m_offset);
   }
   bool empty = entries.empty();
   if (!empty) entries.emplace_back(0, static_cast<std::int32_t>(kept.size()));
   std::string compactData = CompactDataPath(data), compactIndex = CompactIndexPath(index);
-  if (!WriteNewFile(compactData, kept.data(), kept.size(), true)) return 0;
+  std::string precompact = PrecompactDataPath(data);
+  auto dropNew = [&] {
+    UnlinkFile(compactData);
+    UnlinkFile(compactIndex);
+  };
   std::vector<BYTE> indexBytes = IndexBytes(entries);
-  if (!WriteNewFile(compactIndex, indexBytes.data(), indexBytes.size(), true)) {
-    ::unlink(compactData.c_str());
+  if (!WriteNewFile(compactData, kept.data(), kept.size(), true) ||
+      !WriteNewFile(compactIndex, indexBytes.data(), indexBytes.size(), true)) {
+    dropNew();
     return 0;
   }
   CloseWriters();
-  if (::rename(compactData.c_str(), data.c_str()) != 0) {
-    ::unlink(compactData.c_str());
-    ::unlink(compactIndex.c_str());
+  // A second name keeps the old data file, so that it can come back.
+  bool canUndo = UnlinkFile(precompact) && LinkFile(data, precompact);
+  if (!RenameFile(compactData, data)) {
+    dropNew();
+    UnlinkFile(precompact);
     return 0;
   }
-  // From here the new data file is in place; its index follows it, now or
-  // at the next load.
-  int result = ::rename(compactIndex.c_str(), index.c_str()) == 0;
+  if (!RenameFile(compactIndex, index)) {
+    if (canUndo && RenameFile(precompact, data)) {
+      UnlinkFile(compactIndex);
+      return 0;
+    }
+    // Neither back nor forward: the new pair waits for the next load to
+    // complete it, and nothing more is written until then.
+    Refuse(kTextStoreNotWritten);
+  } else {
+    UnlinkFile(precompact);
+  }
   std::size_t i = 0;
   for (BCIndexEntry* e = m_index.m_first; e;) {
     BCIndexEntry* next = e->m_next;
@@ -942,26 +1154,31 @@ int BCRecordStore::Compact() {
     }
     e = next;
   }
-  if (empty) m_index.Clear();
+  if (empty)
+    m_index.Clear();
+  else
+    m_index.Renumber();
   m_onDisk = m_index.m_count;
-  return result;
+  m_changedSlot = -1;
+  m_changedMany = false;
+  m_unreadable.clear();
+  return m_refused ? 0 : 1;
 }
 
 void BCRecordStore::DeleteFiles() {
+  // Files kept from writing are kept from deleting too.
+  if (m_refused) return;
   m_pendingData.clear();
   CloseWriters();
   DropPrefetch();
-  m_onDisk = 0;
   // With its files gone the store is empty: the next save starts new files
   // rather than fail to update ones that are no longer there.
-  m_lastRead = nullptr;
-  m_index.Clear();
-  m_index.m_oldFormat = 0;
-  std::memset(m_index.m_stamp, 0, kStampSize);
+  ResetIndex();
   m_dead = 0;
   if (!IsOpen()) return;
-  ::unlink(Host(m_dataPath).c_str());
-  ::unlink(Host(m_indexPath).c_str());
+  // The index first: a data file without one is an empty store.
+  UnlinkFile(m_hostIndex);
+  UnlinkFile(m_hostData);
 }
 
 void BCRecordStore::SaveSingle(const char* path, BCSerializable* object, int enciphered) {
@@ -983,7 +1200,7 @@ int BCRecordStore::LoadSingle(const char* path, BCSerializable* object, int enci
   std::int64_t size = 0;
   std::string host = Host(path);
   // Shorter than a version and a check is no record at all.
-  if (!SizeOf(host, &size) || size <= 2 || size < 6 || size > 0x7FFFFFF0 || !ReadWholeFile(host, &bytes) ||
+  if (!SizeOf(host, &size) || size <= 2 || size < 6 || size > kLargestIndex || !ReadWholeFile(host, &bytes) ||
       static_cast<std::int64_t>(bytes.size()) != size)
     return 0;
   if (enciphered) m_cipher.Apply(m_index.m_stamp, bytes.data(), bytes.size());
@@ -1000,9 +1217,10 @@ int BCRecordStore::LoadSingle(const char* path, BCSerializable* object, int enci
   return 1;
 }
 
+
 void DeleteStoreFiles(const char* basePath) {
   if (!basePath) return;
   std::string base = basePath;
-  ::unlink(platform::HostPath((base + ".dat").c_str()).c_str());
-  ::unlink(platform::HostPath((base + ".idx").c_str()).c_str());
+  UnlinkFile(platform::HostPath((base + ".idx").c_str()));
+  UnlinkFile(platform::HostPath((base + ".dat").c_str()));
 }

@@ -6,8 +6,13 @@
 // data file is rewritten without them.
 //
 // Every save and every other write has reached the files (written, not
-// synced) before it returns: an appended record goes to the data file, then
-// its entry and the new sentinel over the old sentinel of the index file.
+// synced) before it returns, and each leaves the files whole whenever the
+// process stops: a record's bytes go to the data file first, past the data
+// or into a spot nothing points to, and then one write of the index makes
+// them part of the store (its entry and the new sentinel over the old
+// sentinel; for a rewrite that moves a record, from the old entry, now dead,
+// to the new end). A rewrite of the same size goes in place when the record
+// lies inside one 4 KiB block of the file, which one write changes whole.
 // Between BeginBatch and EndBatch (or for the life of a BCRecordBatch)
 // appended records and their entries are held and written together at the
 // end of the batch, the records first; until then the index file ends at an
@@ -15,13 +20,23 @@
 // batch that cannot be written lose their entries, and the call that wrote
 // them answers 0.
 //
-// Files are replaced by writing a new file and renaming it over the old one,
-// so that a crash leaves the old store or the new one. Compaction writes the
-// new pair aside ("<base>.dat.compact", "<base>.idx.compact"), then renames
-// the data file into place and then the index; a store that finds
-// "<base>.idx.compact" without its data file completes the rename when it
-// loads, and drops both when both are there. New files are 0600, their
-// folder 0700.
+// Loading trusts nothing in the index: every offset must lie inside the data
+// file and after the one before it. Entries that do not are dropped (a torn
+// tail costs the record that was being written, a damaged stretch the
+// records it covers) and the rest of the store loads. An index that cannot
+// be read at all is never written over: its files are renamed aside
+// ("<base>.idx.unreadable", numbered when taken), the user is told, and the
+// store starts empty; when they cannot be moved the store refuses every write.
+//
+// Files are replaced by writing a new file and renaming it over the old one.
+// Compaction writes the new pair aside ("<base>.dat.compact",
+// "<base>.idx.compact"), links the old data file to "<base>.dat.precompact",
+// then renames the data file into place and then the index. When the index
+// cannot be renamed, the old data file goes back and the new files are
+// removed. A load completes a compaction only when its new index is not
+// older than the live one and fits the data file in place whole (its end is
+// the file's end and every record passes its check); otherwise it removes
+// what is left of it. New files are 0600, their folder 0700.
 //
 // A read pass that walks the records in file order has their checks tested
 // ahead by helper threads; the store is otherwise used by one thread.
@@ -50,6 +65,8 @@ struct BCIndexEntry {
   BCIndexEntry* m_next = nullptr;
   BCIndexEntry* m_prevWithKey = nullptr;
   BCIndexEntry* m_nextWithKey = nullptr;
+  // Position in file order, as in the index file.
+  std::int32_t m_slot = 0;
 
   void Serialize(BCStream* stream, DWORD tag);
   BCIndexEntry* GetNext() const { return m_next; }
@@ -87,6 +104,8 @@ class BCRecordIndex {
   void Clear();
   // Number of dead entries.
   int CountDead() const;
+  // Gives every entry its position in file order.
+  void Renumber();
 
   BYTE m_stamp[kStampSize] = {};
   int m_enciphered = 0;
@@ -140,6 +159,12 @@ class BCRecordStore {
   const char* GetIndexPath() const { return m_indexPath; }
   std::int32_t GetDeadCount() const { return m_dead; }
   int IsEnciphered() const { return m_enciphered; }
+  // 1 when the store keeps its files unwritten: they could not be read and
+  // could not be moved aside, or a compaction could not be undone.
+  int IsRefused() const { return m_refused; }
+  // 1 the first time the entry's record is found unreadable since the index
+  // was loaded: loaders report such records once and leave them in place.
+  int NoteUnreadable(BCIndexEntry* entry);
 
   int m_enciphered = 0;
   BYTE m_cipherKey[kCipherKeySize] = {};
@@ -151,17 +176,23 @@ class BCRecordStore {
   BCRecordIndex m_index;
 
  private:
-  int ParseIndex(BCMemoryStream& file, std::int32_t size);
-  bool RecordsFollow(BCMemoryStream& file, std::int32_t from, std::int32_t count, std::int32_t offset);
   int WriteIndex();
   std::vector<BYTE> IndexBytes(const std::vector<std::pair<std::int32_t, std::int32_t>>& entries);
-  int WriteTail();
+  int WriteChanges();
+  void MarkChanged(BCIndexEntry* entry);
+  int CompactOrWrite();
   int FlushData();
   BCIndexEntry* AddRecord(std::int32_t key, std::int32_t length, BCSerializable* object);
-  int WriteData(BCMemoryStream& stream, std::int32_t offset, int newFile);
+  int WriteNewData(BCMemoryStream& stream);
   BCIndexEntry* RewriteRecord(BCIndexEntry* entry, std::int32_t key, BCSerializable* object);
-  BCIndexEntry* SerializeAndWrite(std::int32_t key, BCSerializable* object);
+  int RewriteInPlace(BCIndexEntry* entry, BCMemoryStream& stream);
+  BCIndexEntry* AppendRecord(std::int32_t key, BCSerializable* object, BCMemoryStream& stream, BCIndexEntry* replacing);
+  bool SerializeRecord(BCSerializable* object, BCMemoryStream& stream);
   void RecoverCompaction();
+  bool CompactionFits(const std::string& compactIndex, const std::string& data);
+  void SetAside();
+  void Refuse(UINT textId);
+  void ResetIndex();
   void ReopenReadStream();
   struct Prefetch;
   void StartPrefetch(BCIndexEntry* from);
@@ -176,10 +207,12 @@ class BCRecordStore {
   bool m_folderReady = false;
 
   BCCipher m_cipher;
+  // The two paths as the host names them.
+  std::string m_hostData;
+  std::string m_hostIndex;
   int m_dataFd = -1;
   // Entries of the index file as written; appended ones follow in groups.
   std::int32_t m_onDisk = 0;
-  std::int32_t m_followFrom = -1;
   // Appended records not yet written, from m_pendingFrom in the data file.
   std::vector<BYTE> m_pendingData;
   std::int32_t m_pendingFrom = 0;
@@ -187,6 +220,12 @@ class BCRecordStore {
   std::int32_t m_readPos = -1;
   int m_indexFd = -1;
   int m_batch = 0;
+  int m_refused = 0;
+  // The one entry before the on-disk sentinel changed since the index file
+  // was written (-1: none), or more than one (written whole then).
+  std::int32_t m_changedSlot = -1;
+  bool m_changedMany = false;
+  std::vector<std::int32_t> m_unreadable;
 };
 
 // A batch for the life of a scope.
@@ -203,3 +242,21 @@ class BCRecordBatch {
 
 // Deletes "<base>.dat" and "<base>.idx".
 void DeleteStoreFiles(const char* basePath);
+
+// The store's calls that change files, as a test hook sees them. A hook
+// that answers false makes the call fail as an I/O error would.
+enum class BCStoreFileCall { Create, Write, Rename, Link, Unlink };
+using BCStoreFileHook = bool (*)(BCStoreFileCall call, const char* hostPath);
+void SetRecordStoreFileHook(BCStoreFileHook hook);
+
+// The store's notices to the user (string ids; the texts take the store's
+// index path and, for the first, the name its files were kept under).
+constexpr UINT kTextStoreSetAside = 64810;
+constexpr UINT kTextStoreUnreadable = 64811;
+constexpr UINT kTextStoreNotWritten = 64812;
+constexpr UINT kTextUnreadableRecords = 64813;
+void ReportStoreNotice(UINT textId, const char* path, const char* aside);
+
+// Tells the user that count records of the store could not be read and
+// were left in its files.
+void ReportUnreadableRecords(const BCRecordStore& store, int count);

@@ -216,6 +216,7 @@ TEST_F(BCRecordStoreTest, ClosingAStoreInABatchWritesWhatItHolds) {
 
 TEST_F(BCRecordStoreTest, IndexFileSizes) {
   MakeFolder();
+  WriteFile(Dat(), Bytes(14, 0));
   struct Case { Bytes file; int loads; int entries; };
   Bytes withTrailing = IndexFile({{3, 0}, {0, 14}});
   withTrailing.insert(withTrailing.end(), {1, 2, 3});
