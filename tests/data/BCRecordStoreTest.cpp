@@ -216,7 +216,6 @@ TEST_F(BCRecordStoreTest, ClosingAStoreInABatchWritesWhatItHolds) {
 
 TEST_F(BCRecordStoreTest, IndexFileSizes) {
   MakeFolder();
-  WriteFile(Dat(), Bytes(14, 0));
   struct Case { Bytes file; int loads; int entries; };
   Bytes withTrailing = IndexFile({{3, 0}, {0, 14}});
   withTrailing.insert(withTrailing.end(), {1, 2, 3});
@@ -228,6 +227,7 @@ TEST_F(BCRecordStoreTest, IndexFileSizes) {
   };
   for (const Case& c : cases) {
     WriteFile(Idx(), c.file);
+    WriteFile(Dat(), Bytes(14, 0));
     auto store = OpenStore();
     EXPECT_EQ(store->LoadIndex(), c.loads) << c.file.size();
     EXPECT_EQ(store->GetIndex().GetCount(), c.entries) << c.file.size();
@@ -257,15 +257,24 @@ TEST_F(BCRecordStoreTest, AppendsThatCannotBeWrittenLoseTheirEntries) {
   EXPECT_TRUE(store->HasKey(1));
 }
 
-TEST_F(BCRecordStoreTest, BadStampCopyOrBackwardOffsetsFailTheLoad) {
+TEST_F(BCRecordStoreTest, BadStampCopyFailsTheLoadAndOffsetsOutOfOrderAreDropped) {
   MakeFolder();
   Bytes badCopy = IndexFile({{3, 0}, {0, 14}});
   badCopy[6] = 1;
-  const Bytes cases[] = {badCopy, IndexFile({{3, 20}, {4, 10}, {0, 30}}), IndexFile({{3, -4}, {0, 30}})};
-  for (const Bytes& file : cases) {
+  WriteFile(Dat(), Bytes(30, 0));
+  WriteFile(Idx(), badCopy);
+  EXPECT_EQ(OpenStore()->LoadIndex(), 0);
+  struct Case { Bytes file; int entries; };
+  const Case cases[] = {{IndexFile({{3, 0}, {4, 10}, {5, 28}, {6, 15}, {7, 20}, {0, 30}}), 5},
+                        {IndexFile({{3, 0}, {5, -4}, {4, 20}, {0, 30}}), 3}};
+  for (const auto& [file, entries] : cases) {
+    WriteFile(Dat(), Bytes(30, 0));
     WriteFile(Idx(), file);
     auto store = OpenStore();
-    EXPECT_EQ(store->LoadIndex(), 0);
+    ASSERT_EQ(store->LoadIndex(), 1);
+    EXPECT_EQ(store->GetIndex().GetCount(), entries);
+    EXPECT_FALSE(store->HasKey(5));
+    EXPECT_EQ(store->GetIndex().GetSentinel()->m_offset, 30);
   }
 }
 
@@ -688,21 +697,22 @@ TEST_F(BCRecordStoreTest, DamagedRecordFailsItsCheckAndStays) {
   EXPECT_EQ(reopened->GetIndex().GetFirst()->m_key, 1);
 }
 
-TEST_F(BCRecordStoreTest, IndexPointingPastTheDataFailsTheRead) {
+TEST_F(BCRecordStoreTest, IndexPointingPastTheDataLoadsOnlyWhatLiesInside) {
   MakeFolder();
   WriteFile(Dat(), Bytes(20, 0));
   WriteFile(Idx(), IndexFile({{1, 0}, {2, 2}, {0, 0x7FFFFF00}}));
   auto store = OpenStore();
   ASSERT_TRUE(store->LoadIndex());
+  EXPECT_EQ(store->GetIndex().GetCount(), 2);
+  EXPECT_EQ(store->GetIndex().GetSentinel()->m_offset, 2);
   ASSERT_TRUE(store->BeginRead());
   BCMemoryStream s;
-  BCIndexEntry* first = store->GetIndex().GetFirst();
-  EXPECT_FALSE(store->ReadRecord(first, s));  // shorter than its check
+  EXPECT_FALSE(store->ReadRecord(store->GetIndex().GetFirst(), s));  // shorter than its check
   store->EndRead();
-  ASSERT_TRUE(store->BeginRead());
-  BCMemoryStream t;
-  EXPECT_FALSE(store->ReadRecord(store->GetIndex().GetFirst()->m_next, t));
-  store->EndRead();
+  // The next record goes where the data ends, not 2 GiB further.
+  Rec r(1, "r");
+  ASSERT_NE(store->Save(1, 3, &r), nullptr);
+  EXPECT_EQ(std::filesystem::file_size(Dat()), 20u);
 }
 
 TEST_F(BCRecordStoreTest, InterruptedCompactionLeavesOldOrNewStore) {
