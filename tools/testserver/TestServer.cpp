@@ -272,6 +272,11 @@ void TestServer::Process(const Inbound& in) {
   Accept(s, *command);
 }
 
+void TestServer::ProcessDatagram(const Bytes& datagram, const ClientAddress& from) {
+  std::lock_guard g(m_lock);
+  Process({datagram, from});
+}
+
 Session& TestServer::SessionFor(const ClientAddress& from) {
   Session& s = m_sessions[from];
   s.m_server = this;

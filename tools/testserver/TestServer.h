@@ -168,6 +168,9 @@ class TestServer {
   bool SendTo(DWORD uin, WORD command, const Bytes& data, bool sequenced = true);
   bool SendRawTo(DWORD uin, const Bytes& datagram);
   bool SendCrafted(DWORD uin, const CraftedDatagram& crafted);
+  // Takes one datagram as if it had arrived from that address, without the
+  // fault lines (for a server that was never started, nothing is sent).
+  void ProcessDatagram(const Bytes& datagram, const ClientAddress& from);
   // The number the next sequenced packet to that client will carry.
   WORD NextSequence(DWORD uin) const;
 
