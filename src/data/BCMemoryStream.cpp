@@ -193,8 +193,15 @@ int BCMemoryStream::Seek(std::int32_t offset) {
 
 std::int32_t BCMemoryStream::Tell() { return m_position; }
 
+// The NUL that ends a C text at the position, or null when none follows (an
+// empty stream, also one without a buffer, holds none).
+const void* BCMemoryStream::FindTerminator() const {
+  if (!Fits(1)) return nullptr;
+  return std::memchr(m_buffer + m_position, 0, static_cast<std::size_t>(m_capacity - m_position));
+}
+
 char* BCMemoryStream::ReadCString() {
-  const void* end = Fits(0) ? std::memchr(m_buffer + m_position, 0, static_cast<std::size_t>(m_capacity - m_position)) : nullptr;
+  const void* end = FindTerminator();
   if (!end) ThrowStreamFailure();
   std::int32_t length = static_cast<std::int32_t>(static_cast<const BYTE*>(end) - (m_buffer + m_position));
   if (length == 0) {
@@ -208,7 +215,7 @@ char* BCMemoryStream::ReadCString() {
 }
 
 char* BCMemoryStream::ReadCStringInto(char* buffer, int size) {
-  const void* end = Fits(0) ? std::memchr(m_buffer + m_position, 0, static_cast<std::size_t>(m_capacity - m_position)) : nullptr;
+  const void* end = FindTerminator();
   if (!end) ThrowStreamFailure();
   std::int32_t length = static_cast<std::int32_t>(static_cast<const BYTE*>(end) - (m_buffer + m_position));
   if (length + 1 > size) ThrowStreamFailure();

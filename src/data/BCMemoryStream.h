@@ -61,6 +61,7 @@ class BCMemoryStream : public BCStream {
  protected:
   // Bytes [position, position + n) lie inside the capacity.
   bool Fits(std::int32_t n) const;
+  const void* FindTerminator() const;
   void ReadRaw(void* out, std::int32_t n);
   void WriteRaw(const void* bytes, std::int32_t n);
   // Reads the length field of a text; throws for a negative length or one

@@ -77,6 +77,31 @@ int BCPacketSocket::QueuePacket(DWORD tag, int framed) {
   return 1;
 }
 
+int BCPacketSocket::QueueDatagram() {
+  const int position = m_send.Tell();
+  const bool wasEmpty = m_queue.empty();
+  m_queue.push_back({position - m_queuedMark, false, 0});
+  m_queuedMark = position;
+  return wasEmpty ? SendDatagrams() : 1;
+}
+
+int BCPacketSocket::SendDatagrams() {
+  int result = 1;
+  while (!m_queue.empty()) {
+    const Entry head = m_queue.front();
+    if (Send(m_send.GetBuffer(), head.length, 0) < 0) {
+      if (g_SocketApi.WSAGetLastError() == WSAEWOULDBLOCK) return result;
+      // Refused for good: dropped; the protocol above resends what counts.
+      result = 0;
+    }
+    m_queue.erase(m_queue.begin());
+    m_queuedMark -= head.length;
+    m_send.DiscardFront(head.length);
+  }
+  m_send.Seek(0);
+  return result;
+}
+
 void BCPacketSocket::Reset() {
   Close();
   m_queuedMark = 0;

@@ -75,6 +75,13 @@ class BCPacketSocket : public BCAsyncSocket {
   LRESULT Report(WPARAM code, LPARAM argument);
   // Sends what the head entry still holds; true when it has gone whole.
   bool SendHead(const Entry& head);
+  // The datagram sockets' form of the queue: each entry is one datagram,
+  // taken whole by one send() or not at all. QueueDatagram queues the bytes
+  // written since the last call and sends at once when nothing waits ahead;
+  // 0 when the socket refused it for good (it is dropped). A send that would
+  // block leaves the queue for the next FD_WRITE (SendDatagrams).
+  int QueueDatagram();
+  int SendDatagrams();
 
   UINT m_message;
   BCMemoryStream m_send;

@@ -1,5 +1,6 @@
 #include "net/BCServerSocket.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "data/BCPacket.h"
@@ -93,17 +94,22 @@ void BCDatagramSocket::DropRelay() {
 
 int BCDatagramSocket::QueuePacket(DWORD tag, int framed) {
   if (m_socksCommand && m_step != DGRAM_STEP_READY) return BCPacketSocket::QueuePacket(tag, framed);
-  const BYTE* bytes = m_send.GetBuffer();
-  const int length = m_send.Tell();
-  int result;
-  if (m_socksCommand)
-    // A relay that could not be reached never carries datagrams onto the
-    // proxy's control connection.
-    result = m_relay ? m_relay->SendDatagram(bytes, length, m_peerIp, static_cast<WORD>(m_peerPort)) : 0;
-  else
-    result = Send(bytes, length, 0) == length || g_SocketApi.WSAGetLastError() == WSAEWOULDBLOCK;
-  m_send.Seek(0);
+  if (!m_socksCommand) return QueueDatagram();
+  // A relay that could not be reached never carries datagrams onto the
+  // proxy's control connection.
+  const int result = m_relay ? m_relay->SendDatagram(m_send.GetBuffer() + m_queuedMark, m_send.Tell() - m_queuedMark,
+                                                     m_peerIp, static_cast<WORD>(m_peerPort))
+                             : 0;
+  m_send.Seek(m_queuedMark);
   return result;
+}
+
+void BCDatagramSocket::SendPending(int error) {
+  if (m_socksCommand) {
+    BCPacketSocket::SendPending(error);  // the proxy's control connection
+  } else if (!error) {
+    SendDatagrams();
+  }
 }
 
 void BCDatagramSocket::OnConnect(int error) {
@@ -242,8 +248,8 @@ void BCDatagramSocket::TakeRelayed(const BYTE* bytes, int length, int error) {
     OnPacket(error);
     return;
   }
-  m_datagramLength = std::min(length, DGRAM_RECEIVE_MAX);
-  std::memcpy(m_datagram, bytes, m_datagramLength);
+  m_datagramLength = bytes ? std::clamp(length, 0, DGRAM_RECEIVE_MAX) : 0;
+  if (m_datagramLength > 0) std::memcpy(m_datagram, bytes, static_cast<std::size_t>(m_datagramLength));
   OnPacket(0);
 }
 
@@ -258,8 +264,10 @@ bool BCServerSocket::FitsDatagram(BCPacket* packet) {
 
 int BCServerSocket::SendPacket(BCPacket* packet) {
   if (m_hSocket == INVALID_SOCKET || !IsConnected()) return 0;
+  // Behind the datagrams still waiting to go.
   BCMemoryStream& out = m_send;
-  out.Seek(0);
+  const int start = m_queuedMark;
+  out.Seek(start);
   out.WriteShort(5);
   out.WriteShort(0);
   out.WriteShort(0);
@@ -270,18 +278,18 @@ int BCServerSocket::SendPacket(BCPacket* packet) {
   out.WriteShort(static_cast<std::int16_t>(packet->m_requestId));
   out.WriteInt(0);
   if (packet->Tell() > 0) out.WriteBytes(packet->GetBuffer(), packet->Tell());
-  if (out.Tell() <= static_cast<std::int32_t>(CLIENT_HEADER_SIZE)) {
+  if (out.Tell() - start <= static_cast<std::int32_t>(CLIENT_HEADER_SIZE)) {
     platform::SRand(static_cast<unsigned>(PlatformTime()));
     out.WriteInt(static_cast<std::int32_t>(static_cast<DWORD>(platform::Rand()) * GetTickCount()));
   }
-  const std::size_t n = static_cast<std::size_t>(out.Tell());
+  const std::size_t n = static_cast<std::size_t>(out.Tell() - start);
   if (n > MAX_CLIENT_DATAGRAM) {
-    out.Seek(0);
+    out.Seek(start);
     return -1;
   }
   const BYTE p = CheckPositionFor(n, static_cast<unsigned>(platform::Rand()));
   const BYTE k = static_cast<BYTE>(platform::Rand());
-  EncodeClientDatagram(out.GetBuffer(), n, p, k);
+  EncodeClientDatagram(out.GetBuffer() + start, n, p, k);
   ++g_StatsPacketsSent;
   return QueuePacket(0, 0);
 }

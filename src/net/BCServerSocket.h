@@ -25,9 +25,11 @@ class BCDatagramSocket : public BCPacketSocket {
   int CreateHandle(UINT port) override;
   int ConnectTo(int flag) override;
   void Reset() override;
-  // Sends the bytes written to the send stream as one datagram (through the
-  // relay when there is one); the stream is rewound. 1 when sent.
+  // Queues the bytes written to the send stream as one datagram (through the
+  // relay when there is one). A datagram that cannot go at once waits for
+  // FD_WRITE. 1 when sent or queued, 0 when the socket refused it.
   int QueuePacket(DWORD tag, int framed) override;
+  void SendPending(int error) override;
 
   void OnReceive(int error) override;
   void OnConnect(int error) override;

@@ -48,18 +48,19 @@ int BCSocks5Relay::ConnectRelay(DWORD ip, WORD port) {
 }
 
 int BCSocks5Relay::SendDatagram(const BYTE* bytes, int length, DWORD serverIp, WORD serverPort) {
-  BYTE datagram[SOCKS5_UDP_HEADER + DGRAM_RECEIVE_MAX];
   if (length < 0 || length > DGRAM_RECEIVE_MAX) return 0;
   const WORD port = g_SocketApi.htons(serverPort);
-  datagram[0] = 0;
-  datagram[1] = 0;
-  datagram[2] = 0;  // no fragment
-  datagram[3] = 1;  // IPv4
-  std::memcpy(datagram + 4, &serverIp, 4);
-  std::memcpy(datagram + 8, &port, 2);
-  std::memcpy(datagram + SOCKS5_UDP_HEADER, bytes, length);
-  const int total = SOCKS5_UDP_HEADER + length;
-  return Send(datagram, total, 0) == total || g_SocketApi.WSAGetLastError() == WSAEWOULDBLOCK;
+  const BYTE header[4] = {0, 0, 0, 1};  // reserved, no fragment, IPv4
+  m_send.Seek(m_queuedMark);
+  m_send.WriteBytes(header, sizeof header);
+  m_send.WriteBytes(&serverIp, 4);
+  m_send.WriteBytes(&port, 2);
+  m_send.WriteBytes(bytes, length);
+  return QueueDatagram();
+}
+
+void BCSocks5Relay::SendPending(int error) {
+  if (!error) SendDatagrams();
 }
 
 void BCSocks5Relay::OnReceive(int error) {

@@ -20,8 +20,10 @@ class BCSocks5Relay : public BCPacketSocket {
   // connect() to the relay; one that would block counts as done.
   int ConnectRelay(DWORD ip, WORD port);
   // Sends one datagram to the server (ip, port in network order) through the
-  // relay. 1 when sent.
+  // relay, or queues it for FD_WRITE when it cannot go at once. 1 when sent
+  // or queued.
   int SendDatagram(const BYTE* bytes, int length, DWORD serverIp, WORD serverPort);
+  void SendPending(int error) override;
 
   void OnReceive(int error) override;
 
