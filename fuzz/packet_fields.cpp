@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "data/BCEventRecord.h"
-#include "net/BCPacket.h"
+#include "data/BCPacket.h"
 #include "testserver/ServerDatagram.h"
 
 using fuzzsupport::Bytes;

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "FuzzSupport.h"
-#include "core/BCCoreStandIns.h"
+#include "data/BCControllerState.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCListItem.h"

@@ -2,9 +2,9 @@
 // check code, then the header parser; and client datagrams through the
 // codec's encoding and decoding.
 #include "FuzzSupport.h"
-#include "net/BCConnectionSettings.h"
+#include "data/BCConnectionSettings.h"
 #include "net/BCDatagramCodec.h"
-#include "net/BCPacket.h"
+#include "data/BCPacket.h"
 #include "net/BCServerSocket.h"
 #include "testserver/ServerDatagram.h"
 

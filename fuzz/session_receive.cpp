@@ -6,7 +6,7 @@
 // session id and a good check code first, so that it passes the test.
 #include "FuzzSupport.h"
 #include "net/BCDatagramCodec.h"
-#include "net/BCPacket.h"
+#include "data/BCPacket.h"
 #include "net/BCServerSession.h"
 #include "net/BCServerSocket.h"
 #include "net/BCSessionCodes.h"

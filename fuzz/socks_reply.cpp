@@ -4,8 +4,8 @@
 // the server's datagram path. The socket layer below is replaced by the
 // input: each piece is what one receive notice finds waiting.
 #include "FuzzSupport.h"
-#include "net/BCConnectionSettings.h"
-#include "net/BCPacket.h"
+#include "data/BCConnectionSettings.h"
+#include "data/BCPacket.h"
 #include "net/BCServerSocket.h"
 #include "net/BCSessionCodes.h"
 #include "net/BCSocketApi.h"

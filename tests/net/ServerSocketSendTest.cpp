@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "net/BCConnectionSettings.h"
-#include "net/BCPacket.h"
+#include "data/BCConnectionSettings.h"
+#include "data/BCPacket.h"
 #include "net/BCServerSocket.h"
 #include "net/BCSocketApi.h"
 #include "net/BCSocketWnd.h"
