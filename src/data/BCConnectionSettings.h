@@ -10,7 +10,7 @@ struct BCConnectionSettings {
   BCConnectionSettings& operator=(const BCConnectionSettings&) = delete;
   ~BCConnectionSettings();
 
-  BCPeerAddress m_address;              // own UIN, IPs, connection byte, ports, versions, name
+  BCPeerAddress m_address;              // own UIN, IPs, connection byte, ports, versions, name, manager port
   char* m_socksPassword = nullptr;
   char* m_socksUser = nullptr;
   DWORD m_socksProxyAddress = 0;        // network order
@@ -21,7 +21,4 @@ struct BCConnectionSettings {
   int m_firstFirewallPort = 0;          // -1 when not in use
   int m_lastFirewallPort = 0;           // -1 when not in use
   DWORD m_useGivenIp = 0;
-  // The listening port of the owner's connection manager (the session port
-  // of the own address).
-  int m_managerPort = 0;
 };

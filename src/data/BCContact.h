@@ -35,6 +35,9 @@ struct BCPeerAddress {
   short m_protocolVersion2 = 0;
   char* m_displayName = nullptr;
   char* m_extra = nullptr;
+  // The listening port of the user's connection manager (from his hello; 0
+  // for an old peer). Kept in memory only.
+  int m_managerPort = 0;
 };
 
 const char* GetGenderName(int index);

@@ -14,8 +14,6 @@ constexpr int kPasses = 3;
 constexpr int kTriesPerPort = 3;
 constexpr DWORD kOwnConnectionNoListener = 5;
 
-std::atomic<std::time_t> g_lastKeepAlive{0};
-
 bool InRange(long port, long from, long to) { return port >= from && port <= to; }
 
 }  // namespace
@@ -83,17 +81,13 @@ BCConnectionManagerWnd::~BCConnectionManagerWnd() {
 
 void BCConnectionManagerWnd::PostNcDestroy() { delete this; }
 
-std::time_t BCConnectionManagerWnd::LastKeepAlive() { return g_lastKeepAlive.load(); }
-
-void BCConnectionManagerWnd::SetLastKeepAlive(std::time_t when) { g_lastKeepAlive.store(when); }
-
 void BCConnectionManagerWnd::OnClose() {
   NotifyClosed();
   Default();
 }
 
 void BCConnectionManagerWnd::NotifyClosed() {
-  ::PostMessage(m_uiWindow, m_uiMessage, B_MANAGER_CLOSED, m_settings ? m_settings->m_managerPort : 0);
+  ::PostMessage(m_uiWindow, m_uiMessage, B_MANAGER_CLOSED, m_settings ? m_settings->m_address.m_managerPort : 0);
 }
 
 void BCConnectionManagerWnd::PostToUi(WPARAM code, BCPacket* packet) {
@@ -123,13 +117,13 @@ int BCConnectionManagerWnd::StartListening() {
     }
   };
   if (m_settings->m_address.m_connection == kOwnConnectionNoListener) {
-    m_settings->m_managerPort = 0;
+    m_settings->m_address.m_managerPort = 0;
     m_settings->m_address.m_port = -1;
     registerWith(0);
     return -1;
   }
   if (!m_listener || !OpenListener(0)) {
-    m_settings->m_managerPort = 0;
+    m_settings->m_address.m_managerPort = 0;
     m_settings->m_address.m_port = 0;
     return 0;
   }
@@ -137,7 +131,7 @@ int BCConnectionManagerWnd::StartListening() {
   int length = sizeof bound;
   g_SocketApi.getsockname(m_listener->GetHandle(), reinterpret_cast<SOCKADDR*>(&bound), &length);
   int port = g_SocketApi.ntohs(bound.sin_port);
-  m_settings->m_managerPort = port;
+  m_settings->m_address.m_managerPort = port;
   m_settings->m_address.m_port = port;
   TRACE("Opened listen port %d\n", port);
   registerWith(port);
@@ -246,6 +240,7 @@ void BCConnectionManagerWnd::ConnectToPeer(BCPacket* request) {
     peer->m_connection = request->ReadByte();
     request->ReadInt();
     managerPort = request->ReadInt();
+    peer->m_managerPort = managerPort;
     peer->m_protocolVersion = static_cast<WORD>(request->ReadShort());
   } catch (const ZCException&) {
     TRACE("Short connect request dropped\n");
@@ -262,7 +257,6 @@ void BCConnectionManagerWnd::ConnectToPeer(BCPacket* request) {
   }
   DWORD uin = peer->m_number;
   auto* socket = new BCConnectingSocket(WM_SOCKET_NOTIFY, m_hWnd, m_settings, peer);
-  socket->SetPeerManagerPort(managerPort);
   if (socket->CreateHandle(0) && socket->ConnectTo(0) == 0) {
     delete request;
     return;
@@ -270,7 +264,7 @@ void BCConnectionManagerWnd::ConnectToPeer(BCPacket* request) {
   request->Seek(0);
   request->WriteInt(static_cast<std::int32_t>(uin));
   request->WriteInt(managerPort);
-  request->WriteInt(m_settings->m_managerPort);
+  request->WriteInt(m_settings->m_address.m_managerPort);
   m_doomed.insert(socket);  // its own reports of the failure are not passed on
   delete socket;
   m_doomed.erase(socket);
@@ -337,7 +331,6 @@ void BCConnectionManagerWnd::PeerIdentified(BCTcpSocket* accepted) {
     waiting->AttachAccepted(accepted->Detach());
     return;
   }
-  int managerPort = accepted->GetPeerManagerPort();
   SOCKET handle = accepted->Detach();
   BCTcpSocket* connection =
       m_listener->CreateConnectionForHandle(handle, m_hWnd, WM_SOCKET_NOTIFY, m_settings, accepted->TakePeer());
@@ -345,7 +338,6 @@ void BCConnectionManagerWnd::PeerIdentified(BCTcpSocket* accepted) {
     g_SocketApi.closesocket(handle);
     return;
   }
-  connection->SetPeerManagerPort(managerPort);
   Adopt(connection);
 }
 
@@ -381,7 +373,7 @@ void BCConnectionManagerWnd::HandleSocketNotice(WPARAM code, BCTcpSocket* socket
 }
 
 void BCConnectionManagerWnd::ReportReverseRequest(BCPacket* request) {
-  request->WriteInt(m_settings->m_managerPort);
+  request->WriteInt(m_settings->m_address.m_managerPort);
   request->WriteShort(4);
   PostToUi(B_SOCKET_REVERSE, request);
 }
@@ -390,7 +382,7 @@ void BCConnectionManagerWnd::ReportFailure(BCTcpSocket* socket) {
   auto* failure = new BCPacket;
   failure->WriteInt(static_cast<std::int32_t>(socket->GetPeerUin()));
   failure->WriteInt(socket->GetPeerManagerPort());
-  failure->WriteInt(m_settings->m_managerPort);
+  failure->WriteInt(m_settings->m_address.m_managerPort);
   PostToUi(B_SOCKET_FAILED, failure);
   ScheduleDelete(socket);
 }
@@ -400,7 +392,6 @@ void BCConnectionManagerWnd::HandOver(BCTcpSocket* connecting) {
     ReportFailure(connecting);
     return;
   }
-  int managerPort = connecting->GetPeerManagerPort();
   BCPeerAddress* peer = connecting->GetPeer();
   SOCKET handle = connecting->Detach();
   BCTcpSocket* connection = m_listener->CreateConnectionForHandle(handle, m_hWnd, WM_SOCKET_NOTIFY, m_settings, peer);
@@ -410,20 +401,28 @@ void BCConnectionManagerWnd::HandOver(BCTcpSocket* connecting) {
     return;
   }
   connecting->TakePeer();
-  connection->SetPeerManagerPort(managerPort);
   Adopt(connection);
   ScheduleDelete(connecting);
 }
 
 // --- the sweep ------------------------------------------------------------------------------------------
 
+void BCConnectionManagerWnd::DropSilentAccepted() {
+  DWORD now = GetTickCount();
+  std::vector<BCTcpSocket*> silent;
+  for (BCTcpSocket* s : m_pending)
+    if (s->GetState() == SOCKET_STATE_ACCEPTED && now - s->GetLastActivity() > FIRST_FRAME_MS) silent.push_back(s);
+  for (BCTcpSocket* s : silent) DeleteSocket(s);
+}
+
 void BCConnectionManagerWnd::Sweep() {
+  DropSilentAccepted();
   bool keepAliveDue = false;
   if (m_settings->m_firewallTimeout > 0) {
     std::time_t now = PlatformTime();
-    if (now - g_lastKeepAlive.load() > m_settings->m_firewallTimeout / 2) {
+    if (now - m_lastKeepAlive > m_settings->m_firewallTimeout / 2) {
       keepAliveDue = true;
-      g_lastKeepAlive.store(now);
+      m_lastKeepAlive = now;
     }
   }
   std::vector<BCTcpSocket*> sockets;
@@ -437,6 +436,10 @@ void BCConnectionManagerWnd::Sweep() {
       } else {
         s->CheckIdle();
       }
+    } else if (state == SOCKET_STATE_CONNECTING || state == SOCKET_STATE_BOUND_REACHED) {
+      // A silent proxy or a bound peer that never sends its hello: every
+      // attempt ends within the same time as a reverse wait.
+      s->CheckIdle();
     } else if (keepAliveDue && s->GetKeepAlive()) {
       s->SendKeepAlive();
     }

@@ -83,9 +83,9 @@ class BCConnectionManagerWnd : public BCSocketWnd {
   const BCConnectionList& Active() const { return m_active; }
   int PendingCount() const { return static_cast<int>(m_pending.size()); }
 
-  // The keep-alive time stamp shared by every manager window.
-  static std::time_t LastKeepAlive();
-  static void SetLastKeepAlive(std::time_t when);
+  // When this window last sent the firewall keep-alives (time()).
+  std::time_t LastKeepAlive() const { return m_lastKeepAlive; }
+  void SetLastKeepAlive(std::time_t when) { m_lastKeepAlive = when; }
 
  protected:
   afx_msg LRESULT OnSocketNotify(WPARAM wParam, LPARAM lParam);
@@ -106,6 +106,9 @@ class BCConnectionManagerWnd : public BCSocketWnd {
   // The packet passes to the user interface, or is freed when it cannot.
   void PostToUi(WPARAM code, BCPacket* packet);
   void DeleteSocket(BCTcpSocket* socket);
+  // Accepted connections that have not given a whole first frame in time
+  // are closed and deleted without a report: they named nobody.
+  void DropSilentAccepted();
   // False, and nothing taken, for a packet too short to hold the request.
   bool Start(BCPacket* start);
   // The adopted connection joins the active list and gets its message.
@@ -119,6 +122,7 @@ class BCConnectionManagerWnd : public BCSocketWnd {
   BCListenSocket* m_listener = nullptr;
   // Sockets out of both lists, deleted on their code 6 or with the window.
   std::set<BCTcpSocket*> m_doomed;
+  std::time_t m_lastKeepAlive = 0;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -1,5 +1,7 @@
 #include "net/BCPacketSocket.h"
 
+#include <cstring>
+
 #include "platform/kernel/WinMessages.h"
 
 namespace {
@@ -25,6 +27,19 @@ LRESULT BCPacketSocket::Report(WPARAM code, LPARAM argument) { return SendMessag
 void BCPacketSocket::OnSend(int error) { SendPending(error); }
 
 bool BCPacketSocket::SendHead(const Entry& head) {
+  if (head.framed && m_prefixProgress == 0) {
+    // Length and body in one send: apart, a small frame waits in the stack
+    // for the acknowledgement of its length.
+    std::vector<BYTE> frame(static_cast<size_t>(head.length) + 2);
+    frame[0] = static_cast<BYTE>(head.length & 0xFF);
+    frame[1] = static_cast<BYTE>(head.length >> 8);
+    if (head.length > 0) std::memcpy(frame.data() + 2, m_send.GetBuffer(), static_cast<size_t>(head.length));
+    int r = Send(frame.data(), static_cast<int>(frame.size()), 0);
+    if (r <= 0) return false;
+    m_prefixProgress = r < 2 ? r : 2;
+    m_bodySent = r - m_prefixProgress;
+    return m_bodySent == head.length;
+  }
   if (head.framed && m_prefixProgress < 2) {
     BYTE prefix[2] = {static_cast<BYTE>(head.length & 0xFF), static_cast<BYTE>(head.length >> 8)};
     int r = Send(prefix + m_prefixProgress, 2 - m_prefixProgress, 0);

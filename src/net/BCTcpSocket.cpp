@@ -45,6 +45,7 @@ BCTcpSocket::BCTcpSocket(UINT message, HWND owner, BCConnectionSettings* setting
 BCTcpSocket::BCTcpSocket(BCConnectionSettings* settings, BCPeerAddress* peer, UINT message, HWND owner)
     : BCPacketSocket(message, owner, settings, peer) {
   m_state = SOCKET_STATE_ACCEPTED;
+  m_lastActivity = GetTickCount();
 }
 
 BCTcpSocket::~BCTcpSocket() {
@@ -75,6 +76,7 @@ DWORD BCTcpSocket::GetPeerUin() const { return m_peer ? m_peer->m_number : 0; }
 
 int BCTcpSocket::ConnectTo(int keepAlive) {
   m_keepAlive = keepAlive;
+  m_lastActivity = GetTickCount();
   m_peerPort = static_cast<DWORD>(m_peer->m_connectPort);
   m_peerIp = m_peer->m_ip;
   m_peerRealIp = m_peer->m_realIp;
@@ -135,6 +137,8 @@ int BCTcpSocket::Connect() {
     to.sin_addr.s_addr = inside ? m_peerRealIp : m_peerIp;
     to.sin_port = g_SocketApi.htons(static_cast<USHORT>(m_peerPort));
   }
+  // Address 0 would reach this machine itself: it is no one's address.
+  if (to.sin_addr.s_addr == 0) return -1;
   m_state = SOCKET_STATE_CONNECTING;
   if (g_SocketApi.connect(m_hSocket, reinterpret_cast<SOCKADDR*>(&to), sizeof to) != SOCKET_ERROR) return 0;
   return g_SocketApi.WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
@@ -143,12 +147,12 @@ int BCTcpSocket::Connect() {
 int BCTcpSocket::SendReverseRequest(DWORD ip, DWORD port, BYTE connection) {
   auto* request = new BCPacket;
   request->m_requestId = m_peer->m_protocolVersion;
-  request->m_sequence = static_cast<WORD>(m_settings->m_managerPort);
+  request->m_sequence = static_cast<WORD>(m_settings->m_address.m_managerPort);
   request->WriteInt(static_cast<std::int32_t>(m_peer->m_number));
   request->WriteInt(static_cast<std::int32_t>(ip));
   request->WriteInt(static_cast<std::int32_t>(port));
   request->WriteByte(connection);
-  request->WriteInt(m_peerManagerPort);
+  request->WriteInt(m_peer->m_managerPort);
   m_lastActivity = GetTickCount();
   Report(B_SOCKET_REVERSE, reinterpret_cast<LPARAM>(request));
   return 0;
@@ -176,7 +180,7 @@ int BCTcpSocket::SendHelloFrame() {
   m_send.WriteByte(HELLO_LEAD);
   m_send.WriteShort(static_cast<std::int16_t>(own.m_protocolVersion));
   m_send.WriteShort(own.m_protocolVersion2);
-  m_send.WriteInt(m_settings->m_managerPort);
+  m_send.WriteInt(m_settings->m_address.m_managerPort);
   m_send.WriteInt(static_cast<std::int32_t>(own.m_number));
   m_send.WriteInt(static_cast<std::int32_t>(own.m_ip));
   m_send.WriteInt(static_cast<std::int32_t>(own.m_realIp));
@@ -458,7 +462,7 @@ int BCTcpSocket::CheckHelloFrame() {
     m_receive.Seek(1);
     m_peer->m_protocolVersion = static_cast<WORD>(m_receive.ReadShort());
     m_peer->m_protocolVersion2 = m_receive.ReadShort();
-    m_peerManagerPort = m_receive.ReadInt();
+    m_peer->m_managerPort = m_receive.ReadInt();
     m_peer->m_number = static_cast<DWORD>(m_receive.ReadInt());
     m_peer->m_ip = static_cast<DWORD>(m_receive.ReadInt());
     m_peer->m_realIp = static_cast<DWORD>(m_receive.ReadInt());
@@ -508,6 +512,7 @@ void BCTcpSocket::Retarget(DWORD ip, DWORD port, BYTE connection) {
   m_expected = 0;
   m_helloExpected = 1;
   m_state = SOCKET_STATE_IDLE;
+  m_lastActivity = GetTickCount();
   // An address that cannot be reached ends the attempt now: nothing would
   // ever report on it again.
   if (StartConnection() != 0) OnConnect(CONNECT_FAILED);

@@ -16,6 +16,8 @@
 constexpr int HELLO_FRAME_LENGTH = 26;
 constexpr BYTE HELLO_LEAD = 0xFF;
 constexpr DWORD IDLE_ATTEMPT_MS = 240000;
+// An accepted connection must give its whole first frame within this.
+constexpr DWORD FIRST_FRAME_MS = 30000;
 
 // Codes given to OnConnected.
 constexpr int CONNECT_OK = 0;
@@ -55,11 +57,12 @@ class BCTcpSocket : public BCPacketSocket {
   void MarkGiveUp() { m_giveUpMark = 1; }
 
   int GetKeepAlive() const { return m_keepAlive; }
+  // GetTickCount() of the last use: the accept, the start of an attempt or
+  // the reverse request, and for a peer connection its last packet.
+  DWORD GetLastActivity() const { return m_lastActivity; }
   int GetFrameLength() const { return m_expected; }
-  // The listening port of the peer's connection manager, kept with the
-  // socket beside its peer record.
-  int GetPeerManagerPort() const { return m_peerManagerPort; }
-  void SetPeerManagerPort(int port) { m_peerManagerPort = port; }
+  // The listening port of the peer's connection manager.
+  int GetPeerManagerPort() const { return m_peer ? m_peer->m_managerPort : 0; }
   void SetHelloExpected(int expected) { m_helloExpected = expected; }
 
  protected:
@@ -95,7 +98,6 @@ class BCTcpSocket : public BCPacketSocket {
   DWORD m_lastActivity = 0;
   DWORD m_boundPort = 0;
   DWORD m_boundIp = 0;
-  int m_peerManagerPort = 0;
 };
 
 class BCConnectingSocket : public BCTcpSocket {

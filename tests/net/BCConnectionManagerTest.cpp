@@ -78,7 +78,7 @@ TEST_P(PortRange, TriesThesePorts) {
   TestManager* m = Make(s, true);
   EXPECT_EQ(m->StartListening(), 0);
   EXPECT_EQ(UiWindow::Count(B_MANAGER_REGISTER), 0) << "no listener, no registration";
-  EXPECT_EQ(s->m_managerPort, 0);
+  EXPECT_EQ(s->m_address.m_managerPort, 0);
   if (c.preferred) {
     m->tried.clear();
     EXPECT_EQ(m->OpenListener(c.preferred), 0);
@@ -128,10 +128,10 @@ TEST_F(ConnectionManager, ListeningRegistersThePort) {
   TestManager* m = Make(s);
   int port = m->StartListening();
   ASSERT_GT(port, 0);
-  EXPECT_EQ(s->m_managerPort, ws::ntohs(static_cast<USHORT>(port)));
-  EXPECT_EQ(s->m_address.m_port, s->m_managerPort);
+  EXPECT_EQ(s->m_address.m_managerPort, ws::ntohs(static_cast<USHORT>(port)));
+  EXPECT_EQ(s->m_address.m_port, s->m_address.m_managerPort);
   ASSERT_EQ(UiWindow::Count(B_MANAGER_REGISTER), 1);
-  EXPECT_EQ(static_cast<int>(Dword(UiWindow::Reports()[0].packet, 0)), s->m_managerPort);
+  EXPECT_EQ(static_cast<int>(Dword(UiWindow::Reports()[0].packet, 0)), s->m_address.m_managerPort);
 }
 
 TEST_F(ConnectionManager, NoListenerWhenTheSettingsSaySo) {
@@ -161,7 +161,7 @@ TEST_F(ConnectionManager, AReverseRequestGoesToTheUserInterface) {
   EXPECT_EQ(static_cast<int>(Dword(*p, 8)), s->m_address.m_port);
   EXPECT_EQ((*p)[12], 4);
   EXPECT_EQ(Dword(*p, 13), 4321u);
-  EXPECT_EQ(static_cast<int>(Dword(*p, 17)), s->m_managerPort);
+  EXPECT_EQ(static_cast<int>(Dword(*p, 17)), s->m_address.m_managerPort);
   EXPECT_EQ((*p)[21] | ((*p)[22] << 8), 4);
 }
 
@@ -210,7 +210,7 @@ TEST_F(ConnectionManager, BothBehindFirewallsFailsTheRequestWithItsAddresses) {
   const std::vector<BYTE>& p = UiWindow::Reports().back().packet;
   EXPECT_EQ(Dword(p, 0), kPeerUin);
   EXPECT_EQ(Dword(p, 4), 4321u);
-  EXPECT_EQ(static_cast<int>(Dword(p, 8)), s->m_managerPort);
+  EXPECT_EQ(static_cast<int>(Dword(p, 8)), s->m_address.m_managerPort);
   EXPECT_EQ(m_manager->Active().Count(), 0);
 }
 
@@ -312,7 +312,7 @@ TEST_F(ConnectionManager, KeepAlivesGoOutEveryHalfFirewallTimeout) {
   BCConnectionSettings* s = LoopbackSettings(kOwnUin);
   s->m_firewallTimeout = 60;
   Make(s)->StartListening();
-  BCConnectionManagerWnd::SetLastKeepAlive(PlatformTime());
+  m_manager->SetLastKeepAlive(PlatformTime());
   auto* peer = new BCPeerAddress;
   peer->m_number = kPeerUin;
   auto* c = new TestConnection(WM_SOCKET_NOTIFY, m_manager->m_hWnd, s, peer);  // joins the active list
@@ -334,7 +334,7 @@ TEST_F(ConnectionManager, KeepAlivesGoOutEveryHalfFirewallTimeout) {
 TEST_F(ConnectionManager, CloseTellsTheUserInterfaceThePortIsGone) {
   BCConnectionSettings* s = LoopbackSettings(kOwnUin);
   Make(s)->StartListening();
-  int port = s->m_managerPort;
+  int port = s->m_address.m_managerPort;
   SendMessage(m_manager->m_hWnd, WM_CLOSE, 0, 0);
   m_manager = nullptr;  // destroyed and deleted itself
   platform::PumpMessages();

@@ -60,7 +60,7 @@ class TcpStreamSocket : public ::testing::Test {
     ASSERT_TRUE(m_owner.CreateHidden("Owner"));
     m_settings = LoopbackSettings(kOwnUin);
     m_settings->m_address.m_port = 3456;
-    m_settings->m_managerPort = 3457;
+    m_settings->m_address.m_managerPort = 3457;
     m_listener = ws::socket(AF_INET, SOCK_STREAM, 0);
     SOCKADDR_IN a = Loopback(0);
     ASSERT_EQ(ws::bind(m_listener, reinterpret_cast<SOCKADDR*>(&a), sizeof a), 0);
