@@ -1,12 +1,11 @@
 // The peer packets that BCPeerConnections builds: the common part, then each
 // builder's fields, posted as a request (with or without the id appended),
 // as an answer on an existing connection, or as a reply under an id.
+#include "data/BCControllerState.h"
+#include "data/BCExternalApp.h"
 #include "data/BCNumberedRecords.h"
 #include "data/BCOwner.h"
 #include "net/BCPeerConnections.h"
-#include "peer/BCExternalApp.h"
-
-extern BCOwner* g_CurrentOwner;
 
 namespace {
 

@@ -10,7 +10,7 @@
 // opened to, or for an old peer by its first packet that passes; a packet
 // that names another UIN closes the connection, and every delivered packet
 // carries the connection's UIN in m_uin.
-#include "net/BCPacket.h"
+#include "data/BCPacket.h"
 #include "net/BCTcpSocket.h"
 
 class BCPeerConnection : public BCTcpSocket {

@@ -2,7 +2,7 @@
 
 #include "data/BCContact.h"
 #include "net/BCConnectionManagerWnd.h"
-#include "net/BCConnectionSettings.h"
+#include "data/BCConnectionSettings.h"
 #include "net/BCSocketsThread.h"
 #include "platform/kernel/WinMessages.h"
 

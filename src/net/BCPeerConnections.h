@@ -8,7 +8,7 @@
 //
 // The own values of a packet come from the current owner (g_CurrentOwner),
 // or from the owner given to SetOwner.
-#include "net/BCPacket.h"
+#include "data/BCPacket.h"
 #include "net/BCPeerCodes.h"
 
 class BCContact;

@@ -14,7 +14,7 @@
 
 #include "net/BCConnectionManagerWnd.h"
 #include "net/BCMailChecker.h"
-#include "net/BCPacket.h"
+#include "data/BCPacket.h"
 #include "net/BCPeerCodes.h"
 
 class BCPeerConnection;

@@ -11,7 +11,7 @@
 #include "data/BCOwner.h"
 #include "net/BCPeerCodes.h"
 #include "net/BCPeerConnections.h"
-#include "peer/BCExternalApp.h"
+#include "data/BCExternalApp.h"
 #include "platform/kernel/WinMessages.h"
 
 namespace {
