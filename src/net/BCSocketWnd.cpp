@@ -26,8 +26,6 @@ BCAsyncSocket* BCSocketWnd::FindSocket(SOCKET handle) const {
 LRESULT BCSocketWnd::OnSocketSelect(WPARAM wParam, LPARAM lParam) {
   SOCKET handle = static_cast<SOCKET>(wParam);
   if (lParam == 0 || handle == 0) return 0;
-  // Taken even when the socket is gone, so the library may post the next one.
-  if (WSAGETSELECTEVENT(lParam) == FD_READ) platform::wsock::NoticeTaken(handle, FD_READ);
   BCAsyncSocket* socket = FindSocket(handle);
   if (!socket) return 0;
   DispatchSocketEvent(socket, lParam);

@@ -259,6 +259,9 @@ int PumpMessages();
 int QueuedSentMessages();
 // True once PostQuitMessage was called on this thread and not yet taken.
 bool QuitPending();
+// Whether a message posted to hwnd, with that number and wParam and a low
+// word of lParam of lowLParam, still waits in its thread's queue. Any thread.
+bool PostedMessageWaiting(HWND hwnd, UINT message, WPARAM wParam, WORD lowLParam);
 
 // The next window made by CreateWindowEx on this thread is given to hook
 // before its first message (the class library attaches its objects so).

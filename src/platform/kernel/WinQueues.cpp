@@ -385,6 +385,15 @@ bool QuitPending() {
   return queue.quit;
 }
 
+bool PostedMessageWaiting(HWND hwnd, UINT message, WPARAM wParam, WORD lowLParam) {
+  auto window = Lookup(hwnd);
+  if (!window) return false;
+  std::lock_guard<std::mutex> lock(window->queue->mutex);
+  return std::any_of(window->queue->posted.begin(), window->queue->posted.end(), [&](const MSG& m) {
+    return m.hwnd == hwnd && m.message == message && m.wParam == wParam && LOWORD(m.lParam) == lowLParam;
+  });
+}
+
 DWORD AllocateThreadId() { return g_nextThreadId.fetch_add(1); }
 
 void AdoptThreadId(DWORD threadId) { t_state.id = threadId; }

@@ -6,9 +6,16 @@
 //
 // The state is never destroyed: the poller and lookup workers may outlive
 // every static object at exit.
+//
+// Lock order: the socket table's lock (mu), then its post lock, then,
+// through PostMessage, the window registry's and a thread queue's locks.
+// Notices are collected under the table's lock and posted after it is
+// released (TableLock), in the order collected; the post lock is taken
+// before the table's lock is released and held while they are posted, so
+// that a later batch never overtakes an earlier one. Nothing that holds the
+// registry's or a queue's lock calls into the socket layer.
 #include "platform/sockets/WinSock.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/kernel/WinWaiter.h"
 #include "platform/sockets/WinSockHost.h"
 
 namespace platform::wsock::detail {
@@ -32,14 +40,25 @@ struct Sock {
   bool listening = false;
   bool connecting = false;
   bool connected = false;
-  bool readQueued = false;   // an FD_READ is posted and not known taken
-  bool readArmed = true;     // a receive has re-enabled FD_READ
-  bool acks = false;         // its window reports taken notices (NoticeTaken)
+  bool readArmed = true;  // a receive has re-enabled FD_READ
   bool acceptPosted = false;
   bool writeArmed = false;
   bool closePosted = false;
   bool eof = false;  // the peer has closed or reset the connection
   int closeError = 0;
+  // Blocking calls under way on it, and their threads' waiters. A socket
+  // closed under them is shut down and they are woken; the last one closes
+  // the descriptor, so its number is never reused under a waiting call.
+  int blockedCalls = 0;
+  std::vector<std::shared_ptr<platform::Waiter>> blocked;
+  bool closed = false;
+};
+
+struct Notice {
+  HWND hwnd;
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
 };
 
 struct Lookup {
@@ -60,14 +79,32 @@ struct SocketTable {
   std::unordered_map<std::uintptr_t, Lookup> lookups;
   std::uintptr_t nextLookup = 1;
   bool hold = false;
-  std::condition_variable holdCv;
   int finished = 0;
+  std::vector<Notice> pending;  // collected, to be posted once mu is released
+  std::mutex postLock;
 };
 
 SocketTable& Sockets();
 
+// The table's lock; on release, the notices collected under it are posted.
+class TableLock {
+ public:
+  TableLock();
+  ~TableLock();
+  TableLock(const TableLock&) = delete;
+  TableLock& operator=(const TableLock&) = delete;
+  void lock();
+  void unlock();
+
+ private:
+  std::unique_lock<std::mutex> m_lock;
+};
+
 int Fail(int code);
+// Collects a notice for the socket's window, when it selected the event.
 void Post(const Sock& s, int event, int error);
+// Collects a message to be posted once the table's lock is released.
+void Enqueue(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The socket of an id, or null; the table's lock must be held.
 std::shared_ptr<Sock> Find(SOCKET id);
 SOCKET NewId();
@@ -77,8 +114,14 @@ void PostRead(Sock& s);
 void MaybePostClose(Sock& s);
 void WakePoller();
 void AfterReceive(Sock& s);
-// Waits, without the lock, until a blocking socket is ready.
-bool WaitReady(int fd, short events);
+// Blocks the calling thread, without the table's lock, until one of fds is
+// ready (revents filled), timeoutMs passes (negative: no limit), or the
+// thread's waiter is signalled. Answers -WSAEINTR when one of socks was
+// closed meanwhile, else 0. socks are the sockets of fds.
+int BlockOn(TableLock& lock, const std::vector<std::shared_ptr<Sock>>& socks, std::vector<host::PollFd>& fds,
+            int timeoutMs);
+// One socket, no time-out.
+int BlockOn(TableLock& lock, const std::shared_ptr<Sock>& k, short events);
 
 // Lookups (WinSockLookups.cpp).
 // The work answers 0 and fills the block, or a WSA error code.

@@ -1,6 +1,7 @@
 // The socket calls.
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -21,9 +22,36 @@ int Fail(int code) {
   return SOCKET_ERROR;
 }
 
+TableLock::TableLock() : m_lock(Sockets().mu) {}
+
+TableLock::~TableLock() {
+  if (m_lock.owns_lock()) unlock();
+}
+
+void TableLock::lock() { m_lock.lock(); }
+
+void TableLock::unlock() {
+  SocketTable& st = Sockets();
+  if (st.pending.empty()) {
+    m_lock.unlock();
+    return;
+  }
+  std::vector<Notice> notices;
+  notices.swap(st.pending);
+  std::lock_guard<std::mutex> posting(st.postLock);
+  m_lock.unlock();
+  DWORD error = GetLastError();  // the caller's answer, not the posts'
+  for (const Notice& n : notices) PostMessage(n.hwnd, n.msg, n.wParam, n.lParam);
+  SetLastError(error);
+}
+
+void Enqueue(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Sockets().pending.push_back(Notice{hwnd, msg, wParam, lParam});
+}
+
 void Post(const Sock& s, int event, int error) {
   if (s.hwnd && s.msg && (s.mask & event))
-    PostMessage(s.hwnd, s.msg, static_cast<WPARAM>(s.id), WSAMAKESELECTREPLY(event, error));
+    Enqueue(s.hwnd, s.msg, static_cast<WPARAM>(s.id), WSAMAKESELECTREPLY(event, error));
 }
 
 std::shared_ptr<Sock> Find(SOCKET id) {
@@ -109,7 +137,7 @@ struct Selected {
 
 SOCKET accept(SOCKET s, SOCKADDR* addr, int* addrlen) {
   SocketTable& st = Sockets();
-  std::unique_lock<std::mutex> lock(st.mu);
+  TableLock lock;
   auto l = Find(s);
   if (!l) return static_cast<SOCKET>(Fail(WSAENOTSOCK));
   if (!l->listening) return static_cast<SOCKET>(Fail(WSAEINVAL));
@@ -119,10 +147,7 @@ SOCKET accept(SOCKET s, SOCKADDR* addr, int* addrlen) {
   std::uint16_t port = 0;
   int fd = host::Accept(l->fd, &ip, &port);
   while (fd == -WSAEWOULDBLOCK && l->blocking) {
-    lock.unlock();
-    if (!WaitReady(l->fd, host::kIn)) return static_cast<SOCKET>(Fail(WSAENOTSOCK));
-    lock.lock();
-    if (Find(s) != l) return static_cast<SOCKET>(Fail(WSAEINTR));
+    if (BlockOn(lock, l, host::kIn) < 0) return static_cast<SOCKET>(Fail(WSAEINTR));
     fd = host::Accept(l->fd, &ip, &port);
   }
   l->acceptPosted = false;
@@ -143,7 +168,7 @@ SOCKET accept(SOCKET s, SOCKADDR* addr, int* addrlen) {
 }
 
 int bind(SOCKET s, const SOCKADDR* addr, int namelen) {
-  std::lock_guard<std::mutex> lock(Sockets().mu);
+  TableLock lock;
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   std::uint32_t ip;
@@ -154,17 +179,23 @@ int bind(SOCKET s, const SOCKADDR* addr, int namelen) {
 }
 
 int closesocket(SOCKET s) {
-  std::lock_guard<std::mutex> lock(Sockets().mu);
+  TableLock lock;
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   Sockets().socks.erase(s);
-  host::Close(k->fd);
+  k->closed = true;
+  if (k->blockedCalls > 0) {
+    host::Shutdown(k->fd, SD_BOTH);
+    for (const auto& waiter : k->blocked) waiter->Signal();
+  } else {
+    host::Close(k->fd);
+  }
   WakePoller();
   return 0;
 }
 
 int connect(SOCKET s, const SOCKADDR* name, int namelen) {
-  std::unique_lock<std::mutex> lock(Sockets().mu);
+  TableLock lock;
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (k->listening) return Fail(WSAEINVAL);
@@ -186,13 +217,10 @@ int connect(SOCKET s, const SOCKADDR* name, int namelen) {
     }
     return Fail(WSAEWOULDBLOCK);
   }
-  if (r == -WSAEWOULDBLOCK) {
-    int fd = k->fd;
-    lock.unlock();
-    WaitReady(fd, host::kOut);
-    lock.lock();
-    if (Find(s) != k) return Fail(WSAEINTR);
-    r = -host::PendingError(fd);
+  while (r == -WSAEWOULDBLOCK) {
+    if (BlockOn(lock, k, host::kOut) < 0) return Fail(WSAEINTR);
+    std::vector<host::PollFd> ready{{k->fd, host::kOut, 0}};
+    if (host::Poll(ready, 0) > 0) r = -host::PendingError(k->fd);
   }
   if (r < 0) return Fail(-r);
   k->connected = true;
@@ -202,7 +230,7 @@ int connect(SOCKET s, const SOCKADDR* name, int namelen) {
 }
 
 int ioctlsocket(SOCKET s, LONG cmd, ULONG* argp) {
-  std::lock_guard<std::mutex> lock(Sockets().mu);
+  TableLock lock;
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (!argp) return Fail(WSAEFAULT);
@@ -230,7 +258,7 @@ namespace {
 // getpeername and getsockname differ only in which end of the socket they ask for.
 int SocketEndName(SOCKET s, SOCKADDR* name, int* namelen,
                   int (*query)(int, std::uint32_t*, std::uint16_t*)) {
-  std::lock_guard<std::mutex> lock(Sockets().mu);
+  TableLock lock;
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (!name) return Fail(WSAEFAULT);
@@ -253,7 +281,7 @@ int getsockname(SOCKET s, SOCKADDR* name, int* namelen) {
 }
 
 int getsockopt(SOCKET s, int level, int optname, char* optval, int* optlen) {
-  std::lock_guard<std::mutex> lock(Sockets().mu);
+  TableLock lock;
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (!optval || !optlen) return Fail(WSAEFAULT);
@@ -293,7 +321,7 @@ ULONG inet_addr(const char* cp) {
 }
 
 int listen(SOCKET s, int backlog) {
-  std::lock_guard<std::mutex> lock(Sockets().mu);
+  TableLock lock;
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (k->type != SOCK_STREAM) return Fail(WSAEOPNOTSUPP);
@@ -306,18 +334,14 @@ int listen(SOCKET s, int backlog) {
 }
 
 int recv(SOCKET s, char* buf, int len, int flags) {
-  std::unique_lock<std::mutex> lock(Sockets().mu);
+  TableLock lock;
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (len < 0 || (len > 0 && !buf)) return Fail(WSAEFAULT);
   if (k->type == SOCK_STREAM && !k->connected) return Fail(WSAENOTCONN);
   int r = host::Recv(k->fd, buf, len, flags);
   while (r == -WSAEWOULDBLOCK && k->blocking) {
-    int fd = k->fd;
-    lock.unlock();
-    WaitReady(fd, host::kIn);
-    lock.lock();
-    if (Find(s) != k) return Fail(WSAEINTR);
+    if (BlockOn(lock, k, host::kIn) < 0) return Fail(WSAEINTR);
     r = host::Recv(k->fd, buf, len, flags);
   }
   AfterReceive(*k);
@@ -325,7 +349,7 @@ int recv(SOCKET s, char* buf, int len, int flags) {
 }
 
 int recvfrom(SOCKET s, char* buf, int len, int flags, SOCKADDR* from, int* fromlen) {
-  std::unique_lock<std::mutex> lock(Sockets().mu);
+  TableLock lock;
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (len < 0 || (len > 0 && !buf)) return Fail(WSAEFAULT);
@@ -334,11 +358,7 @@ int recvfrom(SOCKET s, char* buf, int len, int flags, SOCKADDR* from, int* froml
   std::uint16_t port = 0;
   int r = host::RecvFrom(k->fd, buf, len, flags, &ip, &port);
   while (r == -WSAEWOULDBLOCK && k->blocking) {
-    int fd = k->fd;
-    lock.unlock();
-    WaitReady(fd, host::kIn);
-    lock.lock();
-    if (Find(s) != k) return Fail(WSAEINTR);
+    if (BlockOn(lock, k, host::kIn) < 0) return Fail(WSAEINTR);
     r = host::RecvFrom(k->fd, buf, len, flags, &ip, &port);
   }
   AfterReceive(*k);
@@ -347,32 +367,51 @@ int recvfrom(SOCKET s, char* buf, int len, int flags, SOCKADDR* from, int* froml
   return r;
 }
 
+namespace {
+
+// select's time-out in milliseconds, rounded up, without overflow; -1 for
+// none, 0 for a negative one.
+int TimeOutMillis(const TIMEVAL* timeout) {
+  if (!timeout) return -1;
+  std::int64_t ms = static_cast<std::int64_t>(timeout->tv_sec) * 1000 + (static_cast<std::int64_t>(timeout->tv_usec) + 999) / 1000;
+  return static_cast<int>(std::clamp<std::int64_t>(ms, 0, 0x7FFFFFFF));
+}
+
+}  // namespace
+
 int select(int, FD_SET* readfds, FD_SET* writefds, FD_SET* exceptfds, const TIMEVAL* timeout) {
   std::vector<Selected> chosen;
+  std::vector<std::shared_ptr<Sock>> socks;
   std::vector<host::PollFd> fds;
-  {
-    std::lock_guard<std::mutex> lock(Sockets().mu);
-    auto add = [&](FD_SET* set, int which) -> bool {
-      if (!set) return true;
-      for (UINT i = 0; i < set->fd_count && i < WSA_FD_SETSIZE; ++i) {
-        auto k = Find(set->fd_array[i]);
-        if (!k) return false;
-        size_t at = 0;
-        while (at < chosen.size() && chosen[at].id != k->id) ++at;
-        if (at == chosen.size()) {
-          chosen.push_back({k->id, k->fd, k->listening, k->connecting});
-          fds.push_back({k->fd, 0, 0});
-        }
-        fds[at].events |= which == 0 ? host::kIn : which == 1 ? host::kOut : host::kPri;
+  TableLock lock;
+  auto add = [&](FD_SET* set, int which) -> bool {
+    if (!set) return true;
+    for (UINT i = 0; i < set->fd_count && i < WSA_FD_SETSIZE; ++i) {
+      auto k = Find(set->fd_array[i]);
+      if (!k) return false;
+      size_t at = 0;
+      while (at < chosen.size() && chosen[at].id != k->id) ++at;
+      if (at == chosen.size()) {
+        chosen.push_back({k->id, k->fd, k->listening, k->connecting});
+        socks.push_back(k);
+        fds.push_back({k->fd, 0, 0});
       }
-      return true;
-    };
-    if (!add(readfds, 0) || !add(writefds, 1) || !add(exceptfds, 2)) return Fail(WSAENOTSOCK);
-  }
+      fds[at].events |= which == 0 ? host::kIn : which == 1 ? host::kOut : host::kPri;
+    }
+    return true;
+  };
+  if (!add(readfds, 0) || !add(writefds, 1) || !add(exceptfds, 2)) return Fail(WSAENOTSOCK);
   if (chosen.empty()) return Fail(WSAEINVAL);
-  int ms = timeout ? static_cast<int>(timeout->tv_sec * 1000 + timeout->tv_usec / 1000) : -1;
-  int r = host::Poll(fds, ms);
-  if (r < 0) return Fail(-r);
+  const int ms = TimeOutMillis(timeout);
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (BlockOn(lock, socks, fds, ms) < 0) return Fail(WSAEINTR);
+    if (std::any_of(fds.begin(), fds.end(), [](const host::PollFd& f) { return f.revents != 0; })) break;
+    // Woken for the thread's other waits: go on until the time-out.
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (ms >= 0 && waited.count() >= ms) break;
+  }
+  lock.unlock();
   auto result = [&](FD_SET* set, int which) {
     if (!set) return 0;
     UINT kept = 0;
@@ -392,7 +431,7 @@ int select(int, FD_SET* readfds, FD_SET* writefds, FD_SET* exceptfds, const TIME
 }
 
 int send(SOCKET s, const char* buf, int len, int flags) {
-  std::unique_lock<std::mutex> lock(Sockets().mu);
+  TableLock lock;
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (len < 0 || (len > 0 && !buf)) return Fail(WSAEFAULT);
@@ -409,16 +448,12 @@ int send(SOCKET s, const char* buf, int len, int flags) {
       WakePoller();
       return sent ? sent : Fail(WSAEWOULDBLOCK);
     }
-    int fd = k->fd;
-    lock.unlock();
-    WaitReady(fd, host::kOut);
-    lock.lock();
-    if (Find(s) != k) return sent ? sent : Fail(WSAEINTR);
+    if (BlockOn(lock, k, host::kOut) < 0) return sent ? sent : Fail(WSAEINTR);
   }
 }
 
 int sendto(SOCKET s, const char* buf, int len, int flags, const SOCKADDR* to, int tolen) {
-  std::lock_guard<std::mutex> lock(Sockets().mu);
+  TableLock lock;
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (len < 0 || (len > 0 && !buf)) return Fail(WSAEFAULT);
@@ -434,7 +469,7 @@ int sendto(SOCKET s, const char* buf, int len, int flags, const SOCKADDR* to, in
 }
 
 int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen) {
-  std::lock_guard<std::mutex> lock(Sockets().mu);
+  TableLock lock;
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (!optval) return Fail(WSAEFAULT);
@@ -461,7 +496,7 @@ int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen)
 }
 
 int shutdown(SOCKET s, int how) {
-  std::lock_guard<std::mutex> lock(Sockets().mu);
+  TableLock lock;
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (how < SD_RECEIVE || how > SD_BOTH) return Fail(WSAEINVAL);
@@ -470,7 +505,7 @@ int shutdown(SOCKET s, int how) {
 }
 
 SOCKET socket(int af, int type, int protocol) {
-  std::lock_guard<std::mutex> lock(Sockets().mu);
+  TableLock lock;
   if (!Sockets().started) return static_cast<SOCKET>(Fail(WSANOTINITIALISED));
   if (af != AF_INET) return static_cast<SOCKET>(Fail(WSAEAFNOSUPPORT));
   if (type != SOCK_STREAM && type != SOCK_DGRAM) return static_cast<SOCKET>(Fail(WSAESOCKTNOSUPPORT));
@@ -502,14 +537,11 @@ BOOL WSAIsBlocking() { return FALSE; }
 int WSACancelBlockingCall() { return Fail(WSAEINVAL); }
 
 int WSAAsyncSelect(SOCKET s, HWND hWnd, UINT wMsg, LONG lEvent) {
-  std::lock_guard<std::mutex> lock(Sockets().mu);
+  TableLock lock;
   auto k = Find(s);
   if (!k) return Fail(WSAENOTSOCK);
   bool moved = k->hwnd != hWnd || k->msg != wMsg;
-  if (moved || !(k->mask & FD_READ)) {
-    k->readQueued = false;
-    k->readArmed = true;
-  }
+  if (moved || !(k->mask & FD_READ)) k->readArmed = true;
   if (moved || !(k->mask & FD_ACCEPT)) k->acceptPosted = false;
   k->hwnd = lEvent ? hWnd : nullptr;
   k->msg = lEvent ? wMsg : 0;
@@ -521,7 +553,7 @@ int WSAAsyncSelect(SOCKET s, HWND hWnd, UINT wMsg, LONG lEvent) {
 }
 
 int WSACleanup() {
-  std::lock_guard<std::mutex> lock(Sockets().mu);
+  TableLock lock;
   if (!Sockets().started) return Fail(WSANOTINITIALISED);
   --Sockets().started;
   return 0;
@@ -539,7 +571,7 @@ int WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData) {
   lpWSAData->iMaxSockets = 1024;
   lpWSAData->iMaxUdpDg = 65467;
   if (major < 1 || (major == 1 && minor < 1)) return WSAVERNOTSUPPORTED;
-  std::lock_guard<std::mutex> lock(Sockets().mu);
+  TableLock lock;
   ++Sockets().started;
   return 0;
 }
@@ -588,13 +620,5 @@ const Export* Exports(int* count) {
   return table;
 }
 
-void NoticeTaken(SOCKET s, LONG event) {
-  std::lock_guard<std::mutex> lock(Sockets().mu);
-  auto k = Find(s);
-  if (!k || !(event & FD_READ)) return;
-  k->acks = true;
-  k->readQueued = false;
-  WakePoller();
-}
 
 }  // namespace platform::wsock

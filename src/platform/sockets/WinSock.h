@@ -14,17 +14,19 @@
 //   FD_WRITE    once after connecting or accepting, then once after each
 //               send that would have blocked (or was only partly taken);
 //   FD_READ     when data arrives; the next one is posted by the recv that
-//               leaves data behind, or once new data arrives after a recv.
-//               A window that reports taken notices (NoticeTaken) never has
-//               more than one waiting;
+//               leaves data behind, or once new data arrives after a recv;
+//               never more than one of a socket waits in a queue;
 //   FD_ACCEPT   when a connection is pending; again after each accept;
 //   FD_CLOSE    once, when the peer has closed or reset the connection, even
 //               while data is still unread (the FD_READ for that data is
 //               posted first).
 // SOCKET values are ids that are never reused, so a notice still queued for
 // a closed socket never matches a later one. Sends never raise SIGPIPE.
-// Host lookups (WSAAsyncGet*) run on a worker thread and post their reply;
-// WSACancelAsyncRequest suppresses the reply and the write into the buffer.
+// Host lookups (WSAAsyncGet*) run on a small pool of worker threads and
+// post their reply; WSACancelAsyncRequest suppresses the reply and the
+// write into the buffer (once it returns, nothing more is written).
+// A blocking call (accept, connect, recv, recvfrom, send, select) on a
+// socket that another thread closes returns at once with WSAEINTR.
 #include <cstdint>
 
 #include "platform/kernel/WinTypes.h"
@@ -253,10 +255,6 @@ struct Export {
   void (*function)();
 };
 const Export* Exports(int* count);
-
-// The window that received an FD_READ notice reports it taken; from then
-// on at most one FD_READ of that socket is ever waiting in a queue.
-void NoticeTaken(SOCKET s, LONG event);
 
 // Tests: while held, lookups wait before they resolve, so that a cancel can
 // be made to win; LookupsFinished counts lookups that posted or were dropped.

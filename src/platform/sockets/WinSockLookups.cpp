@@ -2,6 +2,8 @@
 // caller's buffer.
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <thread>
 
@@ -73,11 +75,9 @@ std::vector<char> ProtocolBlock(char* base, const host::ProtocolEntry& e) {
   return b.Bytes();
 }
 
-// The work answers 0 and fills the block, or a WSA error code.
-
 void FinishLookup(std::uintptr_t id, int error, const std::vector<char>& block) {
   SocketTable& st = Sockets();
-  std::lock_guard<std::mutex> lock(st.mu);
+  TableLock lock;
   auto it = st.lookups.find(id);
   Lookup l = it->second;
   st.lookups.erase(it);
@@ -86,7 +86,49 @@ void FinishLookup(std::uintptr_t id, int error, const std::vector<char>& block) 
   int size = static_cast<int>(block.size());
   if (!error && size > l.buflen) error = WSAENOBUFS;
   if (!error) std::memcpy(l.buf, block.data(), block.size());
-  PostMessage(l.hwnd, l.msg, static_cast<WPARAM>(id), WSAMAKEASYNCREPLY(error ? (error == WSAENOBUFS ? size : 0) : size, error));
+  Enqueue(l.hwnd, l.msg, static_cast<WPARAM>(id), WSAMAKEASYNCREPLY(error ? (error == WSAENOBUFS ? size : 0) : size, error));
+}
+
+// Lookups run on at most this many workers; more wait their turn.
+constexpr int kLookupWorkers = 4;
+
+struct LookupPool {
+  std::deque<std::function<void()>> jobs;
+  int workers = 0;
+  int idle = 0;
+  std::condition_variable ready;
+};
+
+LookupPool& Pool() {
+  static LookupPool* pool = new LookupPool;  // guarded by the table's lock
+  return *pool;
+}
+
+void RunLookups() {
+  SocketTable& st = Sockets();
+  LookupPool& pool = Pool();
+  std::unique_lock<std::mutex> lock(st.mu);
+  for (;;) {
+    ++pool.idle;
+    pool.ready.wait(lock, [&] { return !pool.jobs.empty() && !st.hold; });
+    --pool.idle;
+    auto job = std::move(pool.jobs.front());
+    pool.jobs.pop_front();
+    lock.unlock();
+    job();
+    lock.lock();
+  }
+}
+
+// Called with the table's lock held.
+void Schedule(std::function<void()> job) {
+  LookupPool& pool = Pool();
+  pool.jobs.push_back(std::move(job));
+  if (pool.idle == 0 && pool.workers < kLookupWorkers) {
+    ++pool.workers;
+    std::thread(RunLookups).detach();
+  }
+  pool.ready.notify_one();
 }
 
 
@@ -111,27 +153,23 @@ std::vector<char> HostBlock(char* base, const host::HostEntry& e) {
 }
 
 HANDLE StartLookup(HWND hwnd, UINT msg, char* buf, int buflen, LookupWork work) {
-  SocketTable& st = Sockets();
-  std::uintptr_t id;
-  {
-    std::lock_guard<std::mutex> lock(st.mu);
-    if (!st.started) {
-      SetLastError(WSANOTINITIALISED);
-      return nullptr;
-    }
-    id = st.nextLookup++;
-    st.lookups[id] = Lookup{hwnd, msg, buf, buflen, false};
+  if (!buf) {
+    SetLastError(WSAEFAULT);
+    return nullptr;
   }
-  std::thread([id, buf, work = std::move(work)] {
-    SocketTable& st = Sockets();
-    {
-      std::unique_lock<std::mutex> lock(st.mu);
-      st.holdCv.wait(lock, [&] { return !st.hold; });
-    }
+  SocketTable& st = Sockets();
+  std::lock_guard<std::mutex> lock(st.mu);
+  if (!st.started) {
+    SetLastError(WSANOTINITIALISED);
+    return nullptr;
+  }
+  std::uintptr_t id = st.nextLookup++;
+  st.lookups[id] = Lookup{hwnd, msg, buf, buflen, false};
+  Schedule([id, buf, work = std::move(work)] {
     std::vector<char> block;
     int error = work(buf, &block);
     FinishLookup(id, error, block);
-  }).detach();
+  });
   return reinterpret_cast<HANDLE>(id);
 }
 
@@ -255,7 +293,7 @@ void HoldLookups(bool hold) {
     std::lock_guard<std::mutex> lock(st.mu);
     st.hold = hold;
   }
-  st.holdCv.notify_all();
+  Pool().ready.notify_all();
 }
 
 int LookupsFinished() {

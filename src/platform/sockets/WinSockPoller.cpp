@@ -2,9 +2,15 @@
 // posts them; the calls that re-enable a notice (recv, send, accept,
 // WSAAsyncSelect) update the socket's flags under the same lock and wake
 // the poller.
+//
+// FD_READ, for every window alike: a notice is posted when data is there
+// and a receive has re-enabled it since the last one (or none was posted
+// yet), and never while one for the socket still waits in the window's
+// queue; a receive that leaves data behind posts the next one at once.
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "platform/kernel/WinError.h"
@@ -21,10 +27,10 @@ short Interest(const Sock& s) {
   if (s.connecting) return host::kOut;
   short ev = 0;
   if (s.type == SOCK_DGRAM) {
-    if ((s.mask & FD_READ) && !s.readQueued && s.readArmed) ev |= host::kIn;
+    if ((s.mask & FD_READ) && s.readArmed) ev |= host::kIn;
   } else {
     if (!s.connected) return 0;
-    if (!s.eof && (s.mask & FD_READ) && !s.readQueued && s.readArmed) ev |= host::kIn;
+    if (!s.eof && (s.mask & FD_READ) && s.readArmed) ev |= host::kIn;
     if (!s.eof && (s.mask & FD_CLOSE) && !s.closePosted) ev |= host::kRdHup;
   }
   if ((s.mask & FD_WRITE) && s.writeArmed) ev |= host::kOut;
@@ -64,7 +70,7 @@ void HandleStream(Sock& s, short rev) {
     int r = host::Recv(s.fd, &byte, 1, MSG_PEEK);
     closing = r == 0 || (r < 0 && r != -WSAEWOULDBLOCK);
   }
-  if (avail > 0 && (s.mask & FD_READ) && !s.readQueued && s.readArmed) PostRead(s);
+  if (avail > 0 && (s.mask & FD_READ) && s.readArmed) PostRead(s);
   if (closing && !s.eof) PostClose(s, (rev & host::kErr) ? host::PendingError(s.fd) : 0);
 }
 
@@ -82,7 +88,7 @@ void Handle(Sock& s, short rev) {
     return;
   }
   if (s.type == SOCK_DGRAM) {
-    if ((rev & (host::kIn | host::kErr)) && !s.readQueued && s.readArmed && (s.mask & FD_READ)) PostRead(s);
+    if ((rev & (host::kIn | host::kErr)) && s.readArmed && (s.mask & FD_READ)) PostRead(s);
   } else if (s.connected) {
     HandleStream(s, rev);
   }
@@ -108,7 +114,7 @@ void PollOnce() {
     }
   }
   host::Poll(fds, -1);
-  std::lock_guard<std::mutex> lock(st.mu);
+  TableLock lock;
   if (fds[0].revents) host::DrainWaker(st.waker);
   for (size_t i = 1; i < fds.size(); ++i) {
     // A socket closed while the poll ran is no longer in the table.
@@ -120,17 +126,31 @@ void PollOnce() {
 
 }  // namespace
 
+namespace {
+
+// Whether an FD_READ of the socket is collected or waits in its window's
+// queue. Taking the post lock first makes sure that no batch is on its way.
+bool ReadNoticeWaiting(const Sock& s) {
+  SocketTable& st = Sockets();
+  for (const Notice& n : st.pending)
+    if (n.wParam == static_cast<WPARAM>(s.id) && WSAGETSELECTEVENT(n.lParam) == FD_READ) return true;
+  std::lock_guard<std::mutex> posting(st.postLock);
+  return platform::PostedMessageWaiting(s.hwnd, s.msg, static_cast<WPARAM>(s.id), FD_READ);
+}
+
+}  // namespace
+
+// A receive re-arms the notice; until then the poller does not look.
 void PostRead(Sock& s) {
-  s.readQueued = true;
   s.readArmed = false;
-  Post(s, FD_READ, 0);
+  if (!ReadNoticeWaiting(s)) Post(s, FD_READ, 0);
 }
 
 void MaybePostClose(Sock& s) {
   if (!s.eof || s.closePosted || !s.hwnd || !(s.mask & FD_CLOSE)) return;
   int avail = std::max(0, host::Available(s.fd));
   if (avail > 0 && !(s.mask & FD_READ)) return;
-  if (avail > 0 && !s.readQueued) PostRead(s);
+  if (avail > 0) PostRead(s);
   s.closePosted = true;
   Post(s, FD_CLOSE, s.closeError);
 }
@@ -148,20 +168,40 @@ void WakePoller() {
   host::Wake(st.waker);
 }
 
-// Waits, without the lock, until a blocking socket is ready.
-bool WaitReady(int fd, short events) {
-  std::vector<host::PollFd> fds{{fd, events, 0}};
-  host::Poll(fds, -1);
-  return !(fds[0].revents & host::kInvalid);
+int BlockOn(TableLock& lock, const std::vector<std::shared_ptr<Sock>>& socks, std::vector<host::PollFd>& fds,
+            int timeoutMs) {
+  auto waiter = platform::ThreadWaiter();
+  for (const auto& k : socks) {
+    ++k->blockedCalls;
+    k->blocked.push_back(waiter);
+  }
+  lock.unlock();
+  std::vector<host::PollFd> all = fds;
+  all.push_back({waiter->Descriptor(), host::kIn, 0});
+  host::Poll(all, timeoutMs);
+  if (all.back().revents) waiter->Drain();
+  for (size_t i = 0; i < fds.size(); ++i) fds[i].revents = all[i].revents;
+  lock.lock();
+  bool closed = false;
+  for (const auto& k : socks) {
+    --k->blockedCalls;
+    k->blocked.erase(std::find(k->blocked.begin(), k->blocked.end(), waiter));
+    if (!k->closed) continue;
+    closed = true;
+    if (k->blockedCalls == 0) host::Close(k->fd);
+  }
+  return closed ? -WSAEINTR : 0;
+}
+
+int BlockOn(TableLock& lock, const std::shared_ptr<Sock>& k, short events) {
+  std::vector<host::PollFd> fds{{k->fd, events, 0}};
+  return BlockOn(lock, {k}, fds, -1);
 }
 
 // A receive re-enables FD_READ, posted at once when data is left behind.
-// Without reports of taken notices, the receive counts as taking the last
-// one; with them, a second receive in one handler posts nothing more.
 void AfterReceive(Sock& s) {
-  if (!s.acks) s.readQueued = false;
   s.readArmed = true;
-  if (!s.readQueued && s.hwnd && (s.mask & FD_READ) && host::Available(s.fd) > 0) {
+  if (s.hwnd && (s.mask & FD_READ) && host::Available(s.fd) > 0) {
     PostRead(s);
   } else {
     WakePoller();

@@ -344,11 +344,10 @@ INSTANTIATE_TEST_SUITE_P(Loopback, SocketEvents, ::testing::ValuesIn(kEventCases
 
 // --- read notices ---------------------------------------------------------------------
 
-TEST_F(WinSockTest, AtMostOneReadNoticeWaitsForAWindowThatReportsTakenNotices) {
+TEST_F(WinSockTest, AtMostOneReadNoticeWaits) {
   auto [c, s] = Pair(0, FD_READ);
   ASSERT_EQ(ws::send(c, "abc", 3, 0), 3);
   PumpUntil([&, s = s] { return Has(s, FD_READ); });
-  ws::NoticeTaken(s, FD_READ);
   ASSERT_EQ(ws::send(c, "defghi", 6, 0), 6);
   EXPECT_EQ(WaitingReads(s), 0) << "nothing before a receive re-enables the notice";
 
@@ -359,7 +358,6 @@ TEST_F(WinSockTest, AtMostOneReadNoticeWaitsForAWindowThatReportsTakenNotices) {
 
   char rest[16];
   ASSERT_EQ(ws::recv(s, rest, sizeof rest, 0), 7);
-  ws::NoticeTaken(s, FD_READ);
   EXPECT_EQ(WaitingReads(s), 0) << "nothing is left to read";
 
   ASSERT_EQ(ws::send(c, "j", 1, 0), 1);
