@@ -1,13 +1,15 @@
-// Compiles string table files into a C++ source.
+// Compiles the program's resources into a C++ source.
 //
-//   zel_rc OUTPUT.cpp TABLE.txt...
+//   zel_rc OUTPUT.cpp FILE...
 //
-// A table file holds one string per line: a decimal id (0 to 65535), one TAB,
-// then the text up to the end of the line. The text is UTF-8 and may use the
-// escapes \n \t \r \\ \" \' and \xHH (not \x00). Empty lines and lines whose
-// first character is '#' are skipped. An id given twice, in one file or in
-// two, is an error. The output defines platform::detail::kStringTable sorted
-// by id.
+// A .txt file is a string table: one string per line, a decimal id (0 to
+// 65535), one TAB, then the text up to the end of the line. The text is
+// UTF-8 and may use the escapes \n \t \r \\ \" \' and \xHH (not \x00).
+// Empty lines and lines whose first character is '#' are skipped.
+// A .rc file holds dialogs, menus, strings and picture references in the
+// .rc syntax that RcScript.h describes. A string id given twice, in any
+// files, is an error. The output defines platform::detail::kStringTable
+// sorted by id and the tables of platform/res/ResourceTables.h.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -15,12 +17,13 @@
 #include <sstream>
 #include <string>
 
+#include "RcScript.h"
+
 namespace {
 
-struct Entry {
-  std::string text;
-  std::string where;
-};
+using Entry = rc::StringDef;
+using rc::Literal;
+using rc::ValidUtf8;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -62,18 +65,6 @@ bool Unescape(const std::string& in, std::string* out, std::string* error) {
         *error = std::string("unknown escape \\") + in[i];
         return false;
     }
-  }
-  return true;
-}
-
-bool ValidUtf8(const std::string& s) {
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += n;
   }
   return true;
 }
@@ -124,20 +115,6 @@ bool ReadTable(const std::string& file, std::map<unsigned, Entry>* table) {
   return ok;
 }
 
-std::string Literal(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof(buf), "\\%03o", c);
-      out += buf;
-    }
-  }
-  return out + "\"";
-}
-
 std::string Generate(const std::map<unsigned, Entry>& table) {
   std::ostringstream out;
   out << "// Generated from resources/strings/*.txt. Do not edit.\n"
@@ -157,14 +134,19 @@ std::string Generate(const std::map<unsigned, Entry>& table) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: zel_rc OUTPUT.cpp TABLE.txt...\n";
+    std::cerr << "usage: zel_rc OUTPUT.cpp FILE...\n";
     return 2;
   }
   std::map<unsigned, Entry> table;
+  rc::ResourceSet set;
   bool ok = true;
-  for (int i = 2; i < argc; ++i) ok = ReadTable(argv[i], &table) && ok;
+  for (int i = 2; i < argc; ++i) {
+    std::string file = argv[i];
+    bool isRc = file.size() > 3 && file.compare(file.size() - 3, 3, ".rc") == 0;
+    ok = (isRc ? rc::ReadRc(file, &set, &table) : ReadTable(file, &table)) && ok;
+  }
   if (!ok) return 1;
-  std::string code = Generate(table);
+  std::string code = Generate(table) + "\n" + rc::GenerateTables(set);
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   out << code;
   if (!out) {

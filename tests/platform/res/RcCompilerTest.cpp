@@ -1,0 +1,147 @@
+// The .rc part of the resource compiler and the tables it made of resources/.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/gdi/GdiObjects.h"
+#include "platform/res/WinResourceLoad.h"
+#include "platform/res/WinResources.h"
+#include "support/TempHome.h"
+#include "resources/ids.h"
+
+namespace {
+
+class RcCompiler : public ::testing::Test {
+ protected:
+  void SetUp() override { home_ = std::make_unique<testsupport::TempHome>(); }
+
+  std::string Write(const std::string& name, const std::string& content) {
+    std::string path = home_->Path() + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+  int Compile(const std::string& files, std::string* code, std::string* messages) {
+    std::string out = home_->Path() + "/out.cpp", log = home_->Path() + "/log.txt";
+    std::string command = std::string(ZEL_RC_TOOL) + " " + out + " " + files + " 2>" + log;
+    int status = std::system(command.c_str());
+    std::ifstream c(out), l(log);
+    std::stringstream cs, ls;
+    cs << c.rdbuf();
+    ls << l.rdbuf();
+    *code = cs.str();
+    *messages = ls.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::unique_ptr<testsupport::TempHome> home_;
+};
+
+const char* const kGood =
+    "#include \"ids.h\"\n"
+    "IDD_ONE DIALOGEX 0, 0, 100, 50\n"
+    "STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION\n"
+    "CAPTION \"Say \"\"hi\"\"\"\n"
+    "FONT 8, \"MS Sans Serif\"\n"
+    "BEGIN\n"
+    "  EDITTEXT 10, 1, 2, 3, 4, ES_AUTOHSCROLL | NOT WS_BORDER\n"
+    "  CONTROL \"x\", 11, \"SysListView32\", WS_TABSTOP, 5, 6, 7, 8, WS_EX_CLIENTEDGE\n"
+    "END\n"
+    "STRINGTABLE\nBEGIN\n  900 \"nine hundred\"\n  901, \"tab\\there\"\nEND\n";
+
+TEST_F(RcCompiler, CompilesDialogsStylesAndStrings) {
+  Write("ids.h", "#define IDD_ONE 42 // the first\n");
+  std::string code, messages;
+  ASSERT_EQ(Compile(Write("a.rc", kGood), &code, &messages), 0) << messages;
+  EXPECT_NE(code.find("\"Say \\042hi\\042\""), std::string::npos) << code;
+  // EDITTEXT: WS_CHILD|WS_VISIBLE|WS_TABSTOP|ES_AUTOHSCROLL without WS_BORDER.
+  EXPECT_NE(code.find("{\"Edit\", \"\", 0u, 10u, 0x50010080u"), std::string::npos) << code;
+  EXPECT_NE(code.find("{\"SysListView32\", \"x\", 0u, 11u, 0x50010000u, 0x200u"), std::string::npos) << code;
+  EXPECT_NE(code.find("{42u, 0x80c00080u"), std::string::npos) << code;
+  EXPECT_NE(code.find("{900u, \"nine hundred\""), std::string::npos);
+}
+
+TEST_F(RcCompiler, BadResourcesFailWithFileAndLine) {
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"unknown control type", "5 DIALOGEX 0, 0, 10, 10\nBEGIN\n  SLIDER \"x\", 1, 0, 0, 1, 1\nEND\n",
+       "bad.rc:3: unknown control type 'SLIDER'"},
+      {"template id used twice", "5 DIALOGEX 0, 0, 10, 10\nBEGIN\nEND\n5 DIALOGEX 0, 0, 10, 10\nBEGIN\nEND\n",
+       "bad.rc:4: dialog id 5 is already used at"},
+      {"missing bitmap", "7 BITMAP \"nowhere.bmp\"\n", "bad.rc:1: cannot read the file 'nowhere.bmp'"},
+      {"malformed line", "5 DIALOGEX 0, 0, 10 10\nBEGIN\nEND\n", "bad.rc:1: expected ',' before '10'"},
+      {"unknown identifier", "IDD_NOPE DIALOGEX 0, 0, 1, 1\nBEGIN\nEND\n", "bad.rc:1: unknown identifier 'IDD_NOPE'"},
+      {"unclosed text", "STRINGTABLE\nBEGIN\n 1 \"open\nEND\n", "bad.rc:3: a text without its closing quote"},
+      {"string twice", "STRINGTABLE\nBEGIN\n 1 \"a\"\n 1 \"b\"\nEND\n", "bad.rc:4: string id 1 is already defined"},
+      {"not a bitmap", "7 BITMAP \"bad.rc\"\n", "bad.rc:1: 'bad.rc' is not a BMP file"},
+      {"unknown type", "7 RCDATA \"x\"\n", "bad.rc:1: unknown resource type 'RCDATA'"},
+  };
+  for (const Case& c : cases) {
+    std::string code, messages;
+    EXPECT_EQ(Compile(Write("bad.rc", c.script), &code, &messages), 1) << c.what;
+    EXPECT_NE(messages.find(c.message), std::string::npos) << c.what << ": " << messages;
+  }
+}
+
+TEST(Resources, DialogTemplatesAreFoundById) {
+  HRSRC found = FindResource(nullptr, MAKEINTRESOURCE(IDD_PASSWORD), RT_DIALOG);
+  ASSERT_NE(found, nullptr);
+  auto* t = static_cast<const platform::res::DialogTemplate*>(LockResource(LoadResource(nullptr, found)));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->id, static_cast<UINT>(IDD_PASSWORD));
+  bool hasPassword = false;
+  for (unsigned i = 0; i < t->itemCount; ++i)
+    if (t->items[i].id == IDC_PASSWORD) hasPassword = std::string(t->items[i].className) == "Edit";
+  EXPECT_TRUE(hasPassword);
+  EXPECT_EQ(FindResource(nullptr, MAKEINTRESOURCE(1), RT_DIALOG), nullptr);
+  EXPECT_EQ(FindResource(nullptr, "IDD_PASSWORD", RT_DIALOG), nullptr);
+}
+
+TEST(Resources, EightBitBitmapsComeWithTheirPalette) {
+  HBITMAP first = LoadBitmap(nullptr, MAKEINTRESOURCE(IDB_ABOUT_FIRST));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(platform::BitmapSourceBits(first), 8);
+  HPALETTE palette = platform::CreateBitmapPalette(first);
+  ASSERT_NE(palette, nullptr);
+  EXPECT_GE(GetPaletteEntries(palette, 0, 0, nullptr), 2u);
+  DeleteObject(palette);
+  DeleteObject(first);
+  // The packed form the loaders see: info header first.
+  HRSRC r = FindResource(nullptr, MAKEINTRESOURCE(IDB_ABOUT_FIRST), RT_BITMAP);
+  auto* header = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(nullptr, r)));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->biSize, 40u);
+  EXPECT_EQ(header->biBitCount, 8);
+}
+
+TEST(Resources, IconsAndCursorsLoad) {
+  HICON icon = LoadIcon(reinterpret_cast<HINSTANCE>(1), MAKEINTRESOURCE(IDI_MAIN));
+  ASSERT_NE(icon, nullptr);
+  ICONINFO info;
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAP bm;
+  GetObject(info.hbmColor, sizeof(bm), &bm);
+  EXPECT_EQ(bm.bmWidth, 32);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  EXPECT_NE(LoadCursor(nullptr, IDC_SIZEWE), nullptr);
+  EXPECT_NE(LoadCursor(nullptr, IDC_ARROW), LoadCursor(nullptr, IDC_SIZENS));
+  EXPECT_EQ(LoadCursor(nullptr, IDC_ARROW), LoadCursor(nullptr, IDC_ARROW));
+}
+
+TEST(Resources, MenusKeepTheirTree) {
+  const platform::res::MenuTemplate* m = platform::res::FindMenu(IDR_CONTACT_MENU);
+  ASSERT_NE(m, nullptr);
+  ASSERT_GE(m->itemCount, 2u);
+  EXPECT_EQ(m->items[0].depth, 0);
+  EXPECT_EQ(m->items[1].depth, 1);
+}
+
+}  // namespace
