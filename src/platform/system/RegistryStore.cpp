@@ -12,8 +12,8 @@
 namespace platform {
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
-constexpr int kBusyRetries = 20;
+// Pause between attempts that SQLite answered busy without waiting.
+constexpr auto kRetryPause = std::chrono::milliseconds(2);
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS reg_keys("
@@ -149,12 +149,11 @@ bool RegistryStore::OpenAt(const std::string& path) {
     sqlite3_close_v2(db);
     return false;
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
   m_db = db;
   m_path = path;
   m_pid = static_cast<long>(::getpid());
   ++m_generation;
-  for (int attempt = 0;; ++attempt) {
+  while (LimitWait()) {
     try {
       Exec("PRAGMA journal_mode=WAL;");
       Exec("PRAGMA synchronous=NORMAL;");
@@ -168,8 +167,8 @@ bool RegistryStore::OpenAt(const std::string& path) {
       }
       return true;
     } catch (const Failure& f) {
-      if (!IsBusy(f.code) || attempt >= kBusyRetries) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (!IsBusy(f.code)) break;
+      std::this_thread::sleep_for(kRetryPause);
     }
   }
   sqlite3_close_v2(m_db);
@@ -207,21 +206,37 @@ LONG RegistryStore::RunOnce(bool write, const std::function<LONG(RegistryStore&)
     commit.Step();
     return result;
   } catch (const Failure& f) {
-    if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    RollBack();
     *busy = IsBusy(f.code);
     return ERROR_REGISTRY_IO_FAILED;
+  } catch (...) {
+    RollBack();
+    throw;
   }
+}
+
+void RegistryStore::RollBack() {
+  if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+}
+
+bool RegistryStore::LimitWait() {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return false;
+  sqlite3_busy_timeout(m_db, static_cast<int>(left.count()));
+  return true;
 }
 
 LONG RegistryStore::Run(bool write, const std::function<LONG(RegistryStore&)>& body) {
   std::lock_guard<std::mutex> lock(m_mutex);
+  m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyBudgetMs);
   if (!EnsureOpen()) return ERROR_BADDB;
-  for (int attempt = 0;; ++attempt) {
+  while (LimitWait()) {
     bool busy = false;
     LONG result = RunOnce(write, body, &busy);
-    if (!busy || attempt >= kBusyRetries) return result;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!busy) return result;
+    std::this_thread::sleep_for(kRetryPause);
   }
+  return ERROR_REGISTRY_IO_FAILED;
 }
 
 bool RegistryStore::KeyExists(std::int64_t id) {

@@ -5,6 +5,7 @@
 // the store's lock.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -32,8 +33,12 @@ class RegistryStore {
   static RegistryStore& Instance();
 
   // Runs body in one transaction (write: taken at once, so that writers queue
-  // instead of failing). A busy database is retried; other failures roll back
-  // and answer ERROR_BADDB (cannot open) or ERROR_REGISTRY_IO_FAILED.
+  // instead of failing). A database kept busy by another copy is waited for
+  // and retried for at most kBusyBudget in all, then answers
+  // ERROR_REGISTRY_IO_FAILED; other failures roll back and answer ERROR_BADDB
+  // (cannot open) or ERROR_REGISTRY_IO_FAILED. Any other exception from the
+  // body rolls the transaction back and goes on to the caller.
+  static constexpr int kBusyBudgetMs = 5000;
   LONG Run(bool write, const std::function<LONG(RegistryStore&)>& body);
   void Close();
   std::string Path();
@@ -70,12 +75,19 @@ class RegistryStore {
   sqlite3_stmt* Prepare(const char* sql);
   void Check(int rc);
   LONG RunOnce(bool write, const std::function<LONG(RegistryStore&)>& body, bool* busy);
+  void RollBack();
+  // Lets SQLite wait for a busy database only until m_deadline; false once
+  // it has passed.
+  bool LimitWait();
 
   std::mutex m_mutex;
   sqlite3* m_db = nullptr;
   std::string m_path;
   long m_pid = 0;
   std::uint64_t m_generation = 0;
+  // The end of the current Run's waiting. A wait for another process, so it
+  // is measured on the host's steady clock, which a virtual clock never stops.
+  std::chrono::steady_clock::time_point m_deadline;
   std::unordered_map<const char*, sqlite3_stmt*> m_statements;
 };
 
