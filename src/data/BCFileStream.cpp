@@ -93,8 +93,9 @@ char* BCFileStream::ReadStringInto(char* buffer, int size) {
   return buffer;
 }
 
-char* BCFileStream::ReadString(int) {
+char* BCFileStream::ReadString(int maximum) {
   std::int16_t length = ReadTextLength();
+  if (length > StringLimit(maximum)) ThrowStreamFailure();
   if (length == 0) return nullptr;
   char* text = static_cast<char*>(std::malloc(static_cast<std::size_t>(length)));
   if (!text) ThrowStreamFailure();

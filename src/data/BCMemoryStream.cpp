@@ -126,8 +126,7 @@ char* BCMemoryStream::ReadStringInto(char* buffer, int size) {
 }
 
 char* BCMemoryStream::ReadString(int maximum) {
-  int limit = maximum == -1 ? 32767 : maximum == 0 ? 512 : maximum;
-  std::int16_t length = ReadTextLength(limit);
+  std::int16_t length = ReadTextLength(StringLimit(maximum));
   if (length == 0) return nullptr;
   char* text = static_cast<char*>(std::malloc(static_cast<std::size_t>(length)));
   if (!text) ThrowStreamFailure();

@@ -28,6 +28,10 @@ struct ZCException {
 
 [[noreturn]] void ThrowStreamFailure();
 
+// The longest stored length (the NUL counted) that ReadString accepts for its
+// maximum: -1 means 32767 and 0 means 512.
+int StringLimit(int maximum);
+
 class BCStream {
  public:
   virtual void Open(const char* name, DWORD tag) = 0;

@@ -121,6 +121,31 @@ TEST_F(BCFileStreamTest, BadTextLengthsThrow) {
   }
 }
 
+// The same maximum as the memory stream: -1 means 32767, 0 means 512.
+TEST_F(BCFileStreamTest, ReadStringHonoursItsMaximum) {
+  struct Case { int maximum; bool ok; };
+  const Case cases[] = {{0, false}, {-1, true}, {600, true}, {599, false}};
+  const std::string text(599, 'x');  // stored length 600
+  const std::string path = PathOf("long.bin");
+  {
+    BCFileStream out;
+    out.Open(path.c_str(), TAG_WRIT);
+    out.WriteString(text.c_str());
+    out.Close();
+  }
+  for (const Case& c : cases) {
+    BCFileStream f;
+    f.Open(path.c_str(), TAG_READ);
+    if (c.ok) {
+      char* read = f.ReadString(c.maximum);
+      EXPECT_EQ(std::string(read ? read : ""), text) << c.maximum;
+      std::free(read);
+    } else {
+      EXPECT_THROW(std::free(f.ReadString(c.maximum)), ZCException) << c.maximum;
+    }
+  }
+}
+
 TEST_F(BCFileStreamTest, ReadIntoMemoryStreamToleratesShortRead) {
   std::string path = PathOf("r.bin");
   WriteFile(path, {1, 2, 3});
