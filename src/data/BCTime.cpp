@@ -1,11 +1,26 @@
 #include "data/BCTime.h"
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 #include "platform/kernel/WinClock.h"
 
 namespace {
+
+// The local zone's offset, read from the C runtime once and again on a
+// time-zone change: reading it re-reads the zone and its global variable,
+// which threads stamping packets must not race on.
+std::mutex g_zoneLock;
+std::atomic<bool> g_zoneKnown{false};
+std::atomic<long> g_zoneSeconds{0};
+
+void ReadZoneLocked() {
+  tzset();
+  g_zoneSeconds.store(timezone, std::memory_order_relaxed);
+  g_zoneKnown.store(true, std::memory_order_release);
+}
 
 int Sign(long long v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
@@ -37,8 +52,16 @@ char* Format(const BCTime& t, char* buffer, int size, int zone, const char* pict
 }  // namespace
 
 long LocalTimezoneSeconds() {
-  tzset();
-  return timezone;
+  if (!g_zoneKnown.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock(g_zoneLock);
+    if (!g_zoneKnown.load(std::memory_order_relaxed)) ReadZoneLocked();
+  }
+  return g_zoneSeconds.load(std::memory_order_relaxed);
+}
+
+void OnTimeZoneChange() {
+  std::lock_guard<std::mutex> lock(g_zoneLock);
+  ReadZoneLocked();
 }
 
 long ZoneOffsetSeconds(int zone) { return zone == ZONE_LOCAL ? LocalTimezoneSeconds() : zone * 1800L; }
@@ -75,11 +98,8 @@ BCTime::BCTime(int year, int month, int day, int hour, int minute, int second, i
 }
 
 std::int32_t BCTime::SetNow() {
-  std::time_t now = PlatformTime();
-  std::tm utc;
-  gmtime_r(&now, &utc);
-  utc.tm_isdst = 0;
-  m_seconds = static_cast<std::int32_t>(std::mktime(&utc));
+  // The UTC fields read back as local standard time.
+  m_seconds = static_cast<std::int32_t>(static_cast<long long>(PlatformTime()) + LocalTimezoneSeconds());
   return m_seconds;
 }
 

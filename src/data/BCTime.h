@@ -43,8 +43,11 @@ class BCTime : public BCSerializable {
   std::int32_t m_seconds = 0;
 };
 
-// The runtime's timezone variable: seconds west of UTC of local standard time.
+// The runtime's timezone variable: seconds west of UTC of local standard time,
+// as read at the first call or the last OnTimeZoneChange.
 long LocalTimezoneSeconds();
+// Reads the local zone again; called when the system's time zone changes.
+void OnTimeZoneChange();
 // Seconds of a zone's offset; ZONE_LOCAL gives LocalTimezoneSeconds().
 long ZoneOffsetSeconds(int zone);
 // Breaks seconds down with localtime; the current local time when that fails.

@@ -23,7 +23,7 @@ class BCTimeTest : public ::testing::Test {
     m_hadTz = tz != nullptr;
     if (tz) m_tz = tz;
     setenv("TZ", "EST5", 1);
-    tzset();
+    OnTimeZoneChange();
     platform::UseVirtualClock(kMoment);
   }
   void TearDown() override {
@@ -32,7 +32,7 @@ class BCTimeTest : public ::testing::Test {
       setenv("TZ", m_tz.c_str(), 1);
     else
       unsetenv("TZ");
-    tzset();
+    OnTimeZoneChange();
   }
   bool m_hadTz = false;
   std::string m_tz;
@@ -45,6 +45,17 @@ TEST_F(BCTimeTest, NowFollowsTheClientConvention) {
   // UTC fields given to the field constructor land on the same convention.
   BCTime fields(2001, 9, 9, 1, 46, 40, 0);
   EXPECT_EQ(fields.m_seconds, now.m_seconds);
+}
+
+// Stamping the time reads the zone once, not on every call; a change of
+// zone is taken when it is announced.
+TEST_F(BCTimeTest, NowKeepsTheZoneUntilAChangeIsAnnounced) {
+  setenv("TZ", "CET-1", 1);
+  EXPECT_EQ(BCTime().m_seconds, kMoment + 5 * 3600);
+  EXPECT_EQ(LocalTimezoneSeconds(), 5 * 3600);
+  OnTimeZoneChange();
+  EXPECT_EQ(BCTime().m_seconds, kMoment - 3600);
+  EXPECT_EQ(LocalTimezoneSeconds(), -3600);
 }
 
 TEST_F(BCTimeTest, SerializesVersionThenSeconds) {
