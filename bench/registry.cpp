@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "platform/system/WinFiles.h"
 #include "platform/system/WinRegistry.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::map<std::string, double>& NsPerOp() {
 std::string FreshHome() {
   std::string pattern = (std::filesystem::temp_directory_path() / "zel-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) std::abort();
-  setenv("ZEL_HOME", pattern.c_str(), 1);
+  platform::SetFileRoots(platform::RootsUnder(pattern));
   platform::ReopenRegistry();
   return pattern;
 }

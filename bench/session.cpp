@@ -20,6 +20,7 @@
 #include "net/BCSocketApi.h"
 #include "platform/afx/AfxWnd.h"
 #include "platform/kernel/WinMessages.h"
+#include "platform/system/WinFiles.h"
 #include "testserver/TestServer.h"
 
 namespace {
@@ -76,7 +77,7 @@ double Median(std::vector<double> v) {
 
 void BM_SessionUserEventRoundTrip(benchmark::State& state) {
   char home[] = "/tmp/zel-bench-XXXXXX";
-  setenv("ZEL_HOME", mkdtemp(home), 1);
+  platform::SetFileRoots(platform::RootsUnder(mkdtemp(home)));
   if (LoadSocketLibrary("WSock32.dll") != 1) {
     state.SkipWithError("no socket library");
     return;

@@ -81,11 +81,17 @@ TEST(OwnerStores, SavedOwnerIsFoundWholeByANewProcess) {
   SaveEverything();
   if (::testing::Test::HasFatalFailure()) return;
 
+  std::vector<std::string> environment =
+      testsupport::ChildEnvironment(home.Path(), {std::string(kChildHome) + "=" + home.Path()});
+  std::vector<char*> envp = testsupport::ChildEnvp(environment);
+  char exe[] = "/proc/self/exe";
+  char name[] = "child";
+  char filter[] = "--gtest_filter=OwnerStoresChild.*";
+  char* argv[] = {name, filter, nullptr};
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    setenv(kChildHome, home.Path().c_str(), 1);
-    execl("/proc/self/exe", "child", "--gtest_filter=OwnerStoresChild.*", static_cast<char*>(nullptr));
+    execve(exe, argv, envp.data());
     _exit(127);
   }
   int status = 0;
@@ -97,7 +103,7 @@ TEST(OwnerStores, SavedOwnerIsFoundWholeByANewProcess) {
 TEST(OwnerStoresChild, OpensTheOwnersStoresAndFindsEveryRecord) {
   const char* path = std::getenv(kChildHome);
   if (path == nullptr) GTEST_SKIP() << "runs in the process started by SavedOwnerIsFoundWholeByANewProcess";
-  setenv("ZEL_HOME", path, 1);
+  platform::SetFileRoots(platform::RootsUnder(path));
   platform::ReopenRegistry();
   std::snprintf(g_DatabaseFolder, sizeof g_DatabaseFolder, "%s/db", path);
   SetOwnerKeyPath(kOwner);

@@ -1,5 +1,5 @@
 #pragma once
-// A private home for tests of the owner's records: a fresh ZEL_HOME with its
+// A private home for tests of the owner's records: a fresh home with its
 // registry, a database folder, and the owner key path of an owner number.
 #include <filesystem>
 #include <string>

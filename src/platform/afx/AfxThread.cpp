@@ -1,12 +1,15 @@
 #include "platform/afx/AfxThread.h"
 
+#include <atomic>
 #include <system_error>
 #include <thread>
 
 namespace {
 
 thread_local CWinThread* t_thread = nullptr;
-CWinApp* g_app = nullptr;
+// Set by the application's constructor on the main thread; read atomically,
+// since worker threads ask for the application too.
+std::atomic<CWinApp*> g_app{nullptr};
 
 }  // namespace
 
@@ -133,7 +136,8 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT
 
 CWinThread* AfxGetThread() {
   if (t_thread) return t_thread;
-  return (g_app && g_app->m_nThreadID == GetCurrentThreadId()) ? g_app : nullptr;
+  CWinApp* app = g_app.load(std::memory_order_acquire);
+  return (app && app->m_nThreadID == GetCurrentThreadId()) ? app : nullptr;
 }
 
 // The application.
@@ -145,11 +149,12 @@ CWinApp::CWinApp(LPCSTR appName) : m_appName(appName ? appName : "") {
   m_bAutoDelete = FALSE;
   m_pszAppName = appName ? m_appName.c_str() : nullptr;
   m_nThreadID = GetCurrentThreadId();
-  g_app = this;
+  g_app.store(this, std::memory_order_release);
 }
 
 CWinApp::~CWinApp() {
-  if (g_app == this) g_app = nullptr;
+  CWinApp* self = this;
+  g_app.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
   if (t_thread == this) t_thread = nullptr;
 }
 
@@ -157,15 +162,19 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 int CWinApp::ExitInstance() { return CWinThread::ExitInstance(); }
 int CWinApp::Run() { return CWinThread::Run(); }
 
-CWinApp* AfxGetApp() { return g_app; }
+CWinApp* AfxGetApp() { return g_app.load(std::memory_order_acquire); }
 
 CWnd* AfxGetMainWnd() {
   CWinThread* thread = AfxGetThread();
   if (thread && thread->GetMainWnd()) return thread->GetMainWnd();
-  return g_app ? g_app->GetMainWnd() : nullptr;
+  CWinApp* app = AfxGetApp();
+  return app ? app->GetMainWnd() : nullptr;
 }
 
-HINSTANCE AfxGetInstanceHandle() { return g_app ? g_app->m_hInstance : nullptr; }
+HINSTANCE AfxGetInstanceHandle() {
+  CWinApp* app = AfxGetApp();
+  return app ? app->m_hInstance : nullptr;
+}
 
 int AfxWinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int cmdShow) {
   CWinApp* app = AfxGetApp();

@@ -126,7 +126,10 @@ sqlite3_stmt* RegistryStore::Prepare(const char* sql) {
   return stmt;
 }
 
-std::string RegistryStore::Path() { return ConfigDir() + "/registry.db"; }
+std::string RegistryStore::Path() {
+  const std::string folder = ConfigDir();
+  return folder.empty() ? std::string() : folder + "/registry.db";
+}
 
 void RegistryStore::Close() {
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -142,7 +145,7 @@ void RegistryStore::Close() {
 }
 
 bool RegistryStore::OpenAt(const std::string& path) {
-  if (!EnsurePrivateDir(ConfigDir()) || !PrepareFile(path)) return false;
+  if (path.empty() || !EnsurePrivateDir(ConfigDir()) || !PrepareFile(path)) return false;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {

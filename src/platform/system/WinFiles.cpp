@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,19 +19,38 @@
 namespace platform {
 namespace {
 
-std::string EnvOr(const char* name, const std::string& fallback) {
-  const char* v = std::getenv(name);
-  return (v && *v) ? std::string(v) : fallback;
+// The roots in use; set once, read by every thread. Made at first use, since
+// code run before main (a test's child) may already ask.
+struct RootsState {
+  std::mutex lock;
+  bool resolved = false;
+  FileRoots roots;
+};
+RootsState& Roots() {
+  static RootsState* state = new RootsState();  // lives until exit
+  return *state;
 }
 
-std::string UserHome() {
-  const char* home = std::getenv("HOME");
-  return (home && *home) ? std::string(home) : std::string("/tmp");
+std::string PasswordHome() {
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+    return std::string();
+  return found->pw_dir;
 }
 
-const char* ZelHome() {
-  const char* v = std::getenv("ZEL_HOME");
-  return (v && *v) ? v : nullptr;
+// A set, non-empty value; the folders must be absolute.
+const char* Absolute(const char* value) { return (value && value[0] == '/') ? value : nullptr; }
+
+const char* ProcessEnvironment(const char* name) { return std::getenv(name); }
+
+FileRoots RootsLocked(RootsState& state) {
+  if (!state.resolved) {
+    state.roots = RootsFromEnvironment(ProcessEnvironment, PasswordHome());
+    state.resolved = true;
+  }
+  return state.roots;
 }
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -188,7 +208,9 @@ std::string HostPath(const char* winPath) {
   if (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':') {
     std::string rest = path.substr(2);
     if (!rest.empty() && rest[0] != '/') rest.insert(rest.begin(), '/');
-    path = HomeDir() + "/drive_" + AsciiLower(path[0]) + rest;
+    const std::string home = HomeDir();
+    if (home.empty()) return std::string();  // no home: the drive names nothing
+    path = home + "/drive_" + AsciiLower(path[0]) + rest;
   }
   return path;
 }
@@ -200,17 +222,53 @@ std::string WinPath(const std::string& hostPath) {
   return path;
 }
 
-std::string ConfigDir() {
-  if (const char* home = ZelHome()) return home;
-  return EnvOr("XDG_CONFIG_HOME", UserHome() + "/.config") + "/zel";
+FileRoots RootsUnder(const std::string& home, const std::string& temp) { return {home, home + "/data", temp}; }
+
+FileRoots RootsFromEnvironment(const std::function<const char*(const char*)>& lookup, const std::string& passwordHome) {
+  const char* tmp = Absolute(lookup("TMPDIR"));
+  const std::string temp = tmp ? tmp : "/tmp";
+  if (const char* zelHome = Absolute(lookup("ZEL_HOME"))) return RootsUnder(zelHome, temp);
+  const char* home = Absolute(lookup("HOME"));
+  const std::string user = home ? std::string(home) : passwordHome.empty() || passwordHome[0] != '/' ? "" : passwordHome;
+  FileRoots roots;
+  roots.temp = temp;
+  const char* config = Absolute(lookup("XDG_CONFIG_HOME"));
+  const char* data = Absolute(lookup("XDG_DATA_HOME"));
+  if (config)
+    roots.config = std::string(config) + "/zel";
+  else if (!user.empty())
+    roots.config = user + "/.config/zel";
+  if (data)
+    roots.data = std::string(data) + "/zel";
+  else if (!user.empty())
+    roots.data = user + "/.local/share/zel";
+  return roots;
 }
+
+void ResolveFileRoots() {
+  RootsState& state = Roots();
+  std::lock_guard<std::mutex> lock(state.lock);
+  RootsLocked(state);
+}
+
+FileRoots CurrentFileRoots() {
+  RootsState& state = Roots();
+  std::lock_guard<std::mutex> lock(state.lock);
+  return RootsLocked(state);
+}
+
+void SetFileRoots(const FileRoots& roots) {
+  RootsState& state = Roots();
+  std::lock_guard<std::mutex> lock(state.lock);
+  state.roots = roots;
+  state.resolved = true;
+}
+
+std::string ConfigDir() { return CurrentFileRoots().config; }
 
 std::string HomeDir() { return ConfigDir(); }
 
-std::string DataDir() {
-  if (const char* home = ZelHome()) return std::string(home) + "/data";
-  return EnvOr("XDG_DATA_HOME", UserHome() + "/.local/share") + "/zel";
-}
+std::string DataDir() { return CurrentFileRoots().data; }
 
 bool EnsurePrivateDir(const std::string& hostDir) {
   if (hostDir.empty()) return false;
@@ -367,7 +425,7 @@ DWORD GetFileAttributes(LPCSTR path) {
 }
 
 DWORD GetTempPath(DWORD bufferLength, LPSTR buffer) {
-  std::string tmp = platform::EnvOr("TMPDIR", "/tmp");
+  std::string tmp = platform::CurrentFileRoots().temp;
   while (tmp.size() > 1 && tmp.back() == '/') tmp.pop_back();
   return platform::CopyOut(platform::WinPath(tmp) + "\\", buffer, bufferLength);
 }
@@ -381,8 +439,10 @@ DWORD GetModuleFileName(HMODULE, LPSTR buffer, DWORD size) {
     const char* slash = std::strrchr(exe, '/');
     name = slash ? slash + 1 : exe;
   }
-  platform::EnsurePrivateDir(platform::DataDir());
-  std::string path = platform::WinPath(platform::DataDir() + "/" + name);
+  const std::string folder = platform::DataDir();
+  if (folder.empty()) return platform::Fail(ERROR_PATH_NOT_FOUND);
+  platform::EnsurePrivateDir(folder);
+  std::string path = platform::WinPath(folder + "/" + name);
   if (!buffer || size == 0) return platform::Fail(ERROR_INSUFFICIENT_BUFFER);
   if (path.size() + 1 > size) {
     std::memcpy(buffer, path.data(), size - 1);

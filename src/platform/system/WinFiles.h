@@ -8,6 +8,12 @@
 //               holds registry.db
 //   DataDir()   $ZEL_HOME/data, else $XDG_DATA_HOME/zel (default
 //               ~/.local/share/zel); databases and received files
+// The user's home is $HOME, else the password database's entry; there is no
+// other fallback (no shared folder such as /tmp). The roots are resolved from
+// the environment once, by ResolveFileRoots at start-up before any thread
+// starts (or else at the first use); later changes of the environment do not
+// move them. Tests move them with SetFileRoots. Without a home the roots are
+// empty and every file function that needs them fails.
 //
 // Path mapping: every '\' becomes '/'. A leading drive "X:" maps to the folder
 // HomeDir()/drive_x (lower-case letter), so "C:\Temp\a.txt" names
@@ -17,6 +23,7 @@
 // and appends "\name" keeps working and maps back through HostPath.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/kernel/WinTypes.h"
@@ -28,6 +35,23 @@ std::string WinPath(const std::string& hostPath);
 std::string HomeDir();
 std::string ConfigDir();
 std::string DataDir();
+
+struct FileRoots {
+  std::string config;
+  std::string data;
+  std::string temp = "/tmp";  // GetTempPath: $TMPDIR, else the system's
+  bool operator==(const FileRoots&) const = default;
+};
+// The roots that an environment gives: lookup answers a variable's value or
+// nullptr; passwordHome is the user's home in the password database.
+FileRoots RootsFromEnvironment(const std::function<const char*(const char*)>& lookup,
+                               const std::string& passwordHome);
+// Both roots under one folder, as $ZEL_HOME gives them.
+FileRoots RootsUnder(const std::string& home, const std::string& temp = "/tmp");
+// Resolves the roots from this process's environment, once.
+void ResolveFileRoots();
+FileRoots CurrentFileRoots();
+void SetFileRoots(const FileRoots& roots);
 
 // Makes the folder and any missing parents; the folder itself ends up 0700.
 bool EnsurePrivateDir(const std::string& hostDir);

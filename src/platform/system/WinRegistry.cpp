@@ -370,6 +370,7 @@ LONG SeedLocalMachine(const std::vector<RegistrySeed>& seeds) {
 }
 
 LONG SeedInstallPaths() {
+  if (DataDir().empty()) return ERROR_PATH_NOT_FOUND;
   const std::string folder = WinPath(DataDir());
   const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\ZEL.exe";
   EnsurePrivateDir(DataDir());

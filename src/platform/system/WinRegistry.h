@@ -10,9 +10,9 @@
 // of that one database; the machine-wide root is the user's own copy, which
 // the program seeds with SeedLocalMachine (values that are absent only).
 //
-// The database follows ConfigDir(): when $ZEL_HOME changes, the next call
-// opens the database of the new root. Handles opened before belong to the old
-// database and then answer ERROR_INVALID_HANDLE. Handles may be used from
+// The database follows ConfigDir(): when the roots move (SetFileRoots), the
+// next call opens the database of the new root. Handles opened before belong
+// to the old database and then answer ERROR_INVALID_HANDLE. Handles may be used from
 // several threads. Enumeration gives sub-keys in ASCII-case-insensitive name
 // order and values in the order in which they were first written; the last
 // write time of RegEnumKeyEx is always zero.

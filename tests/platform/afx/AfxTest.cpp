@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -319,6 +321,25 @@ TEST(CWinApp, RunsUntilItsMainWindowIsGoneAndTakesUnhandledCommands) {
   EXPECT_STREQ(app.m_lpCmdLine, "minimize");
   EXPECT_TRUE(app.helped);
   EXPECT_EQ(app.m_pMainWnd, nullptr);
+}
+
+// Worker threads ask for the application while the main thread makes and
+// ends it; the sanitizer builds see any unguarded access.
+TEST(CWinApp, IsPublishedSafelyToOtherThreads) {
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    while (!stop.load()) {
+      (void)AfxGetApp();
+      std::this_thread::yield();
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    CWinApp app("ZEL");
+    EXPECT_EQ(AfxGetApp(), &app);
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(AfxGetApp(), nullptr);
 }
 
 // The command line.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 
@@ -57,26 +58,61 @@ TEST_F(Files, HostPathMapsSeparatorsAndDrives) {
   EXPECT_EQ(platform::HostPath(platform::WinPath("/a/b/c.txt").c_str()), "/a/b/c.txt");
 }
 
-TEST_F(Files, RootsFollowZelHomeOrXdg) {
+TEST_F(Files, RootsFollowTheTestsHome) {
   EXPECT_EQ(platform::HomeDir(), m_home->Path());
   EXPECT_EQ(platform::ConfigDir(), m_home->Path());
   EXPECT_EQ(platform::DataDir(), m_home->Path() + "/data");
+}
 
-  std::string saved = std::getenv("ZEL_HOME");
-  const char* oldHome = std::getenv("HOME");
-  std::string savedHome = oldHome ? oldHome : "";
-  ::unsetenv("ZEL_HOME");
-  ::setenv("XDG_CONFIG_HOME", "/x/config", 1);
-  ::setenv("XDG_DATA_HOME", "/x/data", 1);
-  EXPECT_EQ(platform::ConfigDir(), "/x/config/zel");
-  EXPECT_EQ(platform::DataDir(), "/x/data/zel");
-  ::unsetenv("XDG_CONFIG_HOME");
-  ::unsetenv("XDG_DATA_HOME");
-  ::setenv("HOME", "/home/someone", 1);
-  EXPECT_EQ(platform::ConfigDir(), "/home/someone/.config/zel");
-  EXPECT_EQ(platform::DataDir(), "/home/someone/.local/share/zel");
-  ::setenv("HOME", savedHome.c_str(), 1);
-  ::setenv("ZEL_HOME", saved.c_str(), 1);
+// The roots are resolved once; a later change of the environment (which
+// another thread may be reading) does not move them.
+TEST_F(Files, RootsIgnoreLaterChangesOfTheEnvironment) {
+  const char* old = std::getenv("ZEL_HOME");
+  const std::string saved = old ? old : "";
+  ::setenv("ZEL_HOME", "/elsewhere", 1);
+  EXPECT_EQ(platform::ConfigDir(), m_home->Path());
+  EXPECT_EQ(platform::DataDir(), m_home->Path() + "/data");
+  if (old)
+    ::setenv("ZEL_HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("ZEL_HOME");
+}
+
+TEST(FileRoots, FromTheEnvironment) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    std::string passwordHome;
+    platform::FileRoots roots;
+  };
+  const Case cases[] = {
+      {"zel home", {{"ZEL_HOME", "/z"}, {"HOME", "/h"}, {"XDG_CONFIG_HOME", "/c"}, {"TMPDIR", "/t"}}, "/p",
+       {"/z", "/z/data", "/t"}},
+      {"xdg", {{"HOME", "/h"}, {"XDG_CONFIG_HOME", "/x/config"}, {"XDG_DATA_HOME", "/x/data"}}, "/p",
+       {"/x/config/zel", "/x/data/zel"}},
+      {"home", {{"HOME", "/home/someone"}}, "/p", {"/home/someone/.config/zel", "/home/someone/.local/share/zel"}},
+      {"no HOME: the password database", {}, "/home/pw", {"/home/pw/.config/zel", "/home/pw/.local/share/zel"}},
+      {"empty HOME", {{"HOME", ""}}, "/home/pw", {"/home/pw/.config/zel", "/home/pw/.local/share/zel"}},
+      {"relative values are ignored", {{"ZEL_HOME", "rel"}, {"XDG_DATA_HOME", "d"}, {"HOME", "/h"}}, "",
+       {"/h/.config/zel", "/h/.local/share/zel"}},
+      {"no home at all: no roots, never a shared folder", {}, "", {"", "", "/tmp"}},
+  };
+  for (const Case& c : cases) {
+    auto lookup = [&c](const char* name) -> const char* {
+      auto it = c.env.find(name);
+      return it == c.env.end() ? nullptr : it->second.c_str();
+    };
+    EXPECT_EQ(platform::RootsFromEnvironment(lookup, c.passwordHome), c.roots) << c.name;
+  }
+}
+
+TEST(FileRoots, WithoutAHomeFilesFailInsteadOfLandingAtTheTop) {
+  const platform::FileRoots saved = platform::CurrentFileRoots();
+  platform::SetFileRoots({"", "", "/tmp"});
+  EXPECT_EQ(platform::HostPath("C:\\Temp\\a.txt"), "");
+  char buffer[MAX_PATH];
+  EXPECT_EQ(GetModuleFileName(nullptr, buffer, sizeof buffer), 0u);
+  platform::SetFileRoots(saved);
 }
 
 TEST_F(Files, FolderAndFileOperationsReportWin32Codes) {
@@ -251,14 +287,18 @@ TEST_F(Files, ModuleAndTempPathsMapBackToHostFolders) {
   ASSERT_GT(n, 0u);
   EXPECT_EQ(platform::HostPath(buf), std::filesystem::current_path().string());
 
-  ::setenv("TMPDIR", "/var/tmp/", 1);
+  platform::FileRoots roots = platform::CurrentFileRoots();
+  const std::string savedTemp = roots.temp;
+  roots.temp = "/var/tmp/";
+  platform::SetFileRoots(roots);
   DWORD need = GetTempPath(0, nullptr);
   EXPECT_EQ(need, 10u);
   n = GetTempPath(sizeof(buf), buf);
   EXPECT_STREQ(buf, "\\var\\tmp\\");
   EXPECT_EQ(n, 9u);
   EXPECT_EQ(platform::HostPath(buf), "/var/tmp/");
-  ::unsetenv("TMPDIR");
+  roots.temp = savedTemp;
+  platform::SetFileRoots(roots);
 }
 
 }  // namespace

@@ -114,15 +114,17 @@ int RunChildIfAsked() {
 
 const int kChildRole = RunChildIfAsked();
 
+// The child shares this test's home.
 pid_t StartChild(const std::string& role, int goFd = -1) {
+  std::vector<std::string> environment = testsupport::ChildEnvironment(
+      platform::ConfigDir(), {"ZEL_REGISTRY_CHILD=" + role, "ZEL_REGISTRY_GO_FD=" + std::to_string(goFd)});
+  std::vector<char*> envp = testsupport::ChildEnvp(environment);
+  char exe[] = "/proc/self/exe";
+  char* argv[] = {exe, nullptr};
   pid_t pid = ::fork();
   if (pid == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
-    ::setenv("ZEL_REGISTRY_CHILD", role.c_str(), 1);
-    ::setenv("ZEL_REGISTRY_GO_FD", std::to_string(goFd).c_str(), 1);
-    char exe[] = "/proc/self/exe";
-    char* argv[] = {exe, nullptr};
-    ::execve(exe, argv, environ);
+    ::execve(exe, argv, envp.data());
     ::_exit(127);
   }
   return pid;
