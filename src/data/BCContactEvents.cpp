@@ -123,9 +123,15 @@ void BCContact::LoadStoredEvents() {
   DropStoredEvents();
   BCIndexEntry* entry = g_MessageStore.FirstOfKey(static_cast<int>(m_number));
   if (entry == nullptr || !g_MessageStore.BeginRead()) return;
+  // A record that cannot be read or does not parse stays in the store as it
+  // is; the records after it still load, and the user hears of it once.
+  int unreadable = 0;
   for (; entry != nullptr && entry->m_next != nullptr; entry = entry->m_nextWithKey) {
     BCMemoryStream record;
-    if (!g_MessageStore.ReadRecord(entry, record)) break;
+    if (!g_MessageStore.ReadRecord(entry, record)) {
+      unreadable += g_MessageStore.NoteUnreadable(entry);
+      continue;
+    }
     int kind = PeekStoredEventKind(record);
     if (kind >= EVT_KIND_COUNT || kind < 0) continue;
     BCEventRecord* event = MakeStoredEvent(kind);
@@ -133,6 +139,7 @@ void BCContact::LoadStoredEvents() {
       event->Serialize(&record, TAG_READ);
     } catch (const ZCException&) {
       delete event;
+      unreadable += g_MessageStore.NoteUnreadable(entry);
       continue;
     }
     entry->m_object = event;
@@ -140,6 +147,7 @@ void BCContact::LoadStoredEvents() {
     m_storedEvents->Add(event);
   }
   g_MessageStore.EndRead();
+  ReportUnreadableRecords(g_MessageStore, unreadable);
 }
 
 void BCContact::SaveStoredEvents() {

@@ -34,20 +34,26 @@ void ForEachLiveEntry(BCRecordStore& store, Visit visit) {
 }
 
 // Reads every live record of a store into objects made by make(record);
-// each read object is handed to keep. A record that cannot be read ends the
-// walk; one that does not parse is dropped.
+// each read object is handed to keep. A record that cannot be read or does
+// not parse is left in the store as it is and the walk goes on; the user
+// hears of such records once.
 template <class Make, class Keep>
 void LoadRecords(BCRecordStore& store, Make make, Keep keep) {
   if (store.m_index.GetCount() < 2 || !store.BeginRead()) return;
+  int unreadable = 0;
   ForEachLiveEntry(store, [&](BCIndexEntry* entry) {
     BCMemoryStream record;
-    if (!store.ReadRecord(entry, record)) return false;
+    if (!store.ReadRecord(entry, record)) {
+      unreadable += store.NoteUnreadable(entry);
+      return true;
+    }
     BCSerializable* object = make(record);
     if (object == nullptr) return true;
     try {
       object->Serialize(&record, TAG_READ);
     } catch (const ZCException&) {
       delete object;
+      unreadable += store.NoteUnreadable(entry);
       return true;
     }
     entry->m_object = object;
@@ -55,6 +61,7 @@ void LoadRecords(BCRecordStore& store, Make make, Keep keep) {
     return true;
   });
   store.EndRead();
+  ReportUnreadableRecords(store, unreadable);
 }
 
 BCSerializable* MakeSendLaterEvent(BCMemoryStream& record) {

@@ -230,8 +230,14 @@ int RegReadRectAt(HKEY root, const char* base, const char* sub, const char* name
   return 1;
 }
 
-LONG RegDeleteKeyTree(HKEY root, const char* path) {
+namespace {
+
+// Deeper than a registry holds keys: a tree that goes on is damaged.
+constexpr int kDeepestKey = 512;
+
+LONG DeleteKeyTree(HKEY root, const char* path, int depth) {
   if (!path || !*path) return ERROR_BADKEY;
+  if (depth > kDeepestKey) return ERROR_BADDB;
   HKEY key = nullptr;
   LONG result = RegOpenKeyEx(root, path, 0, DELETE | KEY_ENUMERATE_SUB_KEYS, &key);
   if (result != ERROR_SUCCESS) return result;
@@ -247,12 +253,16 @@ LONG RegDeleteKeyTree(HKEY root, const char* path) {
       result = code;
       break;
     }
-    result = RegDeleteKeyTree(key, name);
+    result = DeleteKeyTree(key, name, depth + 1);
     if (result != ERROR_SUCCESS) break;
   }
   RegCloseKey(key);
   return result;
 }
+
+}  // namespace
+
+LONG RegDeleteKeyTree(HKEY root, const char* path) { return DeleteKeyTree(root, path, 0); }
 
 int RegQueryDword(HKEY key, const char* name, DWORD* out) { return QueryDword(key, name, out); }
 

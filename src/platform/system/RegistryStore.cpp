@@ -168,6 +168,7 @@ bool RegistryStore::OpenAt(const std::string& path) {
         sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
         throw;
       }
+      if (!ParentsEndAtRoots()) break;
       return true;
     } catch (const Failure& f) {
       if (!IsBusy(f.code)) break;
@@ -178,6 +179,36 @@ bool RegistryStore::OpenAt(const std::string& path) {
   m_db = nullptr;
   m_path.clear();
   return false;
+}
+
+// Every key's chain of parents must end at a root: one changed field of a
+// damaged file can make it loop, and a walk down such a tree never ends.
+bool RegistryStore::ParentsEndAtRoots() {
+  std::unordered_map<std::int64_t, std::int64_t> parents;
+  {
+    Statement s(*this, "SELECT id, parent FROM reg_keys");
+    while (s.Step()) parents.emplace(s.Int(0), s.Int(1));
+  }
+  enum : char { kOnWalk = 1, kEndsAtRoot = 2 };
+  std::unordered_map<std::int64_t, char> seen;
+  std::vector<std::int64_t> walk;
+  for (const auto& [id, parent] : parents) {
+    walk.clear();
+    for (std::int64_t at = id;;) {
+      auto known = seen.find(at);
+      if (known != seen.end()) {
+        if (known->second == kOnWalk) return false;
+        break;
+      }
+      auto up = parents.find(at);
+      if (up == parents.end()) break;  // above the roots, or a key that is gone
+      seen[at] = kOnWalk;
+      walk.push_back(at);
+      at = up->second;
+    }
+    for (std::int64_t k : walk) seen[k] = kEndsAtRoot;
+  }
+  return true;
 }
 
 bool RegistryStore::EnsureOpen() {
@@ -281,16 +312,17 @@ void RegistryStore::DeleteKey(std::int64_t id) {
   s.Bind(1, id).Step();
 }
 
+// UNION keeps each key once, so that even a tree that loops ends.
 void RegistryStore::DeleteTree(std::int64_t id, bool keepRoot) {
   {
     Statement s(*this,
-                "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL"
+                "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION"
                 " SELECT k.id FROM reg_keys k JOIN tree ON k.parent = tree.id)"
                 " DELETE FROM reg_values WHERE key IN tree");
     s.Bind(1, id).Step();
   }
   Statement s(*this,
-              "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL"
+              "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION"
               " SELECT k.id FROM reg_keys k JOIN tree ON k.parent = tree.id)"
               " DELETE FROM reg_keys WHERE id IN tree AND (?2 = 0 OR id <> ?1)");
   s.Bind(1, id).Bind(2, keepRoot ? 1 : 0).Step();

@@ -71,6 +71,7 @@ class RegistryStore {
   ~RegistryStore();
   bool EnsureOpen();
   bool OpenAt(const std::string& path);
+  bool ParentsEndAtRoots();
   void Exec(const char* sql);
   sqlite3_stmt* Prepare(const char* sql);
   void Check(int rc);
