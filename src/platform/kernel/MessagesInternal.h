@@ -123,6 +123,9 @@ std::string Lower(LPCSTR text);
 std::shared_ptr<Window> LookupLocked(Registry& r, HWND hwnd);
 std::shared_ptr<Window> Lookup(HWND hwnd);
 std::shared_ptr<Window> LookupOrFail(HWND hwnd);
+// A message sent to a handle that names no window here: another process's
+// window, when the inter-program layer is installed; else 0.
+LRESULT SendToOtherProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void FreeSlot(Registry& r, HWND hwnd);
 std::vector<HWND> WindowsWhere(bool (*test)(const Window&, const void*), const void* arg);

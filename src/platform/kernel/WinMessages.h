@@ -1,11 +1,14 @@
 #pragma once
 // Windows, message queues and timers, with Win32's names and rules.
 //
-// A window handle is an opaque 32-bit id: a slot number in the low 16 bits
-// and the slot's generation in the high 16 bits. A destroyed window's handle
-// stays invalid even when its slot serves a new window (freed slots are
-// reused oldest first, each time with the next generation), so handles may
-// travel in 32-bit packet fields.
+// A window handle is an opaque 32-bit id: a slot number in the low 16 bits,
+// the slot's generation in the next 8 and the process part in the top 8 (0
+// until the process joins the inter-program interfaces, then its number
+// among the user's processes). A destroyed window's handle stays invalid
+// even when its slot serves a new window (freed slots are reused oldest
+// first, each time with the next generation), so handles may travel in
+// 32-bit packet fields and, once the process has its number, name the
+// window among all the user's processes.
 //
 // Each thread that creates a window, sends a message or asks for its queue
 // has one queue. A thread takes, in this order: messages sent to its windows
@@ -15,6 +18,8 @@
 // own windows. When a thread ends its windows are destroyed without messages
 // and every message still sent to them returns 0.
 #include "platform/kernel/WinTypes.h"
+
+#include <cstdint>
 
 struct MSG {
   HWND hwnd;
@@ -267,6 +272,20 @@ bool PostedMessageWaiting(HWND hwnd, UINT message, WPARAM wParam, WORD lowLParam
 // before its first message (the class library attaches its objects so).
 using CreateHook = void (*)(HWND hwnd, void* context);
 void SetCreateHook(CreateHook hook, void* context);
+
+// The process part of the handles made from now on (1..255).
+void SetWindowProcessPart(std::uint8_t part);
+std::uint8_t WindowProcessPart();
+
+// Windows of other processes, installed by the inter-program layer: send
+// answers a message sent to a handle that names no window of this process
+// (handled false: no such window anywhere); find answers a top-level window
+// of another process when none of this process matches.
+struct RemoteWindowOps {
+  LRESULT (*send)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
+  HWND (*find)(LPCSTR className, LPCSTR title);
+};
+void SetRemoteWindowOps(const RemoteWindowOps* ops);
 
 // Thread start and end for threads that the platform starts: the queue is
 // made for a thread id before the thread runs, so that messages can be

@@ -252,7 +252,7 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto window = LookupOrFail(hwnd);
-  if (!window) return 0;
+  if (!window) return SendToOtherProcess(hwnd, message, wParam, lParam);
   if (window->queue->threadId == CurrentThreadId()) return CallProc(hwnd, message, wParam, lParam);
   Queue& self = CurrentQueue();
   auto sent = std::make_shared<SentMessage>();

@@ -6,6 +6,8 @@
 #include "platform/kernel/WinMessages.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -39,7 +41,11 @@ struct KernelObject {
   std::uint64_t pulseTaken = 0;  // auto-reset event: the last pulse a waiter took
   // The threads waiting on it, one entry per wait; each change signals them.
   std::vector<std::shared_ptr<platform::Waiter>> waiters;
+  std::shared_ptr<void> sharedLock;  // a "Local\\" mutex: held for the user's other processes
 };
+
+std::atomic<platform::SharedMutexHook> g_sharedMutexHook{nullptr};
+constexpr char kSharedPrefix[] = "Local\\";
 
 void SignalWaiters(const KernelObject& o) {
   for (const auto& waiter : o.waiters) waiter->Signal();
@@ -268,7 +274,11 @@ BOOL PulseEvent(HANDLE event) {
 HANDLE CreateMutex(LPVOID, BOOL initialOwner, LPCSTR name) {
   DWORD self = GetCurrentThreadId();
   bool owned = false;
+  bool heldElsewhere = false;
+  auto hook = g_sharedMutexHook.load();
+  bool shared = hook && name && std::strncmp(name, kSharedPrefix, sizeof kSharedPrefix - 1) == 0;
   HANDLE h = CreateNamed(Kind::Mutex, name, [&](KernelObject& o) {
+    if (shared) o.sharedLock = hook(name + sizeof kSharedPrefix - 1, &heldElsewhere);
     if (initialOwner) {
       o.owner = self;
       o.count = 1;
@@ -280,6 +290,7 @@ HANDLE CreateMutex(LPVOID, BOOL initialOwner, LPCSTR name) {
     std::lock_guard<std::mutex> lock(k.mutex);
     NoteOwned(Find(k, h), self);
   }
+  if (h && heldElsewhere) SetLastError(ERROR_ALREADY_EXISTS);
   return h;
 }
 
@@ -431,6 +442,8 @@ BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
 }
 
 namespace platform {
+
+void SetSharedMutexHook(SharedMutexHook hook) { g_sharedMutexHook = hook; }
 
 void SetObjectNamespace(const std::string& name) { t_namespace = name; }
 std::string ObjectNamespace() { return t_namespace; }

@@ -16,6 +16,7 @@
 // they only guard against waiting forever.
 #include "platform/kernel/WinTypes.h"
 
+#include <memory>
 #include <string>
 
 struct SECURITY_ATTRIBUTES;
@@ -68,6 +69,14 @@ BOOL CloseHandle(HANDLE object);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 
 namespace platform {
+
+// A mutex named "Local\\<name>" is also seen by the user's other processes
+// (the single-instance lock): the inter-program layer installs the hook that
+// takes a lock for the name. It answers a token that holds the lock until
+// destroyed (with the mutex's last handle), or null with *heldElsewhere set
+// when another process holds it. Without the hook such names stay local.
+using SharedMutexHook = std::shared_ptr<void> (*)(const std::string& name, bool* heldElsewhere);
+void SetSharedMutexHook(SharedMutexHook hook);
 
 void SetObjectNamespace(const std::string& name);
 std::string ObjectNamespace();

@@ -7,6 +7,7 @@
 #include "platform/kernel/WinSync.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <unistd.h>
@@ -22,6 +23,16 @@ namespace {
 
 thread_local platform::CreateHook t_createHook = nullptr;
 thread_local void* t_createContext = nullptr;
+
+std::atomic<std::uint8_t> g_processPart{0};
+std::atomic<const platform::RemoteWindowOps*> g_remoteOps{nullptr};
+
+// A slot's generation: the process part above, a count of 1..255 below.
+std::uint16_t NextGeneration(std::uint16_t generation) {
+  auto count = static_cast<std::uint8_t>(generation & 0xFF);
+  count = static_cast<std::uint8_t>(count == 0xFF ? 1 : count + 1);
+  return static_cast<std::uint16_t>((g_processPart.load() << 8) | count);
+}
 
 HWND MakeHandle(std::uint16_t index, std::uint16_t generation) {
   return reinterpret_cast<HWND>(static_cast<UINT_PTR>((static_cast<DWORD>(generation) << 16) | index));
@@ -75,7 +86,7 @@ void FreeSlot(Registry& r, HWND hwnd) {
   std::size_t index = reinterpret_cast<UINT_PTR>(hwnd) & 0xFFFF;
   Slot& slot = r.slots[index];
   slot.window.reset();
-  slot.generation = static_cast<std::uint16_t>(slot.generation == 0xFFFF ? 1 : slot.generation + 1);
+  slot.generation = NextGeneration(slot.generation);
   r.freeSlots.push_back(static_cast<std::uint16_t>(index));
 }
 
@@ -93,6 +104,14 @@ void CopyText(const std::string& text, LPSTR buffer, int size) {
   std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
+}
+
+LRESULT SendToOtherProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto ops = g_remoteOps.load();
+  bool handled = false;
+  LRESULT result = ops ? ops->send(hwnd, message, wParam, lParam, &handled) : 0;
+  if (handled) SetLastError(ERROR_SUCCESS);
+  return result;
 }
 
 }  // namespace platform::messages
@@ -183,7 +202,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
       return nullptr;
     }
     Slot& slot = r.slots[index];
-    if (slot.generation == 0) slot.generation = 1;
+    if (slot.generation == 0) slot.generation = NextGeneration(0);
+    slot.generation = static_cast<std::uint16_t>((g_processPart.load() << 8) | (slot.generation & 0xFF));
     window->hwnd = MakeHandle(index, slot.generation);
     window->className = cls->second.name;
     window->proc = cls->second.wc.lpfnWndProc;
@@ -288,7 +308,7 @@ BOOL IsWindow(HWND hwnd) { return Lookup(hwnd) ? TRUE : FALSE; }
 
 HWND FindWindow(LPCSTR className, LPCSTR title) {
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::unique_lock<std::mutex> lock(r.mutex);
   std::string cls = Lower(className);
   std::string text = Lower(title);
   for (const Slot& slot : r.slots) {
@@ -298,8 +318,11 @@ HWND FindWindow(LPCSTR className, LPCSTR title) {
     if (title && Lower(w->title.c_str()) != text) continue;
     return w->hwnd;
   }
+  lock.unlock();
+  if (auto ops = g_remoteOps.load()) return ops->find(className, title);
   return nullptr;
 }
+
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
   auto window = LookupOrFail(hwnd);
@@ -452,6 +475,10 @@ int GetClipboardFormatName(UINT format, LPSTR buffer, int size) {
 // Polls the objects in short real-time steps: waits on objects and on the
 
 namespace platform {
+
+void SetWindowProcessPart(std::uint8_t part) { g_processPart = part; }
+std::uint8_t WindowProcessPart() { return g_processPart; }
+void SetRemoteWindowOps(const RemoteWindowOps* ops) { g_remoteOps = ops; }
 
 void SetCreateHook(CreateHook hook, void* context) {
   t_createHook = hook;
