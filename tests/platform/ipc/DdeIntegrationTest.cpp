@@ -1,5 +1,5 @@
 // DDE between this test and zelctl, each a real process.
-#include "IpcChild.h"
+#include "support/ChildProcess.h"
 #include "platform/ipc/WinDde.h"
 #include "platform/kernel/WinClock.h"
 #include "platform/kernel/WinMessages.h"
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-using ipctest::Child;
-using ipctest::RunProgram;
-using ipctest::Zelctl;
+using testsupport::Child;
+using testsupport::RunProgram;
+using testsupport::Zelctl;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The single-instance lock and the hand-over of a second copy, with zelctl
 // doing the client's start-up steps.
-#include "IpcChild.h"
+#include "support/ChildProcess.h"
 #include "platform/ipc/IpcSingleInstance.h"
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinSync.h"
@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <string>
 
-using ipctest::Child;
-using ipctest::RunProgram;
-using ipctest::Zelctl;
+using testsupport::Child;
+using testsupport::RunProgram;
+using testsupport::Zelctl;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "IpcChild.h"
+#include "support/ChildProcess.h"
 
 #include "platform/kernel/WinMessages.h"
 
@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace ipctest {
+namespace testsupport {
 
 std::string Zelctl() {
   const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
@@ -127,4 +127,4 @@ int RunProgram(std::vector<std::string> args, std::string* output, int ms) {
   return child.Wait(ms);
 }
 
-}  // namespace ipctest
+}  // namespace testsupport

@@ -1,11 +1,11 @@
 #pragma once
-// A second process for the inter-program tests: zelctl (or any program)
-// with its standard output read line by line.
+// A second process for the tests: zelctl (or any program), its standard
+// output read line by line while this thread keeps serving its messages.
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
-namespace ipctest {
+namespace testsupport {
 
 // The zelctl built next to the tests.
 std::string Zelctl();
@@ -43,4 +43,4 @@ class Child {
 // Runs a program to its end; its output and exit code.
 int RunProgram(std::vector<std::string> args, std::string* output = nullptr, int ms = 20000);
 
-}  // namespace ipctest
+}  // namespace testsupport
