@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/BCUtil.h"
 #include "platform/system/WinFiles.h"
 
 namespace {
@@ -53,14 +54,14 @@ char* BCTextFileStream::ReadStringInto(char* buffer, int size) {
   do c = std::fgetc(m_file);
   while (c != EOF && std::isspace(c));
   if (c == EOF) ThrowStreamFailure();
-  int n = 0;
+  std::string word;
   while (c != EOF && !std::isspace(c)) {
-    if (n < size - 1) buffer[n++] = static_cast<char>(c);
+    word += static_cast<char>(c);
     c = std::fgetc(m_file);
   }
   if (c != EOF) std::ungetc(c, m_file);
-  buffer[n] = '\0';
-  return buffer;
+  // A longer word is cut to the buffer, between characters.
+  return CopyTextCut(buffer, static_cast<std::size_t>(size), word);
 }
 
 char* BCTextFileStream::ReadString(int) {

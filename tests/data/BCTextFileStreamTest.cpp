@@ -136,6 +136,15 @@ TEST_F(BCTextFileStreamTest, LongWordIsCutToBuffer) {
   EXPECT_STREQ(s.ReadStringInto(buffer, sizeof buffer), "nex");
 }
 
+TEST_F(BCTextFileStreamTest, LongWordIsCutBetweenCharacters) {
+  Put("a\xC3\xA9\xC3\xA9 next");  // a, then two two-byte characters
+  BCTextFileStream s;
+  OpenForRead(s);
+  char buffer[5];
+  EXPECT_STREQ(s.ReadStringInto(buffer, sizeof buffer), "a\xC3\xA9");
+  EXPECT_STREQ(s.ReadStringInto(buffer, sizeof buffer), "next");
+}
+
 TEST_F(BCTextFileStreamTest, GetLineKeepsLineEnd) {
   Put("one\ntwo");
   BCTextFileStream s;
