@@ -3,7 +3,7 @@
 // frames that follow on it, hello frame included; and the SOCKS5 set-up of
 // the server's datagram path. The socket layer below is replaced by the
 // input: each piece is what one receive notice finds waiting.
-#include "FuzzSupport.h"
+#include "FuzzSockets.h"
 #include "data/BCConnectionSettings.h"
 #include "data/BCPacket.h"
 #include "net/BCServerSocket.h"
@@ -18,8 +18,6 @@ using fuzzsupport::Bytes;
 namespace {
 
 constexpr UINT kReportMessage = WM_USER + 300;
-// A handle the socket layer never gave out: its calls fail harmlessly.
-constexpr SOCKET kFakeHandle = 0x7FFFFFF0;
 
 // The owner of the stream socket: keeps nothing, frees the requests it is handed.
 class OwnerWindow : public CWnd {
@@ -42,48 +40,24 @@ BEGIN_MESSAGE_MAP(OwnerWindow, CWnd)
   ON_MESSAGE(WM_SESSION_REQUEST, OnSessionRequest)
 END_MESSAGE_MAP()
 
-// What the fake peer has sent and not yet been read.
-struct Wire {
-  Bytes waiting;
-  std::size_t at = 0;
-  int Receive(void* buffer, int length) {
-    const std::size_t left = waiting.size() - at;
-    if (left == 0) {
-      g_SocketApi.WSASetLastError(WSAEWOULDBLOCK);
-      return SOCKET_ERROR;
-    }
-    const std::size_t n = std::min<std::size_t>(left, static_cast<std::size_t>(std::max(length, 0)));
-    std::memcpy(buffer, waiting.data() + at, n);
-    at += n;
-    return static_cast<int>(n);
-  }
-};
-
-class FuzzTcpSocket : public BCTcpSocket {
+class FuzzTcpSocket : public fuzzsupport::OnTheWire<BCTcpSocket> {
  public:
   FuzzTcpSocket(HWND owner, BCConnectionSettings* settings, int command, WORD peerVersion)
-      : BCTcpSocket(kReportMessage, owner, settings, MakePeer(peerVersion)) {
+      : OnTheWire(kReportMessage, owner, settings, MakePeer(peerVersion)) {
     m_socksCommand = command;
-    m_hSocket = kFakeHandle;
     m_state = SOCKET_STATE_CONNECTING;
     m_peerIp = 0x0100007F;
     m_peerPort = 5000;
   }
-  ~FuzzTcpSocket() override { m_hSocket = INVALID_SOCKET; }
   void MakeDirect() { m_socksCommand = SOCKS_DIRECT; }
   void MakeAccepted() {
     m_socksCommand = SOCKS_DIRECT;
     m_state = SOCKET_STATE_ACCEPTED;
   }
-  int Receive(void* buffer, int length, int) override { return wire.Receive(buffer, length); }
-  int Send(const void*, int length, int) override { return length; }
-  void Close() override { m_hSocket = INVALID_SOCKET; }
   void OnClosed(int) override {}
   void OnConnected(int) override {}
   void OnSent(DWORD, int) override {}
   void OnPacket(int) override {}
-
-  Wire wire;
 
  private:
   static BCPeerAddress* MakePeer(WORD version) {
@@ -93,19 +67,12 @@ class FuzzTcpSocket : public BCTcpSocket {
   }
 };
 
-class FuzzServerSocket : public BCServerSocket {
+class FuzzServerSocket : public fuzzsupport::OnTheWire<BCServerSocket> {
  public:
-  FuzzServerSocket(HWND owner, BCConnectionSettings* settings) : BCServerSocket(owner, settings, new BCPeerAddress) {
+  FuzzServerSocket(HWND owner, BCConnectionSettings* settings) : OnTheWire(owner, settings, new BCPeerAddress) {
     m_socksCommand = 1;
-    m_hSocket = kFakeHandle;
     m_state = SOCKET_STATE_CONNECTING;
   }
-  ~FuzzServerSocket() override { m_hSocket = INVALID_SOCKET; }
-  int Receive(void* buffer, int length, int) override { return wire.Receive(buffer, length); }
-  int Send(const void*, int length, int) override { return length; }
-  void Close() override { m_hSocket = INVALID_SOCKET; }
-
-  Wire wire;
 };
 
 decltype(g_SocketApi.connect) g_realConnect = nullptr;
@@ -118,25 +85,6 @@ int LoopbackConnect(SOCKET s, const SOCKADDR* to, int length) {
     return SOCKET_ERROR;
   }
   return g_realConnect(s, to, length);
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-}
-
-template <typename Socket>
-void Feed(Socket& socket, fuzzsupport::Input& in) {
-  for (int i = 0; i < 32 && in.Left() > 0; ++i) {
-    Bytes piece = in.Piece();
-    // An empty piece is the peer closing the connection.
-    if (piece.empty()) {
-      socket.OnClose(0);
-      break;
-    }
-    socket.wire.waiting.insert(socket.wire.waiting.end(), piece.begin(), piece.end());
-    socket.OnReceive(0);
-  }
 }
 
 // Set-up byte: bit 0 SOCKS version 5 (else 4), bit 1 user name and
@@ -188,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.m_socksVersion = 5;
     FuzzServerSocket socket(owner->GetSafeHwnd(), &settings);
     socket.OnConnect(0);
-    Feed(socket, in);
+    fuzzsupport::Feed(socket, in);
     socket.Reset();
   } else {
     FuzzTcpSocket socket(owner->GetSafeHwnd(), &settings, setup & 4 ? SOCKS_BIND : SOCKS_CONNECT,
@@ -199,8 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (path == 1) socket.MakeDirect();
       socket.OnConnect(0);
     }
-    Feed(socket, in);
+    fuzzsupport::Feed(socket, in);
   }
-  Pump();
+  fuzzsupport::PumpMessages();
   return 0;
 }
