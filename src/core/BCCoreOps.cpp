@@ -1,0 +1,180 @@
+#include "core/BCCoreOps.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "core/BCController.h"
+#include "data/BCContact.h"
+#include "data/BCOwnerStores.h"
+#include "platform/dlg/WinMessageBox.h"
+
+namespace {
+
+void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Say(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::fputs("zel: ", stderr);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+  va_end(args);
+}
+
+BCWindowOps LeastWindowOps() {
+  BCWindowOps ops;
+  ops.OpenRegistrationWizard = [](int) {
+    Say("registration wizard not available: the registration ends without a number");
+    FinishRegistration();
+    return 0;
+  };
+  ops.ShowContactNotice = [](BCContact* contact, int code, int modal, HWND, void**) {
+    Say("notice %d for %u (%s) %s", code, contact ? contact->m_number : 0u,
+        contact && contact->GetDisplayName() ? contact->GetDisplayName() : "",
+        modal ? "closed without a choice" : "not opened");
+    return 0;
+  };
+  ops.OpenFetchUserDialog = [](BCContact* contact) {
+    Say("details of %u not fetched: window not opened", contact ? contact->m_number : 0u);
+    return 0;
+  };
+  ops.RunPasswordDialog = [](BCOwner*, int, BCPasswordAnswer*) {
+    Say("password dialog not available: cancelled");
+    return static_cast<int>(IDCANCEL);
+  };
+  ops.RunNetMonitorDialog = [] {
+    Say("network-detection offer not available: cancelled");
+    return static_cast<int>(IDCANCEL);
+  };
+  ops.RunLinkTextDialog = [](int captionId, int textId, const char* linkCaption, const char*) {
+    Say("box %d/%d (%s) closed", captionId, textId, linkCaption ? linkCaption : "");
+    return static_cast<int>(IDCANCEL);
+  };
+  ops.ShowErrorBox = [](int code) {
+    Say("error %d", code);
+    return static_cast<int>(IDOK);
+  };
+  ops.MessageBoxById = [](int textId, int captionId, UINT type) {
+    Say("box %d/%d", textId, captionId);
+    return platform::DefaultMessageBoxAnswer(type);
+  };
+  ops.OpenTipOfTheDay = [] { return 0; };
+  ops.OpenAnnouncements = [] { return 0; };
+  ops.OpenAddUsersSearch = [](int) { return 0; };
+  ops.OpenMessageSend = [](BCContact* contact) {
+    Say("message window to %u not opened", contact ? contact->m_number : 0u);
+    return 0;
+  };
+  ops.OpenChatRequestSend = [](BCContact* contact, const char*) {
+    Say("chat request window to %u not opened", contact ? contact->m_number : 0u);
+    return 0;
+  };
+  ops.ShowAlreadyRunningNote = [] {
+    Say("already running");
+    return 0;
+  };
+  return ops;
+}
+
+BCCoreStepOps LeastCoreStepOps() {
+  BCCoreStepOps ops;
+  // With no window of any kind made yet, closing a contact's windows is
+  // closing every entry of his registry.
+  ops.CloseContactWindows = [](BCContact* contact, int) {
+    if (contact) contact->m_windows.CloseAllExceptKind(WK_REMOVING);
+  };
+  ops.DeliverSavedUnreadEvents = [] {
+    if (g_SavedUnreadEvents && g_SavedUnreadEvents->GetCount() > 0)
+      Say("%d saved unread events stay saved", g_SavedUnreadEvents->GetCount());
+  };
+  ops.ShowFloatingWindow = [](DWORD uin, int x, int y) { Say("floating window of %u at %d,%d not opened", uin, x, y); };
+  ops.RefuseUnreadRequests = [](BCContact*) {};
+  ops.FailContactRequests = [](DWORD) {};
+  ops.FailQueuedPeerRequests = [](BCContact*, int) {};
+  ops.PostUserToClientWindows = [](DWORD) {};
+  ops.SendLaterEventsToContact = [](BCContact*) {};
+  ops.RemoveSavedUnreadEvents = [](BCContact*) {};
+  ops.DropDirectSendLaterEvents = [](BCContact*) {};
+  ops.CloseChatAndFileWindows = [] {};
+  ops.NotifyOwnerChanged = [](DWORD) {};
+  ops.NotifyOnlineListChange = [](int) {};
+  ops.PostLocalSystemMessage = [](const char* text, const char* sender, const char*) {
+    Say("system message from %s: %s", sender ? sender : "", text ? text : "");
+  };
+  return ops;
+}
+
+BCMainWindowOps g_mainWindowOps;
+BCWindowOps g_windowOps = LeastWindowOps();
+BCCoreStepOps g_coreStepOps = LeastCoreStepOps();
+
+// Entries a caller left null keep the least form.
+template <class Table>
+void FillFrom(Table& table, const Table& least) {
+  using Slot = void (*)();
+  auto* slots = reinterpret_cast<Slot*>(&table);
+  auto* defaults = reinterpret_cast<const Slot*>(&least);
+  for (size_t i = 0; i < sizeof(Table) / sizeof(Slot); ++i)
+    if (!slots[i]) slots[i] = defaults[i];
+}
+
+}  // namespace
+
+BCMainWindowOps InstallMainWindowOps(const BCMainWindowOps& ops) {
+  BCMainWindowOps previous = g_mainWindowOps;
+  g_mainWindowOps = ops;
+  FillFrom(g_mainWindowOps, BCMainWindowOps());
+  return previous;
+}
+const BCMainWindowOps& MainWindowOps() { return g_mainWindowOps; }
+
+BCWindowOps InstallWindowOps(const BCWindowOps& ops) {
+  BCWindowOps previous = g_windowOps;
+  g_windowOps = ops;
+  FillFrom(g_windowOps, LeastWindowOps());
+  return previous;
+}
+const BCWindowOps& WindowOps() { return g_windowOps; }
+
+BCCoreStepOps InstallCoreStepOps(const BCCoreStepOps& ops) {
+  BCCoreStepOps previous = g_coreStepOps;
+  g_coreStepOps = ops;
+  FillFrom(g_coreStepOps, LeastCoreStepOps());
+  return previous;
+}
+const BCCoreStepOps& CoreStepOps() { return g_coreStepOps; }
+
+int OpenRegistrationWizard(int mode) { return g_windowOps.OpenRegistrationWizard(mode); }
+int ShowContactNotice(BCContact* c, int code, int modal, HWND parent, void** slot) {
+  return g_windowOps.ShowContactNotice(c, code, modal, parent, slot);
+}
+int OpenFetchUserDialog(BCContact* c) { return g_windowOps.OpenFetchUserDialog(c); }
+int RunPasswordDialog(BCOwner* o, int choose, BCPasswordAnswer* a) { return g_windowOps.RunPasswordDialog(o, choose, a); }
+int RunNetMonitorDialog() { return g_windowOps.RunNetMonitorDialog(); }
+int RunLinkTextDialog(int captionId, int textId, const char* linkCaption, const char* link) {
+  return g_windowOps.RunLinkTextDialog(captionId, textId, linkCaption, link);
+}
+int ShowErrorBox(int code) { return g_windowOps.ShowErrorBox(code); }
+int MessageBoxById(int textId, int captionId, UINT type) { return g_windowOps.MessageBoxById(textId, captionId, type); }
+int OpenTipOfTheDay() { return g_windowOps.OpenTipOfTheDay(); }
+int OpenAnnouncements() { return g_windowOps.OpenAnnouncements(); }
+int OpenAddUsersSearch(int wizardForm) { return g_windowOps.OpenAddUsersSearch(wizardForm); }
+int OpenMessageSend(BCContact* c) { return g_windowOps.OpenMessageSend(c); }
+int OpenChatRequestSend(BCContact* c, const char* text) { return g_windowOps.OpenChatRequestSend(c, text); }
+int ShowAlreadyRunningNote() { return g_windowOps.ShowAlreadyRunningNote(); }
+
+void CloseContactWindows(BCContact* c, int apply) { g_coreStepOps.CloseContactWindows(c, apply); }
+void DeliverSavedUnreadEvents() { g_coreStepOps.DeliverSavedUnreadEvents(); }
+void ShowFloatingWindow(DWORD uin, int x, int y) { g_coreStepOps.ShowFloatingWindow(uin, x, y); }
+void RefuseUnreadRequests(BCContact* c) { g_coreStepOps.RefuseUnreadRequests(c); }
+void FailContactRequests(DWORD uin) { g_coreStepOps.FailContactRequests(uin); }
+void FailQueuedPeerRequests(BCContact* c, int tell) { g_coreStepOps.FailQueuedPeerRequests(c, tell); }
+void PostUserToClientWindows(DWORD uin) { g_coreStepOps.PostUserToClientWindows(uin); }
+void SendLaterEventsToContact(BCContact* c) { g_coreStepOps.SendLaterEventsToContact(c); }
+void RemoveSavedUnreadEvents(BCContact* c) { g_coreStepOps.RemoveSavedUnreadEvents(c); }
+void DropDirectSendLaterEvents(BCContact* c) { g_coreStepOps.DropDirectSendLaterEvents(c); }
+void CloseChatAndFileWindows() { g_coreStepOps.CloseChatAndFileWindows(); }
+void NotifyOwnerChanged(DWORD uin) { g_coreStepOps.NotifyOwnerChanged(uin); }
+void NotifyOnlineListChange(int code) { g_coreStepOps.NotifyOnlineListChange(code); }
+void PostLocalSystemMessage(const char* text, const char* name, const char* email) {
+  g_coreStepOps.PostLocalSystemMessage(text, name, email);
+}

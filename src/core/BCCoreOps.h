@@ -1,0 +1,173 @@
+#pragma once
+// The controller's calls into the layers above it and into the core's later
+// steps. Each seam is one table of operations that the upper layer installs
+// (the program at start-up, tests with recording fakes); the functions below
+// keep the names the controller's code uses and forward to the installed
+// entry. Until the subsystem behind an entry exists, the entry holds its
+// least form, written beside it: a modal window answers as if it was closed
+// without a choice, a modeless one is not made and answers "not opened" (0);
+// each least form writes one line on standard error.
+#include "platform/kernel/WinTypes.h"
+
+class BCContact;
+class BCOwner;
+
+// ---- the main window (BCMainWnd) ------------------------------------------
+// Installed by the user interface when the main window is made; while no
+// main window exists every entry does nothing and answers 0.
+struct BCMainWindowOps {
+  void (*AddContact)(BCContact* contact) = [](BCContact*) {};
+  void (*RemoveContact)(BCContact* contact) = [](BCContact*) {};
+  void (*ChangeContactKind)(BCContact* contact, int newKind) = [](BCContact*, int) {};
+  void (*SelectContact)(BCContact* contact) = [](BCContact*) {};
+  void (*RefreshContact)(BCContact* contact) = [](BCContact*) {};
+  void (*RebuildLists)() = [] {};
+  void (*SetListsSorted)(int sorted) = [](int) {};
+  void (*SetListMode)(int mode) = [](int) {};
+  void (*ShowAddFriendItems)(int remove) = [](int) {};
+  void (*UpdateModeItems)() = [] {};
+  void (*ShowStatus)(int code) = [](int) {};
+  void (*SetCaption)(const char* text) = [](const char*) {};
+  void (*Show)(int command) = [](int) {};
+  void (*BringToFront)() = [] {};
+  void (*ApplyAutoHide)() = [] {};
+  void (*RestorePlacement)(int minimize) = [](int) {};
+  void (*SaveWindowState)() = [] {};
+  // The saved "Minimized" state read by the last placement.
+  int (*IsMinimizedSaved)() = [] { return 0; };
+  void (*ExitProgram)() = [] {};
+  HWND (*GetRelayWindow)() = [] { return static_cast<HWND>(nullptr); };
+  // The modal counter, raised (+1) and lowered (-1) around modal boxes.
+  void (*ChangeModalCounter)(int delta) = [](int) {};
+  // The screen size that floating windows are clamped to.
+  void (*GetScreenSize)(int* width, int* height) = [](int* w, int* h) { *w = 1024, *h = 768; };
+};
+
+BCMainWindowOps InstallMainWindowOps(const BCMainWindowOps& ops);
+const BCMainWindowOps& MainWindowOps();
+
+namespace mainwnd {
+inline void AddContact(BCContact* c) { MainWindowOps().AddContact(c); }
+inline void RemoveContact(BCContact* c) { MainWindowOps().RemoveContact(c); }
+inline void ChangeContactKind(BCContact* c, int kind) { MainWindowOps().ChangeContactKind(c, kind); }
+inline void SelectContact(BCContact* c) { MainWindowOps().SelectContact(c); }
+inline void RefreshContact(BCContact* c) { MainWindowOps().RefreshContact(c); }
+inline void RebuildLists() { MainWindowOps().RebuildLists(); }
+inline void SetListsSorted(int sorted) { MainWindowOps().SetListsSorted(sorted); }
+inline void SetListMode(int mode) { MainWindowOps().SetListMode(mode); }
+inline void ShowAddFriendItems(int remove) { MainWindowOps().ShowAddFriendItems(remove); }
+inline void UpdateModeItems() { MainWindowOps().UpdateModeItems(); }
+inline void ShowStatus(int code) { MainWindowOps().ShowStatus(code); }
+inline void SetCaption(const char* text) { MainWindowOps().SetCaption(text); }
+inline void Show(int command) { MainWindowOps().Show(command); }
+inline void BringToFront() { MainWindowOps().BringToFront(); }
+inline void ApplyAutoHide() { MainWindowOps().ApplyAutoHide(); }
+inline void RestorePlacement(int minimize) { MainWindowOps().RestorePlacement(minimize); }
+inline void SaveWindowState() { MainWindowOps().SaveWindowState(); }
+inline int IsMinimizedSaved() { return MainWindowOps().IsMinimizedSaved(); }
+inline void ExitProgram() { MainWindowOps().ExitProgram(); }
+inline HWND GetRelayWindow() { return MainWindowOps().GetRelayWindow(); }
+inline void ChangeModalCounter(int delta) { MainWindowOps().ChangeModalCounter(delta); }
+}  // namespace mainwnd
+
+// ---- the windows these steps open ------------------------------------------
+// The answers a password dialog gives back.
+struct BCPasswordAnswer {
+  char password[64] = {};
+  int savePassword = 0;
+  DWORD ownerUin = 0;  // the owner chosen (the owner choice form)
+};
+
+struct BCWindowOps {
+  // Registration wizard (mode). Least form: ends the registration at once
+  // without a number (FinishRegistration); answers 0.
+  int (*OpenRegistrationWizard)(int mode) = nullptr;  // set in BCCoreOps.cpp
+  // The contact-operation notice of dialog 110 (code, display name). Modal:
+  // the window's answer (least form 0, closed without a choice); modeless:
+  // 1 when opened (least form 0). slot, when given, points at the modal
+  // notice while it is up.
+  int (*ShowContactNotice)(BCContact* contact, int code, int modal, HWND parent, void** slot) = nullptr;
+  // Fetches a user's details first (dialog 164, kind 2009). Least form: not
+  // opened, 0.
+  int (*OpenFetchUserDialog)(BCContact* contact) = nullptr;
+  // The owner choice and password dialog. Least form: IDCANCEL.
+  int (*RunPasswordDialog)(BCOwner* owner, int chooseOwner, BCPasswordAnswer* answer) = nullptr;
+  // The network-detection offer. Least form: IDCANCEL.
+  int (*RunNetMonitorDialog)() = nullptr;
+  // The link-text dialog (caption and text string ids, link caption, link).
+  // Least form: IDCANCEL.
+  int (*RunLinkTextDialog)(int captionId, int textId, const char* linkCaption, const char* link) = nullptr;
+  // A result code's message box (ShowErrorBox). Least form: the code on
+  // standard error, IDOK.
+  int (*ShowErrorBox)(int code) = nullptr;
+  // A string-table box (text id, caption id, MB_ type). Least form: the ids
+  // on standard error and the box's default answer.
+  int (*MessageBoxById)(int textId, int captionId, UINT type) = nullptr;
+  // Modeless window launchers. Least forms: not opened, 0.
+  int (*OpenTipOfTheDay)() = nullptr;
+  int (*OpenAnnouncements)() = nullptr;
+  int (*OpenAddUsersSearch)(int wizardForm) = nullptr;
+  int (*OpenMessageSend)(BCContact* contact) = nullptr;
+  int (*OpenChatRequestSend)(BCContact* contact, const char* text) = nullptr;
+  // Command 113's one-time note that the program already runs.
+  int (*ShowAlreadyRunningNote)() = nullptr;
+};
+
+BCWindowOps InstallWindowOps(const BCWindowOps& ops);
+const BCWindowOps& WindowOps();
+
+int OpenRegistrationWizard(int mode);
+int ShowContactNotice(BCContact* contact, int code, int modal, HWND parent = nullptr, void** slot = nullptr);
+int OpenFetchUserDialog(BCContact* contact);
+int RunPasswordDialog(BCOwner* owner, int chooseOwner, BCPasswordAnswer* answer);
+int RunNetMonitorDialog();
+int RunLinkTextDialog(int captionId, int textId, const char* linkCaption, const char* link);
+int ShowErrorBox(int code);
+int MessageBoxById(int textId, int captionId, UINT type);
+int OpenTipOfTheDay();
+int OpenAnnouncements();
+int OpenAddUsersSearch(int wizardForm);
+int OpenMessageSend(BCContact* contact);
+int OpenChatRequestSend(BCContact* contact, const char* text);
+int ShowAlreadyRunningNote();
+
+// ---- the core's later steps and the neighbouring services -------------------
+// Event queues, presence and client windows (Parts of the later core steps),
+// chat and file windows, and the notifications of the inter-program
+// interfaces. Least forms: nothing is open, queued or registered, so each
+// does nothing; each writes one line on standard error when it would have
+// acted on something.
+struct BCCoreStepOps {
+  void (*CloseContactWindows)(BCContact* contact, int applyAuthorizations) = nullptr;
+  void (*DeliverSavedUnreadEvents)() = nullptr;
+  void (*ShowFloatingWindow)(DWORD uin, int x, int y) = nullptr;
+  void (*RefuseUnreadRequests)(BCContact* contact) = nullptr;
+  void (*FailContactRequests)(DWORD uin) = nullptr;
+  void (*FailQueuedPeerRequests)(BCContact* contact, int tellWindow) = nullptr;
+  void (*PostUserToClientWindows)(DWORD uin) = nullptr;
+  void (*SendLaterEventsToContact)(BCContact* contact) = nullptr;
+  void (*RemoveSavedUnreadEvents)(BCContact* contact) = nullptr;
+  void (*DropDirectSendLaterEvents)(BCContact* contact) = nullptr;
+  void (*CloseChatAndFileWindows)() = nullptr;
+  void (*NotifyOwnerChanged)(DWORD uin) = nullptr;
+  void (*NotifyOnlineListChange)(int code) = nullptr;
+  void (*PostLocalSystemMessage)(const char* text, const char* senderName, const char* senderEmail) = nullptr;
+};
+
+BCCoreStepOps InstallCoreStepOps(const BCCoreStepOps& ops);
+const BCCoreStepOps& CoreStepOps();
+
+void CloseContactWindows(BCContact* contact, int applyAuthorizations);
+void DeliverSavedUnreadEvents();
+void ShowFloatingWindow(DWORD uin, int x, int y);
+void RefuseUnreadRequests(BCContact* contact);
+void FailContactRequests(DWORD uin);
+void FailQueuedPeerRequests(BCContact* contact, int tellWindow);
+void PostUserToClientWindows(DWORD uin);
+void SendLaterEventsToContact(BCContact* contact);
+void RemoveSavedUnreadEvents(BCContact* contact);
+void DropDirectSendLaterEvents(BCContact* contact);
+void CloseChatAndFileWindows();
+void NotifyOwnerChanged(DWORD uin);
+void NotifyOnlineListChange(int code);
+void PostLocalSystemMessage(const char* text, const char* senderName, const char* senderEmail);

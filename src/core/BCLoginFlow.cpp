@@ -1,0 +1,533 @@
+#include "core/BCLoginFlow.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/BCContactList.h"
+#include "core/BCController.h"
+#include "core/BCCoreOps.h"
+#include "core/BCOwners.h"
+#include "core/BCPeerSide.h"
+#include "data/BCContact.h"
+#include "data/BCSeams.h"
+#include "data/BCEventRecord.h"
+#include "data/BCOwner.h"
+#include "data/BCOwnerStores.h"
+#include "data/BCPacket.h"
+#include "data/BCPrefs.h"
+#include "data/BCUtil.h"
+#include "net/BCServerSession.h"
+#include "net/BCSessionCodes.h"
+#include "platform/afx/AfxWnd.h"
+#include "platform/kernel/WinClock.h"
+#include "platform/system/WinRand.h"
+#include "platform/system/WinTrace.h"
+
+int g_ConnectState = 0;
+WORD g_LoginRequestId = 0;
+WORD g_ListenerRequestId = 0;
+int g_QuietReconnect = 0;
+int g_WasOnline = 0;
+int g_ReconnectDelay = 0;
+int g_PasswordConfirmed = 0;
+int g_LoginRetries = 0;
+int g_UpdateMandatory = 0;
+int g_Redirected = 0;
+int g_TwelveHourMs = 0;
+int g_RequestTimeout = 120;
+int g_PendingListReplies = 0;
+int g_PeerManagerStarted = 0;
+
+// The server's serials from its log-in reply.
+int g_ServerListVersion = 0;
+int g_AnnouncementSerial = 0;
+int g_ServerExternalsVersion = 0;
+int g_ServerTextsVersion = 0;
+int g_ServerRandomGroupsVersion = 0;
+
+namespace {
+
+constexpr WORD CMD_LOGIN_ACCEPTED = 90;
+
+HWND MainHwnd() { return g_MainWnd ? g_MainWnd->m_hWnd : nullptr; }
+
+void ForEachContact(void (*visit)(BCContact*)) {
+  for (int i = 0; i < g_Contacts.GetCount(); ++i) visit(static_cast<BCContact*>(g_Contacts.GetAt(i)));
+}
+
+void FailPendingServerRequests() {
+  for (int i = g_PendingRequests.GetCount() - 1; i >= 0; --i) {
+    BCWindowEntry* entry = g_PendingRequests.GetEntry(i);
+    if (entry->m_kind != 0) continue;
+    int key = entry->m_key;
+    entry->PostToWindow(WM_REQUEST_FAILED, RESULT_OFFLINE, key);
+    g_PendingRequests.Drop(0, key);
+  }
+}
+
+void CloseOwnerWindows(std::initializer_list<int> kinds) {
+  if (!g_CurrentOwner) return;
+  for (int kind : kinds) g_CurrentOwner->m_windows.CloseKind(kind);
+}
+
+int StatusClassOf(DWORD flags) { return GetStatusClass(flags); }
+
+}  // namespace
+
+int SessionIsConnected() {
+  return g_Session != nullptr && (g_Session->GetLoginState() == 1 || g_Session->IsQuietAttempt());
+}
+
+int IsOnlineOrConnecting() {
+  return g_Session != nullptr &&
+         (g_Session->IsSessionReply(g_LoginRequestId) || g_Session->IsRegistrationReply(g_LoginRequestId));
+}
+
+WORD GoOnline(CWnd* window, int fullStart, int statusReset) {
+  BCOwner* owner = g_CurrentOwner;
+  if (!owner || !g_Session) return 0;
+  if (IsOnlineOrConnecting() || (g_LoginRequestId != 0 && g_ConnectState == 2)) {
+    if (fullStart && statusReset && IsConnected()) {
+      owner->SetStatusFlags(0);
+      g_Session->SendStatus(owner->GetServerStatus());
+      g_AwaySince = 0;
+      g_ConnectState = 1;
+      mainwnd::ShowStatus(1);
+      CloseOwnerWindows({2026, 2019, 2041});
+    }
+    return 0;
+  }
+  g_ReconnectDelay = 0;
+  if (fullStart) {
+    g_AwaySince = 0;
+    owner->m_attemptStartIndex = owner->m_serverIndex;
+    if (g_MailCheckState == -1) g_MailCheckState = 1;
+    if (g_MailCheckState == 1) g_MailReported = 0;
+    g_ReconnectAttempt = 0;
+  }
+  if (g_StayOffline && !fullStart) return 0;
+  owner->AccountStatusChange(3, StatusClassOf(owner->m_statusFlags));
+  if (fullStart && statusReset) owner->SetStatusFlags(0);
+  g_ReconnectCountdown = -1;
+  g_StayOffline = 0;
+  g_TwelveHourMs = 0;
+  g_QuietReconnect = g_WasOnline;
+  g_UpdateMandatory = 0;
+  const char* host = g_DefaultServerHost;
+  int port = g_DefaultServerPort;
+  if (!g_Redirected) {
+    if (BCServerEntry* server = owner->GetCurrentServer()) {
+      host = server->m_host;
+      port = server->m_port;
+    }
+  }
+  int firstQuiet = g_QuietReconnect && g_ReconnectAttempt == 1;
+  g_ConnectState = 2;
+  if (!firstQuiet) mainwnd::ShowStatus(2);
+  int mode = 4;
+  int timeout = -1;
+  int socksPort = 0;
+  const char* socksServer = "";
+  int socksVersion = 0, auth = 0;
+  const char* user = "";
+  const char* password = "";
+  if (!g_FirewallOn) {
+    owner->m_connection = 4;
+  } else if (g_SocksOn) {
+    owner->m_connection = 2;
+    mode = 2;
+    if (g_SocksVersion == 4 && g_ProxySocks4On && g_ProxySocks4Host) {
+      host = g_ProxySocks4Host;
+      port = g_ProxySocks4Port;
+    }
+    socksPort = g_SocksPort;
+    socksServer = g_SocksServer ? g_SocksServer : "";
+    socksVersion = g_SocksVersion;
+    auth = g_SocksAuthentication;
+    user = g_SocksUser ? g_SocksUser : "";
+    password = g_SocksPassword ? g_SocksPassword : "";
+    timeout = g_FirewallTimeoutOn ? g_FirewallTimeout : -1;
+  } else {
+    owner->m_connection = (g_FirewallRangeOn && owner->m_port) ? 4 : 1;
+    mode = owner->m_connection;
+    timeout = g_FirewallTimeoutOn ? g_FirewallTimeout : -1;
+  }
+  TRACE("connect to %s:%d\n", host ? host : "", port);
+  g_LoginRequestId = g_Session->Connect(firstQuiet ? 1 : 0, host ? host : "", port, mode, timeout, socksPort,
+                                        socksServer, socksVersion, auth, user, password);
+  if (window) g_PendingRequests.Add(window, 0, g_LoginRequestId, 0);
+  return g_LoginRequestId;
+}
+
+void GoOffline(int fullStop, int quiet, int keepDisplay) {
+  bool active = g_ConnectState == 1 || g_ConnectState == 2 || g_QuietReconnect || IsOnlineOrConnecting() ||
+                g_LoginRequestId != 0;
+  if (!active) return;
+  g_PasswordConfirmed = 0;
+  if (fullStop) g_WasOnline = 0;
+  g_ReconnectDelay = 0;
+  if (!keepDisplay) {
+    g_ConnectState = 0;
+    mainwnd::ShowStatus(0);
+    CloseOwnerWindows({2026, 2027, 2019, 2041});
+  }
+  if (fullStop) PeerSideCloseAll();
+  if (g_Session) {
+    g_Session->Logout(quiet);
+    g_Session->SetConnected(0, 0);
+    g_Session->SetLoginState(-1);
+    g_Session->ClearQuietAttempt();
+  }
+  g_LoginRequestId = 0;
+  g_ListenerRequestId = 0;
+  if (fullStop) {
+    if (g_CurrentOwner) ResetAfterDisconnect();
+    g_ReconnectAttempt = 0;
+    g_StayOffline = 1;
+  } else {
+    for (int i = 0; i < g_Contacts.GetCount(); ++i) {
+      BCContact* contact = static_cast<BCContact*>(g_Contacts.GetAt(i));
+      if (contact->GetListKind() == KIND_LISTED_ONLINE)
+        contact->m_lastAlertTime = static_cast<int>(PlatformTime());
+      else
+        FailQueuedPeerRequests(contact, 1);
+    }
+    FailPendingServerRequests();
+  }
+  if (g_CurrentOwner) g_CurrentOwner->AccountStatusChange(StatusClassOf(g_CurrentOwner->m_statusFlags), 3);
+  // A contact file waiting for the log-in is read now that none comes.
+  ReadPendingUinFile();
+}
+
+void ResetAfterDisconnect() {
+  PeerSideCloseAll();
+  g_QuietReconnect = 0;
+  CloseOwnerWindows({2016});
+  for (int i = 0; i < g_Contacts.GetCount(); ++i) {
+    BCContact* contact = static_cast<BCContact*>(g_Contacts.GetAt(i));
+    if (contact->GetListKind() == KIND_LISTED_ONLINE) SetContactKind(contact, KIND_LISTED_OFFLINE);
+  }
+  ForEachContact([](BCContact* c) { FailQueuedPeerRequests(c, 1); });
+  for (int i = g_PendingRequests.GetCount() - 1; i >= 0; --i) {
+    BCWindowEntry* entry = g_PendingRequests.GetEntry(i);
+    entry->PostToWindow(WM_REQUEST_FAILED, RESULT_OFFLINE, entry->m_key);
+  }
+  g_PendingRequests.Clear();
+  g_PendingPeerRequests.DeleteAll<BCEventRecord>();
+}
+
+void OnNetworkResult(CWnd* window, int code) {
+  auto fullOffline = [] {
+    GoOffline(1, 1, 0);
+    g_ReconnectCountdown = 0;
+    g_StayOffline = 1;
+    g_ConnectState = 0;
+    mainwnd::ShowStatus(0);
+  };
+  switch (code) {
+    case RESULT_DONE:
+      StartPeerListener(window);
+      break;
+    case 0:
+    case 139:
+      fullOffline();
+      mainwnd::ChangeModalCounter(1);
+      ShowErrorBox(code);
+      mainwnd::ChangeModalCounter(-1);
+      break;
+    case 138:
+      g_StayOffline = 1;
+      mainwnd::ChangeModalCounter(1);
+      ShowErrorBox(code);
+      mainwnd::ChangeModalCounter(-1);
+      break;
+    case 102:
+      // Without the reconnect steps of the later core, an unreachable server
+      // ends the attempt with the network-status box.
+      fullOffline();
+      RunLinkTextDialog(61296, 61297, "View Network Status", "");
+      break;
+    default:
+      break;
+  }
+}
+
+void StartPeerListener(CWnd* window) {
+  BCOwner* owner = g_CurrentOwner;
+  if (!owner) return;
+  int timeout = g_FirewallOn && g_FirewallTimeoutOn ? g_FirewallTimeout : -1;
+  bool range = g_FirewallOn && !g_SocksOn && g_FirewallRangeOn;
+  g_ListenerRequestId = PeerSideConfigure(owner->m_number, owner->m_ip, owner->m_realIp, owner->m_port, g_UseGivenIP,
+                                          owner->m_connection, timeout, range ? g_FirewallFromPort : -1,
+                                          range ? g_FirewallToPort : -1, g_SocksPort, g_SocksProxyAddress,
+                                          g_SocksVersion, g_SocksAuthentication, g_SocksUser, g_SocksPassword);
+  if (window) g_PendingRequests.Add(window, 0, static_cast<short>(g_ListenerRequestId), 0);
+}
+
+void LogInAfterListener() {
+  BCOwner* owner = g_CurrentOwner;
+  if (!owner) return;
+  if (g_QuietReconnect || owner->m_savePassword || g_PasswordConfirmed) {
+    RequestLogin(g_MainWnd);
+  } else {
+    BCPasswordAnswer answer;
+    mainwnd::ChangeModalCounter(1);
+    int choice = RunPasswordDialog(owner, 0, &answer);
+    mainwnd::ChangeModalCounter(-1);
+    if (choice == IDOK) {
+      owner->SetLoginPassword(answer.password);
+      owner->m_savePasswordAsEntered = answer.savePassword;
+      std::memset(answer.password, 0, sizeof answer.password);
+      RequestLogin(g_MainWnd);
+    } else {
+      std::fputs("zel: no password given: staying off-line\n", stderr);
+      GoOffline(1, 0, 0);
+      g_ConnectState = 0;
+      mainwnd::ShowStatus(0);
+    }
+  }
+  g_PasswordConfirmed = 0;
+}
+
+void OnConnectionEvent(int code, LPARAM value) {
+  if (code == RESULT_DONE && value == 0) {
+    if (g_UpdateMandatory) return;
+    if (g_ReconnectDelay < 0) {
+      platform::SRand(static_cast<unsigned>(PlatformTime()));
+      g_ReconnectDelay = platform::Rand() % (-g_ReconnectDelay + 1);
+    }
+    if (g_ReconnectDelay == 0)
+      SendOnlineRequests();
+    else
+      g_ReconnectDelay *= 1000;
+    if (g_QuietReconnect) g_QuietReconnect = 0;
+    // The contact file given at start-up is read once the log-in is accepted.
+    ReadPendingUinFile();
+    return;
+  }
+  if (code == RESULT_DONE) {
+    // Refused or busy: the password and retry steps come with the later
+    // core; until then the owner stays off-line and is told why.
+    std::fprintf(stderr, "zel: the server %s the log-in: staying off-line\n", value == 1 ? "refused" : "did not take");
+    GoOffline(1, 0, 0);
+    g_StayOffline = 1;
+    return;
+  }
+  if (g_ConnectState == 1 || g_ConnectState == 2) {
+    if (code != RESULT_OFFLINE) {
+      std::fprintf(stderr, "zel: log-in failed (%d): staying off-line\n", code);
+      GoOffline(0, 0, 0);
+      g_StayOffline = 1;
+    }
+  }
+}
+
+void SendOnlineRequests() {
+  BCOwner* owner = g_CurrentOwner;
+  if (!owner || !g_Session) return;
+  bool wizard = owner->m_windows.HasKind(WK_REGISTRATION);
+  if (!g_QuietReconnect && !wizard) {
+    g_Session->RequestStoredMessages();
+    if (owner->m_serverMsgVersion < g_AnnouncementSerial) {
+      if (owner->m_serverMsgVersion < g_AnnouncementSerial - 10) owner->m_serverMsgVersion = g_AnnouncementSerial - 10;
+      g_Session->SendAnnouncementSerial(static_cast<DWORD>(owner->m_serverMsgVersion));
+    }
+    if (owner->m_autoUpdate) {
+      if (owner->m_randomGroupsVersion < g_ServerRandomGroupsVersion)
+        g_Session->SendRandomGroupsVersion(100, static_cast<DWORD>(owner->m_randomGroupsVersion));
+      if (g_TipVersion < g_ServerTextsVersion) g_Session->SendServerTextsVersion(static_cast<DWORD>(g_TipVersion));
+      if (owner->m_externalsVersion < g_ServerExternalsVersion)
+        g_Session->SendExternalAppsVersion(static_cast<DWORD>(owner->m_externalsVersion));
+      if (owner->m_serversVersion < g_ServerListVersion)
+        g_Session->SendServerListVersion(static_cast<DWORD>(owner->m_serversVersion));
+    }
+    if (owner->StatsPeriodElapsed()) g_Session->SendUsageStatistics();
+  }
+  if (owner->m_registrationState == 1) g_Session->SendOwnerBasicInfo();
+  if (owner->m_registrationState == 2) g_Session->SendOwnerDetails();
+  if (wizard) return;
+  if (owner->m_randomAvailable && owner->m_randomGroups.GetCount() > 0) RequestSetRandomGroup(owner->m_randomGroupNumber);
+  g_PendingListReplies = g_Session->SendContactList();
+  for (int i = 0; i < g_Contacts.GetCount(); ++i) {
+    BCContact* contact = static_cast<BCContact*>(g_Contacts.GetAt(i));
+    if (contact->GetListKind() == KIND_LISTED_ONLINE) contact->m_refreshMark = 1;
+  }
+  g_Session->SendInvisibleList();
+  g_Session->SendVisibleList();
+}
+
+void CompleteServerRequest(WORD requestId, UINT message, WPARAM wParam) {
+  int key = static_cast<short>(requestId);
+  g_PendingRequests.PostTo(0, key, message, wParam, static_cast<LPARAM>(requestId));
+  g_PendingRequests.Drop(0, key);
+}
+
+namespace {
+
+void OnLoginAccepted(BCPacket* packet) {
+  BCOwner* owner = g_CurrentOwner;
+  if (!owner || !g_Session) return;
+  g_WasOnline = 1;
+  owner->MoveCurrentServerTop();
+  if (!g_Session->IsSessionReply(g_LoginRequestId)) return;
+  g_ReconnectAttempt = 0;
+  if (packet->m_uin != owner->m_number) return;
+  int key = static_cast<short>(packet->m_requestId);
+  if (!g_PendingRequests.Contains(0, key)) return;
+  g_PendingRequests.PostTo(0, key, WM_LOGIN_REPLY, RESULT_DONE, 0);
+  g_PendingRequests.Drop(0, key);
+  if (!g_QuietReconnect) {
+    bool choiceChanged = owner->m_savePasswordAsEntered != owner->m_savePassword;
+    bool passwordChanged = CompareStrings(owner->m_loginPassword, owner->m_storedPassword) != 0;
+    if (choiceChanged || passwordChanged) {
+      owner->m_savePassword = owner->m_savePasswordAsEntered;
+      ReplaceString(&owner->m_storedPassword, StrDupOrNull(owner->m_loginPassword));
+      SaveOwnerPart(PART_NAME);
+    }
+  }
+  DWORD ownIp = 0;
+  try {
+    packet->Seek(0);
+    ownIp = static_cast<DWORD>(packet->ReadInt());
+    g_ServerListVersion = static_cast<WORD>(packet->ReadShort());
+    g_AnnouncementSerial = static_cast<WORD>(packet->ReadShort());
+    g_ServerExternalsVersion = static_cast<WORD>(packet->ReadShort());
+    g_ServerTextsVersion = static_cast<WORD>(packet->ReadShort());
+    int timeout = static_cast<WORD>(packet->ReadShort());
+    if (timeout >= 1 && timeout <= 3600) g_RequestTimeout = timeout;
+    g_ReconnectDelay = packet->ReadShort();
+    for (int i = 0; i < 4; ++i) packet->ReadShort();
+    g_ServerRandomGroupsVersion = packet->IsEof() ? 0 : static_cast<WORD>(packet->ReadShort());
+  } catch (const ZCException&) {
+    // A reply cut short keeps what it gave.
+  }
+  g_ConnectState = 1;
+  mainwnd::ShowStatus(StatusDisplayCode(owner->m_statusFlags));
+  owner->m_ip = owner->m_connection == 2 ? g_SocksProxyAddress : ownIp;
+  if (owner->m_realIp == 0) owner->m_realIp = ownIp;
+  g_Session->SetLoginState(1);
+  g_Session->ClearQuietAttempt();
+  owner->AccountStatusChange(3, StatusClassOf(owner->m_statusFlags));
+  std::fprintf(stderr, "zel: %u on-line\n", owner->m_number);
+}
+
+void OnSessionReady(BCPacket* packet) {
+  WORD id = 0;
+  DWORD address = 0;
+  try {
+    packet->Seek(0);
+    id = static_cast<WORD>(packet->ReadShort());
+    address = static_cast<DWORD>(packet->ReadInt());
+  } catch (const ZCException&) {
+    return;
+  }
+  if (id != g_LoginRequestId || !g_Session) return;
+  g_Session->SetConnected(1, 0);
+  if (g_CurrentOwner) g_CurrentOwner->m_realIp = address;
+  CompleteServerRequest(g_LoginRequestId, WM_SESSION_EVENT, RESULT_DONE);
+}
+
+}  // namespace
+
+void OnServerEvent(WORD code, LPARAM value) {
+  BCPacket* packet = nullptr;
+  switch (code) {
+    case SESSION_EVT_SOCKS_AUTH_FAILED:
+    case SESSION_EVT_CONNECT_FAILED:
+    case SESSION_EVT_SOCKS4_FAILED:
+    case SESSION_EVT_SOCKS5_FAILED:
+      CompleteServerRequest(static_cast<WORD>(value), WM_SESSION_EVENT, code);
+      return;
+    case SESSION_EVT_PROXY_ADDRESS:
+      g_SocksProxyAddress = static_cast<DWORD>(value);
+      return;
+    case SESSION_EVT_READY:
+      packet = reinterpret_cast<BCPacket*>(value);
+      if (packet) OnSessionReady(packet);
+      break;
+    case SESSION_EVT_PACKET:
+      packet = reinterpret_cast<BCPacket*>(value);
+      if (packet && packet->m_command == CMD_LOGIN_ACCEPTED) OnLoginAccepted(packet);
+      break;
+    case SESSION_EVT_COMMAND_FAILED:
+    case SESSION_EVT_COMMAND_ACKED:
+    case SESSION_EVT_NOT_CONNECTED:
+      packet = reinterpret_cast<BCPacket*>(value);
+      if (packet && packet->m_command == CMD_LOGIN && code != SESSION_EVT_COMMAND_ACKED) {
+        int key = static_cast<short>(packet->m_requestId);
+        g_PendingRequests.PostTo(0, key, WM_LOGIN_REPLY, code, 0);
+        g_PendingRequests.Drop(0, key);
+      }
+      break;
+    default:
+      // Lost connections and the other events come with the later core.
+      if (code == SESSION_EVT_CONNECTION_LOST || code == SESSION_EVT_MAX_SERIAL) return;
+      packet = nullptr;
+      break;
+  }
+  delete packet;
+}
+
+void OnPeerEvent(WPARAM code, LPARAM value) {
+  auto* packet = reinterpret_cast<BCPacket*>(value);
+  if (code == PEER_EVENT_LISTENING && packet) {
+    WORD id = 0;
+    DWORD port = 0;
+    try {
+      packet->Seek(0);
+      id = static_cast<WORD>(packet->ReadShort());
+      port = static_cast<DWORD>(packet->ReadInt());
+    } catch (const ZCException&) {
+      delete packet;
+      return;
+    }
+    if (id == g_ListenerRequestId && g_ListenerRequestId != 0) {
+      if (g_CurrentOwner) g_CurrentOwner->m_port = static_cast<int>(port);
+      g_PeerManagerStarted = 1;
+      CompleteServerRequest(id, WM_PEER_EVENT, RESULT_DONE);
+    }
+  }
+  if (PeerEventCarriesPacket(code)) delete packet;
+}
+
+// ---- request wrappers --------------------------------------------------------
+
+WORD RequestLogin(CWnd* window) {
+  if (!g_Session) return 0;
+  WORD id = g_Session->Login(g_QuietReconnect);
+  if (window) g_PendingRequests.Add(window, 0, static_cast<short>(id), 0);
+  return id;
+}
+
+void RequestSetRandomGroup(int group) {
+  if (g_Session) g_Session->SendRandomGroup(static_cast<DWORD>(group));
+}
+
+WORD SendUserEvent(BCContact* contact, int type, const char* text, int route, DWORD flags, CWnd* window) {
+  if (!contact || !g_Session) return 0;
+  int kind = contact->GetListKind();
+  WORD id = 0;
+  int entryKind = contact->m_temporary ? 1 : 0;
+  bool server = route == 1 || route == 7 || kind == KIND_NOT_IN_LIST || kind == KIND_RANDOM ||
+                kind == KIND_WEB_MESSAGE || kind == KIND_AWAITING_AUTH || kind == KIND_FOUND ||
+                contact->m_connection == 6;
+  if (server) {
+    id = g_Session->SendUserEvent(contact->m_number, static_cast<WORD>(type), text);
+  } else if (route == 0) {
+    id = static_cast<WORD>(PeerSideSendEvent(contact, type, text, flags));
+    if (!contact->m_temporary) entryKind = static_cast<int>(contact->m_number);
+  } else {
+    id = g_Session->SendThroughServer(contact->m_number, static_cast<WORD>(type), text);
+  }
+  if (window) g_PendingRequests.Add(window, entryKind, static_cast<short>(id), 0);
+  return id;
+}
+
+WORD SendAuthorizationRequest(BCContact* contact, int type, const char* reason, int route, CWnd* window) {
+  std::string text = OwnerBasicInfo();
+  text.push_back(static_cast<char>(0xFE));
+  if (reason) text += reason;
+  return SendUserEvent(contact, type, text.c_str(), route, EVF_NORMAL, window);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Bringing the current owner on-line and off-line: the connect request, the
+// direct-connection listener, the log-in command and the server's answer,
+// the requests that follow a log-in, and the clean-up when going off-line.
+// Also the first server events that drive it (ready, log-in accepted) and
+// the request wrappers it uses.
+#include "platform/kernel/WinTypes.h"
+
+class BCContact;
+class BCPacket;
+class CWnd;
+
+// Messages to the main window and to waiting windows.
+enum : UINT {
+  WM_CLIENT_REGISTRY = WM_USER + 4,
+  WM_CORE_QUERY = WM_USER + 8,
+  WM_REQUEST_FAILED = WM_USER + 41,
+  WM_LOGIN_REPLY = WM_USER + 57,
+  WM_PEER_EVENT = WM_USER + 79,
+  WM_ASK_OWNER_PASSWORD = WM_USER + 89,
+};
+
+constexpr int RESULT_DONE = 114;
+constexpr int RESULT_OFFLINE = 104;
+constexpr int RESULT_REGISTER_FAILED = 130;
+constexpr int RESULT_CONNECTION_LOST = 110;
+
+// Connection globals.
+extern int g_ConnectState;  // 0 off-line, 1 on-line, 2 connecting, 3 registration
+extern WORD g_LoginRequestId;
+extern WORD g_ListenerRequestId;
+extern int g_QuietReconnect;
+extern int g_WasOnline;
+extern int g_ReconnectDelay;
+extern int g_PasswordConfirmed;
+extern int g_LoginRetries;
+extern int g_UpdateMandatory;
+extern int g_Redirected;
+extern int g_TwelveHourMs;
+extern int g_RequestTimeout;
+extern int g_PendingListReplies;
+extern int g_PeerManagerStarted;
+
+int SessionIsConnected();
+int IsOnlineOrConnecting();
+WORD GoOnline(CWnd* window, int fullStart, int statusReset);
+void GoOffline(int fullStop, int quiet, int keepDisplay);
+void ResetAfterDisconnect();
+void OnNetworkResult(CWnd* window, int code);
+void StartPeerListener(CWnd* window);
+void LogInAfterListener();
+void OnConnectionEvent(int code, LPARAM value);
+void SendOnlineRequests();
+
+// Session events and the pending-request completion.
+void OnServerEvent(WORD code, LPARAM value);
+void CompleteServerRequest(WORD requestId, UINT message, WPARAM wParam);
+// Peer events (the listener's start).
+void OnPeerEvent(WPARAM code, LPARAM value);
+
+// Request wrappers.
+WORD RequestLogin(CWnd* window);
+void RequestSetRandomGroup(int group);
+WORD SendUserEvent(BCContact* contact, int type, const char* text, int route, DWORD flags, CWnd* window);
+WORD SendAuthorizationRequest(BCContact* contact, int type, const char* reason, int route, CWnd* window);

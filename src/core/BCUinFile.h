@@ -1,0 +1,11 @@
+#pragma once
+// The .uin contact file: a small text file naming one user, read to add him
+// to the list, open a message to him or a chat request, and the owner's own
+// file, written for others to add him.
+
+// 1 when the file was acted on, 0 when it was refused (the reason goes to
+// standard error with the file's name).
+int ReadUinFile(const char* fileName, int bringToFront);
+// Nonzero when the owner's own file was written; 0 when "UIN Dir" is not
+// set or the file could not be written.
+int WriteUinFile();
