@@ -181,9 +181,9 @@ int StartNetworking(int useOwnLibrary, int showError) {
   return 1;
 }
 
-// ---- start-up ----------------------------------------------------------------------
+// ---- start-up -------
 
-int StartController(CWnd* mainWnd, int minimize, const char* fileName, int warn) {
+void ReadInstallFolders() {
   DWORD port = 0;
   g_DefaultServerPort = kBuiltInServerPort;
   if (RegReadDwordAt(HKEY_CURRENT_USER, kDefaultPrefsKey, "", "Default Server Port", &port)) g_DefaultServerPort = port;
@@ -191,12 +191,17 @@ int StartController(CWnd* mainWnd, int minimize, const char* fileName, int warn)
   if (!RegReadStringAt(HKEY_CURRENT_USER, kDefaultPrefsKey, "", "Default Server Host", host, sizeof host))
     std::snprintf(host, sizeof host, "%s", kBuiltInServerHost);
   ReplaceString(&g_DefaultServerHost, StrDupOrNull(host));
-
   if (!GetAppPathDirSetting(g_ProgramFolder, sizeof g_ProgramFolder))
     GetCurrentDirectory(sizeof g_ProgramFolder, g_ProgramFolder);
   if (!GetDatabaseDirSetting(g_DatabaseFolder, sizeof g_DatabaseFolder))
     std::snprintf(g_DatabaseFolder, sizeof g_DatabaseFolder, "%s\\Db", g_ProgramFolder);
   CreateDirectory(g_DatabaseFolder, nullptr);
+}
+
+// ---- ----------------------------------------------------------------------
+
+int StartController(CWnd* mainWnd, int minimize, const char* fileName, int warn) {
+  ReadInstallFolders();
   g_MainWnd = mainWnd;
 
   BCOwner* owner = ReadOwners(OwnersKeyPath());

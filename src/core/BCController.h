@@ -44,6 +44,9 @@ struct BCClientWindow {
 };
 
 // ---- operations ------------------------------------------------------------
+// The default server and the program and database folders (step 1 and 2
+// of the controller's start-up).
+void ReadInstallFolders();
 int StartController(CWnd* mainWnd, int minimize, const char* fileName, int warn);
 int StartNetworking(int useOwnLibrary, int showError);
 int StopNetworking(int stopOnly);

@@ -51,8 +51,6 @@ namespace {
 
 constexpr WORD CMD_LOGIN_ACCEPTED = 90;
 
-HWND MainHwnd() { return g_MainWnd ? g_MainWnd->m_hWnd : nullptr; }
-
 void ForEachContact(void (*visit)(BCContact*)) {
   for (int i = 0; i < g_Contacts.GetCount(); ++i) visit(static_cast<BCContact*>(g_Contacts.GetAt(i)));
 }

@@ -12,6 +12,7 @@
 #include "data/BCContact.h"
 #include "data/BCSeams.h"
 #include "data/BCOwner.h"
+#include "data/BCStream.h"
 #include "data/BCUtil.h"
 #include "platform/system/WinFiles.h"
 
@@ -137,7 +138,7 @@ BCContact* TemporaryRecord(DWORD number, const UinFileFields& f) {
 int ReadUinFile(const char* fileName, int bringToFront) {
   if (!g_CurrentOwner || g_CurrentOwner->m_registrationState == 0 || g_CurrentOwner->m_number == 0)
     return Refuse(fileName, "no owner is logged in");
-  FILE* file = fileName ? platform::OpenStreamFile(fileName, 'READ') : nullptr;
+  FILE* file = fileName ? platform::OpenStreamFile(fileName, TAG_READ) : nullptr;
   if (!file) return Refuse(fileName, "it cannot be opened");
   UinFileFields fields;
   std::string line;
@@ -219,7 +220,7 @@ int WriteUinFile() {
   char path[MAX_PATH + 32];
   std::snprintf(path, sizeof path, "%s\\%u.uin", folder, owner->m_number);
   std::string fresh = std::string(path) + ".new";
-  FILE* file = platform::OpenStreamFile(fresh.c_str(), 'WRIT');
+  FILE* file = platform::OpenStreamFile(fresh.c_str(), TAG_WRIT);
   if (!file) return 0;
   bool written = std::fputs(body, file) >= 0;
   written = std::fclose(file) == 0 && written;

@@ -437,6 +437,28 @@ void TestServer::InstallDefaultHandlers() {
         break;
     }
   };
+  // A user added to a contact list who is logged in is announced on-line.
+  m_handlers[CLI_CONTACT_ADDED] = [](TestServer& server, Session& s, const ClientCommand& c) {
+    PayloadReader r(c.data);
+    DWORD added = 0;
+    if (!r.Dword(added) || !s.LoggedIn()) return;
+    Session* user = server.FindLoggedIn(added);
+    if (!user) return;
+    s.Send(SRV_USER_ONLINE, PayloadWriter()
+                                .Dword(added)
+                                .Dword(user->Address().ip)
+                                .Dword(0)
+                                .Dword(user->Address().ip)
+                                .Byte(4)
+                                .Dword(0)
+                                .Word(4)
+                                .Word(0)
+                                .Data());
+  };
+  // An event sent through the server reaches its user as one sent to him.
+  m_handlers[CLI_SEND_THROUGH_SERVER] = [](TestServer& server, Session& s, const ClientCommand& c) {
+    server.m_handlers[CLI_USER_EVENT](server, s, c);
+  };
   m_handlers[CLI_USER_EVENT] = [](TestServer& server, Session& s, const ClientCommand& c) {
     PayloadReader r(c.data);
     DWORD to = 0;

@@ -28,6 +28,7 @@ namespace testserver {
 // Server-to-client commands used here.
 constexpr WORD SRV_ACK = 10;
 constexpr WORD SRV_LOGIN_REPLY = 90;
+constexpr WORD SRV_USER_ONLINE = 110;
 constexpr WORD SRV_LOGIN_REFUSED = 100;
 constexpr WORD SRV_BUSY = 250;
 constexpr WORD SRV_USER_EVENT = 270;
@@ -37,6 +38,8 @@ constexpr WORD CLI_LOGIN = 1000;
 constexpr WORD CLI_KEEPALIVE = 1070;
 constexpr WORD CLI_DISCONNECT_REASON = 1080;
 constexpr WORD CLI_USER_EVENT = 1110;
+constexpr WORD CLI_SEND_THROUGH_SERVER = 270;
+constexpr WORD CLI_CONTACT_ADDED = 1340;
 
 // A client's address as the socket gives it (both in network order).
 struct ClientAddress {

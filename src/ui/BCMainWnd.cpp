@@ -1,0 +1,264 @@
+#include "ui/BCMainWnd.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/BCContactList.h"
+#include "core/BCController.h"
+#include "core/BCCoreOps.h"
+#include "core/BCLoginFlow.h"
+#include "core/BCOwners.h"
+#include "data/BCContact.h"
+#include "data/BCListItem.h"
+#include "data/BCOwner.h"
+#include "data/BCOwnerStores.h"
+#include "data/BCRegKey.h"
+#include "data/BCUtil.h"
+#include "net/BCSessionCodes.h"
+
+namespace {
+
+BCMainWnd* g_theMainWnd = nullptr;
+
+const char* StatusName(int code) {
+  switch (code) {
+    case 0: return "off-line";
+    case 1: return "on-line";
+    case 2: return "connecting";
+    case 3: return "registering";
+    case 5: return "away";
+    case 6: return "invisible";
+    case 7: return "occupied";
+    case 8: return "do not disturb";
+    case 9: return "free for chat";
+    case 10: return "N/A";
+    default: return nullptr;
+  }
+}
+
+void Drop(std::vector<BCContact*>& list, BCContact* contact) {
+  list.erase(std::remove(list.begin(), list.end(), contact), list.end());
+}
+
+bool OnlineKind(int kind) { return kind == KIND_LISTED_ONLINE || IsSpecialListKind(kind); }
+
+void InstallOps(BCMainWnd* w) {
+  BCMainWindowOps ops;
+  if (!w) {
+    InstallMainWindowOps(ops);
+    return;
+  }
+  ops.AddContact = [](BCContact* c) { GetMainWindow()->AddContact(c); };
+  ops.RemoveContact = [](BCContact* c) { GetMainWindow()->RemoveContact(c); };
+  ops.ChangeContactKind = [](BCContact* c, int kind) { GetMainWindow()->ChangeContactKind(c, kind); };
+  ops.RebuildLists = [] { GetMainWindow()->RebuildLists(); };
+  ops.SetListsSorted = [](int sorted) { GetMainWindow()->m_sorted = sorted; };
+  ops.SetListMode = [](int mode) {
+    if (mode == 1 || mode == 2) GetMainWindow()->m_listMode = mode;
+  };
+  ops.ShowAddFriendItems = [](int remove) { GetMainWindow()->m_addFriendHeight = remove ? 0 : 20; };
+  ops.ShowStatus = [](int code) { GetMainWindow()->ShowStatus(code); };
+  ops.SetCaption = [](const char* text) { GetMainWindow()->SetCaption(text); };
+  ops.Show = [](int command) { GetMainWindow()->ShowWindow(command); };
+  ops.BringToFront = [] { GetMainWindow()->ShowWindow(SW_SHOW); };
+  ops.RestorePlacement = [](int minimize) { GetMainWindow()->RestorePlacement(minimize); };
+  ops.SaveWindowState = [] { GetMainWindow()->SaveWindowState(); };
+  ops.IsMinimizedSaved = [] { return GetMainWindow()->m_minimized; };
+  ops.ExitProgram = [] { GetMainWindow()->ExitProgram(); };
+  ops.GetRelayWindow = [] { return GetMainWindow()->GetRelayWindow(); };
+  ops.ChangeModalCounter = [](int delta) { GetMainWindow()->m_modalCounter += delta; };
+  InstallMainWindowOps(ops);
+}
+
+}  // namespace
+
+BCMainWnd* GetMainWindow() { return g_theMainWnd; }
+
+// ---- the relay window ------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(BCMainRelayWnd, CWnd)
+  ON_MESSAGE(WM_CLIENT_REGISTRY, OnClientRegistry)
+  ON_MESSAGE(WM_CORE_QUERY, OnCoreQuery)
+  ON_MESSAGE(WM_PEER_EVENT, OnPeerEvent)
+  ON_MESSAGE(WM_SESSION_EVENT, OnSessionEvent)
+END_MESSAGE_MAP()
+
+LRESULT BCMainRelayWnd::OnClientRegistry(WPARAM, LPARAM) {
+  // The client windows' registrations come with the peer windows.
+  return 1;
+}
+
+LRESULT BCMainRelayWnd::OnCoreQuery(WPARAM wParam, LPARAM lParam) {
+  if (wParam == 17) return reinterpret_cast<LRESULT>(FindOwner(static_cast<DWORD>(lParam)));
+  if (wParam == 18) g_PendingRequests.Unregister(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam)));
+  return 1;
+}
+
+LRESULT BCMainRelayWnd::OnPeerEvent(WPARAM wParam, LPARAM lParam) {
+  ::OnPeerEvent(wParam, lParam);
+  return 1;
+}
+
+LRESULT BCMainRelayWnd::OnSessionEvent(WPARAM wParam, LPARAM lParam) {
+  OnServerEvent(static_cast<WORD>(wParam), lParam);
+  return 1;
+}
+
+// ---- the main window ------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(BCMainWnd, CWnd)
+  ON_WM_CLOSE()
+  ON_WM_TIMER()
+  ON_WM_DESTROY()
+  ON_MESSAGE(WM_ASK_OWNER_PASSWORD, OnAskOwnerPassword)
+  ON_MESSAGE(WM_PEER_EVENT, OnPeerEvent)
+  ON_MESSAGE(WM_SESSION_EVENT, OnSessionEvent)
+  ON_MESSAGE(WM_LOGIN_REPLY, OnConnectionEvent)
+  ON_MESSAGE(WM_REQUEST_FAILED, OnConnectionEvent)
+  ON_COMMAND(kShowRunningCommand, OnShowRunning)
+END_MESSAGE_MAP()
+
+BCMainWnd::BCMainWnd() = default;
+
+BCMainWnd::~BCMainWnd() {
+  if (g_theMainWnd == this) {
+    g_theMainWnd = nullptr;
+    InstallOps(nullptr);
+  }
+  delete m_relay;
+}
+
+BOOL BCMainWnd::CreateMain() {
+  if (!CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr)) return FALSE;
+  m_relay = new BCMainRelayWnd;
+  if (!m_relay->CreateEx(0, nullptr, nullptr, WS_CHILD, 0, 0, 0, 0, m_hWnd,
+                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kRelayWindowId)))) {
+    delete m_relay;
+    m_relay = nullptr;
+  }
+  g_theMainWnd = this;
+  InstallOps(this);
+  ShowStatus(0);
+  return TRUE;
+}
+
+void BCMainWnd::AddContact(BCContact* contact) {
+  if (contact->GetListKind() == KIND_OWNER || contact == g_CurrentOwner) {
+    if (std::find(m_ownerList.begin(), m_ownerList.end(), contact) == m_ownerList.end()) m_ownerList.push_back(contact);
+    return;
+  }
+  if (OnlineKind(contact->GetListKind())) m_onlineList.push_back(contact);
+  m_allList.push_back(contact);
+}
+
+void BCMainWnd::RemoveContact(BCContact* contact) {
+  Drop(m_allList, contact);
+  Drop(m_onlineList, contact);
+}
+
+void BCMainWnd::ChangeContactKind(BCContact* contact, int newKind) {
+  int oldKind = contact->GetListKind();
+  if (oldKind == newKind) return;
+  if (OnlineKind(oldKind))
+    Drop(m_onlineList, contact);
+  else if (newKind == KIND_LISTED_ONLINE || newKind == KIND_NOT_IN_LIST || newKind == KIND_RANDOM)
+    m_onlineList.push_back(contact);
+  if (oldKind == KIND_LISTED_ONLINE || newKind == KIND_LISTED_ONLINE) NotifyOnlineListChange(1);
+}
+
+void BCMainWnd::RebuildLists() {
+  m_allList.clear();
+  m_onlineList.clear();
+  m_ownerList.clear();
+}
+
+void BCMainWnd::ShowStatus(int code) {
+  const char* name = StatusName(code);
+  if (!name || code == m_status) return;
+  m_status = code;
+  std::fprintf(stderr, "zel: status %s\n", name);
+}
+
+void BCMainWnd::SetCaption(const char* text) {
+  CString now;
+  GetWindowText(now);
+  if (now == (text ? text : "")) return;
+  SetWindowText(text ? text : "");
+  std::fprintf(stderr, "zel: caption \"%s\"\n", text ? text : "");
+}
+
+void BCMainWnd::RestorePlacement(int minimize) {
+  int minimized = 0;
+  m_minimized = 0;
+  if (IsOwnerLoggedIn() && RegReadBoolAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Main", "Minimized", &minimized))
+    m_minimized = minimized;
+  (void)minimize;
+  StartTimer();
+}
+
+void BCMainWnd::SaveWindowState() {
+  if (!IsOwnerLoggedIn()) return;
+  RegWriteBoolAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Main", "Minimized", IsWindowVisible() ? 0 : 1);
+}
+
+void BCMainWnd::StartTimer() {
+  if (m_timer) return;
+  m_timer = SetTimer(kMainTimerId, kMainTimerMs);
+}
+
+void BCMainWnd::ExitProgram() {
+  if (m_exited) return;
+  m_exited = 1;
+  if (m_timer) {
+    KillTimer(kMainTimerId);
+    m_timer = 0;
+  }
+  ShutdownController();
+  SaveWindowState();
+  DestroyWindow();
+}
+
+void BCMainWnd::OnClose() {
+  ++m_modalCounter;
+  ExitProgram();
+  --m_modalCounter;
+}
+
+void BCMainWnd::OnTimer(UINT_PTR id) {
+  if (id == kMainTimerId && g_CurrentOwner) {
+    ++m_ticks;
+    // The client-window tick, the long timers, the mail and network check,
+    // the activity poll, automatic away, the pending-request time-out and
+    // the reminders come with their steps; the blink phase runs now.
+    ToggleBlinkPhase();
+  }
+}
+
+void BCMainWnd::OnDestroy() { PostQuitMessage(0); }
+
+void BCMainWnd::PostNcDestroy() {}
+
+LRESULT BCMainWnd::OnAskOwnerPassword(WPARAM, LPARAM) {
+  ChangeOwner();
+  return 1;
+}
+
+LRESULT BCMainWnd::OnPeerEvent(WPARAM, LPARAM) {
+  LogInAfterListener();
+  return 1;
+}
+
+LRESULT BCMainWnd::OnSessionEvent(WPARAM wParam, LPARAM) {
+  OnNetworkResult(this, static_cast<int>(wParam));
+  return 1;
+}
+
+LRESULT BCMainWnd::OnConnectionEvent(WPARAM wParam, LPARAM lParam) {
+  ::OnConnectionEvent(static_cast<int>(wParam), lParam);
+  return 1;
+}
+
+void BCMainWnd::OnShowRunning() {
+  ShowAlreadyRunningNote();
+  ShowWindow(SW_SHOW);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// BCMainWnd: the main window, the receiver of the log-in replies and the
+// owner of the 500 ms timer that drives the periodic work, with its hidden
+// relay window (child 10) that receives what the network threads and the
+// client windows post to the user interface.
+//
+// Until the dialog platform brings its template, it is a plain hidden
+// window: its lists, caption and status keep their state (for tests) and
+// caption and status changes are printed on standard error. It installs the
+// main window's operations for the controller (core/BCCoreOps.h).
+#include <vector>
+
+#include "platform/afx/AfxWnd.h"
+
+class BCContact;
+class BCMainWnd;
+
+constexpr UINT_PTR kMainTimerId = 12345;
+constexpr UINT kMainTimerMs = 500;
+constexpr UINT kRelayWindowId = 10;
+constexpr UINT kShowRunningCommand = 113;
+
+class BCMainRelayWnd : public CWnd {
+ public:
+  BCContact* m_participant = nullptr;
+
+  afx_msg LRESULT OnClientRegistry(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCoreQuery(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPeerEvent(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSessionEvent(WPARAM wParam, LPARAM lParam);
+
+  DECLARE_MESSAGE_MAP()
+};
+
+class BCMainWnd : public CWnd {
+ public:
+  BCMainWnd();
+  ~BCMainWnd() override;
+
+  // Makes the window hidden, with its relay window, and installs the main
+  // window's operations. FALSE when a window cannot be made.
+  BOOL CreateMain();
+
+  void AddContact(BCContact* contact);
+  void RemoveContact(BCContact* contact);
+  void ChangeContactKind(BCContact* contact, int newKind);
+  void RebuildLists();
+  void ShowStatus(int code);
+  void SetCaption(const char* text);
+  void RestorePlacement(int minimize);
+  void SaveWindowState();
+  void ExitProgram();
+  void StartTimer();
+  HWND GetRelayWindow() const { return m_relay ? m_relay->m_hWnd : nullptr; }
+
+  // State kept for tests.
+  std::vector<BCContact*> m_allList;
+  std::vector<BCContact*> m_onlineList;
+  std::vector<BCContact*> m_ownerList;
+  int m_modalCounter = 0;
+  int m_status = -1;
+  int m_listMode = 1;
+  int m_sorted = 1;
+  int m_addFriendHeight = 0;
+  int m_minimized = 0;
+  UINT_PTR m_timer = 0;
+  int m_ticks = 0;
+  int m_exited = 0;
+
+  afx_msg void OnClose();
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnAskOwnerPassword(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPeerEvent(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSessionEvent(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnConnectionEvent(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnShowRunning();
+
+ protected:
+  void PostNcDestroy() override;
+
+ private:
+  BCMainRelayWnd* m_relay = nullptr;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+// The one main window while it exists.
+BCMainWnd* GetMainWindow();
