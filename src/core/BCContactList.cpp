@@ -651,13 +651,7 @@ void CloseMainWindow() { mainwnd::ExitProgram(); }
 
 void ReloginOwner(BCOwner* owner) { LogInOwner(owner->m_number, 0, nullptr); }
 
-std::string OwnerBasicInfo() {
-  if (!g_CurrentOwner) return std::string();
-  std::string text(4096, '\0');
-  g_CurrentOwner->FormatBasicInfo(text.data());
-  text.resize(std::strlen(text.c_str()));
-  return text;
-}
+std::string OwnerBasicInfo() { return g_CurrentOwner ? g_CurrentOwner->FormatBasicInfo() : std::string(); }
 
 // ---- the address book ---------------------------------------------------------------------
 

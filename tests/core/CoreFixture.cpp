@@ -1,0 +1,135 @@
+#include "core/CoreFixture.h"
+
+#include "core/BCContactList.h"
+#include "core/BCController.h"
+#include "core/BCOwners.h"
+#include "data/BCContact.h"
+#include "data/BCOwner.h"
+#include "data/BCPacket.h"
+#include "data/BCUtil.h"
+#include "net/BCServerSession.h"
+#include "net/BCSessionCodes.h"
+#include "platform/kernel/WinMessages.h"
+#include "platform/system/WinRegistry.h"
+
+namespace coretest {
+
+std::vector<NoticeSeen> CoreFixture::s_notices;
+int CoreFixture::s_noticeAnswer = 0;
+int CoreFixture::s_wizardOpened = 0;
+int CoreFixture::s_fetchOpened = 0;
+std::vector<DWORD> CoreFixture::s_messageWindows;
+std::vector<DWORD> CoreFixture::s_chatWindows;
+bool CoreFixture::s_connected = false;
+
+DWORD CommandSeen::Dword(size_t at) const {
+  return data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (static_cast<DWORD>(data[at + 3]) << 24);
+}
+WORD CommandSeen::Word(size_t at) const { return static_cast<WORD>(data[at] | (data[at + 1] << 8)); }
+
+BEGIN_MESSAGE_MAP(SessionSink, CWnd)
+  ON_MESSAGE(WM_SESSION_REQUEST, OnRequest)
+END_MESSAGE_MAP()
+
+LRESULT SessionSink::OnRequest(WPARAM, LPARAM lParam) {
+  auto* packet = reinterpret_cast<BCPacket*>(lParam);
+  if (!packet) return 0;
+  CommandSeen seen{packet->m_command, {}};
+  seen.data.assign(packet->GetBuffer(), packet->GetBuffer() + packet->Tell());
+  commands.push_back(seen);
+  delete packet;
+  return 1;
+}
+
+void CoreFixture::SetUp() {
+  platform::ReopenRegistry();
+  platform::SeedInstallPaths();
+  ReadInstallFolders();
+  s_notices.clear();
+  s_noticeAnswer = 0;
+  s_wizardOpened = 0;
+  s_fetchOpened = 0;
+  s_messageWindows.clear();
+  s_chatWindows.clear();
+  s_connected = false;
+
+  BCWindowOps windows = WindowOps();
+  windows.ShowContactNotice = [](BCContact* c, int code, int modal, HWND, void**) {
+    s_notices.push_back({c ? c->m_number : 0u, code, modal});
+    return modal ? s_noticeAnswer : 1;
+  };
+  windows.OpenRegistrationWizard = [](int) { return ++s_wizardOpened; };
+  windows.OpenFetchUserDialog = [](BCContact*) { return ++s_fetchOpened; };
+  windows.OpenMessageSend = [](BCContact* c) {
+    s_messageWindows.push_back(c->m_number);
+    return 1;
+  };
+  windows.OpenChatRequestSend = [](BCContact* c, const char*) {
+    s_chatWindows.push_back(c->m_number);
+    return 1;
+  };
+  windows.MessageBoxById = [](int, int, UINT) { return static_cast<int>(IDOK); };
+  m_previousWindows = InstallWindowOps(windows);
+  BCCoreOps core;
+  core.IsConnected = [] { return s_connected ? 1 : 0; };
+  m_previousCore = InstallCoreOps(core);
+
+  ASSERT_TRUE(m_sink.CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr));
+  g_Session = new BCServerSession;
+  g_Session->SetWindows(nullptr, m_sink.m_hWnd);
+}
+
+void CoreFixture::TearDown() {
+  FreeControllerGlobals();
+  delete g_Session;
+  g_Session = nullptr;
+  Pump();
+  m_sink.DestroyWindow();
+  InstallWindowOps(m_previousWindows);
+  InstallCoreOps(m_previousCore);
+  platform::ReopenRegistry();
+}
+
+BCOwner* CoreFixture::MakeOwner(DWORD uin, const char* password, int securityLevel) {
+  auto* owner = new BCOwner(uin);
+  owner->SetPassword(password);
+  owner->m_savePassword = owner->m_savePasswordAsEntered = 1;
+  owner->m_registrationState = 3;
+  owner->m_securityLevel = static_cast<BYTE>(securityLevel);
+  g_CurrentOwner = owner;
+  FinishRegistration();
+  return owner;
+}
+
+BCContact* CoreFixture::AddListed(DWORD uin, int kind, const char* nick) {
+  auto* contact = new BCContact(kind, uin, nick);
+  contact->m_authorization = AUTH_ALWAYS_KEPT;
+  InsertContact(contact, 0, 1);
+  return contact;
+}
+
+std::vector<CommandSeen> CoreFixture::Commands(WORD command) {
+  Pump();
+  std::vector<CommandSeen> out;
+  for (const CommandSeen& c : m_sink.commands)
+    if (c.command == command) out.push_back(c);
+  return out;
+}
+
+void CoreFixture::SetConnected(bool on) {
+  s_connected = on;
+  g_Session->SetLoginState(on ? 1 : -1);
+}
+
+int CoreFixture::Pump() {
+  int n = 0;
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace coretest

@@ -1,0 +1,73 @@
+#pragma once
+// A private client core for one test: its own ZEL_HOME with the registry and
+// the database folder, recording fakes in the controller's window tables, a
+// server session whose commands land in a recording window, and a way to
+// make owners and contacts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/BCCoreOps.h"
+#include "data/BCSeams.h"
+#include "platform/afx/AfxWnd.h"
+#include "platform/kernel/WinTypes.h"
+#include "support/TempHome.h"
+
+class BCContact;
+class BCOwner;
+
+namespace coretest {
+
+struct NoticeSeen {
+  DWORD uin;
+  int code;
+  int modal;
+};
+
+// Commands the session would have sent: command word and the packet's bytes.
+struct CommandSeen {
+  WORD command;
+  std::vector<BYTE> data;
+  DWORD Dword(size_t at) const;
+  WORD Word(size_t at) const;
+};
+
+class SessionSink : public CWnd {
+ public:
+  std::vector<CommandSeen> commands;
+  afx_msg LRESULT OnRequest(WPARAM code, LPARAM packet);
+  DECLARE_MESSAGE_MAP()
+};
+
+class CoreFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // An owner saved as a finished registration saves him, made current.
+  BCOwner* MakeOwner(DWORD uin, const char* password = "pw", int securityLevel = 10);
+  // A listed contact of that kind, saved in the owner's database.
+  BCContact* AddListed(DWORD uin, int kind = 2, const char* nick = nullptr);
+  // The commands that reached the session, by command word.
+  std::vector<CommandSeen> Commands(WORD command);
+  void SetConnected(bool on);
+  int Pump();
+  std::string Home() const { return m_home.Path(); }
+
+  testsupport::TempHome m_home;
+  SessionSink m_sink;
+  static std::vector<NoticeSeen> s_notices;
+  static int s_noticeAnswer;
+  static int s_wizardOpened;
+  static int s_fetchOpened;
+  static std::vector<DWORD> s_messageWindows;
+  static std::vector<DWORD> s_chatWindows;
+  static bool s_connected;
+
+ private:
+  BCWindowOps m_previousWindows;
+  BCCoreOps m_previousCore;
+};
+
+}  // namespace coretest
