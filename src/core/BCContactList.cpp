@@ -545,7 +545,7 @@ void AddToIgnoreList(BCContact* record, HWND parent, void** slot) {
 
 namespace {
 bool OverLimit(BCRecordStore& store, int textId, int captionId) {
-  int records = store.GetIndex().GetCount() - 1;
+  int records = &store == &g_InvisibleStore ? g_CurrentOwner->CountInvisibleList(0) : g_CurrentOwner->CountVisibleList(0);
   if (records < kSecurityListLimit) return false;
   MessageBoxById(textId, captionId, MB_OK | MB_ICONSTOP);
   return true;

@@ -57,6 +57,8 @@ class CoreFixture : public ::testing::Test {
 
   testsupport::TempHome m_home;
   SessionSink m_sink;
+
+ public:
   static std::vector<NoticeSeen> s_notices;
   static int s_noticeAnswer;
   static int s_wizardOpened;
