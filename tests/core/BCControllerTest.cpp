@@ -1,0 +1,180 @@
+// The controller's log-in, owner switches and registrations.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/BCContactList.h"
+#include "core/BCController.h"
+#include "core/BCLoginFlow.h"
+#include "core/BCOwners.h"
+#include "core/CoreFixture.h"
+#include "data/BCContact.h"
+#include "data/BCOwner.h"
+#include "data/BCOwnerStores.h"
+#include "data/BCRegKey.h"
+#include "data/BCUtil.h"
+#include "platform/kernel/WinError.h"
+#include "platform/kernel/WinSync.h"
+#include "platform/system/WinFiles.h"
+#include "support/RecordingWindow.h"
+
+using coretest::CoreFixture;
+
+namespace {
+
+// A record that stops short: read into a contact it fails.
+class ShortRecord : public BCSerializable {
+ public:
+  void Serialize(BCStream* stream, DWORD tag) override {
+    BCSerializable::Serialize(stream, tag);
+    stream->WriteByte(7);
+  }
+};
+
+int g_exits = 0;
+std::vector<std::string> g_captions;
+
+}  // namespace
+
+class ControllerTest : public CoreFixture {
+ protected:
+  void SetUp() override {
+    CoreFixture::SetUp();
+    g_exits = 0;
+    g_captions.clear();
+    BCMainWindowOps ops;
+    ops.ExitProgram = [] { ++g_exits; };
+    ops.SetCaption = [](const char* text) { g_captions.push_back(text ? text : ""); };
+    m_previousMain = InstallMainWindowOps(ops);
+  }
+  void TearDown() override {
+    g_MainWnd = nullptr;
+    InstallMainWindowOps(m_previousMain);
+    CoreFixture::TearDown();
+  }
+  // Forgets the in-memory state, as at the next start of the program.
+  void Restart() {
+    FreeControllerGlobals();
+    ReadInstallFolders();
+    ReadOwners(OwnersKeyPath());
+  }
+  BCMainWindowOps m_previousMain;
+};
+
+TEST_F(ControllerTest, LogInLoadsTheOwnerAndHisContacts) {
+  MakeOwner(1001);
+  AddListed(2001);
+  AddListed(2002);
+  Restart();
+  LogInOwner(1001, 0, nullptr);
+  ASSERT_NE(g_CurrentOwner, nullptr);
+  EXPECT_EQ(g_CurrentOwner->m_number, 1001u);
+  EXPECT_EQ(g_Contacts.GetCount(), 2);
+  EXPECT_EQ(g_captions.back(), "1001");
+}
+
+TEST_F(ControllerTest, ContactThatDoesNotReadIsSkippedAndCounted) {
+  MakeOwner(1001);
+  AddListed(2001);
+  ShortRecord broken;
+  g_OwnerDatabase.Save(1, 2002, &broken);
+  g_OwnerDatabase.FirstOfKey(2002)->m_object = nullptr;
+  AddListed(2003);
+  Restart();
+  testing::internal::CaptureStderr();
+  LogInOwner(1001, 0, nullptr);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_Contacts.GetCount(), 2);
+  EXPECT_NE(FindContact(2003), nullptr) << "the walk goes on after a failed record";
+  EXPECT_EQ(LastLoadFailures(), 1);
+  EXPECT_NE(said.find("1 contact records"), std::string::npos);
+}
+
+TEST_F(ControllerTest, UnknownNumberWithNoOwnerStartsARegistration) {
+  LogInOwner(4711, 0, nullptr);
+  EXPECT_EQ(s_wizardOpened, 1);
+  EXPECT_FALSE(g_OwnerDatabase.IsOpen());
+  EXPECT_FALSE(std::filesystem::exists(platform::HostPath(g_DatabaseFolder) + "/4711.idx"));
+}
+
+TEST_F(ControllerTest, AbandonedRegistrationReturnsToThePreviousOwner) {
+  MakeOwner(1001);
+  StartNewOwner(0, 1);
+  EXPECT_EQ(s_wizardOpened, 1);
+  ASSERT_NE(g_CurrentOwner, nullptr);
+  EXPECT_EQ(g_CurrentOwner->m_number, 0u);
+  ASSERT_EQ(g_CurrentOwner->m_servers.GetCount(), 1);
+  FinishRegistration();
+  ASSERT_NE(g_CurrentOwner, nullptr);
+  EXPECT_EQ(g_CurrentOwner->m_number, 1001u);
+  EXPECT_EQ(g_exits, 0);
+}
+
+TEST_F(ControllerTest, AbandonedFirstRegistrationEndsTheProgram) {
+  StartNewOwner(0, 1);
+  testing::internal::CaptureStderr();
+  FinishRegistration();
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_CurrentOwner, nullptr);
+  EXPECT_EQ(g_exits, 1);
+  EXPECT_NE(said.find("no owner is registered"), std::string::npos);
+}
+
+TEST_F(ControllerTest, OwnerBehindAPasswordWaitsForIt) {
+  MakeOwner(1001, "pw", 30);
+  AddListed(2001);
+  Restart();
+  testplatform::RecordingWindow main;
+  CWnd mainWnd;
+  mainWnd.Attach(main.Handle());
+  g_MainWnd = &mainWnd;
+  LogInOwner(1001, 0, nullptr);
+  EXPECT_EQ(g_captions.back(), "XXXXXX");
+  EXPECT_EQ(g_StayOffline, 1);
+  EXPECT_EQ(g_Contacts.GetCount(), 0);
+  testplatform::Pump();
+  bool asked = false;
+  for (const auto& seen : main.Messages()) asked = asked || seen.message == WM_ASK_OWNER_PASSWORD;
+  EXPECT_TRUE(asked);
+  ChangeOwner();  // the dialog's least form: cancelled
+  EXPECT_EQ(g_exits, 1);
+  mainWnd.Detach();
+  g_MainWnd = nullptr;
+}
+
+TEST_F(ControllerTest, OwnerOpenElsewhereTakesTheOpenFailurePath) {
+  MakeOwner(1001);
+  MakeOwner(1002);
+  Restart();
+  HANDLE elsewhere = CreateMutex(nullptr, TRUE, "Local\\Kestrovan ZEL Owner 1002");
+  testing::internal::CaptureStderr();
+  LogInOwner(1002, 0, nullptr);
+  std::string said = testing::internal::GetCapturedStderr();
+  CloseHandle(elsewhere);
+  EXPECT_NE(said.find("open in another copy"), std::string::npos);
+  EXPECT_EQ(FindOwner(1002), nullptr);
+  EXPECT_EQ(s_wizardOpened, 1);
+  EXPECT_TRUE(std::filesystem::exists(platform::HostPath(g_DatabaseFolder) + "/1002.dat")) << "files stay";
+}
+
+TEST_F(ControllerTest, ShutdownWritesTheLastOwner) {
+  MakeOwner(1001);
+  MakeOwner(1002);
+  ShutdownController();
+  DWORD last = 0;
+  ASSERT_TRUE(RegReadDwordAt(HKEY_CURRENT_USER, OwnersKeyPath(), "", "LastOwner", &last));
+  EXPECT_EQ(last, 1002u);
+  EXPECT_EQ(g_StayOffline, 1);
+}
+
+TEST_F(ControllerTest, StatusDisplayFollowsTheFlags) {
+  EXPECT_EQ(StatusDisplayCode(0), 1);
+  EXPECT_EQ(StatusDisplayCode(0x100 | 0x10), 6);
+  EXPECT_EQ(StatusDisplayCode(0x10 | 0x04), 7);
+  EXPECT_EQ(StatusDisplayCode(0x04 | 0x02), 10);
+  EXPECT_EQ(StatusDisplayCode(0x02), 8);
+  EXPECT_EQ(StatusDisplayCode(0x20 | 0x01), 9);
+  EXPECT_EQ(StatusDisplayCode(0x01), 5);
+}
