@@ -1,0 +1,93 @@
+#include "app/ZelProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace apptest {
+
+std::string BinaryDir() {
+  const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
+  return dir ? dir : ".";
+}
+std::string ZelPath() { return BinaryDir() + "/src/app/zel"; }
+std::string SeedOwnerPath() { return BinaryDir() + "/tools/seedowner/zel-seed-owner"; }
+
+int Child::Wait(int seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      pid = -1;
+      if (WIFEXITED(status)) return WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+      return -2;
+    }
+    if (std::chrono::steady_clock::now() > end) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+std::string Child::Stderr() const {
+  std::ifstream in(stderrPath);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Child Start(const std::string& program, const std::vector<std::string>& args, const std::string& home,
+            const std::string& stdinText, const std::string& cwd) {
+  static int serial = 0;
+  Child child;
+  child.stderrPath = home + "/../zel-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".txt";
+  int input[2];
+  if (pipe(input) != 0) return child;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(input[0], 0);
+    close(input[0]);
+    close(input[1]);
+    int err = open(child.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err >= 0) dup2(err, 2);
+    int out = open("/dev/null", O_WRONLY);
+    if (out >= 0) dup2(out, 1);
+    setenv("ZEL_HOME", home.c_str(), 1);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(input[0]);
+  if (!stdinText.empty()) {
+    ssize_t ignored = write(input[1], stdinText.data(), stdinText.size());
+    (void)ignored;
+  }
+  close(input[1]);
+  child.pid = pid;
+  return child;
+}
+
+int Run(const std::string& program, const std::vector<std::string>& args, const std::string& home,
+        const std::string& stdinText, std::string* stderrText) {
+  Child child = Start(program, args, home, stdinText);
+  int code = child.Wait(60);
+  if (code == -1) {
+    kill(child.pid, SIGKILL);
+    child.Wait(5);
+  }
+  if (stderrText) *stderrText = child.Stderr();
+  return code;
+}
+
+}  // namespace apptest

@@ -1,0 +1,29 @@
+#pragma once
+// Runs the zel programs as child processes on a private ZEL_HOME.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+std::string BinaryDir();
+std::string ZelPath();
+std::string SeedOwnerPath();
+
+struct Child {
+  pid_t pid = -1;
+  std::string stderrPath;
+  // Waits for the end; the exit code, or 128 + the signal. -1 on time-out.
+  int Wait(int seconds = 30);
+  std::string Stderr() const;
+};
+
+// Starts the program with ZEL_HOME=home; stdinText, when given, is its input.
+Child Start(const std::string& program, const std::vector<std::string>& args, const std::string& home,
+            const std::string& stdinText = "", const std::string& cwd = "");
+// Runs it to the end: its exit code.
+int Run(const std::string& program, const std::vector<std::string>& args, const std::string& home,
+        const std::string& stdinText = "", std::string* stderrText = nullptr);
+
+}  // namespace apptest
