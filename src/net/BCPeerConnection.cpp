@@ -143,6 +143,7 @@ void BCPeerConnection::OnPacket(int error) {
     return;
   }
   m_lastActivity = GetTickCount();
+  if (IsLateHello(m_receive.GetBuffer(), GetFrameLength())) return;
   BCPacket* packet = Unpack(m_receive.GetBuffer(), GetFrameLength());
   if (!packet) {
     TRACE("Peer packet refused; connection closed\n");
@@ -151,6 +152,13 @@ void BCPeerConnection::OnPacket(int error) {
   }
   if (!PostMessage(m_window, WM_PEER_CONNECTION_EVENT, PEER_CONN_PACKET, reinterpret_cast<LPARAM>(packet)))
     delete packet;
+}
+
+bool BCPeerConnection::IsLateHello(const BYTE* frame, int n) {
+  if (!m_lateHello) return false;
+  m_lateHello = false;  // only the first frame can be one
+  constexpr int kUinOffset = 9;
+  return n == HELLO_FRAME_LENGTH && frame[0] == HELLO_LEAD && m_peer && Dword(frame + kUinOffset) == m_peer->m_number;
 }
 
 int BCPeerConnection::CheckHelloFrame() {

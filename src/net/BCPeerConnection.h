@@ -29,6 +29,9 @@ class BCPeerConnection : public BCTcpSocket {
 
   // Non-zero when the frame was queued.
   int SendPacket(BCPacket* packet);
+  // A connection handed over from a connecting socket may still get the
+  // other side's hello first (both sides send one through a bound port).
+  void ExpectLateHello() { m_lateHello = true; }
 
 
  private:
@@ -41,5 +44,9 @@ class BCPeerConnection : public BCTcpSocket {
   // Fills a new packet from the tested body; null when it is not acceptable.
   BCPacket* Unpack(BYTE* body, int n);
 
+  // True when the given frame is the peer's own hello, sent late.
+  bool IsLateHello(const BYTE* frame, int n);
+
   bool m_closeReported = false;
+  bool m_lateHello = false;
 };

@@ -33,6 +33,7 @@ BCTcpSocket* BCPeerListenSocket::CreateConnection(UINT message, HWND window, BCC
 BCTcpSocket* BCPeerListenSocket::CreateConnectionForHandle(SOCKET handle, HWND window, UINT message,
                                                            BCConnectionSettings* settings, BCPeerAddress* peer) {
   auto* connection = new BCPeerConnection(settings, peer, message, window);
+  connection->ExpectLateHello();
   connection->AttachAccepted(handle);
   return connection;
 }

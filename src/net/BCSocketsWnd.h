@@ -33,6 +33,7 @@ class BCSocketsWnd : public BCConnectionManagerWnd {
   int GetSweepCount() const { return m_sweeps; }
   BCMailChecker* GetMailChecker() const { return m_checker; }
   DWORD GetMailServerAddress() const { return m_mailAddress; }
+  HANDLE GetMailLookup() const { return m_mailLookup; }
 
   // The mail server's port, 110; tests move it to a server of their own.
   static void SetMailPort(int port);

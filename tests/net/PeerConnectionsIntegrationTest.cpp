@@ -9,7 +9,7 @@
 #include "net/BCSocketsThread.h"
 #include "net/BCSocketsWnd.h"
 #include "net/PeerHarness.h"
-#include "net/RawPeer.h"
+#include "support/RawPeer.h"
 #include "platform/kernel/WinClock.h"
 
 using namespace peertest;

@@ -1,4 +1,4 @@
-#include "net/RawPeer.h"
+#include "support/RawPeer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
