@@ -91,6 +91,24 @@ void PlaceLocked(Registry& r, Window& window, HWND after) {
   }
 }
 
+// The frame of a window as the window manager draws it (none without one).
+RECT InsetsLocked(const Window& w) {
+  const platform::WindowManagerHooks* wm = platform::WindowManager();
+  if (!wm || !wm->nonClientInsets) return RECT{0, 0, 0, 0};
+  return wm->nonClientInsets(w.style, w.exStyle, (w.style & WS_CHILD) != 0);
+}
+
+void NotifyChanged(HWND hwnd, const RECT& oldRect, bool wasVisible) {
+  const platform::WindowManagerHooks* wm = platform::WindowManager();
+  if (wm && wm->changed && IsWindow(hwnd)) wm->changed(hwnd, oldRect, wasVisible);
+}
+
+RECT WindowRectNow(HWND hwnd) {
+  RECT r{0, 0, 0, 0};
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
 }  // namespace
 
 BOOL ShowWindow(HWND hwnd, int command) {
@@ -104,6 +122,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     show = (window->style & WS_VISIBLE) != 0;
   }
   if (was != show) SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+  if (was != show) NotifyChanged(hwnd, WindowRectNow(hwnd), was);
   return was ? TRUE : FALSE;
 }
 
@@ -122,6 +141,11 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   for (auto w = window; w; w = LookupLocked(r, w->parent)) {
     left += w->x;
     top += w->y;
+    if (auto parent = LookupLocked(r, w->parent); parent && (w->style & WS_CHILD)) {
+      RECT in = InsetsLocked(*parent);
+      left += in.left;
+      top += in.top;
+    }
   }
   *rect = RECT{left, top, left + window->cx, top + window->cy};
   return TRUE;
@@ -135,13 +159,17 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
     SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  *rect = RECT{0, 0, window->cx, window->cy};
+  RECT in = InsetsLocked(*window);
+  *rect = RECT{0, 0, std::max<LONG>(0, window->cx - in.left - in.right), std::max<LONG>(0, window->cy - in.top - in.bottom)};
   return TRUE;
 }
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   auto window = LookupOrFail(hwnd);
   if (!window) return FALSE;
+  RECT before = WindowRectNow(hwnd);
+  bool wasVisible = IsWindowVisible(hwnd) != FALSE;
+  bool restacked = !(flags & SWP_NOZORDER);
   bool moved = false, sized = false, topLevel;
   LONG newX, newY, newCx, newCy;
   DWORD style;
@@ -169,8 +197,14 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOWNA);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
   if (moved) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(newX, newY));
-  if (sized)
-    SendMessage(hwnd, WM_SIZE, (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(newCx, newCy));
+  if (sized) {
+    RECT client{0, 0, newCx, newCy};
+    GetClientRect(hwnd, &client);
+    SendMessage(hwnd, WM_SIZE, (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                MAKELPARAM(client.right, client.bottom));
+  }
+  if (moved || sized || restacked || (flags & (SWP_FRAMECHANGED | SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
+    NotifyChanged(hwnd, before, wasVisible);
   if (!(flags & (SWP_NOACTIVATE | SWP_HIDEWINDOW)) && topLevel && window->queue->threadId == CurrentThreadId() &&
       IsWindow(hwnd))
     SetActiveWindow(hwnd);
@@ -180,6 +214,22 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
   return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+namespace platform {
+
+std::vector<HWND> ChildrenInZOrder(HWND parent) {
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  std::vector<std::shared_ptr<Window>> found;
+  for (const auto& w : SiblingsLocked(r, parent))
+    if (parent || !LookupLocked(r, w->parent)) found.push_back(w);
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return Above(*a, *b); });
+  std::vector<HWND> out;
+  for (const auto& w : found) out.push_back(w->hwnd);
+  return out;
+}
+
+}  // namespace platform
 
 HWND GetTopWindow(HWND parent) {
   Registry& r = WindowRegistry();

@@ -20,6 +20,7 @@
 #include "platform/kernel/WinTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 struct MSG {
   HWND hwnd;
@@ -301,5 +302,35 @@ void EndThreadQueue();
 int SuspendThreadQueue(DWORD threadId);
 int ResumeThreadQueue(DWORD threadId);
 void WaitWhileSuspended();
+
+}  // namespace platform
+namespace platform {
+
+// The window manager's part in these calls; src/platform/wm installs it.
+// Without it windows stay hidden, frameless and unpainted, as above.
+struct WindowManagerHooks {
+  // The widths of the frame around the client area of a window with these
+  // styles (left, top, right, bottom).
+  RECT (*nonClientInsets)(DWORD style, DWORD exStyle, bool child);
+  // Messages the kernel's DefWindowProc does not handle; *handled false
+  // leaves its answer, 0.
+  LRESULT (*defWindowProc)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
+  // A message made only when the thread's queue is otherwise empty
+  // (WM_NCPAINT, WM_PAINT), taken before the timers. Called with the
+  // thread's queue locked: it may not post, send or wait.
+  bool (*takeIdle)(DWORD threadId, HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* out);
+  void (*created)(HWND hwnd);
+  // After SetWindowPos or ShowWindow changed the window; oldRect is its
+  // window rectangle before, in screen coordinates.
+  void (*changed)(HWND hwnd, const RECT& oldRect, bool wasVisible);
+  // Before a window's handle is freed, after WM_NCDESTROY.
+  void (*destroyed)(HWND hwnd);
+};
+void SetWindowManagerHooks(const WindowManagerHooks* hooks);
+const WindowManagerHooks* WindowManager();
+// Wakes the thread's wait for messages (a paint became due).
+void WakeThreadQueue(DWORD threadId);
+// The windows with this parent (null: the top-level windows), top first.
+std::vector<HWND> ChildrenInZOrder(HWND parent);
 
 }  // namespace platform

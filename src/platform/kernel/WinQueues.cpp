@@ -118,6 +118,8 @@ Take TakeNext(Queue& queue, MSG* out, HWND filter, UINT filterMin, UINT filterMa
       *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, GetTickCount(), {0, 0}};
       return Take::Quit;
     }
+    if (const platform::WindowManagerHooks* wm = platform::WindowManager(); wm && wm->takeIdle)
+      if (wm->takeIdle(queue.threadId, filter, filterMin, filterMax, remove, out)) return Take::Message;
     std::int64_t now = platform::ClockMillis();
     Timer* best = nullptr;
     for (Timer& t : queue.timers) {
@@ -137,6 +139,10 @@ bool HasInputLocked(Queue& queue, HWND filter, UINT filterMin, UINT filterMax) {
   if (std::any_of(queue.posted.begin(), queue.posted.end(),
                   [&](const MSG& m) { return Matches(m, filter, filterMin, filterMax); }))
     return true;
+  if (const platform::WindowManagerHooks* wm = platform::WindowManager(); wm && wm->takeIdle) {
+    MSG paint;
+    if (wm->takeIdle(queue.threadId, filter, filterMin, filterMax, false, &paint)) return true;
+  }
   std::int64_t now = platform::ClockMillis();
   return std::any_of(queue.timers.begin(), queue.timers.end(), [&](const Timer& t) {
     return t.due <= now && TimerMatches(t, filter, filterMin, filterMax);
@@ -433,3 +439,7 @@ void WaitWhileSuspended() {
 }
 
 }  // namespace platform
+
+void platform::WakeThreadQueue(DWORD threadId) {
+  if (auto queue = QueueOfThread(threadId)) queue->waiter->Signal();
+}

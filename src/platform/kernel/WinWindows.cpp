@@ -14,6 +14,10 @@
 
 namespace platform::messages {
 
+namespace {
+std::atomic<const platform::WindowManagerHooks*> g_windowManager{nullptr};
+}  // namespace
+
 Registry& WindowRegistry() {
   static Registry* registry = new Registry;  // outlives every thread's exit
   return *registry;
@@ -115,6 +119,13 @@ LRESULT SendToOtherProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 }  // namespace platform::messages
+
+namespace platform {
+
+void SetWindowManagerHooks(const WindowManagerHooks* hooks) { messages::g_windowManager = hooks; }
+const WindowManagerHooks* WindowManager() { return messages::g_windowManager.load(); }
+
+}  // namespace platform
 
 using namespace platform::messages;
 
@@ -222,6 +233,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     slot.window = window;
   }
   HWND hwnd = window->hwnd;
+  if (const platform::WindowManagerHooks* wm = platform::WindowManager(); wm && wm->created) wm->created(hwnd);
   if (auto hook = t_createHook) {
     t_createHook = nullptr;
     hook(hwnd, t_createContext);
@@ -272,6 +284,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(window->title.size());
     }
     default:
+      if (const platform::WindowManagerHooks* wm = platform::WindowManager(); wm && wm->defWindowProc) {
+        bool handled = false;
+        LRESULT result = wm->defWindowProc(hwnd, message, wParam, lParam, &handled);
+        if (handled) return result;
+      }
       return 0;
   }
 }
@@ -297,6 +314,7 @@ BOOL DestroyWindow(HWND hwnd) {
                                &hwnd);
   for (HWND child : children) DestroyWindow(child);
   CallProc(hwnd, WM_NCDESTROY, 0, 0);
+  if (const platform::WindowManagerHooks* wm = platform::WindowManager(); wm && wm->destroyed) wm->destroyed(hwnd);
   RemoveTimersOf(window->queue, hwnd);
   Registry& r = WindowRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);

@@ -1,0 +1,287 @@
+// Update regions, WM_PAINT when the queue is otherwise empty, and the DCs
+// of windows and of the desktop.
+#include <algorithm>
+
+#include "platform/kernel/WinClock.h"
+#include "platform/wm/WinPaint.h"
+#include "platform/wm/WmState.h"
+
+namespace platform::wm {
+
+// A WM_PAINT for the first window of the thread (in creation order) that
+// waits to be painted. The queue of the thread is locked: nothing here
+// posts, sends or waits.
+bool TakeIdle(DWORD thread, HWND filter, UINT filterMin, UINT filterMax, bool, MSG* out) {
+  if (!(filterMin == 0 && filterMax == 0) && !(filterMin <= WM_PAINT && WM_PAINT <= filterMax)) return false;
+  State& s = Wm();
+  std::vector<std::pair<std::uint64_t, HWND>> due;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (auto& [hwnd, w] : s.windows)
+      if (w.thread == thread && (w.frame || !w.update.IsEmpty()) && (!filter || filter == hwnd))
+        due.push_back({w.order, hwnd});
+  }
+  std::sort(due.begin(), due.end());
+  for (auto& [order, hwnd] : due) {
+    if (!IsWindowVisible(hwnd)) continue;
+    *out = MSG{hwnd, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+HDC MakeDC(HWND hwnd, bool client, const gdi::Region* limit) {
+  State& s = Wm();
+  if (!s.started) return nullptr;
+  RECT origin = client ? ClientScreenRect(hwnd) : WindowRectOf(hwnd);
+  HDC dc = gdi::CreateSurfaceDC(s.screen, POINT{origin.left, origin.top}, hwnd);
+  gdi::Region visible = VisibleRegion(hwnd, client);
+  if (limit) visible.Intersect(*limit);
+  gdi::SetSystemClip(dc, &visible);
+  return dc;
+}
+
+// Adds (window coordinates) to the update region; with children, theirs too.
+void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, bool children) {
+  State& s = Wm();
+  RECT w = WindowRectOf(hwnd), c = ClientScreenRect(hwnd);
+  gdi::Region add;
+  if (client) {
+    add = *client;
+    add.Offset(c.left - w.left, c.top - w.top);
+    add.Intersect(RECT{c.left - w.left, c.top - w.top, c.right - w.left, c.bottom - w.top});
+  } else {
+    add = gdi::Region(RECT{c.left - w.left, c.top - w.top, c.right - w.left, c.bottom - w.top});
+  }
+  DWORD thread = 0;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.windows.find(hwnd);
+    if (it == s.windows.end()) return;
+    it->second.update.Union(add);
+    if (erase) it->second.erase = true;
+    if (frame) it->second.frame = true;
+    thread = it->second.thread;
+  }
+  platform::WakeThreadQueue(thread);
+  if (children)
+    for (HWND child : Children(hwnd)) {
+      RECT cr = WindowRectOf(child);
+      gdi::Region part = add;
+      part.Offset(w.left - cr.left, w.top - cr.top);
+      RECT cc = ClientScreenRect(child);
+      part.Offset(cr.left - cc.left, cr.top - cc.top);
+      Invalidate(child, &part, erase, frame, true);
+    }
+}
+
+void Validate(HWND hwnd, const gdi::Region* client) {
+  State& s = Wm();
+  RECT w = WindowRectOf(hwnd), c = ClientScreenRect(hwnd);
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto it = s.windows.find(hwnd);
+  if (it == s.windows.end()) return;
+  if (!client) {
+    it->second.update.Clear();
+    it->second.erase = false;
+    return;
+  }
+  gdi::Region cut = *client;
+  cut.Offset(c.left - w.left, c.top - w.top);
+  it->second.update.Subtract(cut);
+}
+
+bool Pending(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(Wm().mutex);
+  auto it = Wm().windows.find(hwnd);
+  return it != Wm().windows.end() && (it->second.frame || !it->second.update.IsEmpty());
+}
+
+}  // namespace
+}  // namespace platform::wm
+
+using namespace platform::wm;
+using platform::gdi::Region;
+
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
+  State& s = Wm();
+  if (!ps || !IsWindow(hwnd)) return nullptr;
+  *ps = PAINTSTRUCT{};
+  bool frame, erase;
+  Region update;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.windows.find(hwnd);
+    if (it == s.windows.end()) return nullptr;
+    frame = it->second.frame;
+    erase = it->second.erase;
+    update = it->second.update;
+    it->second.frame = false;
+    it->second.erase = false;
+    it->second.update.Clear();
+    it->second.lastPaint.clear();
+  }
+  if (frame) SendMessage(hwnd, WM_NCPAINT, 1, 0);
+  RECT w = WindowRectOf(hwnd), c = ClientScreenRect(hwnd);
+  update.Offset(w.left, w.top);  // to screen coordinates
+  update.Intersect(c);
+  HDC dc = MakeDC(hwnd, true, &update);
+  if (!dc) return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.windows.find(hwnd);
+    if (it != s.windows.end()) platform::gdi::FindDC(dc)->log = &it->second.lastPaint;
+  }
+  ps->hdc = dc;
+  RECT box = update.Box();
+  ps->rcPaint = update.IsEmpty() ? RECT{0, 0, 0, 0} : RECT{box.left - c.left, box.top - c.top, box.right - c.left, box.bottom - c.top};
+  ps->fErase = TRUE;
+  if (erase && !update.IsEmpty()) ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+  return dc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
+  if (!ps || !ps->hdc) return FALSE;
+  // The log pointer goes first: the window may be gone by now.
+  if (auto dc = platform::gdi::FindDC(ps->hdc)) dc->log = nullptr;
+  DeleteDC(ps->hdc);
+  return TRUE;
+}
+
+HDC GetDC(HWND hwnd) {
+  State& s = Wm();
+  if (!hwnd) {
+    if (!s.started) return nullptr;
+    return platform::gdi::CreateSurfaceDC(s.overlay, POINT{0, 0}, nullptr);
+  }
+  return IsWindow(hwnd) ? MakeDC(hwnd, true, nullptr) : nullptr;
+}
+
+HDC GetWindowDC(HWND hwnd) {
+  if (!hwnd) return GetDC(nullptr);
+  return IsWindow(hwnd) ? MakeDC(hwnd, false, nullptr) : nullptr;
+}
+
+int ReleaseDC(HWND, HDC dc) { return DeleteDC(dc) ? 1 : 0; }
+
+BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase) {
+  if (!hwnd) {
+    platform::wm::ExposeScreen(RECT{0, 0, Wm().width, Wm().height});
+    return TRUE;
+  }
+  if (!IsWindow(hwnd)) return FALSE;
+  if (rect) {
+    Region r(*rect);
+    Invalidate(hwnd, &r, erase != FALSE, false, false);
+  } else {
+    Invalidate(hwnd, nullptr, erase != FALSE, false, false);
+  }
+  return TRUE;
+}
+
+BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
+  if (!region) return InvalidateRect(hwnd, nullptr, erase);
+  auto r = platform::gdi::Find<platform::gdi::RegionObject>(reinterpret_cast<HGDIOBJ>(region), platform::gdi::Kind::Region);
+  if (!r || !IsWindow(hwnd)) return FALSE;
+  Invalidate(hwnd, &r->region, erase != FALSE, false, false);
+  return TRUE;
+}
+
+BOOL ValidateRect(HWND hwnd, LPCRECT rect) {
+  if (!IsWindow(hwnd)) return FALSE;
+  if (rect) {
+    Region r(*rect);
+    Validate(hwnd, &r);
+  } else {
+    Validate(hwnd, nullptr);
+  }
+  return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
+  State& s = Wm();
+  RECT w = WindowRectOf(hwnd), c = ClientScreenRect(hwnd);
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto it = s.windows.find(hwnd);
+  if (it == s.windows.end() || it->second.update.IsEmpty()) {
+    if (rect) *rect = RECT{0, 0, 0, 0};
+    return FALSE;
+  }
+  RECT box = it->second.update.Box();
+  int dx = c.left - w.left, dy = c.top - w.top;
+  if (rect) *rect = RECT{box.left - dx, box.top - dy, box.right - dx, box.bottom - dy};
+  return TRUE;
+}
+
+int GetUpdateRgn(HWND hwnd, HRGN region, BOOL) {
+  auto r = platform::gdi::Find<platform::gdi::RegionObject>(reinterpret_cast<HGDIOBJ>(region), platform::gdi::Kind::Region);
+  if (!r) return RGN_ERROR;
+  State& s = Wm();
+  RECT w = WindowRectOf(hwnd), c = ClientScreenRect(hwnd);
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto it = s.windows.find(hwnd);
+  if (it == s.windows.end()) return RGN_ERROR;
+  r->region = it->second.update;
+  r->region.Offset(w.left - c.left, w.top - c.top);
+  return r->region.Kind();
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  if (!IsWindow(hwnd)) return FALSE;
+  if (Pending(hwnd) && IsWindowVisible(hwnd)) SendMessage(hwnd, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
+BOOL RedrawWindow(HWND hwnd, LPCRECT rect, HRGN region, UINT flags) {
+  if (!hwnd) return InvalidateRect(nullptr, nullptr, TRUE);
+  if (!IsWindow(hwnd)) return FALSE;
+  bool children = (flags & RDW_ALLCHILDREN) != 0;
+  Region area;
+  const Region* limit = nullptr;
+  if (region) {
+    auto r = platform::gdi::Find<platform::gdi::RegionObject>(reinterpret_cast<HGDIOBJ>(region), platform::gdi::Kind::Region);
+    if (r) {
+      area = r->region;
+      limit = &area;
+    }
+  } else if (rect) {
+    area = Region(*rect);
+    limit = &area;
+  }
+  if (flags & RDW_INVALIDATE) Invalidate(hwnd, limit, (flags & RDW_ERASE) != 0, (flags & RDW_FRAME) != 0, children);
+  if (flags & RDW_VALIDATE) Validate(hwnd, limit);
+  if (flags & RDW_UPDATENOW) {
+    std::vector<HWND> order{hwnd};
+    if (children || !(flags & RDW_NOCHILDREN))
+      for (size_t i = 0; i < order.size(); ++i)
+        for (HWND c : Children(order[i])) order.push_back(c);
+    for (HWND w : order) UpdateWindow(w);
+  }
+  return TRUE;
+}
+
+BOOL ScrollWindow(HWND hwnd, int, int, LPCRECT, LPCRECT) { return InvalidateRect(hwnd, nullptr, TRUE); }
+
+namespace platform {
+
+gdi::Surface ScreenPixels() {
+  State& s = Wm();
+  gdi::Surface out = *s.screen;
+  for (size_t i = 0; i < out.pixels.size(); ++i) out.pixels[i] ^= s.overlay->pixels[i];
+  return out;
+}
+
+std::vector<gdi::PaintEntry> LastPaint(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(Wm().mutex);
+  auto it = Wm().windows.find(hwnd);
+  return it == Wm().windows.end() ? std::vector<gdi::PaintEntry>{} : it->second.lastPaint;
+}
+
+bool PaintPending() {
+  MSG msg;
+  return TakeIdle(GetCurrentThreadId(), nullptr, 0, 0, false, &msg);
+}
+
+}  // namespace platform

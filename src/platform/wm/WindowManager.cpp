@@ -1,0 +1,934 @@
+// Window tree, frames, hit testing, input routing and the move and size loop.
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/gdi/WinText.h"
+#include "platform/kernel/WinClock.h"
+#include "platform/wm/WinPaint.h"
+#include "platform/wm/WmState.h"
+
+namespace platform::wm {
+
+State& Wm() {
+  static State* state = new State;  // outlives every thread's exit
+  return *state;
+}
+
+namespace {
+
+constexpr int kFrame = 4, kDialogFrame = 3, kCaption = 18, kSmallCaption = 15, kButton = 16;
+
+bool Has(DWORD value, DWORD bits) { return (value & bits) == bits; }
+
+RECT Insets(DWORD style, DWORD exStyle, bool) {
+  RECT r{0, 0, 0, 0};
+  int frame = 0;
+  if (style & WS_THICKFRAME) frame = kFrame;
+  else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) frame = kDialogFrame;
+  else if (style & WS_BORDER) frame = 1;
+  if (exStyle & WS_EX_CLIENTEDGE) frame += 2;
+  else if (exStyle & WS_EX_STATICEDGE) frame += 1;
+  r.left = r.top = r.right = r.bottom = frame;
+  if (Has(style, WS_CAPTION)) r.top += (exStyle & WS_EX_TOOLWINDOW) ? kSmallCaption : kCaption;
+  return r;
+}
+
+DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+DWORD ExStyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE)); }
+bool IsChildStyle(HWND hwnd) { return (StyleOf(hwnd) & WS_CHILD) && GetParent(hwnd); }
+
+WNDCLASS ClassOf(HWND hwnd) {
+  WNDCLASS wc{};
+  char name[256];
+  if (GetClassName(hwnd, name, sizeof(name)) > 0) GetClassInfo(nullptr, name, &wc);
+  return wc;
+}
+
+}  // namespace
+
+RECT WindowRectOf(HWND hwnd) {
+  RECT r{0, 0, 0, 0};
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
+RECT ClientScreenRect(HWND hwnd) {
+  RECT w = WindowRectOf(hwnd);
+  RECT in = Insets(StyleOf(hwnd), ExStyleOf(hwnd), IsChildStyle(hwnd));
+  RECT c{w.left + in.left, w.top + in.top, w.right - in.right, w.bottom - in.bottom};
+  if (c.right < c.left) c.right = c.left;
+  if (c.bottom < c.top) c.bottom = c.top;
+  return c;
+}
+
+std::vector<HWND> Children(HWND parent) { return platform::ChildrenInZOrder(parent); }
+
+gdi::Region VisibleRegion(HWND hwnd, bool client) {
+  if (!IsWindowVisible(hwnd)) return gdi::Region();
+  State& s = Wm();
+  gdi::Region vis(client ? ClientScreenRect(hwnd) : WindowRectOf(hwnd));
+  vis.Intersect(RECT{0, 0, s.width, s.height});
+  if (client)
+    for (HWND child : Children(hwnd))
+      if (IsWindowVisible(child)) vis.Subtract(WindowRectOf(child));
+  // Up the tree: clipped to each parent's client area, less the siblings above.
+  for (HWND w = hwnd; w;) {
+    HWND parent = (StyleOf(w) & WS_CHILD) ? GetParent(w) : nullptr;
+    std::vector<HWND> siblings = Children(parent);
+    for (HWND sib : siblings) {
+      if (sib == w) break;
+      if (IsWindowVisible(sib)) vis.Subtract(WindowRectOf(sib));
+    }
+    if (!parent) break;
+    vis.Intersect(ClientScreenRect(parent));
+    w = parent;
+  }
+  return vis;
+}
+
+void ExposeScreen(const RECT& area) {
+  State& s = Wm();
+  RECT a = gdi::Intersect(area, RECT{0, 0, s.width, s.height});
+  if (gdi::Empty(a)) return;
+  gdi::Region desktop(a);
+  // Every visible window that the area touches repaints its part of it.
+  std::vector<HWND> stack = Children(nullptr);
+  std::vector<std::pair<HWND, RECT>> touched;
+  while (!stack.empty()) {
+    HWND w = stack.back();
+    stack.pop_back();
+    if (!IsWindowVisible(w)) continue;
+    RECT wr = WindowRectOf(w);
+    RECT hit = gdi::Intersect(wr, a);
+    if (gdi::Empty(hit)) continue;
+    if (!(StyleOf(w) & WS_CHILD)) desktop.Subtract(wr);
+    touched.push_back({w, RECT{hit.left - wr.left, hit.top - wr.top, hit.right - wr.left, hit.bottom - wr.top}});
+    for (HWND c : Children(w)) stack.push_back(c);
+  }
+  std::vector<DWORD> wake;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (auto& [w, r] : touched) {
+      auto it = s.windows.find(w);
+      if (it == s.windows.end()) continue;
+      it->second.update.Union(r);
+      it->second.erase = true;
+      it->second.frame = true;
+      wake.push_back(it->second.thread);
+    }
+  }
+  std::uint32_t color = gdi::ToPixel(GetSysColor(COLOR_DESKTOP));
+  for (const RECT& r : desktop.Rects())
+    for (int y = r.top; y < r.bottom; ++y)
+      std::fill(s.screen->Row(y) + r.left, s.screen->Row(y) + r.right, color);
+  for (DWORD t : wake) platform::WakeThreadQueue(t);
+}
+
+// ---- The frame ----
+
+void DrawFrame(HWND hwnd) {
+  DWORD style = StyleOf(hwnd), ex = ExStyleOf(hwnd);
+  RECT in = Insets(style, ex, IsChildStyle(hwnd));
+  if (in.left == 0 && in.top == 0) return;
+  HDC dc = GetWindowDC(hwnd);
+  RECT wr = WindowRectOf(hwnd);
+  RECT r{0, 0, wr.right - wr.left, wr.bottom - wr.top};
+  if ((style & WS_THICKFRAME) || (style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME)) {
+    int width = (style & WS_THICKFRAME) ? kFrame : kDialogFrame;
+    DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    for (int i = 2; i < width; ++i) {
+      FrameRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
+      InflateRect(&r, -1, -1);
+    }
+  } else if (style & WS_BORDER) {
+    FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+    InflateRect(&r, -1, -1);
+  }
+  if (Has(style, WS_CAPTION)) {
+    bool tool = (ex & WS_EX_TOOLWINDOW) != 0;
+    int h = tool ? kSmallCaption : kCaption;
+    RECT cap{r.left, r.top, r.right, r.top + h - 1};
+    HWND top = GetAncestorTopLevel(hwnd);
+    bool active = top && GetActiveWindow() == top;
+    FillRect(dc, &cap, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    RECT line{r.left, r.top + h - 1, r.right, r.top + h};
+    FillRect(dc, &line, GetSysColorBrush(COLOR_3DFACE));
+    int right = cap.right - 2;
+    if (style & WS_SYSMENU) {
+      RECT b{right - (h - 4), cap.top + 2, right, cap.bottom - 2};
+      DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+      right = b.left - 2;
+      if (style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX)) {
+        RECT mx{right - (h - 4), b.top, right, b.bottom};
+        DrawFrameControl(dc, &mx, DFC_CAPTION,
+                         (IsZoomed(hwnd) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) |
+                             ((style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));
+        RECT mn{mx.left - (h - 4), b.top, mx.left, b.bottom};
+        DrawFrameControl(dc, &mn, DFC_CAPTION, DFCS_CAPTIONMIN | ((style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
+        right = mn.left - 2;
+      }
+    }
+    char title[256];
+    GetWindowText(hwnd, title, sizeof(title));
+    HFONT font = CreateFont(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    HFONT old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    RECT text{cap.left + 4, cap.top, right, cap.bottom};
+    DrawText(dc, title, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    r.top += h;
+  }
+  if (ex & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
+  else if (ex & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+  ReleaseDC(hwnd, dc);
+}
+
+namespace {
+
+LRESULT HitTest(HWND hwnd, POINT p) {
+  RECT w = WindowRectOf(hwnd);
+  if (!PtInRect(&w, p)) return HTNOWHERE;
+  RECT c = ClientScreenRect(hwnd);
+  if (PtInRect(&c, p)) return HTCLIENT;
+  DWORD style = StyleOf(hwnd), ex = ExStyleOf(hwnd);
+  RECT in = Insets(style, ex, IsChildStyle(hwnd));
+  int frame = in.left;
+  if ((style & WS_THICKFRAME) && !IsZoomed(hwnd)) {
+    bool left = p.x < w.left + frame, right = p.x >= w.right - frame;
+    bool top = p.y < w.top + frame, bottom = p.y >= w.bottom - frame;
+    bool nearLeft = p.x < w.left + kButton, nearRight = p.x >= w.right - kButton;
+    bool nearTop = p.y < w.top + kButton, nearBottom = p.y >= w.bottom - kButton;
+    if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
+    if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
+    if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;
+    if ((bottom && nearRight) || (right && nearBottom)) return HTBOTTOMRIGHT;
+    if (left) return HTLEFT;
+    if (right) return HTRIGHT;
+    if (top) return HTTOP;
+    if (bottom) return HTBOTTOM;
+  }
+  if (Has(style, WS_CAPTION)) {
+    int h = (ex & WS_EX_TOOLWINDOW) ? kSmallCaption : kCaption;
+    int frameOnly = (style & WS_THICKFRAME) ? kFrame : (style & WS_DLGFRAME) ? kDialogFrame : 1;
+    int top = w.top + frameOnly;
+    if (p.y >= top && p.y < top + h) {
+      int right = w.right - frameOnly - 2;
+      if (style & WS_SYSMENU) {
+        if (p.x >= right - (h - 4)) return HTCLOSE;
+        right -= (h - 4) + 2;
+        if (style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX)) {
+          if (p.x >= right - (h - 4)) return HTMAXBUTTON;
+          if (p.x >= right - 2 * (h - 4)) return HTMINBUTTON;
+        }
+      }
+      return HTCAPTION;
+    }
+  }
+  return HTBORDER;
+}
+
+// ---- The move and size loop ----
+
+void ClampTrack(HWND hwnd, RECT* r, LRESULT hit) {
+  MINMAXINFO mmi{};
+  State& s = Wm();
+  mmi.ptMaxSize = POINT{s.width, s.height};
+  mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  mmi.ptMaxTrackSize = POINT{s.width + 12, s.height + 12};
+  SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  int w = std::clamp<int>(r->right - r->left, mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x);
+  int h = std::clamp<int>(r->bottom - r->top, mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y);
+  bool fromLeft = hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT;
+  bool fromTop = hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT;
+  if (fromLeft) r->left = r->right - w;
+  else r->right = r->left + w;
+  if (fromTop) r->top = r->bottom - h;
+  else r->bottom = r->top + h;
+}
+
+WPARAM SizingEdge(LRESULT hit) {
+  switch (hit) {
+    case HTLEFT: return 1;
+    case HTRIGHT: return 2;
+    case HTTOP: return 3;
+    case HTTOPLEFT: return 4;
+    case HTTOPRIGHT: return 5;
+    case HTBOTTOM: return 6;
+    case HTBOTTOMLEFT: return 7;
+    case HTBOTTOMRIGHT: return 8;
+    default: return 0;
+  }
+}
+
+// Runs the loop: follows the mouse until the button goes up (or the loop
+// is cancelled), moving or sizing the window with every move. The handler
+// of WM_MOVING or WM_SIZING may change the rectangle.
+void MoveSizeLoop(HWND hwnd, LRESULT hit, POINT start) {
+  RECT original = WindowRectOf(hwnd);
+  HWND parent = (StyleOf(hwnd) & WS_CHILD) ? GetParent(hwnd) : nullptr;
+  SendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+  SetCapture(hwnd);
+  bool moving = hit == HTCAPTION;
+  for (;;) {
+    MSG msg;
+    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (GetCapture() != hwnd || !IsWindow(hwnd)) break;
+      if (!ModalLoopStep(hwnd)) break;
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (msg.message == WM_MOUSEMOVE && msg.hwnd == hwnd) {
+      POINT p;
+      GetCursorPos(&p);
+      int dx = p.x - start.x, dy = p.y - start.y;
+      RECT r = original;
+      if (moving) {
+        OffsetRect(&r, dx, dy);
+        SendMessage(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+      } else {
+        if (hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT) r.left += dx;
+        if (hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT) r.right += dx;
+        if (hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT) r.top += dy;
+        if (hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT) r.bottom += dy;
+        ClampTrack(hwnd, &r, hit);
+        SendMessage(hwnd, WM_SIZING, SizingEdge(hit), reinterpret_cast<LPARAM>(&r));
+      }
+      POINT origin{r.left, r.top};
+      if (parent) ScreenToClient(parent, &origin);
+      SetWindowPos(hwnd, nullptr, origin.x, origin.y, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE | (moving ? SWP_NOSIZE : 0));
+      continue;
+    }
+    if (msg.message == WM_LBUTTONUP || msg.message == WM_CANCELMODE) {
+      if (msg.message == WM_CANCELMODE) DispatchMessage(&msg);
+      break;
+    }
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+      POINT origin{original.left, original.top};
+      if (parent) ScreenToClient(parent, &origin);
+      SetWindowPos(hwnd, nullptr, origin.x, origin.y, original.right - original.left,
+                   original.bottom - original.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      break;
+    }
+    if (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MBUTTONDBLCLK) continue;  // the loop owns the mouse
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  if (GetCapture() == hwnd) ReleaseCapture();
+  if (IsWindow(hwnd)) SendMessage(hwnd, WM_EXITSIZEMOVE, 0, 0);
+}
+
+LRESULT DefProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+  *handled = true;
+  switch (message) {
+    case WM_NCHITTEST: return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCPAINT:
+      DrawFrame(hwnd);
+      return 0;
+    case WM_NCACTIVATE:
+      DrawFrame(hwnd);
+      return TRUE;
+    case WM_ERASEBKGND: {
+      WNDCLASS wc = ClassOf(hwnd);
+      if (!wc.hbrBackground) return 0;
+      RECT r;
+      GetClientRect(hwnd, &r);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, wc.hbrBackground);
+      return 1;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_SETCURSOR: {
+      if (LOWORD(lParam) == HTCLIENT) {
+        WNDCLASS wc = ClassOf(hwnd);
+        if (wc.hCursor) SetCursor(wc.hCursor);
+      }
+      return FALSE;
+    }
+    case WM_MOUSEACTIVATE: return MA_ACTIVATE;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hwnd);
+      SendMessage(hwnd, WM_NCACTIVATE, LOWORD(wParam) != WA_INACTIVE, 0);
+      return 0;
+    case WM_NCLBUTTONDOWN: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      switch (wParam) {
+        case HTCAPTION: SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam); break;
+        case HTLEFT: case HTRIGHT: case HTTOP: case HTBOTTOM:
+        case HTTOPLEFT: case HTTOPRIGHT: case HTBOTTOMLEFT: case HTBOTTOMRIGHT:
+          SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE + SizingEdge(static_cast<LRESULT>(wParam)), lParam);
+          break;
+        default: break;
+      }
+      (void)p;
+      return 0;
+    }
+    case WM_NCLBUTTONUP:
+      if (wParam == HTCLOSE) SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      else if (wParam == HTMAXBUTTON) SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+      else if (wParam == HTMINBUTTON) SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
+      return 0;
+    case WM_NCLBUTTONDBLCLK:
+      if (wParam == HTCAPTION && (StyleOf(hwnd) & WS_MAXIMIZEBOX))
+        SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+      return 0;
+    case WM_SYSCOMMAND: {
+      UINT command = static_cast<UINT>(wParam) & 0xFFF0;
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (command == SC_MOVE) MoveSizeLoop(hwnd, HTCAPTION, p);
+      else if (command == SC_SIZE) {
+        static const LRESULT kHits[] = {HTNOWHERE, HTLEFT, HTRIGHT, HTTOP, HTTOPLEFT, HTTOPRIGHT, HTBOTTOM, HTBOTTOMLEFT, HTBOTTOMRIGHT};
+        MoveSizeLoop(hwnd, kHits[std::min<WPARAM>(wParam & 0xF, 8)], p);
+      } else if (command == SC_CLOSE) SendMessage(hwnd, WM_CLOSE, 0, 0);
+      else if (command == SC_MINIMIZE) ShowWindow(hwnd, SW_MINIMIZE);
+      else if (command == SC_MAXIMIZE) ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+      else if (command == SC_RESTORE) ShowWindow(hwnd, SW_RESTORE);
+      return 0;
+    }
+    case WM_CANCELMODE:
+      if (GetCapture() == hwnd) ReleaseCapture();
+      return 0;
+    case WM_GETDLGCODE: return 0;
+    default:
+      *handled = false;
+      return 0;
+  }
+}
+
+void Created(HWND hwnd) {
+  State& s = Wm();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    WindowState& w = s.windows[hwnd];
+    w.thread = GetCurrentThreadId();
+    w.order = s.nextOrder++;
+    w.frame = true;
+    w.erase = true;
+    RECT r = WindowRectOf(hwnd);
+    w.update = gdi::Region(RECT{0, 0, r.right - r.left, r.bottom - r.top});
+  }
+  if (IsWindowVisible(hwnd)) ExposeScreen(WindowRectOf(hwnd));
+}
+
+void Changed(HWND hwnd, const RECT& oldRect, bool wasVisible) {
+  RECT now = WindowRectOf(hwnd);
+  bool visible = IsWindowVisible(hwnd) != 0;
+  if (wasVisible) ExposeScreen(oldRect);
+  if (visible) ExposeScreen(now);
+  if (!visible) {
+    State& s = Wm();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.focus == hwnd || (s.focus && IsChild(hwnd, s.focus))) s.focus = nullptr;
+  }
+  WINDOWPOS pos{hwnd, nullptr, 0, 0, now.right - now.left, now.bottom - now.top, 0};
+  POINT origin{now.left, now.top};
+  if (HWND parent = (StyleOf(hwnd) & WS_CHILD) ? GetParent(hwnd) : nullptr) ScreenToClient(parent, &origin);
+  pos.x = origin.x;
+  pos.y = origin.y;
+  SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+}
+
+void Destroyed(HWND hwnd) {
+  RECT r = WindowRectOf(hwnd);
+  bool visible = IsWindowVisible(hwnd) != 0;
+  State& s = Wm();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.windows.erase(hwnd);
+    if (s.capture == hwnd) s.capture = nullptr;
+    if (s.focus == hwnd) s.focus = nullptr;
+    if (s.lastClick.hwnd == hwnd) s.lastClick = Click{};
+  }
+  if (visible && !(StyleOf(hwnd) & WS_CHILD)) ExposeScreen(r);
+  else if (visible) ExposeScreen(r);
+}
+
+
+const WindowManagerHooks kHooks = {Insets, DefProc, TakeIdle, Created, Changed, Destroyed};
+
+// Routing: the deepest visible, enabled window under the point.
+HWND Deepest(HWND parent, POINT p) {
+  for (HWND w : Children(parent)) {
+    if (!IsWindowVisible(w)) continue;
+    RECT r = WindowRectOf(w);
+    if (!PtInRect(&r, p)) continue;
+    RECT c = ClientScreenRect(w);
+    if (PtInRect(&c, p))
+      if (HWND inner = Deepest(w, p)) return inner;
+    return w;
+  }
+  return nullptr;
+}
+
+
+WPARAM KeyFlags() {
+  State& s = Wm();
+  WPARAM f = 0;
+  if (s.keys[VK_LBUTTON] & 0x80) f |= MK_LBUTTON;
+  if (s.keys[VK_RBUTTON] & 0x80) f |= MK_RBUTTON;
+  if (s.keys[0x04] & 0x80) f |= MK_MBUTTON;
+  if (s.keys[VK_SHIFT] & 0x80) f |= MK_SHIFT;
+  if (s.keys[VK_CONTROL] & 0x80) f |= MK_CONTROL;
+  return f;
+}
+
+// Delivers one mouse event: message is the client message (WM_MOUSEMOVE,
+// WM_LBUTTONDOWN, ...).
+void RouteMouse(UINT message, POINT p) {
+  State& s = Wm();
+  HWND capture;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.cursor = p;
+    s.messagePos = static_cast<DWORD>(MAKELONG(static_cast<SHORT>(p.x), static_cast<SHORT>(p.y)));
+    capture = s.capture;
+  }
+  HWND target = capture;
+  LRESULT hit = HTCLIENT;
+  if (!target) {
+    target = Deepest(nullptr, p);
+    while (target) {
+      if (!IsWindowEnabled(target)) return;
+      hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+      if (hit != HTTRANSPARENT) break;
+      target = (StyleOf(target) & WS_CHILD) ? GetParent(target) : nullptr;
+    }
+    if (!target) return;
+    SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(hit, message));
+  }
+  bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+  if (down && !capture) {
+    HWND top = GetAncestorTopLevel(target);
+    if (top && GetActiveWindow() != top) {
+      LRESULT ma = SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, message));
+      if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) SetActiveWindow(top);
+      if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return;
+    }
+  }
+  // Double clicks: the second press of a button on the same window, soon
+  // enough and near enough.
+  bool client = hit == HTCLIENT;
+  if (down) {
+    DWORD now = GetTickCount();
+    bool dbl;
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      const Click& c = s.lastClick;
+      dbl = c.hwnd == target && c.message == message && now - c.time <= GetDoubleClickTime() &&
+            std::abs(c.at.x - p.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+            std::abs(c.at.y - p.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+      s.lastClick = dbl ? Click{} : Click{target, message, now, p};
+    }
+    if (dbl && (!client || (ClassOf(target).style & CS_DBLCLKS))) message += 2;  // ..DOWN -> ..DBLCLK
+  }
+  if (client) {
+    POINT c = p;
+    ScreenToClient(target, &c);
+    PostMessage(target, message, KeyFlags(), MAKELPARAM(c.x, c.y));
+  } else {
+    PostMessage(target, message - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), MAKELPARAM(p.x, p.y));
+  }
+}
+
+}  // namespace
+}  // namespace platform::wm
+
+using namespace platform::wm;
+
+namespace platform {
+
+void StartWindowManager(int width, int height) {
+  State& s = Wm();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.started) return;
+    s.started = true;
+    s.width = width;
+    s.height = height;
+    s.workArea = RECT{0, 0, width, height};
+    s.screen = std::make_shared<gdi::Surface>(width, height, gdi::ToPixel(GetSysColor(COLOR_DESKTOP)));
+    s.overlay = std::make_shared<gdi::Surface>(width, height, 0);
+  }
+  SetWindowManagerHooks(&kHooks);
+}
+
+bool WindowManagerStarted() {
+  std::lock_guard<std::mutex> lock(Wm().mutex);
+  return Wm().started;
+}
+
+void SetDisplayOps(const DisplayOps& ops) {
+  std::lock_guard<std::mutex> lock(Wm().mutex);
+  Wm().display = ops;
+}
+
+bool ModalLoopStep(HWND) {
+  DisplayOps ops;
+  {
+    std::lock_guard<std::mutex> lock(Wm().mutex);
+    ops = Wm().display;
+  }
+  MSG msg;
+  if (PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) return true;
+  if (ops.waitInput) return ops.waitInput(ops.context);
+  return WaitMessage() != FALSE;
+}
+
+void InjectMouseMove(POINT screen) { RouteMouse(WM_MOUSEMOVE, screen); }
+
+void InjectMouseButton(MouseButton button, bool down, POINT screen) {
+  int vk = button == MouseButton::Left ? VK_LBUTTON : button == MouseButton::Right ? VK_RBUTTON : 0x04;
+  {
+    std::lock_guard<std::mutex> lock(Wm().mutex);
+    Wm().keys[vk] = down ? 0x80 : 0;
+  }
+  UINT base = button == MouseButton::Left ? WM_LBUTTONDOWN : button == MouseButton::Right ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+  RouteMouse(down ? base : base + 1, screen);
+}
+
+void InjectKey(UINT vk, bool down) {
+  State& s = Wm();
+  HWND target;
+  bool alt;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    BYTE& k = s.keys[vk & 0xFF];
+    k = down ? static_cast<BYTE>(0x80 | ((k & 1) ^ 1)) : static_cast<BYTE>(k & 1);
+    target = s.focus;
+    alt = (s.keys[VK_MENU] & 0x80) != 0;
+  }
+  if (!target) target = GetActiveWindow();
+  if (!target) return;
+  bool sys = alt || vk == VK_MENU || vk == 0x79;
+  UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  LPARAM lp = 1 | (down ? 0 : static_cast<LPARAM>(0xC0000000u));
+  PostMessage(target, message, vk, lp);
+}
+
+void InjectChar(char32_t character) {
+  HWND target;
+  {
+    std::lock_guard<std::mutex> lock(Wm().mutex);
+    target = Wm().focus;
+  }
+  if (!target) target = GetActiveWindow();
+  if (target) PostMessage(target, WM_CHAR, static_cast<WPARAM>(character), 1);
+}
+
+}  // namespace platform
+
+int GetSystemMetrics(int index) {
+  State& s = Wm();
+  switch (index) {
+    case SM_CXSCREEN: case SM_CXFULLSCREEN: case SM_CXMAXIMIZED: return s.width;
+    case SM_CYSCREEN: return s.height;
+    case SM_CYFULLSCREEN: return s.height - 18;
+    case SM_CYMAXIMIZED: return s.height;
+    case SM_CXMAXTRACK: return s.width + 12;
+    case SM_CYMAXTRACK: return s.height + 12;
+    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: return 16;
+    case SM_CYVTHUMB: case SM_CXHTHUMB: return 16;
+    case SM_CYCAPTION: return 18;
+    case SM_CYSMCAPTION: return 15;
+    case SM_CXBORDER: case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
+    case SM_CXFRAME: case SM_CYFRAME: return 4;
+    case SM_CXEDGE: case SM_CYEDGE: return 2;
+    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
+    case SM_CXSMICON: case SM_CYSMICON: return 16;
+    case SM_CYMENU: case SM_CYMENUSIZE: case SM_CXMENUSIZE: return 18;
+    case SM_CXSIZE: case SM_CYSIZE: return 18;
+    case SM_CXSMSIZE: case SM_CYSMSIZE: return 12;
+    case SM_CXMIN: return 112;
+    case SM_CYMIN: return 27;
+    case SM_CXMINTRACK: return 112;
+    case SM_CYMINTRACK: return 27;
+    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
+    case SM_CXDRAG: case SM_CYDRAG: return 4;
+    case SM_CMOUSEBUTTONS: return 3;
+    case SM_SWAPBUTTON: return 0;
+    default: return 0;
+  }
+}
+
+BOOL SystemParametersInfo(UINT action, UINT, LPVOID data, UINT) {
+  State& s = Wm();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  switch (action) {
+    case SPI_GETWORKAREA:
+      if (!data) return FALSE;
+      *static_cast<RECT*>(data) = s.workArea;
+      return TRUE;
+    case SPI_SETWORKAREA:
+      if (!data) return FALSE;
+      s.workArea = *static_cast<RECT*>(data);
+      return TRUE;
+    case SPI_GETDRAGFULLWINDOWS:
+      if (!data) return FALSE;
+      *static_cast<BOOL*>(data) = TRUE;
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+UINT GetDoubleClickTime() { return 500; }
+
+HWND GetWindow(HWND hwnd, UINT command) {
+  if (!IsWindow(hwnd)) return nullptr;
+  if (command == GW_CHILD) {
+    std::vector<HWND> c = Children(hwnd);
+    return c.empty() ? nullptr : c.front();
+  }
+  if (command == GW_OWNER) return (StyleOf(hwnd) & WS_CHILD) ? nullptr : GetParent(hwnd);
+  HWND parent = (StyleOf(hwnd) & WS_CHILD) ? GetParent(hwnd) : nullptr;
+  std::vector<HWND> sibs = Children(parent);
+  auto it = std::find(sibs.begin(), sibs.end(), hwnd);
+  if (it == sibs.end()) return nullptr;
+  switch (command) {
+    case GW_HWNDFIRST: return sibs.front();
+    case GW_HWNDLAST: return sibs.back();
+    case GW_HWNDNEXT: return it + 1 == sibs.end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV: return it == sibs.begin() ? nullptr : *(it - 1);
+    default: return nullptr;
+  }
+}
+
+HWND GetDesktopWindow() { return nullptr; }
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
+  if (!proc) return FALSE;
+  for (HWND c : Children(parent)) {
+    if (!IsWindow(c)) continue;
+    if (!proc(c, lParam)) return FALSE;
+    if (!EnumChildWindows(c, proc, lParam)) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL IsChild(HWND parent, HWND hwnd) {
+  for (HWND w = hwnd; w && (StyleOf(w) & WS_CHILD);) {
+    w = GetParent(w);
+    if (w == parent) return TRUE;
+  }
+  return FALSE;
+}
+
+HWND GetAncestorTopLevel(HWND hwnd) {
+  HWND w = hwnd;
+  while (w && (StyleOf(w) & WS_CHILD) && GetParent(w)) w = GetParent(w);
+  return IsWindow(w) ? w : nullptr;
+}
+
+BOOL ClientToScreen(HWND hwnd, LPPOINT p) {
+  if (!IsWindow(hwnd) || !p) return FALSE;
+  RECT c = ClientScreenRect(hwnd);
+  p->x += c.left;
+  p->y += c.top;
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT p) {
+  if (!IsWindow(hwnd) || !p) return FALSE;
+  RECT c = ClientScreenRect(hwnd);
+  p->x -= c.left;
+  p->y -= c.top;
+  return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
+  POINT a{0, 0}, b{0, 0};
+  if (from) ClientToScreen(from, &a);
+  if (to) ClientToScreen(to, &b);
+  int dx = a.x - b.x, dy = a.y - b.y;
+  for (UINT i = 0; points && i < count; ++i) {
+    points[i].x += dx;
+    points[i].y += dy;
+  }
+  return MAKELONG(static_cast<SHORT>(dx), static_cast<SHORT>(dy));
+}
+
+HWND WindowFromPoint(POINT p) { return Deepest(nullptr, p); }
+
+HWND ChildWindowFromPoint(HWND parent, POINT p) {
+  POINT s = p;
+  ClientToScreen(parent, &s);
+  RECT c = ClientScreenRect(parent);
+  if (!PtInRect(&c, s)) return nullptr;
+  for (HWND w : Children(parent)) {
+    RECT r = WindowRectOf(w);
+    if (PtInRect(&r, s)) return w;
+  }
+  return parent;
+}
+
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD exStyle) {
+  if (!rect) return FALSE;
+  RECT in = Insets(style, exStyle, (style & WS_CHILD) != 0);
+  rect->left -= in.left;
+  rect->top -= in.top;
+  rect->right += in.right;
+  rect->bottom += in.bottom;
+  return TRUE;
+}
+
+HWND SetCapture(HWND hwnd) {
+  State& s = Wm();
+  HWND old;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    old = s.capture;
+    s.capture = IsWindow(hwnd) ? hwnd : nullptr;
+  }
+  if (old && old != hwnd && IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+  return old;
+}
+
+BOOL ReleaseCapture() {
+  State& s = Wm();
+  HWND old;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    old = s.capture;
+    s.capture = nullptr;
+  }
+  if (old && IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+  return TRUE;
+}
+
+HWND GetCapture() {
+  std::lock_guard<std::mutex> lock(Wm().mutex);
+  return Wm().capture;
+}
+
+HWND SetFocus(HWND hwnd) {
+  State& s = Wm();
+  if (hwnd && !IsWindow(hwnd)) return nullptr;
+  HWND old;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    old = s.focus;
+    if (old == hwnd) return old;
+    s.focus = hwnd;
+  }
+  if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  if (hwnd) {
+    HWND top = GetAncestorTopLevel(hwnd);
+    if (top && GetActiveWindow() != top) SetActiveWindow(top);
+    SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  }
+  return old;
+}
+
+HWND GetFocus() {
+  std::lock_guard<std::mutex> lock(Wm().mutex);
+  return IsWindow(Wm().focus) ? Wm().focus : nullptr;
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+  if (!IsWindow(hwnd)) return FALSE;
+  DWORD style = StyleOf(hwnd);
+  bool wasDisabled = (style & WS_DISABLED) != 0;
+  if (wasDisabled == !enable) return wasDisabled;
+  SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(enable ? (style & ~static_cast<DWORD>(WS_DISABLED)) : (style | WS_DISABLED)));
+  if (!enable) {
+    if (GetFocus() == hwnd) SetFocus(nullptr);
+    if (GetCapture() == hwnd) ReleaseCapture();
+  }
+  SendMessage(hwnd, WM_ENABLE, enable, 0);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) { return IsWindow(hwnd) && !(StyleOf(hwnd) & WS_DISABLED); }
+
+BOOL GetCursorPos(LPPOINT p) {
+  if (!p) return FALSE;
+  std::lock_guard<std::mutex> lock(Wm().mutex);
+  *p = Wm().cursor;
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  std::lock_guard<std::mutex> lock(Wm().mutex);
+  Wm().cursor = POINT{x, y};
+  return TRUE;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  std::lock_guard<std::mutex> lock(Wm().mutex);
+  HCURSOR old = Wm().cursorShape;
+  Wm().cursorShape = cursor;
+  return old;
+}
+
+HCURSOR GetCursor() {
+  std::lock_guard<std::mutex> lock(Wm().mutex);
+  return Wm().cursorShape;
+}
+
+SHORT GetKeyState(int key) {
+  std::lock_guard<std::mutex> lock(Wm().mutex);
+  BYTE k = Wm().keys[key & 0xFF];
+  return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 1));
+}
+
+SHORT GetAsyncKeyState(int key) { return static_cast<SHORT>(GetKeyState(key) & 0x8000); }
+
+DWORD GetMessagePos() {
+  std::lock_guard<std::mutex> lock(Wm().mutex);
+  return Wm().messagePos;
+}
+
+namespace {
+struct Deferred {
+  std::vector<WINDOWPOS> moves;
+};
+std::mutex& DeferMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<HDWP, std::unique_ptr<Deferred>>& DeferTable() {
+  static auto* t = new std::map<HDWP, std::unique_ptr<Deferred>>;
+  return *t;
+}
+}  // namespace
+
+HDWP BeginDeferWindowPos(int) {
+  static std::uintptr_t next = 1;
+  std::lock_guard<std::mutex> lock(DeferMutex());
+  HDWP h = reinterpret_cast<HDWP>(next++);
+  DeferTable()[h] = std::make_unique<Deferred>();
+  return h;
+}
+
+HDWP DeferWindowPos(HDWP info, HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  std::lock_guard<std::mutex> lock(DeferMutex());
+  auto it = DeferTable().find(info);
+  if (it == DeferTable().end() || !IsWindow(hwnd)) return nullptr;
+  it->second->moves.push_back(WINDOWPOS{hwnd, insertAfter, x, y, cx, cy, flags});
+  return info;
+}
+
+BOOL EndDeferWindowPos(HDWP info) {
+  std::unique_ptr<Deferred> d;
+  {
+    std::lock_guard<std::mutex> lock(DeferMutex());
+    auto it = DeferTable().find(info);
+    if (it == DeferTable().end()) return FALSE;
+    d = std::move(it->second);
+    DeferTable().erase(it);
+  }
+  BOOL ok = TRUE;
+  for (const WINDOWPOS& p : d->moves)
+    if (IsWindow(p.hwnd) && !SetWindowPos(p.hwnd, p.hwndInsertAfter, p.x, p.y, p.cx, p.cy, p.flags)) ok = FALSE;
+  return ok;
+}

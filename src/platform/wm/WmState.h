@@ -1,0 +1,67 @@
+#pragma once
+// The window manager's state, shared by its sources. Internal to wm/.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/gdi/GdiObjects.h"
+#include "platform/wm/WinWindowManager.h"
+
+namespace platform::wm {
+
+struct WindowState {
+  DWORD thread = 0;
+  std::uint64_t order = 0;   // creation order: parents paint before children
+  gdi::Region update;        // window coordinates (the window's top-left is 0, 0)
+  bool erase = false;
+  bool frame = false;        // WM_NCPAINT due
+  std::vector<gdi::PaintEntry> lastPaint;
+};
+
+struct Click {
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  DWORD time = 0;
+  POINT at{0, 0};
+};
+
+// Lock order: never call into the kernel (send, post, look windows up)
+// while holding the mutex, except through the registry-only calls.
+struct State {
+  std::mutex mutex;
+  bool started = false;
+  int width = 1024;
+  int height = 768;
+  RECT workArea{0, 0, 1024, 768};
+  std::shared_ptr<gdi::Surface> screen;
+  std::shared_ptr<gdi::Surface> overlay;
+  std::map<HWND, WindowState> windows;
+  std::uint64_t nextOrder = 0;
+  POINT cursor{0, 0};
+  DWORD messagePos = 0;
+  HWND capture = nullptr;
+  HWND focus = nullptr;
+  HCURSOR cursorShape = nullptr;
+  BYTE keys[256] = {};
+  Click lastClick;
+  DisplayOps display{nullptr, nullptr};
+};
+
+State& Wm();
+
+// Geometry helpers (WindowManager.cpp).
+RECT WindowRectOf(HWND hwnd);
+RECT ClientScreenRect(HWND hwnd);
+// The part of a window that shows on the screen (screen coordinates):
+// the client area or the whole window, less its children (client) and
+// every window above it.
+gdi::Region VisibleRegion(HWND hwnd, bool client);
+std::vector<HWND> Children(HWND parent);  // top first
+void DrawFrame(HWND hwnd);
+// Marks a screen area for repainting on every window it touches, and fills
+// the desktop's part of it at once.
+void ExposeScreen(const RECT& area);
+bool TakeIdle(DWORD thread, HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* out);
+
+}  // namespace platform::wm
