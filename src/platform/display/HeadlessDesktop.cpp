@@ -1,0 +1,198 @@
+#include "platform/display/HeadlessDesktop.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "platform/gdi/WinImages.h"
+#include "platform/gdi/WinText.h"
+#include "platform/kernel/WinClock.h"
+
+namespace platform {
+
+HeadlessDesktop::HeadlessDesktop(int width, int height) {
+  if (!IsVirtualClock()) UseVirtualClock(946684800);  // 2000-01-01
+  StartWindowManager(width, height);
+  SetDisplayOps(DisplayOps{&HeadlessDesktop::WaitInput, this});
+  EnsureMessageQueue();
+}
+
+HeadlessDesktop::~HeadlessDesktop() { SetDisplayOps(DisplayOps{nullptr, nullptr}); }
+
+bool HeadlessDesktop::WaitInput(void* context) {
+  auto* self = static_cast<HeadlessDesktop*>(context);
+  if (self->next_ >= self->script_.size()) {
+    ++self->unexpectedModals_;
+    return false;
+  }
+  std::function<void()> step = self->script_[self->next_++];
+  step();
+  return true;
+}
+
+int HeadlessDesktop::Pump() {
+  int total = 0;
+  for (;;) {
+    int n = PumpMessages();
+    total += n;
+    if (n == 0) return total;
+  }
+}
+
+void HeadlessDesktop::Advance(DWORD ms) {
+  Pump();
+  for (DWORD i = 0; i < ms; ++i) {
+    AdvanceClock(1);
+    Pump();
+  }
+}
+
+void HeadlessDesktop::Route(std::function<void()> input) {
+  input();
+  Pump();
+}
+
+void HeadlessDesktop::Move(POINT at) {
+  Route([at] { InjectMouseMove(at); });
+}
+
+void HeadlessDesktop::Press(POINT at, MouseButton button) {
+  Route([at, button] {
+    InjectMouseMove(at);
+    InjectMouseButton(button, true, at);
+  });
+}
+
+void HeadlessDesktop::Release(POINT at, MouseButton button) {
+  Route([at, button] { InjectMouseButton(button, false, at); });
+}
+
+void HeadlessDesktop::Click(POINT at, MouseButton button) {
+  Press(at, button);
+  Release(at, button);
+}
+
+void HeadlessDesktop::DoubleClick(POINT at) {
+  Click(at);
+  AdvanceClock(50);
+  Click(at);
+}
+
+void HeadlessDesktop::Key(UINT vk, std::vector<UINT> modifiers) {
+  Route([vk, modifiers] {
+    for (UINT m : modifiers) InjectKey(m, true);
+    InjectKey(vk, true);
+    char32_t c = vk == VK_RETURN ? U'\r' : vk == VK_TAB ? U'\t' : vk == VK_ESCAPE ? 0x1B : vk == VK_BACK ? 8
+                 : vk == VK_SPACE ? U' ' : 0;
+    bool typed = std::find(modifiers.begin(), modifiers.end(), static_cast<UINT>(VK_CONTROL)) == modifiers.end() &&
+                 std::find(modifiers.begin(), modifiers.end(), static_cast<UINT>(VK_MENU)) == modifiers.end();
+    if (c && typed) InjectChar(c);
+    InjectKey(vk, false);
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) InjectKey(*it, false);
+  });
+}
+
+void HeadlessDesktop::Type(const std::string& utf8) {
+  Route([utf8] {
+    size_t pos = 0;
+    while (pos < utf8.size()) InjectChar(NextCodePoint(utf8.data(), utf8.size(), &pos));
+  });
+}
+
+void HeadlessDesktop::Drag(POINT from, POINT to, int steps) {
+  if (steps < 1) steps = 1;
+  for (int i = 1; i <= steps; ++i) {
+    POINT p{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+    Script([p] { InjectMouseMove(p); });
+  }
+  Script([to] { InjectMouseButton(MouseButton::Left, false, to); });
+  Press(from);
+  // Without a modal loop the script is still pending: deliver it directly.
+  while (next_ < script_.size()) {
+    script_[next_++]();
+    Pump();
+  }
+}
+
+void HeadlessDesktop::Script(std::function<void()> step) { script_.push_back(std::move(step)); }
+
+namespace {
+
+void Describe(HWND hwnd, int depth, std::ostringstream& out) {
+  char cls[128] = "", text[256] = "";
+  GetClassName(hwnd, cls, sizeof(cls));
+  GetWindowText(hwnd, text, sizeof(text));
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  out << std::string(static_cast<size_t>(depth) * 2, ' ') << cls << " \"" << text << "\" id=" << GetWindowLong(hwnd, GWLP_ID)
+      << " (" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")"
+      << (IsWindowVisible(hwnd) ? "" : " hidden") << (IsWindowEnabled(hwnd) ? "" : " disabled") << "\n";
+  for (HWND child : ChildrenInZOrder(hwnd)) Describe(child, depth + 1, out);
+}
+
+}  // namespace
+
+std::string HeadlessDesktop::WindowTree() const {
+  std::ostringstream out;
+  for (HWND top : ChildrenInZOrder(nullptr)) Describe(top, 0, out);
+  return out.str();
+}
+
+ControlInfo HeadlessDesktop::Control(HWND parent, int id) const {
+  ControlInfo info;
+  for (HWND child : ChildrenInZOrder(parent))
+    if (GetWindowLong(child, GWLP_ID) == id) {
+      info.hwnd = child;
+      break;
+    }
+  if (!info.hwnd) return info;
+  char cls[128] = "";
+  GetClassName(info.hwnd, cls, sizeof(cls));
+  info.className = cls;
+  int n = GetWindowTextLength(info.hwnd);
+  std::string text(static_cast<size_t>(n) + 1, '\0');
+  GetWindowText(info.hwnd, text.data(), n + 1);
+  text.resize(static_cast<size_t>(n));
+  info.text = text;
+  RECT r{};
+  GetWindowRect(info.hwnd, &r);
+  POINT a{r.left, r.top}, b{r.right, r.bottom};
+  ScreenToClient(parent, &a);
+  ScreenToClient(parent, &b);
+  info.rect = RECT{a.x, a.y, b.x, b.y};
+  info.visible = IsWindowVisible(info.hwnd) != FALSE;
+  info.enabled = IsWindowEnabled(info.hwnd) != FALSE;
+  return info;
+}
+
+COLORREF HeadlessDesktop::Pixel(int x, int y) const {
+  gdi::Surface s = ScreenPixels();
+  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
+  return gdi::ToColor(s.At(x, y));
+}
+
+namespace {
+bool Save(const gdi::Surface& screen, const RECT& r, const std::string& path) {
+  auto bitmap = std::make_shared<gdi::Bitmap>();
+  RECT c = gdi::Intersect(r, RECT{0, 0, screen.width, screen.height});
+  bitmap->surface->Resize(c.right - c.left, c.bottom - c.top);
+  for (int y = c.top; y < c.bottom; ++y)
+    for (int x = c.left; x < c.right; ++x) bitmap->surface->Row(y - c.top)[x - c.left] = screen.At(x, y);
+  HBITMAP h = reinterpret_cast<HBITMAP>(gdi::AddObject(bitmap));
+  bool ok = SaveBitmapPng(h, path.c_str());
+  DeleteObject(h);
+  return ok;
+}
+}  // namespace
+
+bool HeadlessDesktop::Snapshot(const std::string& path) const {
+  gdi::Surface s = ScreenPixels();
+  return Save(s, RECT{0, 0, s.width, s.height}, path);
+}
+
+bool HeadlessDesktop::Snapshot(HWND hwnd, const std::string& path) const {
+  RECT r{};
+  if (!GetWindowRect(hwnd, &r)) return false;
+  return Save(ScreenPixels(), r, path);
+}
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+#pragma once
+// The headless desktop: a virtual screen and the virtual clock, with input
+// that goes through the real routing (hit testing, capture, focus), for
+// tests of windows. One per process at a time.
+//
+// Modal loops (the move and size loop, dialogs) run the one pump and take
+// their input from a script queued beforehand (Drag, or Script). A modal
+// loop that would wait with no script left ends at once and is counted as
+// an unexpected modal, so a test never hangs.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/GdiObjects.h"
+#include "platform/wm/WinPaint.h"
+#include "platform/wm/WinWindowManager.h"
+
+namespace platform {
+
+struct ControlInfo {
+  HWND hwnd = nullptr;
+  std::string className;
+  std::string text;
+  RECT rect{};  // in the parent's client coordinates
+  bool visible = false;
+  bool enabled = false;
+};
+
+class HeadlessDesktop {
+ public:
+  explicit HeadlessDesktop(int width = 1024, int height = 768);
+  ~HeadlessDesktop();
+  HeadlessDesktop(const HeadlessDesktop&) = delete;
+  HeadlessDesktop& operator=(const HeadlessDesktop&) = delete;
+
+  // Serves the calling thread's queue until it is idle (paints included);
+  // answers the number of messages handled.
+  int Pump();
+  // Moves the virtual clock on by ms, one millisecond at a time, pumping
+  // after each step, so timers fire in due order.
+  void Advance(DWORD ms);
+
+  // Input, in screen coordinates; each pumps afterwards.
+  void Move(POINT at);
+  void Press(POINT at, MouseButton button = MouseButton::Left);
+  void Release(POINT at, MouseButton button = MouseButton::Left);
+  void Click(POINT at, MouseButton button = MouseButton::Left);
+  void DoubleClick(POINT at);
+  // A key with modifiers (VK_SHIFT, VK_CONTROL, VK_MENU held around it),
+  // with the character it types for Enter, Tab, Esc, Backspace and Space.
+  void Key(UINT vk, std::vector<UINT> modifiers = {});
+  // Types a UTF-8 text, one WM_CHAR per character.
+  void Type(const std::string& utf8);
+  // Presses at from, then moves in steps to to and releases; the moves
+  // and the release go to the modal loop that the press starts, if any.
+  void Drag(POINT from, POINT to, int steps = 4);
+  // A step for a modal loop to run when it waits for input.
+  void Script(std::function<void()> step);
+  int UnexpectedModals() const { return unexpectedModals_; }
+
+  // Inspectors.
+  std::string WindowTree() const;
+  ControlInfo Control(HWND parent, int id) const;
+  std::vector<gdi::PaintEntry> LastPaint(HWND hwnd) const { return platform::LastPaint(hwnd); }
+  COLORREF Pixel(int x, int y) const;
+  // PNG of the screen or of one window's rectangle.
+  bool Snapshot(const std::string& path) const;
+  bool Snapshot(HWND hwnd, const std::string& path) const;
+
+ private:
+  static bool WaitInput(void* self);
+  void Route(std::function<void()> input);
+
+  std::vector<std::function<void()>> script_;
+  size_t next_ = 0;
+  int unexpectedModals_ = 0;
+};
+
+}  // namespace platform

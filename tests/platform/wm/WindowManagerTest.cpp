@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/afx/AfxWnd.h"
+#include "platform/display/HeadlessDesktop.h"
+#include "platform/gdi/WinImages.h"
+#include "platform/gdi/WinText.h"
+#include "platform/kernel/WinClock.h"
+
+namespace {
+
+struct Event {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+// Every window of these tests is of one class whose procedure notes what
+// it gets and runs the test's own handler first.
+std::vector<Event> g_events;
+std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)> g_handler;
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  g_events.push_back(Event{hwnd, message, wParam, lParam});
+  LRESULT result = 0;
+  if (g_handler && g_handler(hwnd, message, wParam, lParam, &result)) return result;
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+const char* ClassName(bool dblclks) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = Proc;
+    wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+    wc.lpszClassName = "WmTestPlain";
+    RegisterClass(&wc);
+    wc.style = CS_DBLCLKS;
+    wc.lpszClassName = "WmTestDbl";
+    RegisterClass(&wc);
+    registered = true;
+  }
+  return dblclks ? "WmTestDbl" : "WmTestPlain";
+}
+
+class WindowManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    desktop_ = std::make_unique<platform::HeadlessDesktop>();
+    g_events.clear();
+    g_handler = nullptr;
+  }
+  void TearDown() override {
+    for (HWND w : made_)
+      if (IsWindow(w)) DestroyWindow(w);
+    desktop_->Pump();
+    g_handler = nullptr;
+    EXPECT_EQ(desktop_->UnexpectedModals(), 0);
+    desktop_.reset();
+  }
+  HWND Make(int x, int y, int cx, int cy, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, bool dbl = false,
+            HWND parent = nullptr, int id = 0) {
+    HWND w = CreateWindowEx(0, ClassName(dbl), "Test window", style, x, y, cx, cy, parent,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    made_.push_back(w);
+    return w;
+  }
+  std::vector<UINT> Messages(HWND hwnd, std::vector<UINT> only) const {
+    std::vector<UINT> out;
+    for (const Event& e : g_events)
+      if (e.hwnd == hwnd && std::find(only.begin(), only.end(), e.message) != only.end()) out.push_back(e.message);
+    return out;
+  }
+  std::unique_ptr<platform::HeadlessDesktop> desktop_;
+  std::vector<HWND> made_;
+};
+
+TEST_F(WindowManager, ClientAreaSitsInsideTheFrameAndCaption) {
+  HWND w = Make(100, 50, 300, 200);
+  RECT window, client;
+  GetWindowRect(w, &window);
+  GetClientRect(w, &client);
+  RECT expected{100, 50, 400, 250};
+  EXPECT_TRUE(EqualRect(&window, &expected));
+  RECT adjusted = client;
+  AdjustWindowRectEx(&adjusted, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  EXPECT_EQ(adjusted.right - adjusted.left, 300);
+  EXPECT_EQ(adjusted.bottom - adjusted.top, 200);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  EXPECT_EQ(origin.x, 100 + GetSystemMetrics(SM_CXFRAME));
+  EXPECT_EQ(origin.y, 50 + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION));
+  HWND child = Make(10, 20, 50, 30, WS_CHILD | WS_VISIBLE, false, w, 7);
+  RECT cr;
+  GetWindowRect(child, &cr);
+  EXPECT_EQ(cr.left, origin.x + 10);
+  EXPECT_EQ(cr.top, origin.y + 20);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+  RECT work;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_EQ(work.right, 1024);
+}
+
+TEST_F(WindowManager, MouseInputIsHitTestedThenCursorThenTheMessage) {
+  HWND w = Make(100, 100, 200, 150);
+  desktop_->Pump();
+  g_events.clear();
+  POINT inside{200, 180};
+  desktop_->Click(inside);
+  std::vector<UINT> seen = Messages(w, {WM_NCHITTEST, WM_SETCURSOR, WM_LBUTTONDOWN, WM_LBUTTONUP});
+  auto down = std::find(seen.begin(), seen.end(), static_cast<UINT>(WM_LBUTTONDOWN));
+  ASSERT_NE(down, seen.end());
+  ASSERT_GE(down - seen.begin(), 2);
+  EXPECT_EQ(*(down - 2), static_cast<UINT>(WM_NCHITTEST));
+  EXPECT_EQ(*(down - 1), static_cast<UINT>(WM_SETCURSOR));
+  // The press activated the window and gave it the focus.
+  EXPECT_EQ(GetActiveWindow(), w);
+  EXPECT_EQ(GetFocus(), w);
+  // The caption is HTCAPTION, the close box HTCLOSE, the left border HTLEFT.
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(r.left + 30, r.top + 10)), HTCAPTION);
+  EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(r.right - 10, r.top + 12)), HTCLOSE);
+  EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(r.left + 1, r.top + 60)), HTLEFT);
+  EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(r.right - 1, r.bottom - 1)), HTBOTTOMRIGHT);
+}
+
+TEST_F(WindowManager, CapturedMouseGivesNegativeCoordinatesThatReadBackNegative) {
+  HWND w = Make(300, 300, 200, 150);
+  desktop_->Pump();
+  SetCapture(w);
+  g_events.clear();
+  desktop_->Move(POINT{10, 20});  // far left of and above the client area
+  ReleaseCapture();
+  bool found = false;
+  for (const Event& e : g_events)
+    if (e.hwnd == w && e.message == WM_MOUSEMOVE) {
+      POINT client{10, 20};
+      ScreenToClient(w, &client);
+      EXPECT_EQ(GET_X_LPARAM(e.lParam), client.x);
+      EXPECT_EQ(GET_Y_LPARAM(e.lParam), client.y);
+      EXPECT_LT(GET_X_LPARAM(e.lParam), 0);
+      found = true;
+    }
+  EXPECT_TRUE(found);
+  // A window moved off the left of the screen reports a negative position.
+  SetWindowPos(w, nullptr, -40, -8, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  int moves = 0;
+  for (const Event& e : g_events) {
+    if (e.hwnd != w || e.message != WM_MOVE) continue;
+    EXPECT_EQ(GET_X_LPARAM(e.lParam), -40);
+    EXPECT_EQ(GET_Y_LPARAM(e.lParam), -8);
+    ++moves;
+  }
+  EXPECT_EQ(moves, 1);
+}
+
+TEST_F(WindowManager, DoubleClicksNeedTheClassStyleInTheClientButNotInTheFrame) {
+  HWND plain = Make(50, 50, 200, 150);
+  HWND dbl = Make(400, 50, 200, 150, WS_OVERLAPPEDWINDOW | WS_VISIBLE, true);
+  desktop_->Pump();
+  g_events.clear();
+  desktop_->DoubleClick(POINT{150, 150});
+  desktop_->DoubleClick(POINT{500, 150});
+  EXPECT_EQ(Messages(plain, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}),
+            (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
+  EXPECT_EQ(Messages(dbl, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}));
+  // Too slow is two clicks.
+  g_events.clear();
+  desktop_->Click(POINT{500, 150});
+  desktop_->Advance(GetDoubleClickTime() + 1);
+  desktop_->Click(POINT{500, 150});
+  EXPECT_EQ(Messages(dbl, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
+  // In the frame, double clicks always come (and the caption one maximises).
+  g_handler = [](HWND, UINT m, WPARAM, LPARAM, LRESULT*) { return m == WM_SYSCOMMAND; };
+  g_events.clear();
+  RECT r;
+  GetWindowRect(plain, &r);
+  desktop_->DoubleClick(POINT{r.left + 40, r.top + 10});
+  EXPECT_EQ(Messages(plain, {WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK}),
+            (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK}));
+}
+
+TEST_F(WindowManager, DraggedCaptionMovesThroughTheLoopWithTheHandlersRectangle) {
+  HWND w = Make(100, 100, 200, 150);
+  desktop_->Pump();
+  // The handler keeps the window's top at 80 or lower.
+  g_handler = [](HWND, UINT m, WPARAM, LPARAM l, LRESULT* result) {
+    if (m != WM_MOVING) return false;
+    RECT* r = reinterpret_cast<RECT*>(l);
+    if (r->top < 80) OffsetRect(r, 0, 80 - r->top);
+    *result = TRUE;
+    return true;
+  };
+  g_events.clear();
+  desktop_->Drag(POINT{150, 110}, POINT{250, 60});
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 200);
+  EXPECT_EQ(r.top, 80);
+  std::vector<UINT> loop = Messages(w, {WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE});
+  EXPECT_EQ(loop, (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
+  EXPECT_FALSE(Messages(w, {WM_MOVING}).empty());
+  EXPECT_FALSE(Messages(w, {WM_WINDOWPOSCHANGED}).empty());
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(WindowManager, SizingBorderResizesWithinTheMinimumTrack) {
+  HWND w = Make(100, 100, 200, 150);
+  desktop_->Pump();
+  g_handler = [](HWND, UINT m, WPARAM, LPARAM l, LRESULT*) {
+    if (m == WM_GETMINMAXINFO) reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = POINT{180, 120};
+    return false;
+  };
+  RECT r;
+  GetWindowRect(w, &r);
+  desktop_->Drag(POINT{r.right - 1, r.top + 70}, POINT{r.right - 100, r.top + 70});
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, 180);
+  EXPECT_FALSE(Messages(w, {WM_SIZING}).empty());
+}
+
+TEST_F(WindowManager, PaintComesOnlyWhenTheQueueIsOtherwiseEmptyAndBeforeTimers) {
+  HWND w = Make(10, 10, 100, 100);
+  desktop_->Pump();
+  g_events.clear();
+  InvalidateRect(w, nullptr, TRUE);
+  SetTimer(w, 5, 10, nullptr);
+  PostMessage(w, WM_USER + 1, 0, 0);
+  PostMessage(w, WM_USER + 2, 0, 0);
+  PostMessage(w, WM_TIMER, 99, 0);  // a posted WM_TIMER is an ordinary message
+  desktop_->Advance(10);
+  KillTimer(w, 5);
+  std::vector<Event> order;
+  for (const Event& e : g_events)
+    if (e.hwnd == w && (e.message == WM_PAINT || e.message == WM_TIMER || e.message >= WM_USER)) order.push_back(e);
+  ASSERT_EQ(order.size(), 5u);
+  EXPECT_EQ(order[0].message, static_cast<UINT>(WM_USER + 1));
+  EXPECT_EQ(order[1].message, static_cast<UINT>(WM_USER + 2));
+  EXPECT_EQ(order[2].message, static_cast<UINT>(WM_TIMER));
+  EXPECT_EQ(order[2].wParam, 99u);
+  EXPECT_EQ(order[3].message, static_cast<UINT>(WM_PAINT));
+  EXPECT_EQ(order[4].message, static_cast<UINT>(WM_TIMER));
+  EXPECT_EQ(order[4].wParam, 5u);
+  // Painted means validated: nothing more to paint.
+  EXPECT_FALSE(platform::PaintPending());
+}
+
+TEST_F(WindowManager, TimersFireInDueOrderOnTheVirtualClock) {
+  HWND w = Make(10, 10, 100, 100, WS_OVERLAPPEDWINDOW);
+  std::vector<WPARAM> fired;
+  g_handler = [&fired](HWND, UINT m, WPARAM wp, LPARAM, LRESULT*) {
+    if (m == WM_TIMER) fired.push_back(wp);
+    return m == WM_TIMER;
+  };
+  SetTimer(w, 1, 30, nullptr);
+  SetTimer(w, 2, 20, nullptr);
+  SetTimer(w, 3, 50, nullptr);
+  desktop_->Advance(60);
+  EXPECT_EQ(fired, (std::vector<WPARAM>{2, 1, 2, 3, 1, 2}));
+}
+
+TEST_F(WindowManager, SendInsideSendRunsAtOnceAndRedrawUpdateNowPaintsAtOnce) {
+  HWND a = Make(10, 10, 100, 100), b = Make(200, 10, 100, 100);
+  desktop_->Pump();
+  std::vector<std::string> trace;
+  g_handler = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m == WM_USER + 5) {
+      trace.push_back(h == a ? "a in" : "b in");
+      if (h == a) SendMessage(b, WM_USER + 5, 0, 0);
+      trace.push_back(h == a ? "a out" : "b out");
+      return true;
+    }
+    return false;
+  };
+  SendMessage(a, WM_USER + 5, 0, 0);
+  EXPECT_EQ(trace, (std::vector<std::string>{"a in", "b in", "b out", "a out"}));
+  g_events.clear();
+  RedrawWindow(a, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  EXPECT_EQ(Messages(a, {WM_PAINT}).size(), 1u);  // before any pump
+}
+
+TEST_F(WindowManager, CrossThreadSendsAreServedDuringTheMoveLoop) {
+  HWND w = Make(100, 100, 200, 150);
+  desktop_->Pump();
+  std::thread other;
+  LRESULT answer = 0;
+  g_handler = [](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_USER + 9) return false;
+    *r = 42;
+    return true;
+  };
+  desktop_->Script([&] { other = std::thread([&] { answer = SendMessage(w, WM_USER + 9, 0, 0); }); });
+  // The loop serves the send while it waits for the next step.
+  desktop_->Script([&] {
+    while (answer == 0) {
+      platform::PumpMessages();
+      std::this_thread::yield();
+    }
+  });
+  desktop_->Script([] { platform::InjectMouseButton(platform::MouseButton::Left, false, POINT{150, 110}); });
+  desktop_->Press(POINT{150, 110});
+  other.join();
+  EXPECT_EQ(answer, 42);
+}
+
+TEST_F(WindowManager, XorOnTheDesktopTwiceErasesEvenOverRepaintedWindows) {
+  HWND w = Make(100, 100, 200, 150);
+  desktop_->Pump();
+  platform::gdi::Surface before = platform::ScreenPixels();
+  HDC screen = GetDC(nullptr);
+  RECT tracker{120, 90, 260, 200};
+  DrawFocusRect(screen, &tracker);
+  HBRUSH gray = GetSysColorBrush(COLOR_3DSHADOW);
+  HBRUSH old = SelectObject(screen, gray);
+  PatBlt(screen, 150, 120, 4, 60, PATINVERT);
+  EXPECT_NE(platform::ScreenPixels().pixels, before.pixels);
+  InvalidateRect(w, nullptr, TRUE);  // the window repaints under the tracker
+  desktop_->Pump();
+  PatBlt(screen, 150, 120, 4, 60, PATINVERT);
+  DrawFocusRect(screen, &tracker);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(platform::ScreenPixels().pixels, before.pixels);
+}
+
+TEST_F(WindowManager, PaintLogKeepsTheLastPaint) {
+  HWND w = Make(100, 100, 200, 150);
+  g_handler = [](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT r{5, 5, 60, 25};
+    FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetBkMode(dc, TRANSPARENT);
+    TextOut(dc, 8, 8, "Hello", 5);
+    EndPaint(h, &ps);
+    return true;
+  };
+  desktop_->Pump();
+  std::vector<platform::gdi::PaintEntry> log = desktop_->LastPaint(w);
+  // The background erase of BeginPaint, then the handler's calls.
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].primitive, "FillRect");
+  EXPECT_EQ(log[0].color, GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(log[1].primitive, "FillRect");
+  EXPECT_EQ(log[1].color, GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(log[1].rect.left, 5);
+  EXPECT_EQ(log[2].text, "Hello");
+  POINT o{5, 5};
+  ClientToScreen(w, &o);
+  EXPECT_EQ(desktop_->Pixel(o.x, o.y), GetSysColor(COLOR_HIGHLIGHT));
+}
+
+// A window of the class library that destroys itself, and deletes itself
+// afterwards, from inside a nested modal loop run by its own handler.
+class SelfDestroying : public CWnd {
+ public:
+  static int deleted;
+  void PostNcDestroy() override {
+    ++deleted;
+    delete this;
+  }
+};
+int SelfDestroying::deleted = 0;
+
+TEST_F(WindowManager, WindowDestroyedInsideItsNestedModalLoopIsDeletedAfterItsHandlersReturn) {
+  auto* wnd = new SelfDestroying;
+  ASSERT_TRUE(wnd->CreateEx(0, nullptr, "Self", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150, nullptr, nullptr));
+  HWND hwnd = wnd->m_hWnd;
+  desktop_->Pump();
+  SelfDestroying::deleted = 0;
+  // The caption press runs the move loop inside the window's own
+  // WM_NCLBUTTONDOWN handling; the script destroys the window meanwhile.
+  desktop_->Script([hwnd] { DestroyWindow(hwnd); });
+  desktop_->Press(POINT{150, 110});
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(SelfDestroying::deleted, 1);
+  // The stale handle reaches nothing, even when a new window takes its slot.
+  HWND fresh = Make(10, 10, 50, 50);
+  EXPECT_NE(fresh, hwnd);
+  EXPECT_EQ(SendMessage(hwnd, WM_USER, 0, 0), 0);
+}
+
+TEST_F(WindowManager, SnapshotOfASampleWindowIsWrittenToTheBuildFolder) {
+  HWND w = Make(40, 40, 320, 200, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
+  SetWindowText(w, "Sample");
+  HWND ok = Make(230, 140, 70, 24, WS_CHILD | WS_VISIBLE, false, w, IDOK);
+  g_handler = [ok](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m != WM_PAINT || h != ok) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT r;
+    GetClientRect(h, &r);
+    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH);
+    SetBkMode(dc, TRANSPARENT);
+    DrawText(dc, "OK", -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    EndPaint(h, &ps);
+    return true;
+  };
+  desktop_->Pump();
+  const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
+  std::string path = std::string(dir ? dir : ".") + "/sample-window.png";
+  ASSERT_TRUE(desktop_->Snapshot(w, path));
+  platform::DibImage image;
+  ASSERT_TRUE(platform::ReadPng(path.c_str(), &image));
+  EXPECT_EQ(image.width, 320);
+  EXPECT_EQ(image.height, 200);
+  platform::ControlInfo info = desktop_->Control(w, IDOK);
+  EXPECT_EQ(info.hwnd, ok);
+  EXPECT_EQ(info.rect.left, 230);
+  EXPECT_TRUE(info.visible);
+  EXPECT_NE(desktop_->WindowTree().find("\"Sample\""), std::string::npos);
+}
+
+}  // namespace
