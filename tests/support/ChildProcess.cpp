@@ -102,7 +102,8 @@ int Child::Wait(int ms) {
       m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       return m_status;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    platform::PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return -1;
 }
@@ -110,6 +111,15 @@ int Child::Wait(int ms) {
 void Child::Say(const std::string& line) {
   std::string text = line + "\n";
   if (write(m_in, text.data(), text.size()) < 0) { /* the child is gone */ }
+}
+
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done() && std::chrono::steady_clock::now() < until) {
+    platform::PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
 }
 
 int RunProgram(std::vector<std::string> args, std::string* output, int ms) {

@@ -1,6 +1,7 @@
 #pragma once
 // A second process for the tests: zelctl (or any program), its standard
 // output read line by line while this thread keeps serving its messages.
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -39,6 +40,10 @@ class Child {
   int m_status = -1;
   bool m_eof = false;
 };
+
+// Serves this thread's messages until done() or ms real milliseconds have
+// passed; answers done().
+bool PumpUntil(const std::function<bool()>& done, int ms = 10000);
 
 // Runs a program to its end; its output and exit code.
 int RunProgram(std::vector<std::string> args, std::string* output = nullptr, int ms = 20000);

@@ -394,7 +394,10 @@ struct Listener {
   std::size_t count = 0, received = 0;
   HWND hwnd = nullptr;
   bool stall = false;
+  bool destroy = false;
 } g_listener;
+
+constexpr UINT kDestroyMessage = WM_APP + 2;
 
 LRESULT CALLBACK ListenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_COPYDATA) return DefWindowProc(hwnd, message, wParam, lParam);
@@ -415,7 +418,12 @@ LRESULT CALLBACK ListenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
                             reinterpret_cast<LPARAM>(&reply));
     PrintLine("sent back " + std::to_string(r));
   }
-  if (g_listener.count && ++g_listener.received >= g_listener.count) PostQuitMessage(0);
+  if (g_listener.count && ++g_listener.received >= g_listener.count) {
+    if (g_listener.destroy)
+      PostThreadMessage(GetCurrentThreadId(), kDestroyMessage, 0, 0);
+    else
+      PostQuitMessage(0);
+  }
   return g_listener.result;
 }
 
@@ -438,6 +446,7 @@ int Listen(const Args& args) {
                 static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(g_listener.hwnd)));
   PrintLine(line);
   g_listener.stall = args.Has("stall");
+  g_listener.destroy = args.Has("destroy");
   if (args.Has("send-to")) {
     std::string bytes;
     if (!Data(args.Get("data"), &bytes)) return kUsage;
@@ -447,7 +456,14 @@ int Listen(const Args& args) {
     PrintLine("result " + std::to_string(r));
   }
   MSG msg;
-  while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+  while (GetMessage(&msg, nullptr, 0, 0)) {
+    if (msg.message == kDestroyMessage && !msg.hwnd) {
+      DestroyWindow(g_listener.hwnd);
+      PrintLine("destroyed");
+      continue;
+    }
+    DispatchMessage(&msg);
+  }
   DestroyWindow(g_listener.hwnd);
   return kOk;
 }
@@ -527,7 +543,7 @@ int Usage() {
       "  serve SERVICE TOPIC[,TOPIC...] [TOPIC|ITEM=VALUE...] [--stall=ITEM] [--exit-on=ITEM]\n"
       "        [--execute-fail] [--count=N]\n"
       "  copydata (--title=TITLE | --handle=H) DWDATA DATA\n"
-      "  listen TITLE [--result=N] [--send-back=DATA] [--count=N] [--send-to=H --data=DATA] [--stall]\n"
+      "  listen TITLE [--result=N] [--send-back=DATA] [--count=N] [--send-to=H --data=DATA] [--stall] [--destroy]\n"
       "  single-instance [FILE] [--spawn]\n",
       stderr);
   return kUsage;

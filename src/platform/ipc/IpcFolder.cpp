@@ -129,7 +129,8 @@ std::uint8_t ClaimProcessNumber(const std::string& folder, int* lockFd) {
 }
 
 bool ProcessAlive(const std::string& folder, std::uint8_t n) {
-  int fd = open(LockPath(folder, n).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  // Made when missing, so that a claimer and this look at one file.
+  int fd = OpenLock(LockPath(folder, n));
   if (fd < 0) return false;
   // A shared lock is granted only while no live owner holds the exclusive
   // one; holding it keeps claimers out while the stale socket goes.
