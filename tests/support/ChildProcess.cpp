@@ -1,6 +1,8 @@
 #include "support/ChildProcess.h"
 
 #include "platform/kernel/WinMessages.h"
+#include "platform/system/WinFiles.h"
+#include "support/TempHome.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,8 +15,6 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace testsupport {
 
@@ -33,7 +33,11 @@ Child::Child(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+  // The child lives in this process's home (the tests move it without the
+  // environment).
+  std::vector<std::string> environment = ChildEnvironment(platform::ConfigDir());
+  std::vector<char*> envp = ChildEnvp(environment);
+  if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   close(in[0]);

@@ -66,15 +66,19 @@ int OpenLock(const std::string& path) {
 }  // namespace
 
 std::string IpcFolder(std::string* error) {
+  // One root for everything ($ZEL_HOME, or a test's home): the folder is in it.
+  FileRoots roots = CurrentFileRoots();
   std::string folder;
-  if (!Env("ZEL_HOME").empty()) {
-    folder = Env("ZEL_HOME") + "/ipc";
+  if (!roots.config.empty() && roots == RootsUnder(roots.config, roots.temp)) {
+    folder = roots.config + "/ipc";
   } else if (!Env("XDG_RUNTIME_DIR").empty()) {
     folder = Env("XDG_RUNTIME_DIR") + "/zel";
+  } else if (!roots.config.empty()) {
+    EnsurePrivateDir(roots.config);
+    folder = roots.config + "/ipc";
   } else {
-    std::string config = ConfigDir();
-    EnsurePrivateDir(config);
-    folder = config + "/ipc";
+    *error = "no folder for the inter-program interfaces (no home)";
+    return "";
   }
   if (!CheckFolder(folder, error)) return "";
   return folder;
