@@ -419,7 +419,7 @@ void RemoveContact(BCContact* record) {
   int kind = record->GetListKind();
   if (listed) CloseContactWindows(record, 0);
   if (IsSpecialListKind(kind)) record->SaveStoredEvents();
-  CloseUserConnections(record->m_number);
+  CloseUserConnections(record);
   if (kind != KIND_FOUND) {
     mainwnd::RemoveContact(record);
     TakeOut(g_Contacts, record);
@@ -462,7 +462,7 @@ void DeleteContact(BCContact* record, int forGood, int keepAddressBook) {
   }
   if (!forGood) return;
   RefuseUnreadRequests(record);
-  CloseUserConnections(record->m_number);
+  CloseUserConnections(record);
   g_OwnerDatabase.Remove(record, static_cast<std::int32_t>(record->m_number), 1);
   if (g_CurrentOwner) g_CurrentOwner->DeleteStoredMessages(record->m_number);
   RemoveSavedUnreadEvents(record);

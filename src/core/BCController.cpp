@@ -144,7 +144,7 @@ void UnlockOwner() {
 // ---- networking ------------------------------------------------------------------
 
 int StopNetworking(int stopOnly) {
-  PeerSideStop();
+  PeerSideStop(!stopOnly);
   if (g_Session) {
     g_Session->Stop();
     delete g_Session;

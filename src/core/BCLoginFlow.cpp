@@ -10,6 +10,7 @@
 #include "core/BCCoreOps.h"
 #include "core/BCOwners.h"
 #include "core/BCPeerSide.h"
+#include "net/BCPeerCodes.h"
 #include "data/BCContact.h"
 #include "data/BCSeams.h"
 #include "data/BCEventRecord.h"
@@ -470,7 +471,7 @@ void OnServerEvent(WORD code, LPARAM value) {
 
 void OnPeerEvent(WPARAM code, LPARAM value) {
   auto* packet = reinterpret_cast<BCPacket*>(value);
-  if (code == PEER_EVENT_LISTENING && packet) {
+  if (code == PEER_EVT_LISTENING && packet) {
     WORD id = 0;
     DWORD port = 0;
     try {
@@ -528,4 +529,32 @@ WORD SendAuthorizationRequest(BCContact* contact, int type, const char* reason, 
   text.push_back(static_cast<char>(0xFE));
   if (reason) text += reason;
   return SendUserEvent(contact, type, text.c_str(), route, EVF_NORMAL, window);
+}
+
+// ---- client windows ------------------------------------------------------------
+
+void OnClientWindowMessage(WPARAM code, LPARAM value) {
+  if (code == 3) {
+    for (int i = 0; i < g_ClientWindows.GetCount(); ++i) {
+      auto* entry = static_cast<BCClientWindow*>(g_ClientWindows.GetAt(i));
+      if (entry->clientId != static_cast<DWORD>(value)) continue;
+      g_ClientWindows.RemoveAt(i);
+      delete entry;
+      break;
+    }
+    return;
+  }
+  auto* packet = reinterpret_cast<BCPacket*>(value);
+  if (code == 4 && packet) {
+    try {
+      packet->Seek(0);
+      DWORD id = static_cast<DWORD>(packet->ReadInt());
+      DWORD window = static_cast<DWORD>(packet->ReadInt());
+      g_ClientWindows.Add(new BCClientWindow{id, reinterpret_cast<HWND>(static_cast<UINT_PTR>(window))});
+    } catch (const ZCException&) {
+    }
+  }
+  // The registration's packet is read and freed here too; the relay
+  // requests and refusals (codes 11 and 12) come with the later core.
+  delete packet;
 }

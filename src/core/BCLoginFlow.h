@@ -4,6 +4,7 @@
 // the requests that follow a log-in, and the clean-up when going off-line.
 // Also the first server events that drive it (ready, log-in accepted) and
 // the request wrappers it uses.
+#include "net/BCPeerCodes.h"
 #include "platform/kernel/WinTypes.h"
 
 class BCContact;
@@ -12,11 +13,9 @@ class CWnd;
 
 // Messages to the main window and to waiting windows.
 enum : UINT {
-  WM_CLIENT_REGISTRY = WM_USER + 4,
   WM_CORE_QUERY = WM_USER + 8,
   WM_REQUEST_FAILED = WM_USER + 41,
   WM_LOGIN_REPLY = WM_USER + 57,
-  WM_PEER_EVENT = WM_USER + 79,
   WM_ASK_OWNER_PASSWORD = WM_USER + 89,
 };
 
@@ -57,6 +56,9 @@ void OnServerEvent(WORD code, LPARAM value);
 void CompleteServerRequest(WORD requestId, UINT message, WPARAM wParam);
 // Peer events (the listener's start).
 void OnPeerEvent(WPARAM code, LPARAM value);
+
+// Client windows registering with WM_CLIENT_REGISTRY.
+void OnClientWindowMessage(WPARAM code, LPARAM value);
 
 // Request wrappers.
 WORD RequestLogin(CWnd* window);

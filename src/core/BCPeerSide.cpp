@@ -1,40 +1,48 @@
 #include "core/BCPeerSide.h"
 
-#include "core/BCLoginFlow.h"
-#include "data/BCPacket.h"
-#include "platform/kernel/WinMessages.h"
+#include "data/BCConnectionSettings.h"
+#include "net/BCPeerCodes.h"
+#include "net/BCPeerConnections.h"
 
-namespace {
-HWND g_relay = nullptr;
-short g_nextId = -1;
-
-short NextPeerId() {
-  short id = g_nextId;
-  g_nextId = g_nextId == -32767 ? -1 : static_cast<short>(g_nextId - 1);
-  return id;
-}
-}  // namespace
+BCPeerConnections* g_PeerConnections = nullptr;
 
 int PeerSideStart(HWND relayWindow) {
-  g_relay = relayWindow;
-  return 1;
+  if (!g_PeerConnections) g_PeerConnections = new BCPeerConnections;
+  auto* settings = new BCConnectionSettings;
+  settings->m_address.m_connection = 5;
+  settings->m_address.m_protocolVersion = 4;
+  settings->m_address.m_protocolVersion2 = 0;
+  // The answer is the listening port, -1 when mode 5 opens none, 0 when the
+  // thread could not be made.
+  return g_PeerConnections->Start(relayWindow, settings) != 0;
 }
 
-void PeerSideStop() { g_relay = nullptr; }
-
-WORD PeerSideConfigure(DWORD, DWORD, DWORD, int, int, BYTE, int, int, int, int, DWORD, BYTE, BYTE, const char*,
-                       const char*) {
-  short id = NextPeerId();
-  auto* answer = new BCPacket(0, 0);
-  answer->WriteShort(id);
-  answer->WriteInt(0);
-  if (!g_relay || !PostMessage(g_relay, WM_PEER_EVENT, PEER_EVENT_LISTENING, reinterpret_cast<LPARAM>(answer)))
-    delete answer;
-  return static_cast<WORD>(id);
+void PeerSideStop(int remake) {
+  delete g_PeerConnections;
+  g_PeerConnections = remake ? new BCPeerConnections : nullptr;
 }
 
-void PeerSideCloseAll() {}
-void CloseUserConnections(DWORD) {}
-short PeerSideSendEvent(BCContact*, int, const char*, DWORD) { return 0; }
+WORD PeerSideConfigure(DWORD uin, DWORD ip, DWORD realIp, int preferredPort, int useGivenIp, BYTE connection,
+                       int firewallTimeout, int firstFirewallPort, int lastFirewallPort, int socksPort,
+                       DWORD proxyAddress, BYTE socksVersion, BYTE socksAuthentication, const char* socksUser,
+                       const char* socksPassword) {
+  if (!g_PeerConnections) return 0;
+  return static_cast<WORD>(g_PeerConnections->Configure(uin, ip, realIp, preferredPort, useGivenIp, connection,
+                                                        firewallTimeout, firstFirewallPort, lastFirewallPort,
+                                                        socksPort, proxyAddress, socksVersion, socksAuthentication,
+                                                        socksUser, socksPassword));
+}
 
-bool PeerEventCarriesPacket(WPARAM code) { return code != 105; }
+void PeerSideCloseAll() {
+  if (g_PeerConnections) g_PeerConnections->CloseAll();
+}
+
+void CloseUserConnections(const BCContact* contact) {
+  if (g_PeerConnections && contact) g_PeerConnections->CloseUserConnections(contact);
+}
+
+short PeerSideSendEvent(BCContact* contact, int type, const char* text, DWORD flags) {
+  return g_PeerConnections ? g_PeerConnections->SendEvent(contact, type, text, flags) : 0;
+}
+
+bool PeerEventCarriesPacket(WPARAM code) { return code != PEER_EVT_CONNECTION_FAILED; }

@@ -83,8 +83,8 @@ BEGIN_MESSAGE_MAP(BCMainRelayWnd, CWnd)
   ON_MESSAGE(WM_SESSION_EVENT, OnSessionEvent)
 END_MESSAGE_MAP()
 
-LRESULT BCMainRelayWnd::OnClientRegistry(WPARAM, LPARAM) {
-  // The client windows' registrations come with the peer windows.
+LRESULT BCMainRelayWnd::OnClientRegistry(WPARAM wParam, LPARAM lParam) {
+  OnClientWindowMessage(wParam, lParam);
   return 1;
 }
 

@@ -65,6 +65,12 @@ TEST_F(ZelProgramTest, LogsInSendsItsRequestsAndEndsOnSigterm) {
   auto logins = m_server.CommandsOf(testserver::CLI_LOGIN);
   ASSERT_EQ(logins.size(), 1u);
   EXPECT_EQ(logins[0].command.uin, 4321u);
+  // The log-in carries the port the direct-connection listener opened.
+  const auto& login = logins[0].command.data;
+  ASSERT_GE(login.size(), 8u);
+  DWORD port = login[4] | (login[5] << 8) | (login[6] << 16) | (static_cast<DWORD>(login[7]) << 24);
+  EXPECT_GT(port, 0u);
+  EXPECT_LT(port, 65536u);
   std::vector<WORD> after = After(CommandWords(m_server), testserver::CLI_LOGIN);
   // The stored events first, then the contact list (empty security lists
   // are not sent).
