@@ -17,6 +17,7 @@
 #include "data/BCUtil.h"
 #include "net/BCServerSession.h"
 #include "platform/dlg/WinMessageBox.h"
+#include "platform/ipc/IpcSingleInstance.h"
 #include "platform/kernel/WinClock.h"
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinSync.h"
@@ -64,6 +65,8 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 int CheckSingleInstance(const char* fileName) {
+  // The lock is seen by the user's other processes.
+  platform::ipc::UseSharedMutexes();
   g_InstanceMutex = CreateMutex(nullptr, TRUE, "Local\\Kestrovan ZEL Mutex");
   bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
   if (g_InstanceMutex) ReleaseMutex(g_InstanceMutex);

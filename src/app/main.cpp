@@ -29,8 +29,7 @@ void WaitForSignals(sigset_t set) {
     int signal = 0;
     if (sigwait(&set, &signal) != 0) continue;
     if (signal == SIGUSR2) return;
-    BCMainWnd* main = GetMainWindow();
-    HWND hwnd = main ? main->m_hWnd : nullptr;
+    HWND hwnd = GetMainWindowHandle();
     if (!hwnd || !PostMessage(hwnd, WM_CLOSE, 0, 0)) {
       std::fprintf(stderr, "zel: ended by signal %d before the window existed\n", signal);
       std::_Exit(1);

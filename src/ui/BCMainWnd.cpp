@@ -1,6 +1,7 @@
 #include "ui/BCMainWnd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "core/BCContactList.h"
@@ -19,6 +20,8 @@
 namespace {
 
 BCMainWnd* g_theMainWnd = nullptr;
+// Read by the signal thread.
+std::atomic<HWND> g_mainHandle{nullptr};
 
 const char* StatusName(int code) {
   switch (code) {
@@ -73,6 +76,7 @@ void InstallOps(BCMainWnd* w) {
 }  // namespace
 
 BCMainWnd* GetMainWindow() { return g_theMainWnd; }
+HWND GetMainWindowHandle() { return g_mainHandle.load(); }
 
 // ---- the relay window ------------------------------------------------------------
 
@@ -123,6 +127,7 @@ BCMainWnd::BCMainWnd() = default;
 BCMainWnd::~BCMainWnd() {
   if (g_theMainWnd == this) {
     g_theMainWnd = nullptr;
+    g_mainHandle = nullptr;
     InstallOps(nullptr);
   }
   delete m_relay;
@@ -137,6 +142,7 @@ BOOL BCMainWnd::CreateMain() {
     m_relay = nullptr;
   }
   g_theMainWnd = this;
+  g_mainHandle = m_hWnd;
   InstallOps(this);
   ShowStatus(0);
   return TRUE;
@@ -234,7 +240,10 @@ void BCMainWnd::OnTimer(UINT_PTR id) {
   }
 }
 
-void BCMainWnd::OnDestroy() { PostQuitMessage(0); }
+void BCMainWnd::OnDestroy() {
+  if (g_theMainWnd == this) g_mainHandle = nullptr;
+  PostQuitMessage(0);
+}
 
 void BCMainWnd::PostNcDestroy() {}
 

@@ -87,3 +87,5 @@ class BCMainWnd : public CWnd {
 
 // The one main window while it exists.
 BCMainWnd* GetMainWindow();
+// Its handle, safe to read from any thread; null when there is none.
+HWND GetMainWindowHandle();
