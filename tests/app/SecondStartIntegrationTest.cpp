@@ -105,8 +105,8 @@ TEST_F(SecondStartTest, AfterTheFirstIsKilledANewStartRuns) {
   ASSERT_EQ(kill(m_first.pid, SIGKILL), 0);
   m_first.Wait(30);
   Child again = apptest::Start(apptest::ZelPath(), {}, m_home.Path());
-  EXPECT_TRUE(testserver::WaitUntil([&] { return m_server.CountOf(testserver::CLI_LOGIN) >= 2; },
-                                    std::chrono::seconds(60)))
+  // Its log-in and the requests that follow it.
+  EXPECT_TRUE(testserver::WaitUntil([&] { return m_server.CountOf(1030) >= 2; }, std::chrono::seconds(60)))
       << again.Stderr();
   kill(again.pid, SIGTERM);
   EXPECT_EQ(again.Wait(30), 0) << again.Stderr();
