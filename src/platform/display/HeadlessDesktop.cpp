@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
 
 #include "platform/gdi/WinImages.h"
 #include "platform/gdi/WinText.h"
@@ -13,10 +14,29 @@ HeadlessDesktop::HeadlessDesktop(int width, int height) {
   if (!IsVirtualClock()) UseVirtualClock(946684800);  // 2000-01-01
   StartWindowManager(width, height);
   SetDisplayOps(DisplayOps{&HeadlessDesktop::WaitInput, this});
+  SetModalStartHook(&HeadlessDesktop::ModalStarted, this);
   EnsureMessageQueue();
 }
 
-HeadlessDesktop::~HeadlessDesktop() { SetDisplayOps(DisplayOps{nullptr, nullptr}); }
+HeadlessDesktop::~HeadlessDesktop() {
+  SetModalStartHook(nullptr, nullptr);
+  SetDisplayOps(DisplayOps{nullptr, nullptr});
+}
+
+void HeadlessDesktop::OnModal(UINT templateId, std::function<void(HWND)> handler) {
+  modalHandlers_.emplace_back(templateId, std::move(handler));
+}
+
+void HeadlessDesktop::ModalStarted(HWND dialog, UINT templateId, void* context) {
+  auto* self = static_cast<HeadlessDesktop*>(context);
+  for (size_t i = 0; i < self->modalHandlers_.size(); ++i)
+    if (self->modalHandlers_[i].first == templateId) {
+      std::function<void(HWND)> handler = std::move(self->modalHandlers_[i].second);
+      self->modalHandlers_.erase(self->modalHandlers_.begin() + static_cast<long>(i));
+      handler(dialog);  // each handler drives one dialog
+      return;
+    }
+}
 
 bool HeadlessDesktop::WaitInput(void* context) {
   auto* self = static_cast<HeadlessDesktop*>(context);
@@ -29,13 +49,25 @@ bool HeadlessDesktop::WaitInput(void* context) {
   return true;
 }
 
+// As an application's loop does: the keys of a dialog go through
+// IsDialogMessage first.
 int HeadlessDesktop::Pump() {
   int total = 0;
-  for (;;) {
-    int n = PumpMessages();
-    total += n;
-    if (n == 0) return total;
+  MSG msg;
+  while (!QuitPending() && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ++total;
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    HWND top = msg.hwnd ? GetAncestorTopLevel(msg.hwnd) : nullptr;
+    char cls[16] = "";
+    if (top) GetClassName(top, cls, sizeof(cls));
+    if (top && std::string(cls) == "#32770" && IsDialogMessage(top, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
   }
+  return total + PumpMessages();
 }
 
 void HeadlessDesktop::Advance(DWORD ms) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dlg/WinDialogs.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/wm/WinPaint.h"
 #include "platform/wm/WinWindowManager.h"
@@ -57,6 +58,10 @@ class HeadlessDesktop {
   // A step for a modal loop to run when it waits for input.
   void Script(std::function<void()> step);
   int UnexpectedModals() const { return unexpectedModals_; }
+  // Drives modal dialogs: when the loop of a dialog made from the template
+  // begins (0: message boxes and other dialogs made in memory), the
+  // handler runs with the dialog; it may press keys, click or end it.
+  void OnModal(UINT templateId, std::function<void(HWND dialog)> handler);
 
   // Inspectors.
   std::string WindowTree() const;
@@ -69,9 +74,11 @@ class HeadlessDesktop {
 
  private:
   static bool WaitInput(void* self);
+  static void ModalStarted(HWND dialog, UINT templateId, void* self);
   void Route(std::function<void()> input);
 
   std::vector<std::function<void()>> script_;
+  std::vector<std::pair<UINT, std::function<void(HWND)>>> modalHandlers_;
   size_t next_ = 0;
   int unexpectedModals_ = 0;
 };

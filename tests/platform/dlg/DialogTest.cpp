@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/afx/AfxWnd.h"
+#include "platform/display/HeadlessDesktop.h"
+#include "platform/dlg/WinDialogs.h"
+#include "platform/dlg/WinMessageBox.h"
+#include "platform/gdi/WinImages.h"
+#include "platform/res/WinResourceLoad.h"
+#include "resources/ids.h"
+
+namespace {
+
+INT_PTR CALLBACK EndOnCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+class Dialogs : public ::testing::Test {
+ protected:
+  void SetUp() override { desktop_ = std::make_unique<platform::HeadlessDesktop>(); }
+  void TearDown() override {
+    desktop_->Pump();
+    desktop_.reset();
+  }
+  std::unique_ptr<platform::HeadlessDesktop> desktop_;
+};
+
+TEST_F(Dialogs, ControlsSitAtTheirTemplateRectanglesInDialogUnits) {
+  HWND dialog = CreateDialog(nullptr, MAKEINTRESOURCE(IDD_INPUT), nullptr, EndOnCommand);
+  ASSERT_NE(dialog, nullptr);
+  desktop_->Pump();
+  const platform::res::DialogTemplate* t = platform::res::FindDialog(IDD_INPUT);
+  ASSERT_NE(t, nullptr);
+  for (unsigned i = 0; i < t->itemCount; ++i) {
+    const platform::res::DialogItem& item = t->items[i];
+    // Position and size convert each on its own.
+    RECT expected{item.x, item.y, item.cx, item.cy};
+    ASSERT_TRUE(MapDialogRect(dialog, &expected));
+    expected.right += expected.left;
+    expected.bottom += expected.top;
+    platform::ControlInfo info = desktop_->Control(dialog, static_cast<int>(item.id));
+    ASSERT_NE(info.hwnd, nullptr) << item.id;
+    EXPECT_TRUE(EqualRect(&info.rect, &expected))
+        << item.id << ": " << info.rect.left << "," << info.rect.top << "," << info.rect.right << "," << info.rect.bottom
+        << " vs " << expected.left << "," << expected.top << "," << expected.right << "," << expected.bottom;
+    EXPECT_EQ(info.text, item.text);
+  }
+  RECT client;
+  GetClientRect(dialog, &client);
+  RECT size{0, 0, t->cx, t->cy};
+  MapDialogRect(dialog, &size);
+  EXPECT_EQ(client.right, size.right);
+  EXPECT_EQ(client.bottom, size.bottom);
+  EXPECT_EQ(SendMessage(dialog, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+  DestroyWindow(dialog);
+}
+
+TEST_F(Dialogs, TabMovesThroughTabStopsAndEnterAndEscEndTheModalLoop) {
+  struct Case {
+    const char* what;
+    std::vector<UINT> keys;
+    INT_PTR result;
+  } cases[] = {
+      {"Enter takes the default button", {VK_RETURN}, IDOK},
+      {"Esc is Cancel", {VK_ESCAPE}, IDCANCEL},
+      {"Enter on a focused push button takes that button", {VK_TAB, VK_TAB, VK_RETURN}, IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> focus;
+    desktop_->OnModal(IDD_INPUT, [&](HWND dialog) {
+      focus.push_back(GetDlgCtrlID(GetFocus()));
+      for (UINT key : c.keys) {
+        desktop_->Key(key);
+        if (IsWindow(dialog)) focus.push_back(GetDlgCtrlID(GetFocus()));
+      }
+    });
+    INT_PTR result = DialogBox(nullptr, MAKEINTRESOURCE(IDD_INPUT), nullptr, EndOnCommand);
+    EXPECT_EQ(result, c.result) << c.what;
+    ASSERT_FALSE(focus.empty()) << c.what;
+    EXPECT_EQ(focus[0], IDC_INPUT_TEXT) << c.what;  // the first tab stop
+    if (c.keys.size() == 3) {
+      ASSERT_GE(focus.size(), 3u);
+      EXPECT_EQ(std::vector<int>(focus.begin(), focus.begin() + 3), (std::vector<int>{IDC_INPUT_TEXT, IDOK, IDCANCEL}));
+    }
+  }
+  // Shift+Tab goes backwards, wrapping to the last tab stop.
+  HWND dialog = CreateDialog(nullptr, MAKEINTRESOURCE(IDD_INPUT), nullptr, EndOnCommand);
+  ShowWindow(dialog, SW_SHOW);
+  SetFocus(GetDlgItem(dialog, IDC_INPUT_TEXT));
+  MSG msg{GetFocus(), WM_KEYDOWN, VK_TAB, 1, 0, {0, 0}};
+  platform::InjectKey(VK_SHIFT, true);
+  IsDialogMessage(dialog, &msg);
+  platform::InjectKey(VK_SHIFT, false);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDCANCEL);
+  DestroyWindow(dialog);
+  EXPECT_EQ(desktop_->UnexpectedModals(), 0);
+}
+
+TEST_F(Dialogs, EnterWithoutADefaultButtonIsIdOk) {
+  platform::res::DialogItem items[] = {{"Edit", "", 0, 100, WS_VISIBLE | WS_TABSTOP, 0, 4, 4, 60, 12},
+                                       {"Button", "Go", 0, 7, WS_VISIBLE | WS_TABSTOP, 0, 4, 20, 40, 14}};
+  platform::res::DialogTemplate t{0, WS_POPUP | WS_CAPTION, 0, 0, 0, 80, 40, "No default", nullptr, 8, 0, 0, items, 2, "test"};
+  desktop_->OnModal(0, [&](HWND) { desktop_->Key(VK_RETURN); });
+  EXPECT_EQ(DialogBoxIndirectParam(nullptr, &t, nullptr, EndOnCommand, 0), IDOK);
+}
+
+TEST_F(Dialogs, AModalLoopWithNothingToWaitForEndsInsteadOfHanging) {
+  EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(IDD_INPUT), nullptr, EndOnCommand), -1);
+  EXPECT_EQ(desktop_->UnexpectedModals(), 1);
+}
+
+TEST_F(Dialogs, MessageBoxIsADialogOfOursAndTheTestHookStillAnswers) {
+  struct Case {
+    UINT type;
+    UINT key;
+    int answer;
+  } cases[] = {
+      {MB_OK | MB_ICONINFORMATION, VK_RETURN, IDOK},
+      {MB_OKCANCEL, VK_ESCAPE, IDCANCEL},
+      {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, VK_RETURN, IDNO},
+      {MB_YESNO, VK_RETURN, IDYES},
+  };
+  for (const Case& c : cases) {
+    std::string caption;
+    desktop_->OnModal(0, [&](HWND box) {
+      char text[64];
+      GetWindowText(box, text, sizeof(text));
+      caption = text;
+      desktop_->Key(c.key);
+    });
+    EXPECT_EQ(MessageBox(nullptr, "Really?", "Question", c.type), c.answer) << c.type;
+    EXPECT_EQ(caption, "Question");
+  }
+  platform::SetMessageBoxHandler([](const char*, const char*, UINT) { return IDRETRY; });
+  EXPECT_EQ(MessageBox(nullptr, "x", "y", MB_RETRYCANCEL), IDRETRY);
+  platform::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(desktop_->UnexpectedModals(), 0);
+}
+
+// A modeless dialog whose command handler runs a modal dialog, during which
+// the modeless one is destroyed; nothing freed is touched afterwards.
+struct Outer {
+  HWND hwnd = nullptr;
+  bool destroyed = false;
+  int afterModal = 0;
+};
+Outer* g_outer = nullptr;
+
+INT_PTR CALLBACK OuterProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+    DialogBox(nullptr, MAKEINTRESOURCE(IDD_INPUT), dialog, EndOnCommand);
+    if (g_outer) ++g_outer->afterModal;
+    SetDlgItemText(dialog, IDC_TEXT, "after");  // the window is gone: a no-op
+    return TRUE;
+  }
+  if (message == WM_DESTROY && g_outer) g_outer->destroyed = true;
+  return FALSE;
+}
+
+TEST_F(Dialogs, NestedModalInsideAModelessHandlerSurvivesTheOuterBeingDestroyed) {
+  auto outer = std::make_unique<Outer>();
+  g_outer = outer.get();
+  outer->hwnd = CreateDialog(nullptr, MAKEINTRESOURCE(IDD_TEXT), nullptr, OuterProc);
+  ASSERT_NE(outer->hwnd, nullptr);
+  HWND outerHwnd = outer->hwnd;
+  desktop_->OnModal(IDD_INPUT, [&](HWND inner) {
+    DestroyWindow(outerHwnd);
+    EndDialog(inner, IDOK);
+  });
+  SendMessage(outerHwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_TRUE(outer->destroyed);
+  EXPECT_EQ(outer->afterModal, 1);
+  EXPECT_FALSE(IsWindow(outerHwnd));
+  g_outer = nullptr;
+}
+
+TEST_F(Dialogs, SnapshotOfASampleDialogIsWrittenToTheBuildFolder) {
+  HWND dialog = CreateDialog(nullptr, MAKEINTRESOURCE(IDD_PASSWORD), nullptr, EndOnCommand);
+  ASSERT_NE(dialog, nullptr);
+  SetDlgItemText(dialog, IDC_USER_NAME, "Alice");
+  ShowWindow(dialog, SW_SHOW);
+  desktop_->Pump();
+  const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
+  std::string path = std::string(dir ? dir : ".") + "/sample-dialog.png";
+  ASSERT_TRUE(desktop_->Snapshot(dialog, path));
+  platform::DibImage image;
+  ASSERT_TRUE(platform::ReadPng(path.c_str(), &image));
+  RECT r;
+  GetWindowRect(dialog, &r);
+  EXPECT_EQ(image.width, r.right - r.left);
+  DestroyWindow(dialog);
+}
+
+}  // namespace
