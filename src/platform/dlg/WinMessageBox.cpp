@@ -147,8 +147,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     handler = platform::Handler();
   }
   if (handler) return handler(text, caption, type);
-  if (platform::Buttons(type).empty()) return 0;
-  if (platform::WindowManagerStarted()) return platform::ShowBox(owner, text, caption, type);
+  if (platform::WindowManagerStarted() && !platform::Buttons(type).empty())
+    return platform::ShowBox(owner, text, caption, type);
   std::fprintf(stderr, "[%s] %s\n", caption, text);
   return platform::DefaultMessageBoxAnswer(type);
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Message boxes. Without a screen a box writes its caption and text to
-// stderr and answers its default button; tests answer boxes through a handler.
+// Message boxes. Once the window manager runs, a box is a modal dialog of
+// ours (icon, text, buttons; the focus on the default button). Before, or
+// without a screen, a box writes its caption and text to stderr and answers
+// its default button. Tests answer boxes through a handler.
 #include <functional>
 
 #include "platform/kernel/WinTypes.h"
