@@ -2,8 +2,9 @@
 // about 200 bytes saved (the store in one batch, SQLite in one transaction
 // into one table of key and blob) and then all loaded back, plain and
 // enciphered. Also the store's saves written through one by one, each on
-// the files when it returns, against the same single SQLite transaction.
-// Prints the ratios.
+// the files when it returns, against the same single SQLite transaction;
+// and, in a store of 10,000 records, 3,000 rewrites (of the same size and
+// of another) against 3,000 appends of the same size. Prints the ratios.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -114,6 +115,46 @@ void BM_StoreLoad(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+constexpr int kChanges = 3000;
+
+// Arguments: change (0 append, 1 rewrite of the same size, 2 rewrite of
+// another size), enciphered. Each change is written through on its own, in
+// a store of kRecords records loaded as a session would (every object
+// remembered by its entry), with the message store's threshold.
+void BM_StoreChange(benchmark::State& state) {
+  int change = static_cast<int>(state.range(0)), enciphered = static_cast<int>(state.range(1));
+  Dir source;
+  std::string from = source.path + "/db";
+  SaveAll(from, enciphered);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto dir = std::make_unique<Dir>();
+    std::string base = dir->path + "/db";
+    for (const char* suffix : {".dat", ".idx"}) std::filesystem::copy_file(from + suffix, base + suffix);
+    auto store = std::make_unique<BCRecordStore>();
+    store->Open(base.c_str(), kOwner, enciphered, 10);
+    if (!store->LoadIndex() || !store->BeginRead()) std::abort();
+    std::vector<Contact> loaded(kRecords), added(Records().begin(), Records().begin() + kChanges);
+    int n = 0;
+    BCIndexEntry* sentinel = store->GetIndex().GetSentinel();
+    for (BCIndexEntry* e = store->GetIndex().GetFirst(); e != sentinel; e = e->m_next)
+      if (!store->LoadObject(e, &loaded[static_cast<std::size_t>(n++)])) std::abort();
+    store->EndRead();
+    state.ResumeTiming();
+    for (int i = 0; i < kChanges; ++i) {
+      Contact& c = change == 0 ? added[static_cast<std::size_t>(i)] : loaded[static_cast<std::size_t>(i * 7919 % kRecords)];
+      if (change == 1) c.text[0] = static_cast<char>(c.text[0] ^ 1);
+      if (change == 2) c.text.push_back('+');
+      if (!store->Save(change == 0, c.number % 500, &c)) std::abort();
+    }
+    state.PauseTiming();
+    store.reset();
+    dir.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kChanges);
+}
+
 sqlite3* OpenDb(const std::string& path) {
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
@@ -186,6 +227,12 @@ BENCHMARK(BM_StoreSave)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})-
 BENCHMARK(BM_StoreLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SqliteSave)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SqliteLoad)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreChange)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Keeps each run's real time per iteration so that the ratios can be printed.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -214,6 +261,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
     Ratio("save, enciphered", "BM_SqliteSave/0/repeats:7", "BM_StoreSave/1/0/repeats:7");
     Ratio("load, plain", "BM_SqliteLoad/repeats:7", "BM_StoreLoad/0/repeats:7");
     Ratio("load, enciphered", "BM_SqliteLoad/repeats:7", "BM_StoreLoad/1/repeats:7");
+    std::printf("\nrewrites per second / appends per second, %d of each in a store of %d (same record sizes)\n",
+                kChanges, kRecords);
+    const char* const runs[] = {"BM_StoreChange/0/0/iterations:3/repeats:5", "BM_StoreChange/1/0/iterations:3/repeats:5",
+                                "BM_StoreChange/2/0/iterations:3/repeats:5", "BM_StoreChange/0/1/iterations:3/repeats:5",
+                                "BM_StoreChange/1/1/iterations:3/repeats:5", "BM_StoreChange/2/1/iterations:3/repeats:5"};
+    for (int enciphered : {0, 1}) {
+      const char* kind = enciphered ? "enciphered" : "plain";
+      auto append = m_times.find(runs[enciphered * 3]);
+      if (append == m_times.end()) continue;
+      std::printf("  appends, %-10s %9.0f /s\n", kind, kChanges / (append->second / 1e3));
+      for (int change : {1, 2}) {
+        auto rewrite = m_times.find(runs[enciphered * 3 + change]);
+        if (rewrite == m_times.end()) continue;
+        std::printf("  rewrites of %s size, %-10s %9.0f /s  %5.2fx\n", change == 1 ? "the same" : "another", kind,
+                    kChanges / (rewrite->second / 1e3), append->second / rewrite->second);
+      }
+    }
   }
 
  private:

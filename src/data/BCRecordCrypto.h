@@ -20,6 +20,9 @@ void DeriveKey(std::uint32_t number, BYTE key[kCipherKeySize]);
 // First four digest bytes read as a little-endian 32-bit value.
 DWORD ComputeCheck(const void* data, std::size_t n);
 
+// The checks of count spans at once, as ComputeCheck gives each.
+void ComputeChecks(const BYTE* const* spans, const std::size_t* lengths, std::size_t count, DWORD* checks);
+
 // Four random bytes for the stamp of a new enciphered data file.
 bool MakeRandomStamp(BYTE stamp[kStampSize]);
 

@@ -5,13 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "data/BCUtil.h"
@@ -148,6 +146,11 @@ std::string CompactIndexPath(const std::string& hostIndex) { return hostIndex + 
 std::string CompactDataPath(const std::string& hostData) { return hostData + ".compact"; }
 std::string PrecompactDataPath(const std::string& hostData) { return hostData + ".precompact"; }
 
+// XORs the keystream over n bytes (the two never overlap).
+void XorKeystream(BYTE* __restrict__ bytes, const BYTE* __restrict__ keystream, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) bytes[i] ^= keystream[i];
+}
+
 // Tests a record's check as stored or deciphered (deciphered first in an
 // enciphered store, where most records are), leaving the bytes in the form
 // that matched.
@@ -155,9 +158,7 @@ bool VerifyRecord(BYTE* bytes, std::size_t length, const BYTE* keystream, bool e
   if (length < 4) return false;
   std::size_t body = length - 4;
   auto matches = [&] { return ComputeCheck(bytes, body) == GetDword(bytes + body); };
-  auto flip = [&] {
-    for (std::size_t i = 0; i < length; ++i) bytes[i] ^= keystream[i];
-  };
+  auto flip = [&] { XorKeystream(bytes, keystream, length); };
   if (enciphered) flip();
   if (matches()) return true;
   flip();
@@ -392,6 +393,7 @@ void BCRecordStore::Open(const char* basePath, std::uint32_t keyNumber, int enci
   m_index.SetEnciphered(enciphered);
   m_threshold = threshold;
   m_dead = 0;
+  m_deadBytes = 0;
   m_refused = 0;
   m_folderReady = false;
   DeriveKey(keyNumber, m_cipherKey);
@@ -510,6 +512,7 @@ int BCRecordStore::LoadIndex() {
   ResetIndex();
   m_refused = 0;
   m_dead = 0;
+  m_deadBytes = 0;
   RecoverCompaction();
   std::int64_t size = 0;
   if (!SizeOf(m_hostIndex, &size) || size < 9) return 1;
@@ -544,13 +547,35 @@ int BCRecordStore::LoadIndex() {
   }
   // A file that holds more or other than the index now does is written whole next.
   m_onDisk = parsed.exact && kept == parsed.fileEntries ? kept : 0;
-  int dead = m_index.CountDead();
-  if (dead < m_threshold) {
-    m_dead = dead;
-    return 1;
-  }
   m_dead = 0;
+  m_deadBytes = 0;
+  for (BCIndexEntry* e = m_index.m_first; e && e != m_index.m_last; e = e->m_next)
+    if (e->m_key == KEY_DEAD) CountDeath(e);
+  if (!CompactionDue()) return 1;
+  m_dead = 0;
+  m_deadBytes = 0;
   return Compact();
+}
+
+void BCRecordStore::CountDeath(BCIndexEntry* entry) {
+  ++m_dead;
+  m_deadBytes += entry->m_next->m_offset - entry->m_offset;
+}
+
+// Dead records are reclaimed once there are threshold of them and they make
+// up an eighth of the data: what a compaction costs is then paid by the
+// records that died, not by the size of the store.
+bool BCRecordStore::CompactionDue() const {
+  if (m_dead < m_threshold) return false;
+  std::int64_t end = m_index.m_last ? m_index.m_last->m_offset : 0;
+  return m_deadBytes * 8 >= end;
+}
+
+int BCRecordStore::CompactOrWriteIfDue() {
+  if (!CompactionDue()) return WriteChanges();
+  m_dead = 0;
+  m_deadBytes = 0;
+  return CompactOrWrite();
 }
 
 void BCRecordStore::SetAside() {
@@ -752,18 +777,12 @@ BCIndexEntry* BCRecordStore::AppendRecord(std::int32_t key, BCSerializable* obje
     m_pendingData.insert(m_pendingData.end(), stream.GetBuffer(), stream.GetBuffer() + length);
   }
   if (replacing) {
+    CountDeath(replacing);
     m_index.Rekey(replacing, KEY_DEAD, nullptr);
     MarkChanged(replacing);
-    ++m_dead;
   }
   BCIndexEntry* entry = AddRecord(key, length, object);
-  int written;
-  if (replacing && m_dead >= m_threshold) {
-    m_dead = 0;
-    written = CompactOrWrite();
-  } else {
-    written = WriteChanges();
-  }
+  int written = replacing ? CompactOrWriteIfDue() : WriteChanges();
   return written ? entry : nullptr;
 }
 
@@ -778,9 +797,9 @@ int BCRecordStore::FlushData() {
   // Those records never reached the file: their entries die.
   for (BCIndexEntry* e = m_index.m_first; e && e != m_index.m_last; e = e->m_next) {
     if (e->m_key == KEY_DEAD || e->m_offset < m_pendingFrom) continue;
+    CountDeath(e);
     m_index.Rekey(e, KEY_DEAD, nullptr);
     MarkChanged(e);
-    ++m_dead;
   }
   return 0;
 }
@@ -858,10 +877,11 @@ void BCRecordStore::ReopenReadStream() {
   BeginRead();
 }
 
-// Checks tested ahead for a pass that walks the records in file order: one
-// read of the data file, then helper threads test chunks of records from the
-// far end while the reader takes its chunks from the near end, so that it
-// waits only where the two meet.
+// Records read ahead for a pass that walks them in file order: one read of
+// the data file, then the checks of each chunk of records are tested
+// together (several records side by side, ComputeChecks) when the pass
+// reaches it. Each record is left in the form that passed, as stored or
+// deciphered.
 struct BCRecordStore::Prefetch {
   struct Record {
     std::int32_t offset;
@@ -870,65 +890,46 @@ struct BCRecordStore::Prefetch {
     bool ok;
   };
   static constexpr std::size_t kChunk = 64;
-  enum : int { FREE = 0, CLAIMED = 1, DONE = 2 };
 
   std::unique_ptr<BYTE[]> bytes;  // not zeroed first: the file fills it
   std::vector<Record> records;
   std::size_t cursor = 0;
+  std::size_t tested = 0;  // chunks
   std::shared_ptr<const std::vector<BYTE>> keystreamBytes;
   const BYTE* keystream = nullptr;
   bool enciphered = false;
-  std::size_t chunks = 0;
-  std::unique_ptr<std::atomic<int>[]> state;
-  std::atomic<std::size_t> top{0};
-  std::atomic<bool> stop{false};
-  std::vector<std::thread> helpers;
 
-  ~Prefetch() {
-    stop.store(true);
-    for (std::thread& t : helpers) t.join();
+  void Flip(const Record& r) { XorKeystream(bytes.get() + r.at, keystream, static_cast<std::size_t>(r.length)); }
+  bool Matches(const Record& r) const {
+    const BYTE* p = bytes.get() + r.at;
+    std::size_t body = static_cast<std::size_t>(r.length) - 4;
+    return ComputeCheck(p, body) == GetDword(p + body);
   }
-
-  void Start(unsigned helperCount) {
-    chunks = (records.size() + kChunk - 1) / kChunk;
-    state = std::make_unique<std::atomic<int>[]>(chunks);
-    for (std::size_t c = 0; c < chunks; ++c) state[c].store(FREE);
-    top.store(chunks);
-    // Without helpers (none could be started) the reader tests every chunk.
-    try {
-      for (unsigned i = 0; i < helperCount; ++i) helpers.emplace_back([this] { Help(); });
-    } catch (const std::system_error&) {
+  // Tests every chunk up to and including c.
+  void Test(std::size_t c) {
+    const BYTE* spans[kChunk];
+    std::size_t lengths[kChunk];
+    DWORD checks[kChunk];
+    for (; tested <= c; ++tested) {
+      std::size_t first = tested * kChunk, n = std::min(kChunk, records.size() - first);
+      for (std::size_t i = 0; i < n; ++i) {
+        Record& r = records[first + i];
+        // Most records of an enciphered store are enciphered.
+        if (enciphered) Flip(r);
+        spans[i] = bytes.get() + r.at;
+        lengths[i] = static_cast<std::size_t>(r.length) - 4;
+      }
+      ComputeChecks(spans, lengths, n, checks);
+      for (std::size_t i = 0; i < n; ++i) {
+        Record& r = records[first + i];
+        r.ok = checks[i] == GetDword(spans[i] + lengths[i]);
+        if (r.ok) continue;
+        Flip(r);
+        r.ok = Matches(r);
+        // A record that fails both ways stays as stored.
+        if (!r.ok && !enciphered) Flip(r);
+      }
     }
-  }
-  bool Claim(std::size_t c) {
-    int expected = FREE;
-    return state[c].compare_exchange_strong(expected, CLAIMED, std::memory_order_acq_rel);
-  }
-  void Verify(std::size_t c) {
-    std::size_t last = std::min(records.size(), (c + 1) * kChunk);
-    for (std::size_t i = c * kChunk; i < last; ++i)
-      records[i].ok = VerifyRecord(bytes.get() + records[i].at, static_cast<std::size_t>(records[i].length),
-                                   keystream, enciphered);
-    state[c].store(DONE, std::memory_order_release);
-    state[c].notify_all();
-  }
-  void Help() {
-    while (!stop.load(std::memory_order_relaxed)) {
-      std::size_t t = top.fetch_sub(1);
-      if (t == 0 || t > chunks) return;
-      // A chunk the reader has taken means it has come this far: the rest is its own.
-      if (!Claim(t - 1)) return;
-      Verify(t - 1);
-    }
-  }
-  void EnsureDone(std::size_t c) {
-    if (state[c].load(std::memory_order_acquire) == DONE) return;
-    if (Claim(c)) {
-      Verify(c);
-      return;
-    }
-    // A helper has it: sleep until it is done.
-    for (int now; (now = state[c].load(std::memory_order_acquire)) != DONE;) state[c].wait(now, std::memory_order_acquire);
   }
   const Record* Find(std::int32_t offset, std::int32_t length) {
     std::size_t i;
@@ -942,7 +943,7 @@ struct BCRecordStore::Prefetch {
     }
     if (records[i].length != length) return nullptr;
     cursor = i + 1;
-    EnsureDone(i / kChunk);
+    if (i / kChunk >= tested) Test(i / kChunk);
     return &records[i];
   }
 };
@@ -974,8 +975,6 @@ void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
   prefetch->keystreamBytes = m_cipher.SharedKeystream(m_index.m_stamp, static_cast<std::size_t>(longest));
   prefetch->keystream = prefetch->keystreamBytes->data();
   prefetch->enciphered = m_enciphered != 0;
-  unsigned cores = std::thread::hardware_concurrency();
-  prefetch->Start(cores > 1 ? std::min(7u, cores - 1) : 0u);
   m_prefetch = std::move(prefetch);
 }
 
@@ -1042,13 +1041,11 @@ int BCRecordStore::LoadObject(BCIndexEntry* entry, BCSerializable* object) {
 
 int BCRecordStore::KillEntry(BCIndexEntry* entry, int save) {
   if (!entry || entry == m_index.m_last) return 0;
+  CountDeath(entry);
   m_index.Rekey(entry, KEY_DEAD, nullptr);
   MarkChanged(entry);
-  ++m_dead;
   if (!save) return 1;
-  if (m_dead < m_threshold) return WriteChanges();
-  m_dead = 0;
-  return CompactOrWrite();
+  return CompactOrWriteIfDue();
 }
 
 int BCRecordStore::Remove(BCSerializable* object, std::int32_t key, int save) {
@@ -1065,21 +1062,16 @@ int BCRecordStore::Remove(BCSerializable* object, std::int32_t key, int save) {
 }
 
 int BCRecordStore::RemoveKey(std::int32_t key) {
-  for (BCIndexEntry* e = m_index.FirstOfKey(key); e; e = e->m_nextWithKey)
-    if (e != m_index.m_last) MarkChanged(e);
-  int killed = m_index.KillKey(key);
-  if (killed == 0) return 1;
-  m_dead += killed;
-  if (m_dead < m_threshold) return WriteChanges();
-  m_dead = 0;
-  return CompactOrWrite();
+  for (BCIndexEntry* e = m_index.FirstOfKey(key); e; e = e->m_nextWithKey) {
+    if (e == m_index.m_last) continue;
+    MarkChanged(e);
+    CountDeath(e);
+  }
+  if (m_index.KillKey(key) == 0) return 1;
+  return CompactOrWriteIfDue();
 }
 
-int BCRecordStore::Flush() {
-  if (m_dead < m_threshold) return WriteChanges();
-  m_dead = 0;
-  return CompactOrWrite();
-}
+int BCRecordStore::Flush() { return CompactOrWriteIfDue(); }
 
 // A compaction that cannot be made leaves the files as they were; the
 // changes that called for it then go to the index as any others.
@@ -1162,6 +1154,8 @@ int BCRecordStore::Compact() {
   m_changedSlot = -1;
   m_changedMany = false;
   m_unreadable.clear();
+  m_dead = 0;
+  m_deadBytes = 0;
   return m_refused ? 0 : 1;
 }
 
@@ -1175,6 +1169,7 @@ void BCRecordStore::DeleteFiles() {
   // rather than fail to update ones that are no longer there.
   ResetIndex();
   m_dead = 0;
+  m_deadBytes = 0;
   if (!IsOpen()) return;
   // The index first: a data file without one is an empty store.
   UnlinkFile(m_hostIndex);

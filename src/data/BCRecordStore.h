@@ -2,8 +2,9 @@
 // BCRecordStore: a keyed store of serialized records in a pair of files,
 // "<base>.idx" and "<base>.dat". Each record carries a check value and may be
 // enciphered; the index is held whole in memory. Removed records stay in the
-// data file as dead entries until their count reaches the threshold, when the
-// data file is rewritten without them.
+// data file as dead entries until their count reaches the threshold and
+// they make up an eighth of the data, when the data file is rewritten
+// without them.
 //
 // Every save and every other write has reached the files (written, not
 // synced) before it returns, and each leaves the files whole whenever the
@@ -38,8 +39,9 @@
 // the file's end and every record passes its check); otherwise it removes
 // what is left of it. New files are 0600, their folder 0700.
 //
-// A read pass that walks the records in file order has their checks tested
-// ahead by helper threads; the store is otherwise used by one thread.
+// A read pass that walks the records in file order reads them ahead in one
+// go and tests their checks a chunk at a time, several records side by
+// side. The store is used by one thread.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -173,6 +175,8 @@ class BCRecordStore {
   BCFileStream m_read;
   std::int32_t m_dead = 0;
   std::int32_t m_threshold = 0;
+  // Bytes of the records counted in m_dead.
+  std::int64_t m_deadBytes = 0;
   BCRecordIndex m_index;
 
  private:
@@ -181,6 +185,9 @@ class BCRecordStore {
   int WriteChanges();
   void MarkChanged(BCIndexEntry* entry);
   int CompactOrWrite();
+  int CompactOrWriteIfDue();
+  bool CompactionDue() const;
+  void CountDeath(BCIndexEntry* entry);
   int FlushData();
   BCIndexEntry* AddRecord(std::int32_t key, std::int32_t length, BCSerializable* object);
   int WriteNewData(BCMemoryStream& stream);

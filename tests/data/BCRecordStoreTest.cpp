@@ -362,6 +362,45 @@ TEST_F(BCRecordStoreTest, FifthKillCompacts) {
   EXPECT_EQ(all[1].value, 6);
 }
 
+TEST_F(BCRecordStoreTest, ABigStoreCompactsOnceAnEighthOfItIsDead) {
+  auto store = OpenStore(0, 5);
+  ASSERT_TRUE(store->LoadIndex());
+  std::vector<std::unique_ptr<Rec>> recs;
+  for (int i = 0; i < 80; ++i) {
+    recs.push_back(std::make_unique<Rec>(i, "same size"));
+    ASSERT_NE(store->Save(1, i, recs.back().get()), nullptr);
+  }
+  std::size_t full = ReadFile(Dat()).size();
+  for (int i = 0; i < 9; ++i) ASSERT_TRUE(store->Remove(recs[static_cast<std::size_t>(i)].get(), -1, 1));
+  EXPECT_EQ(ReadFile(Dat()).size(), full);
+  EXPECT_EQ(store->GetDeadCount(), 9);
+  ASSERT_TRUE(store->Remove(recs[9].get(), -1, 1));
+  EXPECT_EQ(store->GetDeadCount(), 0);
+  EXPECT_EQ(ReadFile(Dat()).size(), full / 8 * 7);
+}
+
+TEST_F(BCRecordStoreTest, ASameSizeRewriteAcrossABlockMovesTheRecord) {
+  auto store = OpenStore(0, 100);
+  ASSERT_TRUE(store->LoadIndex());
+  Rec a(1, std::string(4000, 'a')), b(2, std::string(300, 'b'));
+  BCIndexEntry* ea = store->Save(0, 1, &a);
+  BCIndexEntry* eb = store->Save(0, 2, &b);  // from 4013 to 4326: across 4096
+  b.value = 3;
+  BCIndexEntry* moved = store->Save(0, 2, &b);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_NE(moved, eb);
+  EXPECT_EQ(eb->m_key, KEY_DEAD);
+  a.value = 4;
+  EXPECT_EQ(store->Save(0, 1, &a), ea);  // inside the first block: in place
+  store.reset();
+  auto reopened = OpenStore(0, 100);
+  ASSERT_TRUE(reopened->LoadIndex());
+  std::vector<Rec> all = LoadAll(*reopened);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].value, 4);
+  EXPECT_EQ(all[1].value, 3);
+}
+
 TEST_F(BCRecordStoreTest, CompactingAllDeadLeavesEmptyFiles) {
   for (int enciphered : {0, 1}) {
     auto store = OpenStore(enciphered, 2);
@@ -662,7 +701,7 @@ TEST_F(BCRecordStoreTest, TruncatedDataFileGivesFailedReadsNotCrashes) {
   store->Save(0, 2, &b);
   store.reset();
   Bytes data = ReadFile(Dat());
-  data.resize(data.size() - 3);
+  data.erase(data.end() - 3, data.end());
   WriteFile(Dat(), data);
   auto reopened = OpenStore();
   ASSERT_TRUE(reopened->LoadIndex());
@@ -854,6 +893,30 @@ TEST(RecordCrypto, KeystreamGrownOnDemandIsDesOfb) {
   cipher.ApplyAt(stamp, 40000, tail.data(), tail.size());
   Decipher(kOwner, stamp, expected.data(), static_cast<long>(expected.size()));
   EXPECT_EQ(tail, Bytes(expected.end() - 16, expected.end()));
+}
+
+TEST(RecordCrypto, ChecksOfManyRecordsAtOnceAreEachRecordsCheck) {
+  std::vector<Bytes> records;
+  unsigned seed = 7;
+  for (std::size_t length = 0; length < 300; ++length) {
+    Bytes r(length);
+    for (unsigned char& b : r) b = static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16);
+    records.push_back(r);
+  }
+  for (std::size_t count : {1u, 3u, 8u, 9u, 17u, 300u}) {
+    for (std::size_t from = 0; from + count <= records.size(); from += 37) {
+      std::vector<const BYTE*> spans;
+      std::vector<std::size_t> lengths;
+      for (std::size_t i = from; i < from + count; ++i) {
+        spans.push_back(records[i].data());
+        lengths.push_back(records[i].size());
+      }
+      std::vector<DWORD> checks(count);
+      ComputeChecks(spans.data(), lengths.data(), count, checks.data());
+      for (std::size_t i = 0; i < count; ++i)
+        ASSERT_EQ(checks[i], ComputeCheck(spans[i], lengths[i])) << "length " << lengths[i];
+    }
+  }
 }
 
 TEST(RecordCrypto, CheckIsFirstFourDigestBytesLittleEndian) {
