@@ -19,6 +19,7 @@ BCTcpSocket* BCPeerListenSocket::CreateConnection(UINT message, HWND window, BCC
     if (error == WSAEMFILE || error == WSAENOBUFS) {
       TRACE("Accept failed for lack of descriptors; accepting paused\n");
       m_paused = true;
+      ++m_failedAccepts;
       AsyncSelect(FD_CLOSE);
     }
     return nullptr;

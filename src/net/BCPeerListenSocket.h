@@ -17,7 +17,10 @@ class BCPeerListenSocket : public BCListenSocket {
 
   void Resume();
   bool IsPaused() const { return m_paused; }
+  // Accepts that failed for lack of descriptors.
+  int FailedAccepts() const { return m_failedAccepts; }
 
  private:
   bool m_paused = false;
+  int m_failedAccepts = 0;
 };

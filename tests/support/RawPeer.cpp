@@ -50,6 +50,17 @@ RawSocket RawSocket::Connect(int port) {
   return RawSocket(fd);
 }
 
+RawSocket RawSocket::ConnectNonBlocking(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  if (fd < 0) return RawSocket();
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  return RawSocket(fd);
+}
+
 RawSocket RawSocket::Accept(int ms) const {
   pollfd p{m_fd, POLLIN, 0};
   if (::poll(&p, 1, ms) <= 0) return RawSocket();

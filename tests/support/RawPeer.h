@@ -21,6 +21,14 @@ class RawSocket {
 
   static RawSocket Listen(int* port);
   static RawSocket Connect(int port);
+  // Starts a connection without waiting for it.
+  static RawSocket ConnectNonBlocking(int port);
+  // Gives up the descriptor without closing it.
+  int Release() {
+    int fd = m_fd;
+    m_fd = -1;
+    return fd;
+  }
   RawSocket Accept(int ms) const;
   bool SendBytes(const std::vector<uint8_t>& b) const;
   bool SendFrame(const std::vector<uint8_t>& body) const;

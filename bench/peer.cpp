@@ -1,0 +1,264 @@
+// Two clients on loopback through the whole path of a direct connection:
+// the sender's user-interface thread, its sockets thread, the other client's
+// sockets thread and recording window, and that window's answer (2010)
+// back. Packets per second and round-trip latency (median, 99th percentile)
+// at 32, 512 and 8,000 bytes of data, against a raw TCP stream and echo of
+// frames of the same size; and 64 MiB as largest-frame packets against a
+// plain TCP copy, in the same run. Prints the figures, their ratios and the
+// number of packets refused by the receiver's test (0).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/BCConnectionSettings.h"
+#include "data/BCContact.h"
+#include "data/BCOwner.h"
+#include "net/BCConnectionManagerWnd.h"
+#include "net/BCPeerCodes.h"
+#include "net/BCPeerConnections.h"
+#include "net/BCSocketApi.h"
+#include "platform/kernel/WinMessages.h"
+#include "platform/kernel/WinSync.h"
+#include "support/RawPeer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using peertest::RawSocket;
+
+constexpr int kCommonPart = 30;  // the data of an event packet with an empty text, and its id
+constexpr int kBodyHeader = 14;
+constexpr int kLargestData = 65535 - kBodyHeader;
+constexpr int kWindow = 32;      // packets in flight for the rates
+
+double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+struct Side {
+  explicit Side(DWORD uin) : owner(uin) {
+    owner.m_ip = owner.m_realIp = 0x0100007F;
+    owner.m_connection = 4;
+    peers.SetOwner(&owner);
+  }
+  BCOwner owner;
+  BCPeerConnections peers;
+  HWND window = nullptr;
+  int port = 0;
+  long acks = 0, arrived = 0, refusedCloses = 0, sent = 0;
+};
+
+std::map<HWND, Side*> g_sides;
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM code, LPARAM lParam) {
+  auto it = g_sides.find(hwnd);
+  if (it == g_sides.end()) return DefWindowProc(hwnd, message, code, lParam);
+  Side& side = *it->second;
+  if (message == WM_CLIENT_REGISTRY) {
+    if (code != 3) delete reinterpret_cast<BCPacket*>(lParam);
+    return 0;
+  }
+  if (message != WM_PEER_EVENT) return DefWindowProc(hwnd, message, code, lParam);
+  if (code == PEER_EVT_CONNECTION_FAILED) {
+    ++side.refusedCloses;
+    return 0;
+  }
+  auto* packet = reinterpret_cast<BCPacket*>(lParam);
+  if (code == PEER_EVT_LISTENING) {
+    packet->Seek(0);
+    packet->ReadShort();
+    side.port = packet->ReadInt();
+  } else if (code == PEER_EVT_SENT) {
+    ++side.sent;
+  } else if (code == PEER_EVT_PACKET && packet->m_command == PEER_REQUEST) {
+    ++side.arrived;
+    packet->Seek(packet->GetSize() - 4);
+    auto id = static_cast<short>(packet->ReadInt());
+    side.peers.SendEventReply(packet->m_uin, 1, "", 0, id);
+  } else if (code == PEER_EVT_PACKET && packet->m_command == PEER_ACK) {
+    ++side.acks;
+  }
+  delete packet;
+  return 0;
+}
+
+void Pump() {
+  MSG msg;
+  if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    DispatchMessage(&msg);
+  } else {
+    std::this_thread::yield();
+  }
+}
+
+void Start(Side& side, const char* space) {
+  side.window = CreateWindowEx(0, "BenchPeer", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  g_sides[side.window] = &side;
+  platform::SetObjectNamespace(space);
+  auto* settings = new BCConnectionSettings;
+  settings->m_address.m_number = side.owner.m_number;
+  settings->m_address.m_connection = 5;
+  settings->m_address.m_protocolVersion = 6;
+  settings->m_firewallTimeout = settings->m_firstFirewallPort = settings->m_lastFirewallPort = -1;
+  side.peers.Start(side.window, settings);
+  platform::SetObjectNamespace("");
+  side.peers.Configure(side.owner.m_number, side.owner.m_ip, side.owner.m_realIp, 0, 0, 4, -1, -1, -1, 0, 0, 0, 0,
+                       nullptr, nullptr);
+  while (!side.port) Pump();
+  side.owner.m_port = side.port;
+  side.peers.SetStarted(1);
+}
+
+struct Figures {
+  double rate = 0;     // per second
+  double median = 0;   // us
+  double p99 = 0;      // us
+};
+
+void Percentiles(std::vector<double> v, Figures* f) {
+  std::sort(v.begin(), v.end());
+  f->median = v[v.size() / 2];
+  f->p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
+}
+
+// An event packet with that much data in all (the common part, filler, the id).
+void SendData(Side& a, BCContact* toB, const std::vector<BYTE>& filler) {
+  BCPeerPacket* p = a.peers.MakePacketFor(toB, 1, "", 0, PEER_REQUEST);
+  p->WriteBytes(filler.data(), static_cast<int>(filler.size()));
+  a.peers.PostRequest(p, PEER_REQ_SEND, 1);
+}
+
+// The peer path: round trips one at a time, then a stream with kWindow in flight.
+Figures PeerRun(Side& a, Side& b, BCContact* toB, int data, int trips, int stream) {
+  std::vector<BYTE> filler(static_cast<size_t>(std::max(0, data - kCommonPart)), 'x');
+  Figures f;
+  std::vector<double> rtt;
+  for (int i = 0; i < trips; ++i) {
+    long want = a.acks + 1;
+    auto t0 = Clock::now();
+    SendData(a, toB, filler);
+    while (a.acks < want) Pump();
+    rtt.push_back(Micros(Clock::now() - t0));
+  }
+  Percentiles(rtt, &f);
+  long base = a.acks;
+  int posted = 0;
+  auto t0 = Clock::now();
+  while (a.acks - base < stream) {
+    while (posted < stream && posted - (a.acks - base) < kWindow) {
+      SendData(a, toB, filler);
+      ++posted;
+    }
+    Pump();
+  }
+  f.rate = stream / std::chrono::duration<double>(Clock::now() - t0).count();
+  (void)b;
+  return f;
+}
+
+// A raw TCP echo of frames of the same body size.
+Figures RawRun(int body, int trips, int stream) {
+  int port = 0;
+  RawSocket listener = RawSocket::Listen(&port);
+  std::thread echo([&] {
+    RawSocket link = listener.Accept(5000);
+    for (;;) {
+      auto frame = link.ReadFrame(5000);
+      if (frame.empty()) break;
+      link.SendFrame({0, 0, 0, 0});
+    }
+  });
+  RawSocket c = RawSocket::Connect(port);
+  std::vector<uint8_t> frame(static_cast<size_t>(body), 'x');
+  Figures f;
+  std::vector<double> rtt;
+  for (int i = 0; i < trips; ++i) {
+    auto t0 = Clock::now();
+    c.SendFrame(frame);
+    c.ReadFrame(5000);
+    rtt.push_back(Micros(Clock::now() - t0));
+  }
+  Percentiles(rtt, &f);
+  auto t0 = Clock::now();
+  int posted = 0, done = 0;
+  while (done < stream) {
+    while (posted < stream && posted - done < kWindow) {
+      c.SendFrame(frame);
+      ++posted;
+    }
+    c.ReadFrame(5000);
+    ++done;
+  }
+  f.rate = stream / std::chrono::duration<double>(Clock::now() - t0).count();
+  c.Close();
+  echo.join();
+  return f;
+}
+
+// 64 MiB as a plain TCP copy: seconds.
+double RawCopy(size_t bytes) {
+  int port = 0;
+  RawSocket listener = RawSocket::Listen(&port);
+  std::thread sink([&] {
+    RawSocket link = listener.Accept(5000);
+    size_t got = 0;
+    while (got < bytes) {
+      auto part = link.Read(std::min<size_t>(65536, bytes - got), 5000);
+      if (part.empty()) break;
+      got += part.size();
+    }
+    link.SendBytes({1});
+  });
+  RawSocket c = RawSocket::Connect(port);
+  std::vector<uint8_t> block(65536, 'y');
+  auto t0 = Clock::now();
+  for (size_t sent = 0; sent < bytes; sent += block.size()) c.SendBytes(block);
+  c.Read(1, 10000);
+  double s = std::chrono::duration<double>(Clock::now() - t0).count();
+  sink.join();
+  return s;
+}
+
+}  // namespace
+
+int main() {
+  if (LoadSocketLibrary("WSock32.dll") != 1) return 1;
+  platform::EnsureMessageQueue();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = Proc;
+  wc.lpszClassName = "BenchPeer";
+  RegisterClass(&wc);
+  Side a(1000001), b(2000002);
+  Start(a, "bench-a");
+  Start(b, "bench-b");
+  BCContact toB(2, b.owner.m_number, "b");
+  toB.m_ip = toB.m_realIp = b.owner.m_ip;
+  toB.m_port = b.port;
+  toB.m_connection = 4;
+  toB.m_protocolVersion = 6;
+
+  std::printf("%-10s %12s %12s %7s | %10s %10s %10s %10s\n", "data", "peer pkt/s", "raw frm/s", "ratio",
+              "peer med", "peer p99", "raw med", "raw p99");
+  for (int data : {32, 512, 8000}) {
+    Figures p = PeerRun(a, b, &toB, data, 2000, 20000);
+    Figures r = RawRun(data + kBodyHeader, 2000, 20000);
+    std::printf("%-10d %12.0f %12.0f %7.2f | %8.1fus %8.1fus %8.1fus %8.1fus\n", data, p.rate, r.rate,
+                r.rate / p.rate, p.median, p.p99, r.median, r.p99);
+  }
+  constexpr size_t kTotal = size_t{64} << 20;
+  int packets = static_cast<int>((kTotal + kLargestData - 1) / kLargestData);
+  auto t0 = Clock::now();
+  Figures big = PeerRun(a, b, &toB, kLargestData, 1, packets);
+  double peerSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  double rawSeconds = RawCopy(kTotal);
+  std::printf("64 MiB as %d largest-frame packets: %.0f MiB/s (%.0f pkt/s); plain TCP copy %.0f MiB/s; ratio %.2f\n",
+              packets + 1, 64 / peerSeconds, big.rate, 64 / rawSeconds, peerSeconds / rawSeconds);
+  long refused = (a.sent - b.arrived) + b.refusedCloses + a.refusedCloses;
+  std::printf("packets sent %ld, arrived %ld, refused by their test %ld\n", a.sent, b.arrived, refused);
+  a.peers.StopThread();
+  b.peers.StopThread();
+  FreeSocketLibrary();
+  return refused == 0 ? 0 : 1;
+}
