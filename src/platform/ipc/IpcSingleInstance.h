@@ -8,7 +8,8 @@
 // (the kernel drops the lock). Its descriptor is close-on-exec, so programs
 // the client starts never keep it. Other named objects stay process-local.
 //
-// Start-up (CheckSingleInstance) calls it so:
+// Start-up (CheckSingleInstance) calls it so (UseSharedMutexes is also done
+// before main in every program that links the DDE calls):
 //   platform::ipc::UseSharedMutexes();
 //   g_InstanceMutex = CreateMutex(nullptr, TRUE, "Local\\Kestrovan ZEL Mutex");
 //   bool existed = GetLastError() == ERROR_ALREADY_EXISTS;

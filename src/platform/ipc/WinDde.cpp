@@ -672,6 +672,10 @@ HDDEDATA Transact(std::string bytes, const std::shared_ptr<Conv>& conv, HSZ item
   return Handle<HDDEDATA>(1);
 }
 
+// A program that speaks DDE also has the shared single-instance mutex from
+// its start, before its first CreateMutex.
+const bool g_sharedMutexes = (platform::ipc::UseSharedMutexes(), true);
+
 LRESULT CALLBACK InstanceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (platform::ipc::HandleRunMessage(message, lParam)) return 1;
   return DefWindowProc(hwnd, message, wParam, lParam);
