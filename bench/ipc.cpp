@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/ipc/WinDde.h"
+#include "platform/kernel/WinMessages.h"
 #include "platform/system/WinFiles.h"
 
 extern char** environ;
@@ -35,6 +37,13 @@ HCONV g_conv = nullptr;
 std::vector<double>& Samples(const std::string& name) {
   static std::map<std::string, std::vector<double>> samples;
   return samples[name];
+}
+
+// "<prefix><n>", built so that no false overlap warning comes of it.
+std::string Named(const char* prefix, long n) {
+  std::string name = prefix;
+  name += std::to_string(n);
+  return name;
 }
 
 double Median(std::vector<double> v) {
@@ -60,7 +69,7 @@ double Median(std::vector<double> v) {
 void RawEcho(benchmark::State& state) {
   std::string block(static_cast<size_t>(state.range(0)), 'x');
   std::vector<char> back(block.size());
-  auto& samples = Samples("raw " + std::to_string(state.range(0)));
+  auto& samples = Samples(Named("raw ", state.range(0)));
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     if (write(g_echo, block.data(), block.size()) != static_cast<ssize_t>(block.size())) state.SkipWithError("write");
@@ -77,9 +86,9 @@ void RawEcho(benchmark::State& state) {
 }
 
 void DdeRequest(benchmark::State& state) {
-  std::string item = "V" + std::to_string(state.range(0));
+  std::string item = Named("V", state.range(0));
   HSZ hsz = DdeCreateStringHandle(g_instance, item.c_str(), CP_WINANSI);
-  auto& samples = Samples("dde " + std::to_string(state.range(0)));
+  auto& samples = Samples(Named("dde ", state.range(0)));
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     HDDEDATA data = DdeClientTransaction(nullptr, 0, g_conv, hsz, CF_TEXT, XTYP_REQUEST, 5000, nullptr);
@@ -99,7 +108,7 @@ std::string Zelctl() {
 
 bool StartServer(const std::string& home) {
   std::vector<std::string> args = {Zelctl(), "serve", "Bench", "Values"};
-  for (int size : kSizes) args.push_back("Values|V" + std::to_string(size) + "=" + std::string(size, 'v'));
+  for (int size : kSizes) args.push_back(Named("Values|V", size) + "=" + std::string(static_cast<size_t>(size), 'v'));
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -109,7 +118,12 @@ bool StartServer(const std::string& home) {
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  if (posix_spawn(&g_server, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return false;
+  posix_spawn_file_actions_t quiet;  // its transaction lines would mix with the figures
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  int spawned = posix_spawn(&g_server, argv[0], &quiet, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) return false;
   HSZ service = DdeCreateStringHandle(g_instance, "Bench", CP_WINANSI);
   HSZ topic = DdeCreateStringHandle(g_instance, "Values", CP_WINANSI);
   for (int tries = 0; tries < 500 && !g_conv; ++tries) {
@@ -144,8 +158,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (int size : kSizes) {
-    double raw = Median(Samples("raw " + std::to_string(size)));
-    double dde = Median(Samples("dde " + std::to_string(size)));
+    double raw = Median(Samples(Named("raw ", size)));
+    double dde = Median(Samples(Named("dde ", size)));
     std::printf("%5d bytes: DDE request median %.1f us, raw echo median %.1f us, ratio %.1f\n", size, dde, raw,
                 raw > 0 ? dde / raw : 0.0);
   }

@@ -52,18 +52,27 @@ bool CheckFolder(const std::string& path, std::string* error) {
 }
 
 std::string LockPath(const std::string& folder, std::uint8_t n) {
-  return folder + "/p" + std::to_string(n) + ".lock";
+  std::string path = folder;
+  path += "/p";
+  path += std::to_string(n);
+  path += ".lock";
+  return path;
 }
 
-std::string SocketPath(const std::string& folder, std::uint8_t n) {
-  return folder + "/p" + std::to_string(n) + ".sock";
-}
+std::string SocketPath(const std::string& folder, std::uint8_t n) { return folder + "/" + SocketName(n); }
 
 int OpenLock(const std::string& path) {
   return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
 }  // namespace
+
+std::string SocketName(std::uint8_t n) {
+  std::string name = "p";
+  name += std::to_string(n);
+  name += ".sock";
+  return name;
+}
 
 std::string IpcFolder(std::string* error) {
   // One root for everything ($ZEL_HOME, or a test's home): the folder is in it.
@@ -153,7 +162,7 @@ std::vector<std::uint8_t> LiveProcesses(const std::string& folder) {
     int n = 0;
     char tail[8] = {0};
     if (std::sscanf(name, "p%d.%7s", &n, tail) != 2 || std::strcmp(tail, "sock") != 0 || n < 1 || n > 255) continue;
-    if (name != "p" + std::to_string(n) + ".sock") continue;
+    if (name != SocketName(static_cast<std::uint8_t>(n))) continue;
     found.push_back(static_cast<std::uint8_t>(n));
   }
   closedir(dir);

@@ -23,6 +23,9 @@ namespace platform::ipc {
 // when it is unsafe.
 std::string IpcFolder(std::string* error);
 
+// "p<n>.sock", the socket file name of process n.
+std::string SocketName(std::uint8_t n);
+
 // A socket address for path; a path too long for one is reached through an
 // open descriptor of its folder (kept in *dirFd, close it after use).
 bool SocketAddress(const std::string& folder, const std::string& name, sockaddr_un* address,

@@ -375,7 +375,7 @@ bool Hub::Start(std::string* error) {
   sockaddr_un address;
   unsigned length = 0;
   int dirFd = -1;
-  std::string name = "p" + std::to_string(m_number) + ".sock";
+  std::string name = SocketName(m_number);
   if (!SocketAddress(m_folder, name, &address, &length, &dirFd)) {
     *error = m_folder + ": the socket path cannot be addressed";
     return false;
@@ -425,7 +425,7 @@ std::shared_ptr<Connection> Hub::ConnectTo(std::uint8_t n) {
   sockaddr_un address;
   unsigned length = 0;
   int dirFd = -1;
-  if (!SocketAddress(m_folder, "p" + std::to_string(n) + ".sock", &address, &length, &dirFd)) return nullptr;
+  if (!SocketAddress(m_folder, SocketName(n), &address, &length, &dirFd)) return nullptr;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   bool connected = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
   if (dirFd >= 0) close(dirFd);

@@ -1,5 +1,6 @@
 // DDE between this test and zelctl, each a real process.
 #include "support/ChildProcess.h"
+#include "platform/ipc/IpcFolder.h"
 #include "platform/ipc/IpcFrame.h"
 #include "platform/ipc/IpcHub.h"
 #include "platform/ipc/WinDde.h"
@@ -376,7 +377,7 @@ TEST_F(DdeIntegrationTest, AnotherUserIsRefusedBeforeAnyCallback) {
   std::string body = FrameWriter().Str("ZEL").Str("ZEL_Call").U8(9).U32(9).U8(0).Take();
   frame = platform::ipc::FrameHeader(platform::ipc::kFrameConnect, 1, static_cast<std::uint32_t>(body.size())) + body;
   if (geteuid() == 0) {
-    std::string path = hub->Folder() + "/p" + std::to_string(hub->Number()) + ".sock";
+    std::string path = hub->Folder() + "/" + platform::ipc::SocketName(hub->Number());
     pid_t child = fork();
     if (child == 0) {
       // Keeps the capabilities that pass the private folder, then turns nobody.
@@ -425,7 +426,7 @@ TEST_P(HostileFrameTest, EndsOnlyThatConnectionAndServesTheNextClient) {
   Serve("ZEL");
   g_served.values["Item"] = "v";
   Hub* hub = Hub::Joined();
-  std::string path = hub->Folder() + "/p" + std::to_string(hub->Number()) + ".sock";
+  std::string path = hub->Folder() + "/" + platform::ipc::SocketName(hub->Number());
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -481,7 +482,7 @@ TEST_F(DdeIntegrationTest, AStaleSocketIsRemovedAndALiveOneNeverIs) {
   std::memcpy(address.sun_path, stale.c_str(), stale.size() + 1);
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   close(fd);  // as if its process had been killed: the file stays, nobody holds p250.lock
-  std::string live = hub->Folder() + "/p" + std::to_string(hub->Number()) + ".sock";
+  std::string live = hub->Folder() + "/" + platform::ipc::SocketName(hub->Number());
   std::vector<std::unique_ptr<Child>> cleaners;
   for (int i = 0; i < 6; ++i) cleaners.push_back(std::make_unique<Child>(std::vector<std::string>{Zelctl(), "list"}));
   for (auto& c : cleaners) c->Wait();
