@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,14 @@ TEST_F(ZelProgramTest, LogsInSendsItsRequestsAndEndsOnSigterm) {
       EXPECT_EQ(st.st_mode & 0777, 0600u) << entry.path();
     }
   }
+  // The saved password is stored enciphered only.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(m_home.Path())) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str().find("secret"), std::string::npos) << entry.path();
+  }
   struct stat root {};
   ASSERT_EQ(stat(m_home.Path().c_str(), &root), 0);
   EXPECT_EQ(root.st_mode & 0777, 0700u);
@@ -157,3 +167,20 @@ TEST_F(ZelProgramTest, SeedOwnerRefusesAnExistingOwnerAndMissingPassword) {
   EXPECT_NE(apptest::Run(apptest::SeedOwnerPath(), {"4401"}, m_home.Path(), "", &said), 0);
   EXPECT_NE(apptest::Run(apptest::SeedOwnerPath(), {"abc"}, m_home.Path(), "x\n", &said), 0);
 }
+
+class ZelSignalTest : public ZelProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ZelSignalTest, EndsTheProgramAsItsCloseDoes) {
+  Seed(4500);
+  Child zel = apptest::Start(apptest::ZelPath(), {}, m_home.Path());
+  ASSERT_TRUE(testserver::WaitUntil([&] { return m_server.CountOf(1030) > 0; }, std::chrono::seconds(60)))
+      << zel.Stderr();
+  ASSERT_EQ(kill(zel.pid, GetParam()), 0);
+  EXPECT_EQ(zel.Wait(30), 0) << zel.Stderr();
+  EXPECT_TRUE(testserver::WaitUntil([&] { return !m_server.Disconnects().empty(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ZelSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGINT ? "Interrupt" : info.param == SIGTERM ? "Terminate" : "HangUp");
+                         });

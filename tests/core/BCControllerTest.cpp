@@ -178,3 +178,25 @@ TEST_F(ControllerTest, StatusDisplayFollowsTheFlags) {
   EXPECT_EQ(StatusDisplayCode(0x20 | 0x01), 9);
   EXPECT_EQ(StatusDisplayCode(0x01), 5);
 }
+
+TEST_F(ControllerTest, OwnerWithoutASavedPasswordStaysOffLineAndSaysWhy) {
+  BCOwner* owner = MakeOwner(1001);
+  owner->m_savePassword = 0;
+  SetConnected(false);
+  testing::internal::CaptureStderr();
+  LogInAfterListener();
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("no password given"), std::string::npos) << said;
+  EXPECT_TRUE(Commands(1000).empty());
+  EXPECT_EQ(g_ConnectState, 0);
+}
+
+TEST_F(ControllerTest, SavedPasswordGoesStraightToTheLogIn) {
+  MakeOwner(1001, "pw");
+  SetConnected(true);
+  LogInAfterListener();
+  auto logins = Commands(1000);
+  ASSERT_EQ(logins.size(), 1u);
+  std::string text(logins[0].data.begin(), logins[0].data.end());
+  EXPECT_NE(text.find("pw"), std::string::npos);
+}

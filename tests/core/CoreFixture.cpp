@@ -31,9 +31,17 @@ BEGIN_MESSAGE_MAP(SessionSink, CWnd)
   ON_MESSAGE(WM_SESSION_REQUEST, OnRequest)
 END_MESSAGE_MAP()
 
-LRESULT SessionSink::OnRequest(WPARAM, LPARAM lParam) {
+LRESULT SessionSink::OnRequest(WPARAM code, LPARAM lParam) {
+  // These requests carry a value, the others a packet.
+  for (WPARAM value : {SESSION_REQ_START, SESSION_REQ_QUIT, SESSION_REQ_DISCONNECT, SESSION_REQ_KEEPALIVE,
+                       SESSION_REQ_PERIODIC, SESSION_REQ_SET_UIN})
+    if (code == value) return 0;
   auto* packet = reinterpret_cast<BCPacket*>(lParam);
   if (!packet) return 0;
+  if (code != SESSION_REQ_SEND && code != SESSION_REQ_LOGIN) {
+    delete packet;
+    return 0;
+  }
   CommandSeen seen{packet->m_command, {}};
   seen.data.assign(packet->GetBuffer(), packet->GetBuffer() + packet->Tell());
   commands.push_back(seen);

@@ -297,3 +297,35 @@ TEST_F(TestServerTest, OneHandlerAddsACommand) {
 }
 
 }  // namespace
+
+TEST_F(TestServerTest, AnAddedContactWhoIsLoggedInIsAnnouncedOnline) {
+  RawClient a(server->Port()), b(server->Port());
+  LogIn(a, 6101, 1, 500);
+  a.SendCommand(6101, 1, 1340, 501, 2, PayloadWriter().Dword(6102).Data());  // not logged in yet
+  LogIn(b, 6102, 2, 900);
+  a.SendCommand(6101, 1, 1340, 502, 3, PayloadWriter().Dword(6102).Data());
+  auto online = a.ReceiveCommand(110, true);
+  ASSERT_TRUE(online);
+  PayloadReader r(online->data);
+  DWORD uin = 0;
+  ASSERT_TRUE(r.Dword(uin));
+  EXPECT_EQ(uin, 6102u);
+  EXPECT_TRUE(testserver::WaitUntil([&] { return server->CountOf(1340) == 2; }));
+}
+
+TEST_F(TestServerTest, AnEventSentThroughTheServerIsDeliveredAsA1110Is) {
+  RawClient a(server->Port()), b(server->Port());
+  LogIn(a, 6201, 1, 500);
+  LogIn(b, 6202, 2, 900);
+  a.SendCommand(6201, 1, 270, 501, 2, PayloadWriter().Dword(6202).Word(12).Text("hi").Data());
+  auto e = b.ReceiveCommand(270, true);
+  ASSERT_TRUE(e);
+  PayloadReader r(e->data);
+  DWORD from = 0;
+  WORD type = 0;
+  std::string text;
+  ASSERT_TRUE(r.Dword(from) && r.Word(type) && r.Text(text));
+  EXPECT_EQ(from, 6201u);
+  EXPECT_EQ(type, 12);
+  EXPECT_EQ(text, "hi");
+}
