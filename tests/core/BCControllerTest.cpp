@@ -200,3 +200,28 @@ TEST_F(ControllerTest, SavedPasswordGoesStraightToTheLogIn) {
   std::string text(logins[0].data.begin(), logins[0].data.end());
   EXPECT_NE(text.find("pw"), std::string::npos);
 }
+
+TEST_F(ControllerTest, CommandLineFileIsReadOnceTheLogInIsAccepted) {
+  MakeOwner(1001);
+  std::string file = Home() + "/friend.uin";
+  FILE* out = std::fopen(file.c_str(), "w");
+  std::fputs("[ZEL User]\nUIN=12345\n", out);
+  std::fclose(out);
+  SetPendingUinFile(file.c_str());
+  EXPECT_EQ(FindAddressBookContact(12345), nullptr) << "not before the log-in's answer";
+  OnConnectionEvent(RESULT_DONE, 0);
+  EXPECT_NE(FindAddressBookContact(12345), nullptr);
+  EXPECT_EQ(PendingUinFile(), nullptr) << "read once";
+}
+
+TEST_F(ControllerTest, CommandLineFileIsReadWhenTheOwnerGoesOffLineFirst) {
+  MakeOwner(1001);
+  std::string file = Home() + "/friend.uin";
+  FILE* out = std::fopen(file.c_str(), "w");
+  std::fputs("[ZEL User]\nUIN=12346\n", out);
+  std::fclose(out);
+  SetPendingUinFile(file.c_str());
+  g_ConnectState = 2;  // connecting
+  GoOffline(1, 1, 0);
+  EXPECT_NE(FindAddressBookContact(12346), nullptr);
+}

@@ -84,7 +84,8 @@ void CoreFixture::SetUp() {
 
   ASSERT_TRUE(m_sink.CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr));
   g_Session = new BCServerSession;
-  g_Session->SetWindows(nullptr, m_sink.m_hWnd);
+  // Unsent commands come back to the same window, which frees them.
+  g_Session->SetWindows(m_sink.m_hWnd, m_sink.m_hWnd);
 }
 
 void CoreFixture::TearDown() {
