@@ -209,6 +209,29 @@ TEST_F(TwoClients, OneCloseGivesOneReport) {
   EXPECT_EQ(a.peers.FindConnection(kUinB), 0);
 }
 
+TEST_F(TwoClients, AConfigureWhoseRangeLeavesOutTheOpenPortReopensTheListener) {
+  int wanted = testsupport::FreeLoopbackPort();
+  ASSERT_NE(wanted, a.port);
+  short id = a.peers.Configure(kUinA, a.owner.m_ip, a.owner.m_realIp, 0, 0, 4, -1, wanted, wanted, 0, 0, 0, 0,
+                               nullptr, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return a.Events(PEER_EVT_LISTENING) == 2; }));
+  auto answer = a.recorder.All(WM_PEER_EVENT, PEER_EVT_LISTENING).back()->packet;
+  answer->Seek(0);
+  EXPECT_EQ(answer->ReadShort(), id);
+  EXPECT_EQ(answer->ReadInt(), wanted);
+  // The same range again keeps the port.
+  a.peers.Configure(kUinA, a.owner.m_ip, a.owner.m_realIp, 0, 0, 4, -1, wanted, wanted, 0, 0, 0, 0, nullptr, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return a.Events(PEER_EVT_LISTENING) == 3; }));
+  answer = a.recorder.All(WM_PEER_EVENT, PEER_EVT_LISTENING).back()->packet;
+  answer->Seek(0);
+  answer->ReadShort();
+  EXPECT_EQ(answer->ReadInt(), wanted);
+  // Reached there.
+  a.port = wanted;
+  b.peers.SendEvent(b.Contact(a), EVT_MESSAGE, "to the new port", 0);
+  ASSERT_TRUE(PumpUntil([&] { return a.Arrived().size() == 1; }));
+}
+
 // --- on the virtual clock ----------------------------------------------------------------
 
 class VirtualClock : public TwoClients {
@@ -251,6 +274,25 @@ TEST_F(VirtualClock, AnAttemptThatNeverConnectsFailsAfterFourMinutes) {
   platform::AdvanceClock(IDLE_ATTEMPT_MS + 1);
   a.Sweep();
   ASSERT_TRUE(PumpUntil([&] { return a.Events(PEER_EVT_NOT_SENT) == 2; }));
+}
+
+TEST_F(VirtualClock, AnAttemptThroughASilentProxyFailsAfterFourMinutes) {
+  int proxyPort = 0;
+  RawSocket silent = RawSocket::Listen(&proxyPort);
+  Client proxied{kUinA + 5, "silent-proxy", Loopback(2)};
+  proxied.Start(2, -1, Loopback(), proxyPort, 5, 0);
+  BCContact* toB = proxied.Contact(b);
+  proxied.peers.SendEvent(toB, EVT_MESSAGE, "1", 0);
+  RawSocket link;
+  ASSERT_TRUE(PumpUntil([&] { return (link = silent.Accept(0)).Valid(); }));
+  EXPECT_EQ(link.Read(3, 2000).size(), 3u) << "the greeting, never answered";
+  proxied.Sweep();
+  PumpFor(50);
+  EXPECT_EQ(proxied.Events(PEER_EVT_NOT_SENT), 0);
+  platform::AdvanceClock(IDLE_ATTEMPT_MS + 1);
+  proxied.Sweep();
+  ASSERT_TRUE(PumpUntil([&] { return proxied.Events(PEER_EVT_NOT_SENT) == 1; }));
+  proxied.Stop();
 }
 
 // Keep-alives to a scripted peer of each version, in the bytes it expects.
@@ -313,6 +355,12 @@ TEST_P(KeepAlive, GoesOutInThePeersFormAndKeepsTheLinkUsable) {
     EXPECT_TRUE(link.ReadFrame(100).empty()) << "not due again yet";
     a.peers.SendEvent(peer, EVT_MESSAGE, "still there", 0);
     EXPECT_FALSE(link.ReadFrame(2000).empty()) << "the link is still usable";
+    // Keep-alives are no use of the link: the idle close still comes.
+    for (int i = 0; i < 40; ++i) a.Sweep();
+    platform::AdvanceClock(PEER_IDLE_MS + 1);
+    a.Sweep();
+    EXPECT_TRUE(link.SeesClose(5000));
+    EXPECT_TRUE(PumpUntil([&] { return a.Events(PEER_EVT_CONNECTION_FAILED) == 1; }));
   }
   platform::UseRealClock();
 }
