@@ -84,7 +84,9 @@ struct Session {
     if (Socket() && Socket()->IsConnected()) return;
     const int before = ui.ready;
     session.Connect(0, "127.0.0.1", sinkPort, 4, 0, 0, nullptr, 0, 0, nullptr, nullptr);
-    for (int i = 0; i < 5000 && ui.ready == before; ++i) Pump(1);
+    // A loaded machine may take its time over the host lookup.
+    const DWORD end = GetTickCount() + 30000;
+    while (ui.ready == before && static_cast<int>(end - GetTickCount()) > 0) Pump(1);
     if (ui.ready == before) std::abort();
     session.SetConnected(1, 0);
   }
