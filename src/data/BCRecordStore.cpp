@@ -642,10 +642,12 @@ int BCRecordStore::WriteIndex() {
 void BCRecordStore::MarkChanged(BCIndexEntry* entry) {
   // From the on-disk sentinel on, the entries are new anyway.
   if (entry->m_slot >= m_onDisk - 1) return;
-  if (m_changedSlot < 0)
+  if (m_changedSlot < 0) {
     m_changedSlot = entry->m_slot;
-  else if (m_changedSlot != entry->m_slot)
+    m_changedEntry = entry;
+  } else if (m_changedSlot != entry->m_slot) {
     m_changedMany = true;
+  }
 }
 
 int BCRecordStore::WriteChanges() {
@@ -680,7 +682,7 @@ int BCRecordStore::FlushTail() {
   if (m_changedSlot >= 0) from = std::min(from, m_changedSlot);
   std::int32_t to = grown ? count : m_changedSlot + 1;
   if (!OpenWriter(&m_indexFd, m_indexPath)) return WriteIndex();
-  BCIndexEntry* e = m_index.m_last;
+  BCIndexEntry* e = m_changedSlot == from ? m_changedEntry : m_index.m_last;
   while (e && e->m_slot > from) e = e->m_prev;
   std::vector<BYTE> bytes(static_cast<std::size_t>(to - from) * IndexEntrySize);
   BYTE* p = bytes.data();

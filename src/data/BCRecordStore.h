@@ -231,6 +231,7 @@ class BCRecordStore {
   // The one entry before the on-disk sentinel changed since the index file
   // was written (-1: none), or more than one (written whole then).
   std::int32_t m_changedSlot = -1;
+  BCIndexEntry* m_changedEntry = nullptr;
   bool m_changedMany = false;
   std::vector<std::int32_t> m_unreadable;
 };
