@@ -1,6 +1,7 @@
 // WM_COPYDATA between this test and zelctl, each a real process.
 #include "platform/ipc/IpcHub.h"
 #include "platform/ipc/IpcWindows.h"
+#include "platform/ipc/WinDde.h"
 #include "platform/kernel/WinClock.h"
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinMessages.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -141,13 +143,41 @@ TEST_F(CopyDataIntegrationTest, AStoppedReceiverAnswersZeroAfterFiveSecondsOfPla
   HWND remote = HandleOf(listener.LineStarting("handle"));
   listener.Signal(SIGSTOP);
   platform::UseVirtualClock(1700000000);
-  std::thread clock([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    platform::AdvanceClock(platform::ipc::kCopyDataTimeoutMs);
+  std::atomic<bool> done{false};
+  std::thread clock([&] {
+    while (!done) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      platform::AdvanceClock(500);
+    }
   });
+  std::int64_t start = platform::ClockMillis();
   EXPECT_EQ(SendBlock(remote, m_window, 1, "x"), 0);
+  EXPECT_GE(platform::ClockMillis() - start, static_cast<std::int64_t>(platform::ipc::kCopyDataTimeoutMs));
+  done = true;
   clock.join();
   listener.Signal(SIGCONT);
+}
+
+TEST_F(CopyDataIntegrationTest, ABlockArrivesWhileTheOwnerWaitsInADdeCall) {
+  DWORD instance = 0;
+  ASSERT_EQ(DdeInitialize(&instance, nullptr, APPCMD_CLIENTONLY, 0), static_cast<UINT>(DMLERR_NO_ERROR));
+  Child server({Zelctl(), "serve", "Peer", "Alpha", "Alpha|Slow=x", "--stall=Slow"});
+  ASSERT_EQ(server.Line(), "ready");
+  HSZ service = DdeCreateStringHandle(instance, "Peer", CP_WINANSI);
+  HSZ topic = DdeCreateStringHandle(instance, "Alpha", CP_WINANSI);
+  HSZ item = DdeCreateStringHandle(instance, "Slow", CP_WINANSI);
+  HCONV conv = DdeConnect(instance, service, topic, nullptr);
+  ASSERT_NE(conv, nullptr);
+  std::thread other([&] {
+    // Sent while this test's thread waits for the stalled server.
+    EXPECT_EQ(server.LineStarting("stalling"), "stalling");
+    EXPECT_EQ(RunProgram({Zelctl(), "copydata", "--handle=" + Hex(m_window), "9", "during"}), 0);
+    server.Signal(SIGKILL);
+  });
+  EXPECT_EQ(DdeClientTransaction(nullptr, 0, conv, item, CF_TEXT, XTYP_REQUEST, 20000, nullptr), nullptr);
+  other.join();
+  EXPECT_EQ(g_received.blocks, (std::vector<std::string>{"9 during"}));
+  DdeUninitialize(instance);
 }
 
 TEST_F(CopyDataIntegrationTest, OnlyCopyDataCrosses) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <linux/securebits.h>
@@ -337,15 +338,17 @@ TEST_F(DdeIntegrationTest, AStoppedServerTimesOutOnThePlatformClockAndItsLateRep
   ASSERT_NE(conv, nullptr);
   platform::UseVirtualClock(1700000000);
   server.Signal(SIGSTOP);
-  std::thread clock([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    platform::AdvanceClock(4999);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    platform::AdvanceClock(1);
+  std::atomic<bool> done{false};
+  std::thread clock([&] {
+    while (!done) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      platform::AdvanceClock(500);
+    }
   });
-  auto start = std::chrono::steady_clock::now();
+  std::int64_t start = platform::ClockMillis();
   EXPECT_EQ(Transact(conv, "Item", XTYP_REQUEST), nullptr);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(550));
+  EXPECT_GE(platform::ClockMillis() - start, 5000) << "the wait ends on the platform clock";
+  done = true;
   clock.join();
   EXPECT_EQ(DdeGetLastError(g_inst), static_cast<UINT>(DMLERR_DATAACKTIMEOUT));
   server.Signal(SIGCONT);
@@ -388,7 +391,7 @@ TEST_F(DdeIntegrationTest, AnotherUserIsRefusedBeforeAnyCallback) {
       address.sun_family = AF_UNIX;
       std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
       if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(4);
-      if (write(fd, frame.data(), frame.size()) < 0) _exit(0);  // already closed
+      if (send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) < 0) _exit(0);  // already closed
       char byte;
       _exit(read(fd, &byte, 1) == 0 || errno == ECONNRESET ? 0 : 5);
     }
@@ -432,7 +435,8 @@ TEST_P(HostileFrameTest, EndsOnlyThatConnectionAndServesTheNextClient) {
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(write(fd, GetParam().bytes.data(), GetParam().bytes.size()), static_cast<ssize_t>(GetParam().bytes.size()));
+  ASSERT_EQ(send(fd, GetParam().bytes.data(), GetParam().bytes.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(GetParam().bytes.size()));
   bool closed = false;
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(GetParam().closed ? 5000 : 300);
   while (std::chrono::steady_clock::now() < until && !closed) {
