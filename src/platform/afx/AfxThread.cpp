@@ -31,12 +31,11 @@ BOOL CWinThread::CreateThread(DWORD flags, UINT, LPSECURITY_ATTRIBUTES) {
   if (flags & CREATE_SUSPENDED) platform::SuspendThreadQueue(m_nThreadID);
   m_hThread = platform::CreateThreadObject();
   std::string objectNamespace = platform::ObjectNamespace();
-  try {
-    std::thread([this, objectNamespace] {
-      platform::SetObjectNamespace(objectNamespace);
-      RunOnThisThread();
-    }).detach();
-  } catch (const std::system_error&) {
+  if (!platform::StartThread([this, objectNamespace] {
+        platform::SetObjectNamespace(objectNamespace);
+        RunOnThisThread();
+      })) {
+    platform::DiscardThreadQueue(m_nThreadID);
     CloseHandle(m_hThread);
     m_hThread = nullptr;
     return FALSE;
@@ -70,7 +69,9 @@ BOOL CWinThread::InitInstance() { return FALSE; }
 int CWinThread::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
 
 int CWinThread::Run() {
-  while (::GetMessage(&m_msgCur, nullptr, 0, 0)) {
+  for (;;) {
+    if (!::PeekMessage(&m_msgCur, nullptr, 0, 0, PM_NOREMOVE)) CWnd::DeleteTempMap();  // idle
+    if (!::GetMessage(&m_msgCur, nullptr, 0, 0)) break;
     if (PreTranslateMessage(&m_msgCur)) continue;
     ::TranslateMessage(&m_msgCur);
     ::DispatchMessage(&m_msgCur);

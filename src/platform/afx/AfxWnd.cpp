@@ -94,8 +94,6 @@ CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
 CWnd* CWnd::FromHandle(HWND hwnd) {
   if (!hwnd) return nullptr;
   if (CWnd* wnd = FromHandlePermanent(hwnd)) return wnd;
-  for (auto it = t_temporaries.begin(); it != t_temporaries.end();)
-    it = ::IsWindow(it->first) ? std::next(it) : t_temporaries.erase(it);
   auto& temp = t_temporaries[hwnd];
   if (!temp) {
     temp = std::make_unique<CWnd>();
@@ -104,6 +102,8 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
   }
   return temp.get();
 }
+
+void CWnd::DeleteTempMap() { t_temporaries.clear(); }
 
 BOOL CWnd::Attach(HWND hwnd) {
   if (!hwnd || m_hWnd) return FALSE;

@@ -129,6 +129,10 @@ class CWnd : public CCmdTarget {
   // As above, or a temporary object of the calling thread for a window that
   // has none (it lives while its window does); null for a null handle.
   static CWnd* FromHandle(HWND hwnd);
+  // Deletes the calling thread's temporary objects; the message loop does it
+  // when the queue is idle, so a temporary handed to a handler lives as long
+  // as the handler runs.
+  static void DeleteTempMap();
   BOOL Attach(HWND hwnd);
   HWND Detach();
 

@@ -97,6 +97,7 @@ struct Registry {
   std::map<std::string, UINT> registeredMessages;
   std::map<UINT, std::string> registeredNames;  // as first written
   UINT nextRegisteredMessage = 0xC000;
+  ATOM nextClassAtom = 0xC001;
   HWND foreground = nullptr;
   double topZ = 0;     // place of the window last put on top
   double bottomZ = 0;  // place of the window last put at the bottom

@@ -15,11 +15,15 @@
 // by other threads, posted messages (first in, first out), the quit request
 // of PostQuitMessage, and last the timer that is due first. A thread blocked
 // in SendMessage to another thread's window still serves messages sent to its
-// own windows. When a thread ends its windows are destroyed without messages
-// and every message still sent to them returns 0.
+// own windows. When a thread that the platform started ends (EndThreadQueue)
+// its windows are destroyed as DestroyWindow does, with WM_DESTROY and
+// WM_NCDESTROY; a thread that the platform did not start has its windows
+// freed without messages when it exits. Either way every message still sent
+// to them returns 0.
 #include "platform/kernel/WinTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct MSG {
@@ -294,6 +298,12 @@ void SetRemoteWindowOps(const RemoteWindowOps* ops);
 DWORD AllocateThreadId();
 void AdoptThreadId(DWORD threadId);
 void PrepareThreadQueue(DWORD threadId);
+// Drops the queue prepared for a thread that could not be started.
+void DiscardThreadQueue(DWORD threadId);
+// Runs body on a new detached thread; false when none could be made.
+bool StartThread(std::function<void()> body);
+// Tests: the next StartThread fails, as when the system has no more threads.
+void FailNextThreadStart();
 void EndThreadQueue();
 
 // A suspended thread stops at its next queue call (or at WaitWhileSuspended)

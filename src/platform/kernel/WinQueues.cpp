@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace platform::messages {
@@ -409,6 +411,28 @@ void PrepareThreadQueue(DWORD threadId) {
   std::lock_guard<std::mutex> lock(r.mutex);
   r.prepared[threadId] = std::make_shared<Queue>(threadId, std::make_shared<platform::Waiter>());
 }
+
+void DiscardThreadQueue(DWORD threadId) {
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.prepared.erase(threadId);
+}
+
+namespace {
+std::atomic<bool> g_failNextStart{false};
+}  // namespace
+
+bool StartThread(std::function<void()> body) {
+  if (g_failNextStart.exchange(false)) return false;
+  try {
+    std::thread(std::move(body)).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+void FailNextThreadStart() { g_failNextStart = true; }
 
 void EndThreadQueue() { EndQueue(true); }
 

@@ -147,7 +147,13 @@ ATOM RegisterClass(const WNDCLASS* wc) {
   info.menuName = wc->lpszMenuName ? wc->lpszMenuName : "";
   info.wc.lpszClassName = nullptr;
   info.wc.lpszMenuName = nullptr;
-  return static_cast<ATOM>(0xC000 + r.classes.size());
+  // Atoms are never handed out twice, also after UnregisterClass.
+  if (r.nextClassAtom == 0) {
+    r.classes.erase(key);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  return r.nextClassAtom++;
 }
 
 BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
@@ -274,8 +280,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       auto window = Lookup(hwnd);
       if (!window) return 0;
       std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+      if (!lParam || wParam == 0) return 0;
       CopyText(window->title, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
-      return wParam ? static_cast<LRESULT>(std::strlen(reinterpret_cast<LPSTR>(lParam))) : 0;
+      return static_cast<LRESULT>(std::strlen(reinterpret_cast<LPSTR>(lParam)));
     }
     case WM_GETTEXTLENGTH: {
       auto window = Lookup(hwnd);
@@ -397,10 +404,20 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       old = reinterpret_cast<LONG_PTR>(window->instance);
       window->instance = reinterpret_cast<HINSTANCE>(value);
       return old;
-    case GWLP_HWNDPARENT:
+    case GWLP_HWNDPARENT: {
+      // A window cannot become its own ancestor: the parent walks would
+      // never end.
+      HWND parent = reinterpret_cast<HWND>(value);
+      Registry& r = WindowRegistry();
+      for (auto w = LookupLocked(r, parent); w; w = LookupLocked(r, w->parent))
+        if (w == window) {
+          SetLastError(ERROR_INVALID_PARAMETER);
+          return 0;
+        }
       old = reinterpret_cast<LONG_PTR>(window->parent);
-      window->parent = reinterpret_cast<HWND>(value);
+      window->parent = parent;
       return old;
+    }
     case GWLP_ID:
       old = reinterpret_cast<LONG_PTR>(window->menu);
       window->menu = reinterpret_cast<HMENU>(value);
@@ -429,9 +446,37 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
   return old;
 }
 
-LONG GetWindowLong(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtr(hwnd, index)); }
+namespace {
+
+// The 4 extra bytes at index, read or (with value) written; false when they
+// lie outside the window's extra bytes.
+bool ExtraLong(HWND hwnd, int index, LONG* old, const LONG* value) {
+  auto window = LookupOrFail(hwnd);
+  if (!window) return false;
+  std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+  if (static_cast<std::size_t>(index) + sizeof(LONG) > window->extra.size()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  std::memcpy(old, window->extra.data() + index, sizeof(LONG));
+  if (value) std::memcpy(window->extra.data() + index, value, sizeof(LONG));
+  return true;
+}
+
+}  // namespace
+
+// Extra bytes are read and written 4 at a time, the named values as with
+// the pointer-sized calls.
+LONG GetWindowLong(HWND hwnd, int index) {
+  if (index < 0) return static_cast<LONG>(GetWindowLongPtr(hwnd, index));
+  LONG old = 0;
+  return ExtraLong(hwnd, index, &old, nullptr) ? old : 0;
+}
+
 LONG SetWindowLong(HWND hwnd, int index, LONG value) {
-  return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value));
+  if (index < 0) return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value));
+  LONG old = 0;
+  return ExtraLong(hwnd, index, &old, &value) ? old : 0;
 }
 
 BOOL SetWindowText(HWND hwnd, LPCSTR text) {

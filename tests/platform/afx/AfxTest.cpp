@@ -1,5 +1,6 @@
 #include "platform/afx/Afx.h"
 #include "platform/kernel/WinClock.h"
+#include "platform/kernel/WinError.h"
 
 #include <gtest/gtest.h>
 
@@ -415,3 +416,30 @@ TEST(CSingleLock, LocksAndUnlocksInScope) {
 }
 
 }  // namespace
+
+// A temporary object stays valid while its handler runs, even when other
+// temporaries are asked for meanwhile; the loop deletes them when idle.
+TEST(CWnd, ATemporaryLivesUntilTheLoopIsIdle) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = &DefWindowProc;
+  wc.lpszClassName = "ZelForeignPair";
+  RegisterClass(&wc);
+  HWND first = CreateWindowEx(0, "ZelForeignPair", "First", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  HWND second = CreateWindowEx(0, "ZelForeignPair", "Second", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  CWnd* temp = CWnd::FromHandle(first);
+  DestroyWindow(first);
+  ASSERT_NE(CWnd::FromHandle(second), nullptr);
+  EXPECT_EQ(temp->m_hWnd, first);
+  CWnd::DeleteTempMap();
+  DestroyWindow(second);
+}
+
+TEST(CWinThread, AThreadThatCannotStartLeavesNoQueue) {
+  CWinThread thread(+[](LPVOID) -> UINT { return 0; }, nullptr);
+  thread.m_bAutoDelete = FALSE;
+  platform::FailNextThreadStart();
+  EXPECT_FALSE(thread.CreateThread(0, 0, nullptr));
+  ASSERT_NE(thread.m_nThreadID, 0u);
+  EXPECT_FALSE(PostThreadMessage(thread.m_nThreadID, WM_USER, 0, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
+}

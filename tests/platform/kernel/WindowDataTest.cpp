@@ -1,0 +1,86 @@
+// Window texts, extra bytes, class atoms and parents at their edges.
+#include "platform/kernel/WinError.h"
+#include "platform/kernel/WinMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+HWND Make(const char* className, HWND parent = nullptr) {
+  return CreateWindowEx(0, className, "title", 0, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+}
+
+ATOM Register(const char* name, int extra = 0) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.cbWndExtra = extra;
+  wc.lpszClassName = name;
+  return RegisterClass(&wc);
+}
+
+TEST(WindowData, GetTextWithoutABufferAnswersNothing) {
+  Register("WindowDataText");
+  HWND hwnd = Make("WindowDataText");
+  EXPECT_EQ(SendMessage(hwnd, WM_GETTEXT, 16, 0), 0);
+  char buffer[16];
+  EXPECT_EQ(SendMessage(hwnd, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer)), 5);
+  EXPECT_STREQ(buffer, "title");
+  DestroyWindow(hwnd);
+  UnregisterClass("WindowDataText", nullptr);
+}
+
+TEST(WindowData, WindowLongsOfExtraBytesAreFourBytesEach) {
+  Register("WindowDataLongs", 8);
+  HWND hwnd = Make("WindowDataLongs");
+  EXPECT_EQ(SetWindowLong(hwnd, 0, 0x11111111), 0);
+  EXPECT_EQ(SetWindowLong(hwnd, 4, 0x22222222), 0);
+  EXPECT_EQ(GetWindowLong(hwnd, 0), 0x11111111);
+  EXPECT_EQ(GetWindowLong(hwnd, 4), 0x22222222);
+  EXPECT_EQ(SetWindowLong(hwnd, 0, 0x33333333), 0x11111111);
+  EXPECT_EQ(GetWindowLong(hwnd, 4), 0x22222222) << "the neighbour is untouched";
+  SetLastError(0);
+  EXPECT_EQ(GetWindowLong(hwnd, 6), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  DestroyWindow(hwnd);
+  UnregisterClass("WindowDataLongs", nullptr);
+}
+
+TEST(WindowData, ClassAtomsAreNeverRepeated) {
+  std::set<ATOM> atoms;
+  for (int round = 0; round < 3; ++round) {
+    ATOM a = Register("WindowDataAtomA");
+    ATOM b = Register("WindowDataAtomB");
+    EXPECT_TRUE(atoms.insert(a).second);
+    EXPECT_TRUE(atoms.insert(b).second);
+    UnregisterClass("WindowDataAtomA", nullptr);
+    UnregisterClass("WindowDataAtomB", nullptr);
+  }
+}
+
+TEST(WindowData, AParentCycleIsRefused) {
+  Register("WindowDataParents");
+  HWND top = Make("WindowDataParents");
+  HWND child = Make("WindowDataParents", top);
+  HWND grandchild = Make("WindowDataParents", child);
+  for (HWND below : {top, child, grandchild}) {
+    SetLastError(0);
+    EXPECT_EQ(SetWindowLongPtr(top, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(below)), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  EXPECT_EQ(GetParent(top), nullptr);
+  RECT r;
+  EXPECT_TRUE(GetWindowRect(grandchild, &r));  // the walk up ends
+  EXPECT_TRUE(IsWindowVisible(grandchild) == FALSE);
+  // Moving a window under another branch is still allowed.
+  HWND other = Make("WindowDataParents");
+  EXPECT_EQ(SetWindowLongPtr(grandchild, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(other)),
+            reinterpret_cast<LONG_PTR>(child));
+  DestroyWindow(top);
+  DestroyWindow(other);
+  UnregisterClass("WindowDataParents", nullptr);
+}
+
+}  // namespace
