@@ -177,8 +177,15 @@ void BCDatagramSocket::OnProxyReply() {
       BYTE message[2 + 255 + 1 + 255];
       int at = 0;
       message[at++] = 1;
+      for (const char* text : {m_settings->m_socksUser, m_settings->m_socksPassword})
+        if (text && std::strlen(text) > 255) {
+          // Longer than the sub-negotiation can carry: refused, never cut.
+          m_step = DGRAM_STEP_CLOSED;
+          PostReport(SESSION_REQ_SOCKS_AUTH_FAILED);
+          return;
+        }
       for (const char* text : {m_settings->m_socksUser, m_settings->m_socksPassword}) {
-        const std::size_t length = text ? std::min<std::size_t>(std::strlen(text), 255) : 0;
+        const std::size_t length = text ? std::strlen(text) : 0;
         message[at++] = static_cast<BYTE>(length);
         if (length) std::memcpy(message + at, text, length);
         at += static_cast<int>(length);

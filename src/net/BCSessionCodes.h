@@ -10,6 +10,10 @@ constexpr UINT WM_SESSION_EVENT = WM_USER + 82;
 constexpr UINT WM_HOST_RESOLVED = WM_USER + 71;
 constexpr UINT WM_PROXY_HOST_RESOLVED = WM_USER + 72;
 constexpr UINT WM_LOCAL_HOST_RESOLVED = WM_USER + 73;
+// Posted to the session window: it posts the same message, with the same
+// lParam, to the window in wParam once it has served everything posted to
+// it before. A caller uses it as a barrier.
+constexpr UINT WM_SESSION_ECHO = WM_USER + 90;
 
 constexpr UINT SESSION_TIMER_ID = 12344;
 

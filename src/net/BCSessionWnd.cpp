@@ -65,6 +65,7 @@ DWORD FirstOutsideAddress(const HOSTENT* host) {
 BEGIN_MESSAGE_MAP(BCSessionWnd, BCSocketWnd)
   ON_WM_TIMER()
   ON_MESSAGE(WM_SESSION_REQUEST, OnRequest)
+  ON_MESSAGE(WM_SESSION_ECHO, OnEcho)
   ON_MESSAGE(WM_HOST_RESOLVED, OnHostResolved)
   ON_MESSAGE(WM_PROXY_HOST_RESOLVED, OnProxyHostResolved)
   ON_MESSAGE(WM_LOCAL_HOST_RESOLVED, OnLocalHostResolved)
@@ -121,6 +122,11 @@ LRESULT BCSessionWnd::OnRequest(WPARAM code, LPARAM lParam) {
       break;
     default: Quit(); break;
   }
+  return 0;
+}
+
+LRESULT BCSessionWnd::OnEcho(WPARAM wParam, LPARAM lParam) {
+  ::PostMessage(reinterpret_cast<HWND>(wParam), WM_SESSION_ECHO, 0, lParam);
   return 0;
 }
 

@@ -38,6 +38,7 @@ class BCSessionWnd : public BCSocketWnd {
  protected:
   afx_msg LRESULT OnRequest(WPARAM code, LPARAM lParam);
   afx_msg void OnTimer(UINT_PTR id);
+  afx_msg LRESULT OnEcho(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnHostResolved(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnProxyHostResolved(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnLocalHostResolved(WPARAM wParam, LPARAM lParam);

@@ -47,13 +47,20 @@ class EventWindow : public CWnd {
     return 0;
   }
 
+  LRESULT OnEcho(WPARAM, LPARAM marker) {
+    echoes.push_back(marker);
+    return 0;
+  }
+
   std::vector<Event> events;
+  std::vector<LPARAM> echoes;
 
   DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(EventWindow, CWnd)
   ON_MESSAGE(WM_SESSION_EVENT, OnSessionEvent)
+  ON_MESSAGE(WM_SESSION_ECHO, OnEcho)
 END_MESSAGE_MAP()
 
 // Serves the test thread's queue until the condition holds or time runs out.
@@ -86,6 +93,18 @@ class Client {
   }
 
   bool Start() { return session.Start(ui.GetSafeHwnd()) == 1; }
+
+  // Returns once the session thread has served everything posted to it so
+  // far and the events it posted meanwhile have been taken: a marker goes
+  // through the session window and comes back.
+  bool Barrier() {
+    BCSessionThread* thread = session.GetThread();
+    if (!thread || !thread->GetSessionWindow()) return false;
+    const LPARAM marker = ++barriers_;
+    ::PostMessage(thread->GetSessionWindow()->GetSafeHwnd(), WM_SESSION_ECHO,
+                  reinterpret_cast<WPARAM>(ui.GetSafeHwnd()), marker);
+    return Pump([&] { return !ui.echoes.empty() && ui.echoes.back() == marker; });
+  }
 
   // Session timer messages the session thread has served.
   int TimerTicks() const {
@@ -154,6 +173,7 @@ class Client {
   }
 
   DWORD uin_;
+  LPARAM barriers_ = 0;
   EventWindow ui;
   BCServerSession session;
 };

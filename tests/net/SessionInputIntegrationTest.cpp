@@ -39,7 +39,7 @@ class SessionInputTest : public SessionTest {
     sendBad();
     server->SendTo(7301, 270, UserEvent(42, "still here"));
     ASSERT_TRUE(Pump([&] { return !c->Packets(270).empty(); }));
-    Pump([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(c->Barrier());
     ASSERT_EQ(c->Packets(270).size(), 1u);
     EXPECT_EQ(EventText(c->Packets(270)[0]), "still here");
     EXPECT_EQ(c->Count(SESSION_EVT_CONNECTION_LOST), 0);
@@ -103,7 +103,7 @@ TEST_F(SessionInputTest, ContainerIsSplitInOrderAndOnlyOnce) {
     for (const auto& r : server->CommandsOf(10, true)) acks += r.command.sequence == next;
     return acks == 2;
   }));
-  Pump([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(c->Barrier());
   ASSERT_EQ(c->Packets(270).size(), 2u);
   EXPECT_EQ(EventText(c->Packets(270)[0]), "first");
   EXPECT_EQ(EventText(c->Packets(270)[1]), "second");
@@ -118,7 +118,7 @@ TEST_F(SessionInputTest, DuplicateIsAcknowledgedAgainButDeliveredOnce) {
     for (const auto& r : server->CommandsOf(10, true)) acks += r.command.sequence == next;
     return acks == 2;
   }));
-  Pump([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(c->Barrier());
   EXPECT_EQ(c->Packets(270).size(), 1u);
 }
 
@@ -138,7 +138,7 @@ TEST_F(SessionInputTest, MaximumSequenceNumberEndsTheConnection) {
   for (WPARAM report : {SESSION_REQ_SOCKS_CLOSED, SESSION_REQ_PROXY_FAILED, SESSION_REQ_PROXY_REFUSED,
                         SESSION_REQ_SOCKS_AUTH_FAILED})
     PostMessage(c->session.GetSessionWindow(), WM_SESSION_REQUEST, report, 0);
-  Pump([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(c->Barrier());
   EXPECT_EQ(c->Count(SESSION_EVT_CONNECTION_LOST), 0);  // one end, reported once
   EXPECT_TRUE(c->Packets(270).empty());
   for (WPARAM event : {SESSION_EVT_SOCKS5_FAILED, SESSION_EVT_CONNECT_FAILED, SESSION_EVT_SOCKS_AUTH_FAILED})

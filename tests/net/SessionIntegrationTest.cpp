@@ -88,7 +88,7 @@ TEST_F(SessionTest, APathGivenUpBeforeItWasReadyIsNotReported) {
   Client& c = AddClient(7013);
   c.session.Connect(0, "127.0.0.1", server->Port(), 4, 0, 0, nullptr, 0, 0, nullptr, nullptr);
   c.session.Logout(1);  // before the session thread has seen the path come up
-  Pump([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(c.Barrier());
   EXPECT_EQ(c.Count(SESSION_EVT_READY), 0);
 }
 

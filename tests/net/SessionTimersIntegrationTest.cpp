@@ -137,7 +137,7 @@ TEST_F(SessionClockTest, CommandsParkedAfterADropComeBackAtTheUsersDisconnect) {
   for (int tick = 0; tick < 10 && a.Count(SESSION_EVT_CONNECTION_LOST) == 0; ++tick) Tick(1000);
   ASSERT_EQ(a.Count(SESSION_EVT_CONNECTION_LOST), 1);
   a.session.SendUserEvent(1, 1, "parked");  // no path: the window holds it
-  Pump([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(a.Barrier());
   EXPECT_TRUE(a.Sent(SESSION_EVT_COMMAND_FAILED, 1110).empty());
   a.session.Logout(0);
   EXPECT_TRUE(Pump([&] { return a.Sent(SESSION_EVT_COMMAND_FAILED, 1110).size() == 1; }));
@@ -153,7 +153,7 @@ TEST_F(SessionClockTest, KeptCommandsGoOutAgainAfterTheNextLogin) {
   ASSERT_TRUE(WaitUntil([&] { return server->CountOf(1110, true) == 1; }));
   for (int tick = 0; tick < 10 && a.Count(SESSION_EVT_CONNECTION_LOST) == 0; ++tick) Tick(1000);
   ASSERT_EQ(a.Count(SESSION_EVT_CONNECTION_LOST), 1);
-  Pump([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(a.Barrier());
   EXPECT_TRUE(a.Sent(SESSION_EVT_COMMAND_FAILED, 1110).empty());  // held, not handed back
   const auto first = server->CommandsOf(1110, true);
   server->SetSilent(false);
