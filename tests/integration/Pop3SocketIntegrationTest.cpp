@@ -3,6 +3,8 @@
 // of the test's own on loopback, the failures and the stop.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "integration/BCPop3Socket.h"
 #include "net/BCSocketsThread.h"
 #include "net/BCSocketsWnd.h"
@@ -94,6 +96,7 @@ TEST_F(MailCheck, ANameIsLookedUpOnceAndItsAddressKept) {
 }
 
 TEST_F(MailCheck, AFailedLookupAnswers102WithOneOnlyForAnUnknownHost) {
+  const int finished = platform::wsock::LookupsFinished();
   platform::wsock::HoldLookups(true);
   struct Case {
     int error;
@@ -109,7 +112,10 @@ TEST_F(MailCheck, AFailedLookupAnswers102WithOneOnlyForAnUnknownHost) {
     EXPECT_EQ(Results().back()[1], 102);
     EXPECT_EQ(Results().back()[2], c.value);
   }
+  // The real lookups, answered here by hand, still write into the window's
+  // buffer: they end before the window does.
   platform::wsock::HoldLookups(false);
+  while (platform::wsock::LookupsFinished() < finished + 2) std::this_thread::yield();
 }
 
 TEST_F(MailCheck, NoServerThereAnswers102WithZero) {
