@@ -1,6 +1,6 @@
 // Checks of many records at once: MD5 (RFC 1321) run on several records
-// side by side in the lanes of SSE2 registers, two groups of four at a time
-// so that the steps of one group fill the waits of the other. One record's
+// side by side in the lanes of SSE2 registers, four groups of four at a
+// time so that the steps of one group fill the waits of the others. One record's
 // digest is the same as ComputeCheck's; where SSE2 is missing each record
 // goes through ComputeCheck.
 #include <cstring>
@@ -18,7 +18,7 @@ namespace {
 #if ZEL_CHECK_LANES
 
 constexpr int kLanes = 4;
-constexpr int kGroups = 2;
+constexpr int kGroups = 4;
 constexpr int kWidth = kLanes * kGroups;
 
 // The sine table and the shifts of the 64 steps.
@@ -48,15 +48,15 @@ inline __m128i Rotate(__m128i x) {
   return _mm_or_si128(_mm_slli_epi32(x, kBits), _mm_srli_epi32(x, 32 - kBits));
 }
 
-using Vectors = __m128i[2];
+using Vectors = __m128i[kGroups];
 
-// Step kStep of the 64, on both groups; the caller names the four state
+// Step kStep of the 64, on every group; the caller names the four state
 // words in the order the step takes them.
 template <int kStep>
 inline void Step(Vectors& a, const Vectors& b, const Vectors& c, const Vectors& d, const __m128i (*m)[16]) {
   constexpr int w = WordOf(kStep), s = kShift[kStep];
   const __m128i k = _mm_set1_epi32(static_cast<int>(kSine[kStep]));
-  for (int g = 0; g < 2; ++g) {
+  for (int g = 0; g < kGroups; ++g) {
     __m128i f;
     if constexpr (kStep < 16)
       f = _mm_or_si128(_mm_and_si128(b[g], c[g]), _mm_andnot_si128(b[g], d[g]));
