@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "FuzzSupport.h"
+#include "data/BCNumberedRecords.h"
 #include "data/BCRegKey.h"
 #include "platform/system/WinRegistry.h"
 
@@ -86,6 +87,43 @@ void ReadValues(HKEY key) {
   }
 }
 
+constexpr const char* kBase = "Software\\ZEL";
+
+// The numbered records of the settings: servers, random groups, phone
+// locations and predefined messages.
+void ReadNumberedRecords() {
+  BCServerList servers;
+  servers.ReadRegistry(kBase, "\\Servers");
+  servers.DeleteAll<BCServerEntry>();
+  BCRandomGroupList groups;
+  groups.ReadRegistry(kBase, "\\Groups");
+  groups.DeleteAll<BCRandomGroup>();
+  BCPhoneLocationList phones;
+  phones.ReadRegistry(kBase, "\\Phones");
+  phones.DeleteLocations();
+  for (int n = 1; n <= 3; ++n) {
+    BCPredefinedMessage message;
+    message.ReadRegistry(kBase, "\\MOTD", n);
+  }
+}
+
+void WriteNumberedRecords() {
+  BCServerList servers;
+  servers.Add(new BCServerEntry("localhost", 4000, 2));
+  servers.Add(new BCServerEntry("127.0.0.1", 4001));
+  servers.WriteRegistry(kBase, "\\Servers");
+  servers.DeleteAll<BCServerEntry>();
+  BCRandomGroupList groups;
+  groups.Add(new BCRandomGroup(3, "Friends", 1));
+  groups.WriteRegistry(kBase, "\\Groups");
+  groups.DeleteAll<BCRandomGroup>();
+  BCPhoneLocationList phones;
+  phones.Add(new BCPhoneLocation("Home", "1", "2", "3", nullptr, nullptr, nullptr, 1, 1, "x"));
+  phones.WriteRegistry(kBase, "\\Phones");
+  phones.DeleteLocations();
+  BCPredefinedMessage("hello", "site", "http://localhost/", "2026").WriteRegistry(kBase, "\\MOTD", 1);
+}
+
 // The walk of a settings reader: sub-keys by index, bounded in depth.
 void Walk(HKEY key, int depth) {
   ReadValues(key);
@@ -110,11 +148,13 @@ void WriteSeeds(const std::string& folder) {
   RegSetValueEx(key, "Port", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&port), sizeof port);
   RegSetValueEx(key, "Host", 0, REG_SZ, reinterpret_cast<const BYTE*>("localhost"), 10);
   RegCloseKey(key);
+  WriteNumberedRecords();
   platform::ReopenRegistry();
   Bytes file = fuzzsupport::ReadFile(Database());
   file.insert(file.begin(), 1);
   fuzzsupport::WriteSeed(folder, "database", file);
-  // Rows: Software (4) under the user's root, ZEL (5) under it with a value.
+  // Rows: Software (4) under the user's root, ZEL (5), Servers (6) and one
+  // server (7) with its values.
   Bytes rows = {0};
   auto key_row = [&](BYTE id, BYTE parent, const std::string& name) {
     rows.push_back(0);
@@ -125,11 +165,16 @@ void WriteSeeds(const std::string& folder) {
   key_row(4, 1, "Software");
   key_row(5, 4, "ZEL");
   key_row(6, 5, "Servers");
-  rows.push_back(1);
-  rows.push_back(6);
-  rows.push_back(REG_DWORD);
-  fuzzsupport::AppendPiece(rows, {'P', 'o', 'r', 't'});
-  fuzzsupport::AppendPiece(rows, {0xA0, 0x0F, 0, 0});
+  key_row(7, 6, "Server1");
+  auto value_row = [&](BYTE keyId, BYTE type, const std::string& name, const Bytes& data) {
+    rows.push_back(1);
+    rows.push_back(keyId);
+    rows.push_back(type);
+    fuzzsupport::AppendPiece(rows, Bytes(name.begin(), name.end()));
+    fuzzsupport::AppendPiece(rows, data);
+  };
+  value_row(7, REG_DWORD, "Port", {0xA0, 0x0F, 0, 0});
+  value_row(7, REG_SZ, "Host", {'l', 'o', 'c', 'a', 'l', 'h', 'o', 's', 't', 0});
   fuzzsupport::WriteSeed(folder, "rows", rows);
   RemoveDatabase();
 }
@@ -162,6 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RegCloseKey(root);
   }
   Walk(HKEY_CURRENT_USER, 2);
+  ReadNumberedRecords();
   if (mode & 2) RegDeleteKeyTree(HKEY_CURRENT_USER, "Software\\ZEL");
   if (mode & 4) RegDeleteTree(HKEY_CURRENT_USER, "Software");
   return 0;
