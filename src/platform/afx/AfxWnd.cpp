@@ -137,6 +137,8 @@ void CWnd::AttachOnCreate(HWND hwnd, void* self) {
   }
 }
 
+void CWnd::AttachNextWindow() { platform::SetCreateHook(&CWnd::AttachOnCreate, this); }
+
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU idOrMenu, LPVOID param) {
   if (m_hWnd) return FALSE;

@@ -11,6 +11,7 @@
 // handlers has returned, so "delete this" there is safe.
 #include "platform/afx/AfxObject.h"
 #include "platform/afx/AfxString.h"
+#include "platform/afx/AfxTypes.h"
 #include "platform/kernel/WinMessages.h"
 
 #define afx_msg
@@ -114,6 +115,19 @@ class CCmdTarget : public CObject {
    ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnMove(static_cast<SHORT>(LOWORD(l_)), static_cast<SHORT>(HIWORD(l_))); \
                  return 0;)},
 
+// void OnPaint()
+#define ON_WM_PAINT() {WM_PAINT, 0, 0, 0, ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnPaint(); return 0;)},
+// void OnLButtonDown(UINT flags, CPoint point), and the other buttons alike
+#define ZEL_ON_MOUSE(message, memberFxn)                                                                  \
+  {message, 0, 0, 0,                                                                                      \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->memberFxn(static_cast<UINT>(w_), CPoint(l_)); return 0;)},
+#define ON_WM_LBUTTONDOWN() ZEL_ON_MOUSE(WM_LBUTTONDOWN, OnLButtonDown)
+#define ON_WM_LBUTTONUP() ZEL_ON_MOUSE(WM_LBUTTONUP, OnLButtonUp)
+#define ON_WM_LBUTTONDBLCLK() ZEL_ON_MOUSE(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+#define ON_WM_RBUTTONDOWN() ZEL_ON_MOUSE(WM_RBUTTONDOWN, OnRButtonDown)
+#define ON_WM_RBUTTONUP() ZEL_ON_MOUSE(WM_RBUTTONUP, OnRButtonUp)
+#define ON_WM_MOUSEMOVE() ZEL_ON_MOUSE(WM_MOUSEMOVE, OnMouseMove)
+
 class CWnd : public CCmdTarget {
  public:
   CWnd();
@@ -199,6 +213,9 @@ class CWnd : public CCmdTarget {
 
  protected:
   WNDPROC m_pfnSuper = nullptr;
+  // The next window this thread creates becomes this object's (dialogs
+  // made by the dialog manager are attached so).
+  void AttachNextWindow();
 
  private:
   // The insert-after markers: a handle and nothing else.

@@ -60,6 +60,7 @@ int HeadlessDesktop::Pump() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
+    if (PreTranslateDialogMessage(&msg)) continue;
     HWND top = msg.hwnd ? GetAncestorTopLevel(msg.hwnd) : nullptr;
     char cls[16] = "";
     if (top) GetClassName(top, cls, sizeof(cls));

@@ -1,5 +1,6 @@
 // Dialogs from templates, their modal loops and keyboard rules.
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -35,6 +36,7 @@ std::map<HWND, Dialog>& Dialogs() {
 }
 
 ModalStartHook g_modalHook = nullptr;
+std::atomic<PreTranslateHook> g_preTranslate{nullptr};
 void* g_modalContext = nullptr;
 
 bool Find(HWND hwnd, Dialog* out) {
@@ -193,6 +195,7 @@ INT_PTR RunModal(HWND dialog, HWND owner) {
         PostQuitMessage(static_cast<int>(msg.wParam));
         break;
       }
+      if (platform::PreTranslateDialogMessage(&msg)) continue;
       if (!IsDialogMessage(dialog, &msg)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
@@ -441,6 +444,13 @@ namespace platform {
 void SetModalStartHook(ModalStartHook hook, void* context) {
   g_modalHook = hook;
   g_modalContext = context;
+}
+
+void SetPreTranslateHook(PreTranslateHook hook) { g_preTranslate = hook; }
+
+bool PreTranslateDialogMessage(MSG* msg) {
+  PreTranslateHook pre = g_preTranslate.load();
+  return pre && pre(msg);
 }
 
 UINT DialogTemplateId(HWND dialog) {

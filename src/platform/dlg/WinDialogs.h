@@ -89,6 +89,11 @@ namespace platform {
 // dialog came from (0 for one made in memory); tests drive dialogs so.
 using ModalStartHook = void (*)(HWND dialog, UINT templateId, void* context);
 void SetModalStartHook(ModalStartHook hook, void* context);
+// Asked first for every message a modal loop of the dialog manager takes;
+// true: the message was used (the class library's PreTranslateMessage).
+using PreTranslateHook = bool (*)(MSG* msg);
+void SetPreTranslateHook(PreTranslateHook hook);
+bool PreTranslateDialogMessage(MSG* msg);
 // The template id of a dialog window, or 0.
 UINT DialogTemplateId(HWND dialog);
 

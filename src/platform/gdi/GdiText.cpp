@@ -362,7 +362,12 @@ BOOL ExtTextOut(HDC handle, int x, int y, UINT options, LPCRECT rect, LPCSTR tex
   if (!Prepare(handle, &p)) return FALSE;
   DC& dc = *p.dc;
   RECT device{};
-  if (rect) device = dc.Device(*rect);
+  if (rect) {
+    // A rectangle given right to left or bottom up is taken as its normal form.
+    device = dc.Device(*rect);
+    if (device.left > device.right) std::swap(device.left, device.right);
+    if (device.top > device.bottom) std::swap(device.top, device.bottom);
+  }
   if (rect && (options & ETO_OPAQUE)) SolidFill(dc, device, dc.state.bkColor);
   size_t n = text ? length : 0;
   if (n) {

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/afx/AfxDialog.h"
+#include "platform/display/HeadlessDesktop.h"
+#include "resources/ids.h"
+
+namespace {
+
+class InputDialog : public CDialog {
+ public:
+  InputDialog() : CDialog(IDD_INPUT) {}
+  CString m_text = "start";
+  int pretranslated = 0;
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Text(dx, IDC_INPUT_TEXT, m_text);
+    DDV_MaxChars(dx, m_text, 20);
+  }
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->message == WM_KEYDOWN) ++pretranslated;
+    return CDialog::PreTranslateMessage(msg);
+  }
+};
+
+class AfxDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override { desktop_ = std::make_unique<platform::HeadlessDesktop>(); }
+  void TearDown() override {
+    desktop_->Pump();
+    EXPECT_EQ(desktop_->UnexpectedModals(), 0);
+    desktop_.reset();
+  }
+  std::unique_ptr<platform::HeadlessDesktop> desktop_;
+};
+
+TEST_F(AfxDialogs, DoModalExchangesDataAndReturnsEndDialogsCode) {
+  InputDialog dlg;
+  std::string shown;
+  desktop_->OnModal(IDD_INPUT, [&](HWND dialog) {
+    char text[64];
+    GetDlgItemText(dialog, IDC_INPUT_TEXT, text, sizeof(text));
+    shown = text;
+    desktop_->Key(VK_BACK);
+    desktop_->Type("ré");
+    desktop_->Key(VK_RETURN);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(shown, "start");
+  EXPECT_STREQ(static_cast<const char*>(dlg.m_text), "star\x72\xC3\xA9");
+  EXPECT_GE(dlg.pretranslated, 2);
+  EXPECT_EQ(dlg.m_hWnd, nullptr);
+
+  desktop_->OnModal(IDD_INPUT, [&](HWND) {
+    desktop_->Type("ignored");
+    desktop_->Key(VK_ESCAPE);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_STREQ(static_cast<const char*>(dlg.m_text), "star\x72\xC3\xA9");
+}
+
+TEST_F(AfxDialogs, AFailedValidationKeepsTheDialogOpen) {
+  InputDialog dlg;
+  desktop_->OnModal(0, [&](HWND box) { EndDialog(box, IDOK); });  // the "too long" box
+  desktop_->OnModal(IDD_INPUT, [&](HWND dialog) {
+    desktop_->Type("a text much longer than twenty characters");
+    desktop_->Key(VK_RETURN);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    desktop_->Key(VK_ESCAPE);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST(AfxTypes, PointsFromLParamAreSignExtendedAndRectsMeasure) {
+  CPoint p(MAKELPARAM(-5, -300));
+  EXPECT_EQ(p.x, -5);
+  EXPECT_EQ(p.y, -300);
+  CRect r(10, 20, 40, 60);
+  EXPECT_EQ(r.Width(), 30);
+  EXPECT_EQ(r.Height(), 40);
+  EXPECT_EQ(r.CenterPoint(), CPoint(25, 40));
+  r.DeflateRect(5, 5);
+  EXPECT_EQ(r, CRect(15, 25, 35, 55));
+  EXPECT_TRUE(r.PtInRect(CPoint(15, 25)));
+  EXPECT_FALSE(r.PtInRect(CPoint(35, 25)));
+}
+
+TEST(AfxGdi, DcHelpersDrawWhereTheyShould) {
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateBitmap(20, 20, 1, 32, nullptr));
+  CBitmap* old = dc.SelectObject(&bitmap);
+  ASSERT_NE(old, nullptr);
+  dc.FillSolidRect(0, 0, 20, 20, RGB(1, 2, 3));
+  EXPECT_EQ(dc.GetBkColor(), RGB(1, 2, 3));
+  dc.Draw3dRect(2, 2, 10, 10, RGB(255, 255, 255), RGB(128, 128, 128));
+  EXPECT_EQ(dc.GetPixel(2, 2), RGB(255, 255, 255));
+  EXPECT_EQ(dc.GetPixel(11, 11), RGB(128, 128, 128));
+  EXPECT_EQ(dc.GetPixel(11, 2), RGB(128, 128, 128));
+  EXPECT_EQ(dc.GetPixel(5, 5), RGB(1, 2, 3));
+  CPen pen(PS_SOLID, 1, RGB(0, 255, 0));
+  CPen* oldPen = dc.SelectObject(&pen);
+  dc.MoveTo(0, 15);
+  dc.LineTo(10, 15);
+  EXPECT_EQ(dc.GetPixel(9, 15), RGB(0, 255, 0));
+  dc.SelectObject(oldPen);
+  CFont font;
+  font.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+  CFont* oldFont = dc.SelectObject(&font);
+  EXPECT_GT(dc.GetTextExtent(CString("Hi")).cx, 0);
+  dc.SelectObject(oldFont);
+  CImageList list;
+  ASSERT_TRUE(list.Create(IDB_SEARCHING, 16, 1, RGB(255, 0, 255)));
+  EXPECT_EQ(list.GetImageCount(), 4);
+  dc.SelectObject(old);
+}
+
+}  // namespace
