@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/ctl/WinControls.h"
 #include "platform/dlg/WinDialogs.h"
 #include "platform/gdi/WinText.h"
 
@@ -297,6 +298,7 @@ void RegisterIfMissing(const char* name, WNDPROC proc, HBRUSH background) {
 void RegisterStandardControls() {
   static std::once_flag once;
   std::call_once(once, [] {
+    platform::ctl::RegisterControls();
     RegisterIfMissing("Button", ButtonProc, GetSysColorBrush(COLOR_3DFACE));
     RegisterIfMissing("Static", StaticProc, GetSysColorBrush(COLOR_3DFACE));
     RegisterIfMissing("Edit", EditProc, GetSysColorBrush(COLOR_WINDOW));

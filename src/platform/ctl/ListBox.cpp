@@ -1,0 +1,781 @@
+// The list box: rows of text or owner-drawn rows with item data, sorted
+// insertion, single and extended selection, caret, scrolling by top row,
+// keyboard (with the parent's WM_VKEYTOITEM / WM_CHARTOITEM answers) and
+// mouse input.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/ctl/ControlState.h"
+#include "platform/ctl/WinControls.h"
+#include "platform/gdi/WinText.h"
+#include "platform/kernel/WinClock.h"
+
+namespace platform::ctl {
+namespace {
+
+struct Row {
+  std::string text;
+  ULONG_PTR data = 0;
+  bool selected = false;
+  int height = 0;
+};
+
+struct ListBox {
+  std::vector<Row> rows;
+  int top = 0;
+  int caret = -1;
+  int anchor = -1;
+  int cursel = -1;  // single selection
+  int itemHeight = 16;
+  HFONT font = nullptr;
+  bool focused = false;
+  bool tracking = false;
+  // Modifiers as this list saw their keys go down and up, so that a key is
+  // read with the modifiers held when it was typed.
+  bool shift = false;
+  bool control = false;
+  DWORD lastAutoScroll = 0;
+};
+
+StateTable<ListBox>& Table() {
+  static auto* t = new StateTable<ListBox>;
+  return *t;
+}
+
+DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+bool OwnerDraw(DWORD s) { return (s & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
+bool HasStrings(DWORD s) { return !OwnerDraw(s) || (s & LBS_HASSTRINGS); }
+bool MultiSel(DWORD s) { return (s & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+int Count(const ListBox& lb) { return static_cast<int>(lb.rows.size()); }
+bool Valid(const ListBox& lb, WPARAM index) {
+  return static_cast<int>(index) >= 0 && static_cast<int>(index) < Count(lb);
+}
+
+void Notify(HWND hwnd, int code) {
+  if (code == LBN_SELCHANGE || code == LBN_DBLCLK || code == LBN_SELCANCEL) {
+    if (!(Style(hwnd) & LBS_NOTIFY)) return;
+  }
+  NotifyParent(hwnd, code);
+}
+
+int RowHeight(HWND hwnd, const ListBox& lb, int i) {
+  if ((Style(hwnd) & LBS_OWNERDRAWVARIABLE) && i >= 0 && i < Count(lb)) return lb.rows[i].height;
+  return lb.itemHeight;
+}
+
+int ClientHeight(HWND hwnd) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  return r.bottom - r.top;
+}
+
+// Rows that fit wholly in the client area from the top row (at least 1).
+int PageRows(HWND hwnd, const ListBox& lb) {
+  int h = ClientHeight(hwnd), n = 0;
+  for (int i = lb.top; i < Count(lb); ++i) {
+    h -= RowHeight(hwnd, lb, i);
+    if (h < 0) break;
+    ++n;
+  }
+  if (n == 0 && Count(lb) > lb.top) {
+    // past the end: count as fixed rows
+    n = std::max(1, ClientHeight(hwnd) / std::max(1, lb.itemHeight));
+  }
+  return std::max(1, n);
+}
+
+// The highest top row that still fills the client area.
+int MaxTop(HWND hwnd, const ListBox& lb) {
+  int h = ClientHeight(hwnd);
+  int i = Count(lb);
+  while (i > 0) {
+    int rh = RowHeight(hwnd, lb, i - 1);
+    if (h - rh < 0) break;
+    h -= rh;
+    --i;
+  }
+  return std::min(i, std::max(0, Count(lb) - 1));
+}
+
+void SetTop(HWND hwnd, ListBox& lb, int top) {
+  top = std::clamp(top, 0, MaxTop(hwnd, lb));
+  if (top == lb.top) return;
+  lb.top = top;
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+bool ItemRect(HWND hwnd, const ListBox& lb, int index, RECT* out) {
+  if (index < 0 || index >= Count(lb)) return false;
+  RECT client;
+  GetClientRect(hwnd, &client);
+  int y = 0;
+  if (index >= lb.top) {
+    for (int i = lb.top; i < index; ++i) y += RowHeight(hwnd, lb, i);
+  } else {
+    for (int i = index; i < lb.top; ++i) y -= RowHeight(hwnd, lb, i);
+  }
+  SetRect(out, 0, y, client.right, y + RowHeight(hwnd, lb, index));
+  return true;
+}
+
+// The row at a client point (nearest row when below the last), and
+// whether the point is outside the client area.
+int ItemAt(HWND hwnd, const ListBox& lb, POINT p, bool* outside) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  *outside = !PtInRect(&client, p);
+  if (Count(lb) == 0) return -1;
+  if (p.y < 0) return std::max(0, lb.top - 1);
+  int y = 0;
+  for (int i = lb.top; i < Count(lb); ++i) {
+    y += RowHeight(hwnd, lb, i);
+    if (p.y < y) return i;
+  }
+  return Count(lb) - 1;
+}
+
+void EnsureVisible(HWND hwnd, ListBox& lb, int index) {
+  if (index < 0) return;
+  if (index < lb.top) {
+    SetTop(hwnd, lb, index);
+    return;
+  }
+  while (index >= lb.top + PageRows(hwnd, lb) && lb.top < MaxTop(hwnd, lb)) SetTop(hwnd, lb, lb.top + 1);
+}
+
+void Redraw(HWND hwnd, const ListBox& lb, int index) {
+  RECT r;
+  if (ItemRect(hwnd, lb, index, &r)) InvalidateRect(hwnd, &r, TRUE);
+}
+
+UINT CtlId(HWND hwnd) { return static_cast<UINT>(GetDlgCtrlID(hwnd)); }
+
+int Compare(HWND hwnd, const ListBox& lb, const Row& row, int with) {
+  DWORD s = Style(hwnd);
+  if (HasStrings(s)) return CompareNoCase(row.text, lb.rows[with].text);
+  COMPAREITEMSTRUCT c{ODT_LISTBOX, CtlId(hwnd), hwnd, static_cast<UINT>(-1), row.data, static_cast<UINT>(with),
+                      lb.rows[with].data, 0};
+  return static_cast<int>(SendMessage(GetParent(hwnd), WM_COMPAREITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&c)));
+}
+
+// Sorted insertion: a binary search through the comparator, so that even
+// one that answers the same for every pair gives one fixed order.
+int SortedPosition(HWND hwnd, const ListBox& lb, const Row& row) {
+  int lo = 0, hi = Count(lb);
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (Compare(hwnd, lb, row, mid) < 0) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+Row MakeRow(HWND hwnd, LPARAM lParam) {
+  Row row;
+  if (HasStrings(Style(hwnd))) {
+    if (lParam) row.text = reinterpret_cast<LPCSTR>(lParam);
+  } else {
+    row.data = static_cast<ULONG_PTR>(lParam);
+  }
+  return row;
+}
+
+int Insert(HWND hwnd, ListBox& lb, int at, Row row) {
+  DWORD s = Style(hwnd);
+  if (at < 0 || at > Count(lb)) at = Count(lb);
+  if (s & LBS_OWNERDRAWVARIABLE) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    MEASUREITEMSTRUCT m{ODT_LISTBOX, CtlId(hwnd), static_cast<UINT>(at), static_cast<UINT>(client.right),
+                        static_cast<UINT>(lb.itemHeight), HasStrings(s) ? reinterpret_cast<ULONG_PTR>(row.text.c_str()) : row.data};
+    SendMessage(GetParent(hwnd), WM_MEASUREITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&m));
+    row.height = std::max(1, static_cast<int>(std::min<UINT>(m.itemHeight, 255)));
+  }
+  lb.rows.insert(lb.rows.begin() + at, std::move(row));
+  if (lb.cursel >= at) ++lb.cursel;
+  if (lb.caret >= at) ++lb.caret;
+  if (lb.anchor >= at) ++lb.anchor;
+  if (!(s & LBS_NOREDRAW)) InvalidateRect(hwnd, nullptr, TRUE);
+  return at;
+}
+
+void SendDelete(HWND hwnd, const ListBox& lb, int index) {
+  if (!OwnerDraw(Style(hwnd))) return;
+  DELETEITEMSTRUCT d{ODT_LISTBOX, CtlId(hwnd), static_cast<UINT>(index), hwnd, lb.rows[index].data};
+  SendMessage(GetParent(hwnd), WM_DELETEITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&d));
+}
+
+int Delete(HWND hwnd, ListBox& lb, int index) {
+  if (!Valid(lb, static_cast<WPARAM>(index))) return LB_ERR;
+  SendDelete(hwnd, lb, index);
+  lb.rows.erase(lb.rows.begin() + index);
+  auto shift = [&](int& i) {
+    if (i == index) i = -1;
+    else if (i > index) --i;
+  };
+  shift(lb.cursel);
+  shift(lb.anchor);
+  if (lb.caret > index || lb.caret >= Count(lb)) --lb.caret;
+  lb.top = std::clamp(lb.top, 0, std::max(0, Count(lb) - 1));
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return Count(lb);
+}
+
+void Reset(HWND hwnd, ListBox& lb) {
+  for (int i = Count(lb) - 1; i >= 0; --i) SendDelete(hwnd, lb, i);
+  lb.rows.clear();
+  lb.top = 0;
+  lb.caret = lb.anchor = lb.cursel = -1;
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+bool IsSelected(HWND hwnd, const ListBox& lb, int i) {
+  return MultiSel(Style(hwnd)) ? lb.rows[i].selected : i == lb.cursel;
+}
+
+void SelectSingle(HWND hwnd, ListBox& lb, int index) {
+  if (lb.cursel == index) return;
+  Redraw(hwnd, lb, lb.cursel);
+  lb.cursel = index;
+  Redraw(hwnd, lb, index);
+}
+
+void SetMultiSel(HWND hwnd, ListBox& lb, int i, bool on) {
+  if (lb.rows[i].selected == on) return;
+  lb.rows[i].selected = on;
+  Redraw(hwnd, lb, i);
+}
+
+void SetCaret(HWND hwnd, ListBox& lb, int index) {
+  if (lb.caret == index) return;
+  Redraw(hwnd, lb, lb.caret);
+  lb.caret = index;
+  Redraw(hwnd, lb, index);
+}
+
+// Selects as a click or a caret move does: single lists select the row,
+// extended lists select the range from the anchor (shift) or the row
+// alone, or toggle it (control); multiple lists toggle it.
+void ChooseRow(HWND hwnd, ListBox& lb, int index, bool shift, bool control, bool toggleMultiple) {
+  DWORD s = Style(hwnd);
+  if (s & LBS_NOSEL) {
+    SetCaret(hwnd, lb, index);
+    return;
+  }
+  if (s & LBS_EXTENDEDSEL) {
+    if (shift && lb.anchor >= 0) {
+      int lo = std::min(lb.anchor, index), hi = std::max(lb.anchor, index);
+      for (int i = 0; i < Count(lb); ++i) {
+        if (!control || (i >= lo && i <= hi)) SetMultiSel(hwnd, lb, i, i >= lo && i <= hi);
+      }
+    } else if (control) {
+      SetMultiSel(hwnd, lb, index, !lb.rows[index].selected);
+      lb.anchor = index;
+    } else {
+      for (int i = 0; i < Count(lb); ++i) SetMultiSel(hwnd, lb, i, i == index);
+      lb.anchor = index;
+    }
+  } else if (s & LBS_MULTIPLESEL) {
+    if (toggleMultiple) SetMultiSel(hwnd, lb, index, !lb.rows[index].selected);
+    lb.anchor = index;
+  } else {
+    SelectSingle(hwnd, lb, index);
+    lb.anchor = index;
+  }
+  SetCaret(hwnd, lb, index);
+  EnsureVisible(hwnd, lb, index);
+}
+
+int FindString(HWND hwnd, const ListBox& lb, WPARAM start, LPARAM lParam, bool exact) {
+  int n = Count(lb);
+  if (n == 0) return LB_ERR;
+  DWORD s = Style(hwnd);
+  int first = (static_cast<int>(start) < 0 || static_cast<int>(start) >= n) ? 0 : static_cast<int>(start) + 1;
+  for (int k = 0; k < n; ++k) {
+    int i = (first + k) % n;
+    const Row& row = lb.rows[i];
+    if (!HasStrings(s)) {
+      if (row.data == static_cast<ULONG_PTR>(lParam)) return i;
+      continue;
+    }
+    if (!lParam) return LB_ERR;
+    std::string want = reinterpret_cast<LPCSTR>(lParam);
+    if (exact ? CompareNoCase(row.text, want) == 0 : HasPrefixNoCase(row.text, want)) return i;
+  }
+  return LB_ERR;
+}
+
+void Paint(HWND hwnd, ListBox& lb) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  HGDIOBJ oldFont = lb.font ? SelectObject(dc, reinterpret_cast<HGDIOBJ>(lb.font)) : nullptr;
+  HBRUSH back = reinterpret_cast<HBRUSH>(
+      SendMessage(GetParent(hwnd), WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+  if (!back) back = GetSysColorBrush(COLOR_WINDOW);
+  FillRect(dc, &client, back);
+  DWORD s = Style(hwnd);
+  bool enabled = IsWindowEnabled(hwnd);
+  int y = 0;
+  for (int i = lb.top; i < Count(lb) && y < client.bottom; ++i) {
+    RECT r{0, y, client.right, y + RowHeight(hwnd, lb, i)};
+    y = r.bottom;
+    bool sel = IsSelected(hwnd, lb, i);
+    bool focus = lb.focused && i == lb.caret;
+    if (OwnerDraw(s)) {
+      DRAWITEMSTRUCT d{};
+      d.CtlType = ODT_LISTBOX;
+      d.CtlID = CtlId(hwnd);
+      d.itemID = static_cast<UINT>(i);
+      d.itemAction = ODA_DRAWENTIRE;
+      d.itemState = (sel ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
+      d.hwndItem = hwnd;
+      d.hDC = dc;
+      d.rcItem = r;
+      d.itemData = lb.rows[i].data;
+      SendMessage(GetParent(hwnd), WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
+      continue;
+    }
+    if (sel) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT text = r;
+    text.left += 2;
+    DrawText(dc, lb.rows[i].text.c_str(), static_cast<int>(lb.rows[i].text.size()), &text,
+             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | ((s & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0));
+    if (focus) DrawFocusRect(dc, &r);
+  }
+  if (oldFont) SelectObject(dc, oldFont);
+  EndPaint(hwnd, &ps);
+}
+
+void MeasureFixed(HWND hwnd, ListBox& lb) {
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = lb.font ? SelectObject(dc, reinterpret_cast<HGDIOBJ>(lb.font)) : nullptr;
+  TEXTMETRIC tm{};
+  if (GetTextMetrics(dc, &tm) && tm.tmHeight > 0) lb.itemHeight = tm.tmHeight;
+  if (old) SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  DWORD s = Style(hwnd);
+  if (s & LBS_OWNERDRAWFIXED) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    MEASUREITEMSTRUCT m{ODT_LISTBOX, CtlId(hwnd), 0, static_cast<UINT>(client.right), static_cast<UINT>(lb.itemHeight), 0};
+    SendMessage(GetParent(hwnd), WM_MEASUREITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&m));
+    lb.itemHeight = std::max(1, static_cast<int>(std::min<UINT>(m.itemHeight, 255)));
+  }
+}
+
+// Default caret movement for a key; -1 when the key moves nothing.
+int MovedCaret(HWND hwnd, const ListBox& lb, UINT vk, int from) {
+  int n = Count(lb);
+  if (n == 0) return -1;
+  int page = PageRows(hwnd, lb);
+  int c = from < 0 ? 0 : from;
+  switch (vk) {
+    case VK_UP: return std::max(0, from < 0 ? 0 : c - 1);
+    case VK_DOWN: return std::min(n - 1, from < 0 ? 0 : c + 1);
+    case VK_PRIOR: return std::max(0, c - (page - 1 > 0 ? page - 1 : 1));
+    case VK_NEXT: return std::min(n - 1, c + (page - 1 > 0 ? page - 1 : 1));
+    case VK_HOME: return 0;
+    case VK_END: return n - 1;
+    default: return -1;
+  }
+}
+
+bool KeyDown(HWND hwnd, ListBox& lb, UINT vk) {
+  DWORD s = Style(hwnd);
+  int from = lb.caret;
+  if (s & LBS_WANTKEYBOARDINPUT) {
+    LRESULT answer = SendMessage(GetParent(hwnd), WM_VKEYTOITEM, MAKEWPARAM(vk, static_cast<WORD>(lb.caret)),
+                                 reinterpret_cast<LPARAM>(hwnd));
+    if (answer == -2) return true;
+    if (answer >= 0 && answer < Count(lb)) from = static_cast<int>(answer);
+  }
+  bool shift = lb.shift, control = lb.control;
+  if (vk == VK_SPACE && MultiSel(s) && from >= 0) {
+    ChooseRow(hwnd, lb, from, shift, (s & LBS_EXTENDEDSEL) != 0, true);
+    Notify(hwnd, LBN_SELCHANGE);
+    return true;
+  }
+  int to = MovedCaret(hwnd, lb, vk, from);
+  if (to < 0) return false;
+  if ((s & LBS_MULTIPLESEL) || ((s & LBS_EXTENDEDSEL) && control && !shift)) {
+    SetCaret(hwnd, lb, to);
+    EnsureVisible(hwnd, lb, to);
+    return true;
+  }
+  ChooseRow(hwnd, lb, to, shift, false, false);
+  Notify(hwnd, LBN_SELCHANGE);
+  return true;
+}
+
+void Char(HWND hwnd, ListBox& lb, WPARAM ch) {
+  DWORD s = Style(hwnd);
+  int target = -1;
+  if (!HasStrings(s)) {
+    if (!(s & LBS_WANTKEYBOARDINPUT)) return;
+    LRESULT answer = SendMessage(GetParent(hwnd), WM_CHARTOITEM, MAKEWPARAM(ch, static_cast<WORD>(lb.caret)),
+                                 reinterpret_cast<LPARAM>(hwnd));
+    if (answer < 0 || answer >= Count(lb)) return;  // -2 handled, -1 nothing to do without texts
+    target = static_cast<int>(answer);
+  } else {
+    if (ch < 0x20) return;
+    std::string prefix = EncodeUtf8(static_cast<char32_t>(ch));
+    target = FindString(hwnd, lb, static_cast<WPARAM>(lb.caret), reinterpret_cast<LPARAM>(prefix.c_str()), false);
+    if (target < 0) return;
+  }
+  ChooseRow(hwnd, lb, target, false, false, false);
+  Notify(hwnd, LBN_SELCHANGE);
+}
+
+void MouseDown(HWND hwnd, ListBox& lb, LPARAM lParam, WPARAM keys) {
+  SetFocus(hwnd);
+  POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  bool outside;
+  int i = ItemAt(hwnd, lb, p, &outside);
+  if (i < 0) return;
+  ChooseRow(hwnd, lb, i, (keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0, true);
+  lb.tracking = true;
+  SetCapture(hwnd);
+  Notify(hwnd, LBN_SELCHANGE);
+}
+
+void MouseMove(HWND hwnd, ListBox& lb, LPARAM lParam) {
+  if (!lb.tracking || MultiSel(Style(hwnd))) return;
+  POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  bool outside;
+  int i = ItemAt(hwnd, lb, p, &outside);
+  if (i < 0 || i == lb.cursel) return;
+  ChooseRow(hwnd, lb, i, false, false, false);
+  Notify(hwnd, LBN_SELCHANGE);
+}
+
+LRESULT Selection(HWND hwnd, ListBox& lb, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD s = Style(hwnd);
+  switch (message) {
+    case LB_SETCURSEL: {
+      if (MultiSel(s)) return LB_ERR;
+      int i = static_cast<int>(wParam);
+      if (i != -1 && !Valid(lb, wParam)) {
+        SelectSingle(hwnd, lb, -1);
+        return LB_ERR;
+      }
+      SelectSingle(hwnd, lb, i);
+      if (i >= 0) {
+        SetCaret(hwnd, lb, i);
+        EnsureVisible(hwnd, lb, i);
+      }
+      return i < 0 ? LB_ERR : i;
+    }
+    case LB_GETCURSEL:
+      if (MultiSel(s)) return lb.caret;
+      return lb.cursel;
+    case LB_SETSEL: {
+      if (!MultiSel(s)) return LB_ERR;
+      int i = static_cast<int>(lParam);
+      if (i == -1) {
+        for (int k = 0; k < Count(lb); ++k) SetMultiSel(hwnd, lb, k, wParam != 0);
+        return LB_OKAY;
+      }
+      if (!Valid(lb, static_cast<WPARAM>(lParam))) return LB_ERR;
+      SetMultiSel(hwnd, lb, i, wParam != 0);
+      lb.anchor = i;
+      SetCaret(hwnd, lb, i);
+      return LB_OKAY;
+    }
+    case LB_GETSEL:
+      if (!Valid(lb, wParam)) return LB_ERR;
+      return IsSelected(hwnd, lb, static_cast<int>(wParam)) ? 1 : 0;
+    case LB_GETSELCOUNT: {
+      if (!MultiSel(s)) return LB_ERR;
+      return std::count_if(lb.rows.begin(), lb.rows.end(), [](const Row& r) { return r.selected; });
+    }
+    case LB_GETSELITEMS: {
+      if (!MultiSel(s)) return LB_ERR;
+      int max = static_cast<int>(wParam), n = 0;
+      auto* out = reinterpret_cast<int*>(lParam);
+      if (!out || max <= 0) return 0;
+      for (int i = 0; i < Count(lb) && n < max; ++i) {
+        if (lb.rows[i].selected) out[n++] = i;
+      }
+      return n;
+    }
+    case LB_SELITEMRANGE:
+    case LB_SELITEMRANGEEX: {
+      if (!MultiSel(s)) return LB_ERR;
+      int a, b;
+      bool on;
+      if (message == LB_SELITEMRANGE) {
+        a = LOWORD(lParam);
+        b = HIWORD(lParam);
+        on = wParam != 0;
+      } else {
+        a = static_cast<int>(wParam);
+        b = static_cast<int>(lParam);
+        on = a <= b;
+      }
+      if (a > b) std::swap(a, b);
+      a = std::max(a, 0);
+      b = std::min(b, Count(lb) - 1);
+      for (int i = a; i <= b; ++i) SetMultiSel(hwnd, lb, i, on);
+      return LB_OKAY;
+    }
+    case LB_SETANCHORINDEX:
+      if (!Valid(lb, wParam)) return LB_ERR;
+      lb.anchor = static_cast<int>(wParam);
+      return LB_OKAY;
+    case LB_GETANCHORINDEX: return lb.anchor;
+    case LB_SETCARETINDEX:
+      if (!Valid(lb, wParam)) return LB_ERR;
+      SetCaret(hwnd, lb, static_cast<int>(wParam));
+      EnsureVisible(hwnd, lb, lb.caret);
+      return LB_OKAY;
+    case LB_GETCARETINDEX: return lb.caret < 0 ? 0 : lb.caret;
+    case LB_SELECTSTRING: {
+      int i = FindString(hwnd, lb, wParam, lParam, false);
+      if (i < 0) return LB_ERR;
+      if (MultiSel(s)) {
+        SetMultiSel(hwnd, lb, i, true);
+        SetCaret(hwnd, lb, i);
+      } else {
+        SelectSingle(hwnd, lb, i);
+        SetCaret(hwnd, lb, i);
+      }
+      EnsureVisible(hwnd, lb, i);
+      return i;
+    }
+    default: return LB_ERR;
+  }
+}
+
+LRESULT Message(HWND hwnd, ListBox& lb, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD s = Style(hwnd);
+  switch (message) {
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING: {
+      Row row = MakeRow(hwnd, lParam);
+      int at = message == LB_ADDSTRING ? ((s & LBS_SORT) ? SortedPosition(hwnd, lb, row) : Count(lb))
+                                       : static_cast<int>(wParam);
+      if (message == LB_INSERTSTRING && at != -1 && (at < 0 || at > Count(lb))) return LB_ERR;
+      return Insert(hwnd, lb, at, std::move(row));
+    }
+    case LB_DELETESTRING: return Delete(hwnd, lb, static_cast<int>(wParam));
+    case LB_RESETCONTENT: Reset(hwnd, lb); return 0;
+    case LB_GETCOUNT: return Count(lb);
+    case LB_GETTEXTLEN:
+      if (!Valid(lb, wParam)) return LB_ERR;
+      return HasStrings(s) ? static_cast<LRESULT>(lb.rows[wParam].text.size()) : static_cast<LRESULT>(sizeof(ULONG_PTR));
+    case LB_GETTEXT: {
+      if (!Valid(lb, wParam) || !lParam) return LB_ERR;
+      const Row& row = lb.rows[wParam];
+      if (!HasStrings(s)) {
+        std::memcpy(reinterpret_cast<void*>(lParam), &row.data, sizeof row.data);
+        return sizeof row.data;
+      }
+      std::memcpy(reinterpret_cast<char*>(lParam), row.text.c_str(), row.text.size() + 1);
+      return static_cast<LRESULT>(row.text.size());
+    }
+    case LB_GETITEMDATA:
+      if (!Valid(lb, wParam)) return LB_ERR;
+      return static_cast<LRESULT>(lb.rows[wParam].data);
+    case LB_SETITEMDATA:
+      if (!Valid(lb, wParam)) return LB_ERR;
+      lb.rows[wParam].data = static_cast<ULONG_PTR>(lParam);
+      return LB_OKAY;
+    case LB_GETITEMRECT: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      if (!r || !ItemRect(hwnd, lb, static_cast<int>(wParam), r)) return LB_ERR;
+      return LB_OKAY;
+    }
+    case LB_GETITEMHEIGHT:
+      if ((s & LBS_OWNERDRAWVARIABLE) && Count(lb) > 0) {
+        if (!Valid(lb, wParam)) return LB_ERR;
+        return lb.rows[wParam].height;
+      }
+      return lb.itemHeight;
+    case LB_SETITEMHEIGHT: {
+      int h = LOWORD(lParam);
+      if (h <= 0 || h > 255) return LB_ERR;
+      if (s & LBS_OWNERDRAWVARIABLE) {
+        if (!Valid(lb, wParam)) return LB_ERR;
+        lb.rows[wParam].height = h;
+      } else {
+        lb.itemHeight = h;
+      }
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return LB_OKAY;
+    }
+    case LB_GETTOPINDEX: return lb.top;
+    case LB_SETTOPINDEX:
+      if (Count(lb) > 0 && !Valid(lb, wParam)) return LB_ERR;
+      SetTop(hwnd, lb, static_cast<int>(wParam));
+      return LB_OKAY;
+    case LB_FINDSTRING: return FindString(hwnd, lb, wParam, lParam, false);
+    case LB_FINDSTRINGEXACT: return FindString(hwnd, lb, wParam, lParam, true);
+    case LB_INITSTORAGE:
+      lb.rows.reserve(lb.rows.size() + wParam);
+      return Count(lb) + static_cast<LRESULT>(wParam);
+    case LB_ITEMFROMPOINT: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      bool outside;
+      int i = ItemAt(hwnd, lb, p, &outside);
+      if (i < 0) return MAKELONG(0xFFFF, 1);
+      return MAKELONG(static_cast<WORD>(i), outside ? 1 : 0);
+    }
+    default: return Selection(hwnd, lb, message, wParam, lParam);
+  }
+}
+
+LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) Table().Create(hwnd);
+  ListBox* lb = Table().Find(hwnd);
+  if (!lb) return DefWindowProc(hwnd, message, wParam, lParam);
+  if (message >= LB_ADDSTRING && message <= LB_ITEMFROMPOINT) return Message(hwnd, *lb, message, wParam, lParam);
+  switch (message) {
+    case WM_CREATE: MeasureFixed(hwnd, *lb); return 0;
+    case WM_SETFONT:
+      lb->font = reinterpret_cast<HFONT>(wParam);
+      MeasureFixed(hwnd, *lb);
+      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(lb->font);
+    case WM_PAINT: Paint(hwnd, *lb); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFOCUS:
+      lb->focused = true;
+      if (lb->caret < 0 && Count(*lb) > 0) lb->caret = 0;
+      Redraw(hwnd, *lb, lb->caret);
+      NotifyParent(hwnd, LBN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      lb->focused = false;
+      lb->shift = lb->control = false;
+      Redraw(hwnd, *lb, lb->caret);
+      NotifyParent(hwnd, LBN_KILLFOCUS);
+      return 0;
+    case WM_KEYUP:
+      if (wParam == VK_SHIFT) lb->shift = false;
+      if (wParam == VK_CONTROL) lb->control = false;
+      break;
+    case WM_KEYDOWN:
+      if (wParam == VK_SHIFT) lb->shift = true;
+      if (wParam == VK_CONTROL) lb->control = true;
+      if (KeyDown(hwnd, *lb, static_cast<UINT>(wParam))) return 0;
+      break;
+    case WM_CHAR: Char(hwnd, *lb, wParam); return 0;
+    case WM_LBUTTONDOWN: MouseDown(hwnd, *lb, lParam, wParam); return 0;
+    case WM_MOUSEMOVE: MouseMove(hwnd, *lb, lParam); return 0;
+    case WM_LBUTTONUP:
+      if (lb->tracking) {
+        lb->tracking = false;
+        ReleaseCapture();
+      }
+      return 0;
+    case WM_CAPTURECHANGED: lb->tracking = false; return 0;
+    case WM_LBUTTONDBLCLK: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      bool outside;
+      if (ItemAt(hwnd, *lb, p, &outside) >= 0 && !outside) Notify(hwnd, LBN_DBLCLK);
+      return 0;
+    }
+    case WM_VSCROLL: {
+      int page = PageRows(hwnd, *lb);
+      switch (LOWORD(wParam)) {
+        case SB_LINEUP: SetTop(hwnd, *lb, lb->top - 1); break;
+        case SB_LINEDOWN: SetTop(hwnd, *lb, lb->top + 1); break;
+        case SB_PAGEUP: SetTop(hwnd, *lb, lb->top - page); break;
+        case SB_PAGEDOWN: SetTop(hwnd, *lb, lb->top + page); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: SetTop(hwnd, *lb, static_cast<SHORT>(HIWORD(wParam))); break;
+        case SB_TOP: SetTop(hwnd, *lb, 0); break;
+        case SB_BOTTOM: SetTop(hwnd, *lb, Count(*lb)); break;
+        default: break;
+      }
+      return 0;
+    }
+    case WM_MOUSEWHEEL: {
+      int delta = static_cast<SHORT>(HIWORD(wParam));
+      SetTop(hwnd, *lb, lb->top - delta / 120 * 3);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      Reset(hwnd, *lb);
+      Table().Erase(hwnd);
+      return DefWindowProc(hwnd, message, wParam, lParam);
+    default: break;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+void RegisterListBox() {
+  WNDCLASS wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = ListBoxProc;
+  wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+  wc.lpszClassName = "ListBox";
+  RegisterClass(&wc);
+}
+
+int ListBoxText(HWND listBox, int index, char* buffer, int size) {
+  LRESULT n = SendMessage(listBox, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (n < 0) {
+    if (buffer && size > 0) buffer[0] = '\0';
+    return LB_ERR;
+  }
+  std::string text(static_cast<size_t>(n) + sizeof(ULONG_PTR) + 1, '\0');
+  LRESULT got = SendMessage(listBox, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  if (got < 0) got = 0;
+  text.resize(std::min(static_cast<size_t>(got), static_cast<size_t>(n)));
+  return CopyBounded(text, buffer, size);
+}
+
+std::vector<ListRow> ListRows(HWND listBox) {
+  std::vector<ListRow> out;
+  ListBox* lb = Table().Find(listBox);
+  if (!lb) return out;
+  for (int i = 0; i < Count(*lb); ++i) {
+    const Row& r = lb->rows[i];
+    out.push_back({r.text, r.data, IsSelected(listBox, *lb, i), RowHeight(listBox, *lb, i)});
+  }
+  return out;
+}
+
+}  // namespace platform::ctl
+
+int LBItemFromPt(HWND listBox, POINT screen, BOOL autoScroll) {
+  using namespace platform::ctl;
+  ListBox* lb = Table().Find(listBox);
+  if (!lb) return -1;
+  POINT p = screen;
+  ScreenToClient(listBox, &p);
+  RECT client;
+  GetClientRect(listBox, &client);
+  if (PtInRect(&client, p)) {
+    bool outside;
+    int i = ItemAt(listBox, *lb, p, &outside);
+    RECT r;
+    if (i >= 0 && ItemRect(listBox, *lb, i, &r) && PtInRect(&r, p)) return i;
+    return -1;
+  }
+  if (autoScroll && p.x >= client.left && p.x < client.right) {
+    DWORD now = GetTickCount();
+    if (now - lb->lastAutoScroll >= 200) {
+      lb->lastAutoScroll = now;
+      SetTop(listBox, *lb, lb->top + (p.y < client.top ? -1 : 1));
+    }
+  }
+  return -1;
+}
