@@ -75,6 +75,9 @@ TEST_F(MailCheck, ADottedServerIsConnectedToAndAKnownOneAgainWithoutALookup) {
   ASSERT_TRUE(second.Valid());
   EXPECT_EQ(Window()->GetMailChecker(), checker) << "one checker serves every check";
   EXPECT_STREQ(checker->GetUser(), "ann");
+  // The server's accept comes before the checker's own connect report; QUIT
+  // goes only on a connection the checker knows it has.
+  ASSERT_TRUE(PumpUntil([&] { return checker->GetState() == SOCKET_STATE_CONNECTED; }));
   client.peers.CancelMailCheck();
   auto quit = second.Read(6, 5000);
   EXPECT_EQ(std::string(quit.begin(), quit.end()), "QUIT\r\n");
