@@ -16,6 +16,7 @@
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
 #include "net/BCSessionCodes.h"
+#include "platform/wm/WinWindowManager.h"
 
 namespace {
 
@@ -120,6 +121,9 @@ BEGIN_MESSAGE_MAP(BCMainWnd, CWnd)
   ON_MESSAGE(WM_LOGIN_REPLY, OnConnectionEvent)
   ON_MESSAGE(WM_REQUEST_FAILED, OnConnectionEvent)
   ON_COMMAND(kShowRunningCommand, OnShowRunning)
+  ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
+  ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
+  ON_MESSAGE(WM_ENDSESSION, OnEndSession)
 END_MESSAGE_MAP()
 
 BCMainWnd::BCMainWnd() = default;
@@ -270,4 +274,29 @@ LRESULT BCMainWnd::OnConnectionEvent(WPARAM wParam, LPARAM lParam) {
 void BCMainWnd::OnShowRunning() {
   ShowAlreadyRunningNote();
   ShowWindow(SW_SHOW);
+}
+
+LRESULT BCMainWnd::OnSysCommand(WPARAM wParam, LPARAM) {
+  // Closing by the caption ends the program; it is not hidden.
+  if ((wParam & 0xFFF0) == SC_CLOSE) {
+    OnClose();
+    return 0;
+  }
+  return Default();
+}
+
+LRESULT BCMainWnd::OnQueryEndSession(WPARAM, LPARAM) {
+  if (g_PendingEvents.GetCount() == 0) return TRUE;
+  ++m_modalCounter;
+  int answer = MessageBoxById(61511, 61254, MB_OKCANCEL | MB_ICONQUESTION);
+  --m_modalCounter;
+  return answer == IDOK;
+}
+
+LRESULT BCMainWnd::OnEndSession(WPARAM ending, LPARAM) {
+  if (ending) {
+    ShutdownController();
+    SaveWindowState();
+  }
+  return Default();
 }

@@ -15,6 +15,13 @@
 class BCContact;
 class BCMainWnd;
 
+#ifndef WM_QUERYENDSESSION
+#define WM_QUERYENDSESSION 0x0011
+#endif
+#ifndef WM_ENDSESSION
+#define WM_ENDSESSION 0x0016
+#endif
+
 constexpr UINT_PTR kMainTimerId = 12345;
 constexpr UINT kMainTimerMs = 500;
 constexpr UINT kRelayWindowId = 10;
@@ -75,6 +82,9 @@ class BCMainWnd : public CWnd {
   afx_msg LRESULT OnSessionEvent(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnConnectionEvent(WPARAM wParam, LPARAM lParam);
   afx_msg void OnShowRunning();
+  afx_msg LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnQueryEndSession(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnEndSession(WPARAM wParam, LPARAM lParam);
 
  protected:
   void PostNcDestroy() override;

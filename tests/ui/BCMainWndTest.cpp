@@ -10,6 +10,7 @@
 #include "data/BCOwnerStores.h"
 #include "platform/kernel/WinMessages.h"
 #include "support/RecordingWindow.h"
+#include "platform/wm/WinWindowManager.h"
 #include "ui/BCMainWnd.h"
 
 namespace {
@@ -102,4 +103,28 @@ TEST_F(MainWndTest, ExitDestroysTheWindowAndEndsTheLoop) {
   bool quit = false;
   while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) quit = quit || msg.message == WM_QUIT;
   EXPECT_TRUE(quit);
+}
+
+TEST_F(MainWndTest, ClosingByTheCaptionEndsTheProgram) {
+  m_wnd.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(m_wnd.m_hWnd, nullptr);
+}
+
+TEST_F(MainWndTest, EndOfSessionAsksOnlyWithEventsWaiting) {
+  EXPECT_EQ(m_wnd.SendMessage(WM_QUERYENDSESSION, 0, 0), TRUE);
+  static int asked = 0;
+  BCWindowOps ops = WindowOps();
+  ops.MessageBoxById = [](int text, int caption, UINT) {
+    EXPECT_EQ(text, 61511);
+    EXPECT_EQ(caption, 61254);
+    ++asked;
+    return static_cast<int>(IDCANCEL);
+  };
+  BCWindowOps previous = InstallWindowOps(ops);
+  int event = 0;
+  g_PendingEvents.Add(&event);
+  EXPECT_EQ(m_wnd.SendMessage(WM_QUERYENDSESSION, 0, 0), FALSE);
+  g_PendingEvents.RemoveAt(0);
+  InstallWindowOps(previous);
+  EXPECT_EQ(asked, 1);
 }
