@@ -10,6 +10,7 @@
 #include "app/BCAppDde.h"
 #include "core/BCController.h"
 #include "core/BCCoreSeams.h"
+#include "core/BCLoginFlow.h"
 #include "core/BCOwners.h"
 #include "data/BCPrefs.h"
 #include "data/BCRegKey.h"
@@ -136,6 +137,7 @@ int BCApp::ExitInstance() {
   }
   m_pMainWnd = nullptr;
   g_MainWnd = nullptr;
+  DiscardNetworkMessages();
   CWinApp::ExitInstance();
   return m_exitReason;
 }

@@ -558,3 +558,26 @@ void OnClientWindowMessage(WPARAM code, LPARAM value) {
   // requests and refusals (codes 11 and 12) come with the later core.
   delete packet;
 }
+
+// ---- shutdown ---------------------------------------------------------------------
+
+namespace {
+bool SessionEventCarriesPacket(WPARAM code) {
+  return code == SESSION_EVT_READY || code == SESSION_EVT_COMMAND_FAILED || code == SESSION_EVT_COMMAND_ACKED ||
+         code == SESSION_EVT_PACKET || code == SESSION_EVT_NOT_CONNECTED;
+}
+}  // namespace
+
+void DiscardNetworkMessages() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    BCPacket* packet = nullptr;
+    if (msg.message == WM_SESSION_EVENT && SessionEventCarriesPacket(msg.wParam))
+      packet = reinterpret_cast<BCPacket*>(msg.lParam);
+    else if (msg.message == WM_PEER_EVENT && PeerEventCarriesPacket(msg.wParam))
+      packet = reinterpret_cast<BCPacket*>(msg.lParam);
+    else if (msg.message == WM_CLIENT_REGISTRY && msg.wParam != 3)
+      packet = reinterpret_cast<BCPacket*>(msg.lParam);
+    delete packet;
+  }
+}

@@ -60,6 +60,11 @@ void OnPeerEvent(WPARAM code, LPARAM value);
 // Client windows registering with WM_CLIENT_REGISTRY.
 void OnClientWindowMessage(WPARAM code, LPARAM value);
 
+// After both network threads stopped and the windows are gone: frees the
+// packets that the threads posted to the user interface and that nobody
+// will take any more.
+void DiscardNetworkMessages();
+
 // Request wrappers.
 WORD RequestLogin(CWnd* window);
 void RequestSetRandomGroup(int group);

@@ -225,6 +225,10 @@ void BCMainWnd::ExitProgram() {
   }
   ShutdownController();
   SaveWindowState();
+  // The network threads stop while the relay window still exists, so that
+  // nothing they posted to it is dropped with the window unfreed.
+  StopNetworking(1);
+  DiscardNetworkMessages();
   DestroyWindow();
 }
 
