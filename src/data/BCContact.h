@@ -11,7 +11,7 @@
 #include "data/BCWindowRegistry.h"
 
 class BCEventRecord;
-class BCIndexEntry;
+struct BCIndexEntry;
 class CWnd;
 
 constexpr BYTE AUTH_REQUIRED = 0;
