@@ -1,5 +1,7 @@
 #include "platform/afx/AfxWnd.h"
 
+#include "platform/ctl/WinControls.h"
+
 #include "platform/afx/AfxThread.h"
 
 #include <cstdio>
@@ -225,7 +227,46 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return ::DefWindowProc(m_hWnd, message, wParam, lParam);
 }
 
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+
+// The control a parent's message is about, as each message names it.
+BOOL CWnd::ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  HWND child = nullptr;
+  switch (message) {
+    case WM_COMMAND: child = reinterpret_cast<HWND>(lParam); break;
+    case WM_NOTIFY:  // the header's first member is the sender
+      if (lParam) child = *reinterpret_cast<const HWND*>(lParam);
+      break;
+    case WM_DRAWITEM:
+      if (lParam && reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->CtlType != ODT_MENU)
+        child = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem;
+      break;
+    case WM_MEASUREITEM:
+      if (lParam && reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam)->CtlType != ODT_MENU)
+        child = ::GetDlgItem(m_hWnd, static_cast<int>(reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam)->CtlID));
+      break;
+    case WM_COMPAREITEM:
+      if (lParam) child = reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam)->hwndItem;
+      break;
+    case WM_DELETEITEM:
+      if (lParam) child = reinterpret_cast<const DELETEITEMSTRUCT*>(lParam)->hwndItem;
+      break;
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+      child = reinterpret_cast<HWND>(lParam);
+      break;
+    default:
+      // WM_CTLCOLORMSGBOX .. WM_CTLCOLORSTATIC, but not the dialog's own.
+      if (message >= 0x0132 && message <= 0x0138 && message != WM_CTLCOLORDLG) child = reinterpret_cast<HWND>(lParam);
+      break;
+  }
+  if (!child || child == m_hWnd) return FALSE;
+  CWnd* wnd = FromHandlePermanent(child);
+  return wnd && wnd->OnChildNotify(message, wParam, lParam, result);
+}
+
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (ReflectToChild(message, wParam, lParam, result)) return TRUE;
   if (message == WM_COMMAND) {
     if (!OnCommand(wParam, lParam)) return FALSE;
     *result = 0;

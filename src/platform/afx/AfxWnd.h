@@ -194,6 +194,11 @@ class CWnd : public CCmdTarget {
   virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL PreTranslateMessage(MSG* msg);
+  // Messages a control sends its parent about itself (command and
+  // WM_NOTIFY notifications, owner drawing, measuring, comparing and
+  // deleting items, list keys, colours) are offered to the control's own
+  // object first; true: handled there, with *result the answer.
+  virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   // After the window is gone (its last message handled); the place for
   // "delete this" in windows that own themselves.
   virtual void PostNcDestroy();
@@ -221,6 +226,7 @@ class CWnd : public CCmdTarget {
   // The insert-after markers: a handle and nothing else.
   explicit CWnd(HWND marker);
   static void AttachOnCreate(HWND hwnd, void* self);
+  BOOL ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   void AfterNcDestroy();
 
   int m_dispatchDepth = 0;

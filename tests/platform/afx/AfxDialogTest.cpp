@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/afx/AfxDialog.h"
+#include "platform/ctl/WinControls.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "resources/ids.h"
 
@@ -114,6 +116,56 @@ TEST(AfxGdi, DcHelpersDrawWhereTheyShould) {
   ASSERT_TRUE(list.Create(IDB_SEARCHING, 16, 1, RGB(255, 0, 255)));
   EXPECT_EQ(list.GetImageCount(), 4);
   dc.SelectObject(old);
+}
+
+}  // namespace
+
+namespace {
+
+// A control object that takes its own notifications.
+class SelfNotifying : public CWnd {
+ public:
+  std::vector<UINT> seen;
+  BOOL OnChildNotify(UINT message, WPARAM, LPARAM, LRESULT* result) override {
+    seen.push_back(message);
+    *result = 77;
+    return message != WM_CTLCOLORLISTBOX;  // colours go on to the parent
+  }
+};
+
+class Parent : public CWnd {
+ public:
+  int commands = 0;
+  BOOL OnCommand(WPARAM, LPARAM) override {
+    ++commands;
+    return TRUE;
+  }
+};
+
+TEST(AfxReflection, ControlNotificationsReachTheControlsObjectFirst) {
+  platform::HeadlessDesktop desktop;
+  Parent parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "Parent", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+  SelfNotifying child;
+  ASSERT_TRUE(child.CreateEx(0, nullptr, "Child", WS_CHILD | WS_VISIBLE, 5, 5, 50, 20, parent.m_hWnd,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(40))));
+  EXPECT_EQ(parent.SendMessage(WM_COMMAND, MAKEWPARAM(40, BN_CLICKED), reinterpret_cast<LPARAM>(child.m_hWnd)), 77);
+  EXPECT_EQ(parent.commands, 0);
+  DRAWITEMSTRUCT draw{ODT_LISTBOX, 40, 0, ODA_DRAWENTIRE, 0, child.m_hWnd, nullptr, {0, 0, 1, 1}, 0};
+  EXPECT_EQ(parent.SendMessage(WM_DRAWITEM, 40, reinterpret_cast<LPARAM>(&draw)), 77);
+  MEASUREITEMSTRUCT measure{ODT_LISTBOX, 40, 0, 0, 0, 0};
+  EXPECT_EQ(parent.SendMessage(WM_MEASUREITEM, 40, reinterpret_cast<LPARAM>(&measure)), 77);
+  // A menu's owner-draw messages are the parent's own.
+  MEASUREITEMSTRUCT menu{ODT_MENU, 0, 0, 0, 0, 0};
+  parent.SendMessage(WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&menu));
+  EXPECT_EQ(child.seen, (std::vector<UINT>{WM_COMMAND, WM_DRAWITEM, WM_MEASUREITEM}));
+  // A command without a control (a menu or an accelerator) is the parent's.
+  parent.SendMessage(WM_COMMAND, MAKEWPARAM(40, 0), 0);
+  EXPECT_EQ(parent.commands, 1);
+  parent.SendMessage(WM_CTLCOLORLISTBOX, 0, reinterpret_cast<LPARAM>(child.m_hWnd));
+  EXPECT_EQ(child.seen.back(), static_cast<UINT>(WM_CTLCOLORLISTBOX));
+  child.DestroyWindow();
+  parent.DestroyWindow();
 }
 
 }  // namespace
