@@ -13,6 +13,7 @@
 #include "net/BCPeerConnections.h"
 #include "data/BCExternalApp.h"
 #include "platform/kernel/WinMessages.h"
+#include "support/PrivateHome.h"
 
 namespace {
 

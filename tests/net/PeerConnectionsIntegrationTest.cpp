@@ -97,6 +97,8 @@ TEST_F(TwoClients, SendsMadeWhileConnectingGoOutInOrder) {
   const char* expected[] = {"one", "two", "three", "four"};
   auto arrived = b.Arrived();
   for (size_t i = 0; i < 4; ++i) EXPECT_STREQ(LoadAs(arrived[i], new BCMessageEvent)->m_text, expected[i]);
+  // The sender's reports may still be on their way when the last one arrives.
+  ASSERT_TRUE(PumpUntil([&] { return a.recorder.All(WM_PEER_EVENT, PEER_EVT_SENT).size() >= 4; }));
   auto sent = a.recorder.All(WM_PEER_EVENT, PEER_EVT_SENT);
   ASSERT_EQ(sent.size(), 4u);
   for (size_t i = 0; i < 4; ++i) EXPECT_STREQ(LoadAs(sent[i]->packet, new BCMessageEvent)->m_text, expected[i]);
@@ -272,7 +274,9 @@ TEST_F(VirtualClock, AnAttemptThatNeverConnectsFailsAfterFourMinutes) {
   a.peers.SendEvent(fw, EVT_MESSAGE, "2", 0);
   ASSERT_TRUE(PumpUntil([&] { return a.recorder.Count(WM_CLIENT_REGISTRY, 11) == 1; }));
   platform::AdvanceClock(IDLE_ATTEMPT_MS + 1);
-  a.Sweep();
+  // Posted behind the two sends, so that both are parked when it runs (a
+  // sent sweep would overtake the second).
+  PostMessage(a.SocketsWindow(), WM_CONNECTION_CONTROL, 20, 0);
   ASSERT_TRUE(PumpUntil([&] { return a.Events(PEER_EVT_NOT_SENT) == 2; }));
 }
 

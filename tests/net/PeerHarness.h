@@ -24,6 +24,7 @@
 #include "platform/kernel/WinMessages.h"
 #include "platform/kernel/WinSync.h"
 #include "support/SocksServers.h"
+#include "support/PrivateHome.h"
 
 namespace peertest {
 

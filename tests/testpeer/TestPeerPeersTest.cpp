@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "data/BCExternalApp.h"
 #include "net/PeerHarness.h"
@@ -39,7 +40,9 @@ class PeerProcess {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string number = std::to_string(uin);
     char* argv[] = {path.data(), number.data(), nullptr};
-    if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv, environ) != 0) m_pid = -1;
+    std::vector<std::string> environment = testsupport::ChildEnvironment(testsupport::PrivateHomePath());
+    if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv, testsupport::ChildEnvp(environment).data()) != 0)
+      m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
