@@ -48,5 +48,6 @@ bool HasPrefixNoCase(const std::string& text, const std::string& prefix);
 std::string EncodeUtf8(char32_t c);
 
 void RegisterListBox();
+void RegisterEdit();
 
 }  // namespace platform::ctl

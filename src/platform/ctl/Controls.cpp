@@ -10,7 +10,10 @@ namespace platform::ctl {
 
 void RegisterControls() {
   static std::once_flag once;
-  std::call_once(once, [] { RegisterListBox(); });
+  std::call_once(once, [] {
+    RegisterListBox();
+    RegisterEdit();
+  });
 }
 
 void NotifyParent(HWND hwnd, int code) {
@@ -59,6 +62,14 @@ size_t Utf8Prefix(const std::string& text, size_t limit) {
   // Back off continuation bytes so that the cut falls before a lead byte.
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
   return end;
+}
+
+size_t Utf8Complete(const std::string& text) {
+  size_t lead = Utf8Prefix(text, text.empty() ? 0 : text.size() - 1);
+  if (lead >= text.size()) return text.size();
+  auto b = static_cast<unsigned char>(text[lead]);
+  size_t need = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+  return text.size() - lead >= need ? text.size() : lead;
 }
 
 int CopyBounded(const std::string& text, char* buffer, int size) {

@@ -359,6 +359,8 @@ TEST(Utf8Prefix, NeverCutsInsideACharacter) {
     size_t limit, want;
   } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 3}, {6, 6}, {9, 6}, {10, 10}, {50, 10}};
   for (const Case& c : cases) EXPECT_EQ(platform::ctl::Utf8Prefix(text, c.limit), c.want) << c.limit;
+  // A character cut off at the end is left out.
+  for (const Case& c : cases) EXPECT_EQ(platform::ctl::Utf8Complete(text.substr(0, c.limit)), c.want) << c.limit;
 }
 
 }  // namespace
