@@ -15,11 +15,13 @@ HeadlessDesktop::HeadlessDesktop(int width, int height) {
   StartWindowManager(width, height);
   SetDisplayOps(DisplayOps{&HeadlessDesktop::WaitInput, this});
   SetModalStartHook(&HeadlessDesktop::ModalStarted, this);
+  SetMenuTrackHook(&HeadlessDesktop::MenuTracked, this);
   EnsureMessageQueue();
 }
 
 HeadlessDesktop::~HeadlessDesktop() {
   SetModalStartHook(nullptr, nullptr);
+  SetMenuTrackHook(nullptr, nullptr);
   SetDisplayOps(DisplayOps{nullptr, nullptr});
 }
 
@@ -36,6 +38,14 @@ void HeadlessDesktop::ModalStarted(HWND dialog, UINT templateId, void* context) 
       handler(dialog);  // each handler drives one dialog
       return;
     }
+}
+
+bool HeadlessDesktop::MenuTracked(const MenuSnapshot&, UINT* command, void* context) {
+  auto* self = static_cast<HeadlessDesktop*>(context);
+  if (self->menuAnswers_.empty()) return false;
+  *command = self->menuAnswers_.front();
+  self->menuAnswers_.erase(self->menuAnswers_.begin());
+  return true;
 }
 
 bool HeadlessDesktop::WaitInput(void* context) {
@@ -81,7 +91,8 @@ void HeadlessDesktop::Advance(DWORD ms) {
 
 void HeadlessDesktop::Route(std::function<void()> input) {
   input();
-  Pump();
+  // While a menu is tracked its own loop takes the input.
+  if (!TrackedMenuWindow()) Pump();
 }
 
 void HeadlessDesktop::Move(POINT at) {

@@ -13,6 +13,7 @@
 
 #include "platform/dlg/WinDialogs.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/menu/WinMenus.h"
 #include "platform/wm/WinPaint.h"
 #include "platform/wm/WinWindowManager.h"
 
@@ -62,6 +63,10 @@ class HeadlessDesktop {
   // begins (0: message boxes and other dialogs made in memory), the
   // handler runs with the dialog; it may press keys, click or end it.
   void OnModal(UINT templateId, std::function<void(HWND dialog)> handler);
+  // Answers the next TrackPopupMenu with a command (0: nothing chosen)
+  // once its menu is measured, without running its loop.
+  void AnswerMenu(UINT command) { menuAnswers_.push_back(command); }
+  const MenuSnapshot& LastMenu() const { return LastMenuShown(); }
 
   // Inspectors.
   std::string WindowTree() const;
@@ -75,10 +80,12 @@ class HeadlessDesktop {
  private:
   static bool WaitInput(void* self);
   static void ModalStarted(HWND dialog, UINT templateId, void* self);
+  static bool MenuTracked(const MenuSnapshot& menu, UINT* command, void* self);
   void Route(std::function<void()> input);
 
   std::vector<std::function<void()>> script_;
   std::vector<std::pair<UINT, std::function<void(HWND)>>> modalHandlers_;
+  std::vector<UINT> menuAnswers_;
   size_t next_ = 0;
   int unexpectedModals_ = 0;
 };
