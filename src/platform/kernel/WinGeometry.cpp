@@ -45,7 +45,9 @@ bool HasStyle(HWND hwnd, DWORD bits) {
 
 // The window itself, or its last ancestor; the registry's mutex must be held.
 std::shared_ptr<Window> TopLevelLocked(Registry& r, std::shared_ptr<Window> window) {
-  while (window)
+  // With the window manager, an owned window (no WS_CHILD) is top-level.
+  const bool screenPlaced = platform::WindowManager() != nullptr;
+  while (window && !(screenPlaced && !(window->style & WS_CHILD)))
     if (auto parent = LookupLocked(r, window->parent))
       window = parent;
     else
@@ -138,9 +140,13 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
     return FALSE;
   }
   LONG left = 0, top = 0;
+  // With the window manager, a window without WS_CHILD is placed on the
+  // screen even when it has an owner.
+  const bool screenPlaced = platform::WindowManager() != nullptr;
   for (auto w = window; w; w = LookupLocked(r, w->parent)) {
     left += w->x;
     top += w->y;
+    if (screenPlaced && !(w->style & WS_CHILD)) break;
     if (auto parent = LookupLocked(r, w->parent); parent && (w->style & WS_CHILD)) {
       RECT in = InsetsLocked(*parent);
       left += in.left;
@@ -221,8 +227,18 @@ std::vector<HWND> ChildrenInZOrder(HWND parent) {
   Registry& r = WindowRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   std::vector<std::shared_ptr<Window>> found;
-  for (const auto& w : SiblingsLocked(r, parent))
-    if (parent || !LookupLocked(r, w->parent)) found.push_back(w);
+  if (platform::WindowManager()) {
+    // The screen's view: owned windows are top-level, children are WS_CHILD.
+    for (const Slot& slot : r.slots) {
+      const auto& w = slot.window;
+      if (!w || w->destroying) continue;
+      bool child = (w->style & WS_CHILD) && LookupLocked(r, w->parent);
+      if (parent ? (child && w->parent == parent) : !child) found.push_back(w);
+    }
+  } else {
+    for (const auto& w : SiblingsLocked(r, parent))
+      if (parent || !LookupLocked(r, w->parent)) found.push_back(w);
+  }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return Above(*a, *b); });
   std::vector<HWND> out;
   for (const auto& w : found) out.push_back(w->hwnd);
