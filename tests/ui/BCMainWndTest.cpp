@@ -9,6 +9,7 @@
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
 #include "platform/kernel/WinMessages.h"
+#include "support/PrivateHome.h"
 #include "support/RecordingWindow.h"
 #include "platform/wm/WinWindowManager.h"
 #include "ui/BCMainWnd.h"

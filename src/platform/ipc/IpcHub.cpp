@@ -125,11 +125,13 @@ HWND TakeHelper() {
   std::thread([&] {
     HWND own = CreateWindowEx(0, "ZelIpcHelper", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     {
+      // Notified under the lock: the waiter, whose stack holds both, cannot
+      // return and end them before this thread is done with them.
       std::lock_guard<std::mutex> lock(mutex);
       hwnd = own;
       ready = true;
+      made.notify_all();
     }
-    made.notify_all();
     MSG msg;
     while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
   }).detach();
