@@ -47,7 +47,32 @@ int CompareNoCase(const std::string& a, const std::string& b);
 bool HasPrefixNoCase(const std::string& text, const std::string& prefix);
 std::string EncodeUtf8(char32_t c);
 
+// Where a row goes in a sorted list of count rows, by binary search with
+// compare(i) < 0 meaning "before row i": a comparator that answers the same
+// for every pair still gives one fixed order.
+template <class Compare>
+int SortedPosition(int count, Compare compare) {
+  int lo = 0, hi = count;
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (compare(mid) < 0) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+// A row's text through the control's length and text messages, cut to the
+// caller's buffer; -1 when the length message refuses the index.
+int BoundedRowText(HWND hwnd, UINT lengthMessage, UINT textMessage, int index, char* buffer, int size);
+
+// Registers a control class of ours (double clicks, the given background).
+void RegisterControlClass(const char* name, WNDPROC proc, int backgroundColor);
+
 void RegisterListBox();
 void RegisterEdit();
+void RegisterComboBox();
 
 }  // namespace platform::ctl

@@ -13,6 +13,7 @@ void RegisterControls() {
   std::call_once(once, [] {
     RegisterListBox();
     RegisterEdit();
+    RegisterComboBox();
   });
 }
 
@@ -78,6 +79,28 @@ int CopyBounded(const std::string& text, char* buffer, int size) {
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
   return static_cast<int>(n);
+}
+
+int BoundedRowText(HWND hwnd, UINT lengthMessage, UINT textMessage, int index, char* buffer, int size) {
+  LRESULT n = SendMessage(hwnd, lengthMessage, static_cast<WPARAM>(index), 0);
+  if (n < 0) {
+    if (buffer && size > 0) buffer[0] = '\0';
+    return -1;
+  }
+  // Room for the item data that lists without texts copy instead.
+  std::string text(static_cast<size_t>(n) + sizeof(ULONG_PTR) + 1, '\0');
+  LRESULT got = SendMessage(hwnd, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(std::min(static_cast<size_t>(got < 0 ? 0 : got), static_cast<size_t>(n)));
+  return CopyBounded(text, buffer, size);
+}
+
+void RegisterControlClass(const char* name, WNDPROC proc, int backgroundColor) {
+  WNDCLASS wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = proc;
+  wc.hbrBackground = GetSysColorBrush(backgroundColor);
+  wc.lpszClassName = name;
+  RegisterClass(&wc);
 }
 
 int ControlText(HWND hwnd, char* buffer, int size) {

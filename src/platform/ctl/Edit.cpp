@@ -548,14 +548,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-void RegisterEdit() {
-  WNDCLASS wc{};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = EditProc;
-  wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-  wc.lpszClassName = "Edit";
-  RegisterClass(&wc);
-}
+void RegisterEdit() { RegisterControlClass("Edit", EditProc, COLOR_WINDOW); }
 
 EditInfo EditState(HWND edit) {
   EditInfo info;

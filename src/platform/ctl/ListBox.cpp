@@ -163,20 +163,6 @@ int Compare(HWND hwnd, const ListBox& lb, const Row& row, int with) {
   return static_cast<int>(SendMessage(GetParent(hwnd), WM_COMPAREITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&c)));
 }
 
-// Sorted insertion: a binary search through the comparator, so that even
-// one that answers the same for every pair gives one fixed order.
-int SortedPosition(HWND hwnd, const ListBox& lb, const Row& row) {
-  int lo = 0, hi = Count(lb);
-  while (lo < hi) {
-    int mid = lo + (hi - lo) / 2;
-    if (Compare(hwnd, lb, row, mid) < 0) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  return lo;
-}
 
 Row MakeRow(HWND hwnd, LPARAM lParam) {
   Row row;
@@ -564,8 +550,10 @@ LRESULT Message(HWND hwnd, ListBox& lb, UINT message, WPARAM wParam, LPARAM lPar
     case LB_ADDSTRING:
     case LB_INSERTSTRING: {
       Row row = MakeRow(hwnd, lParam);
-      int at = message == LB_ADDSTRING ? ((s & LBS_SORT) ? SortedPosition(hwnd, lb, row) : Count(lb))
-                                       : static_cast<int>(wParam);
+      int at = static_cast<int>(wParam);
+      if (message == LB_ADDSTRING) {
+        at = (s & LBS_SORT) ? SortedPosition(Count(lb), [&](int i) { return Compare(hwnd, lb, row, i); }) : Count(lb);
+      }
       if (message == LB_INSERTSTRING && at != -1 && (at < 0 || at > Count(lb))) return LB_ERR;
       return Insert(hwnd, lb, at, std::move(row));
     }
@@ -720,26 +708,10 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-void RegisterListBox() {
-  WNDCLASS wc{};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = ListBoxProc;
-  wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-  wc.lpszClassName = "ListBox";
-  RegisterClass(&wc);
-}
+void RegisterListBox() { RegisterControlClass("ListBox", ListBoxProc, COLOR_WINDOW); }
 
 int ListBoxText(HWND listBox, int index, char* buffer, int size) {
-  LRESULT n = SendMessage(listBox, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (n < 0) {
-    if (buffer && size > 0) buffer[0] = '\0';
-    return LB_ERR;
-  }
-  std::string text(static_cast<size_t>(n) + sizeof(ULONG_PTR) + 1, '\0');
-  LRESULT got = SendMessage(listBox, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-  if (got < 0) got = 0;
-  text.resize(std::min(static_cast<size_t>(got), static_cast<size_t>(n)));
-  return CopyBounded(text, buffer, size);
+  return BoundedRowText(listBox, LB_GETTEXTLEN, LB_GETTEXT, index, buffer, size);
 }
 
 std::vector<ListRow> ListRows(HWND listBox) {

@@ -7,6 +7,7 @@
 
 #include "platform/ctl/WinControls.h"
 #include "platform/display/HeadlessDesktop.h"
+#include "ControlFixture.h"
 #include "platform/system/WinClipboard.h"
 
 namespace {
@@ -18,30 +19,14 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-class Edits : public ::testing::Test {
+class Edits : public ControlFixture {
  protected:
   void SetUp() override {
-    desktop_ = std::make_unique<platform::HeadlessDesktop>();
-    platform::ctl::RegisterControls();
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASS wc{};
-      wc.lpfnWndProc = ParentProc;
-      wc.lpszClassName = "CtlEditParent";
-      RegisterClass(&wc);
-      registered = true;
-    }
     g_codes = &codes_;
-    top_ = CreateWindowEx(0, "CtlEditParent", "", WS_POPUP | WS_VISIBLE, 50, 50, 400, 300, nullptr, nullptr, nullptr,
-                          nullptr);
-    SetForegroundWindow(top_);
-    desktop_->Pump();
+    Start("CtlEditParent", ParentProc);
   }
   void TearDown() override {
-    DestroyWindow(top_);
-    desktop_->Pump();
-    EXPECT_EQ(desktop_->UnexpectedModals(), 0);
-    desktop_.reset();
+    ControlFixture::TearDown();
     g_codes = nullptr;
   }
   HWND Make(DWORD style = 0, int height = 24) {
@@ -53,9 +38,7 @@ class Edits : public ::testing::Test {
   }
   std::string Text(HWND e) { return platform::ctl::EditState(e).text; }
 
-  std::unique_ptr<platform::HeadlessDesktop> desktop_;
   std::vector<int> codes_;
-  HWND top_ = nullptr;
 };
 
 // "é" and "€" are two and three bytes: a limit that falls inside one

@@ -8,6 +8,7 @@
 
 #include "platform/ctl/WinControls.h"
 #include "platform/display/HeadlessDesktop.h"
+#include "ControlFixture.h"
 
 namespace {
 
@@ -44,31 +45,14 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-class ListBoxes : public ::testing::Test {
+class ListBoxes : public ControlFixture {
  protected:
   void SetUp() override {
-    desktop_ = std::make_unique<platform::HeadlessDesktop>();
-    platform::ctl::RegisterControls();
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASS wc{};
-      wc.lpfnWndProc = ParentProc;
-      wc.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
-      wc.lpszClassName = "CtlTestParent";
-      RegisterClass(&wc);
-      registered = true;
-    }
     g_parent = &parent_;
-    top_ = CreateWindowEx(0, "CtlTestParent", "Lists", WS_POPUP | WS_VISIBLE, 100, 100, 400, 400, nullptr, nullptr,
-                          nullptr, nullptr);
-    SetForegroundWindow(top_);
-    desktop_->Pump();
+    Start("CtlTestParent", ParentProc);
   }
   void TearDown() override {
-    DestroyWindow(top_);
-    desktop_->Pump();
-    EXPECT_EQ(desktop_->UnexpectedModals(), 0);
-    desktop_.reset();
+    ControlFixture::TearDown();
     g_parent = nullptr;
   }
   // A list of 200 x height pixels at (10, 10) of the parent.
@@ -78,11 +62,6 @@ class ListBoxes : public ::testing::Test {
     SendMessage(lb, LB_SETITEMHEIGHT, 0, 16);
     return lb;
   }
-  POINT Screen(HWND hwnd, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(hwnd, &p);
-    return p;
-  }
   LRESULT Add(HWND lb, LPCSTR text) { return SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)); }
   LRESULT AddData(HWND lb, ULONG_PTR data) { return SendMessage(lb, LB_ADDSTRING, 0, static_cast<LPARAM>(data)); }
   std::vector<ULONG_PTR> Data(HWND lb) {
@@ -91,9 +70,7 @@ class ListBoxes : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<platform::HeadlessDesktop> desktop_;
   Parent parent_;
-  HWND top_ = nullptr;
 };
 
 TEST_F(ListBoxes, SortedTextsInsertWithoutRegardToCase) {

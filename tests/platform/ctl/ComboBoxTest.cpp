@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ctl/WinControls.h"
+#include "platform/display/HeadlessDesktop.h"
+#include "ControlFixture.h"
+
+namespace {
+
+std::vector<int>* g_codes = nullptr;
+
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && g_codes) g_codes->push_back(HIWORD(wParam));
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+class Combos : public ControlFixture {
+ protected:
+  void SetUp() override {
+    g_codes = &codes_;
+    Start("CtlComboParent", ParentProc);
+  }
+  void TearDown() override {
+    ControlFixture::TearDown();
+    g_codes = nullptr;
+  }
+  HWND Make(DWORD style) {
+    HWND c = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | style, 10, 10, 200, 24, top_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(3)), nullptr, nullptr);
+    for (const char* t : {"Online", "away", "Busy", "Offline"}) SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    return c;
+  }
+  std::vector<int> codes_;
+};
+
+TEST_F(Combos, SortedEntriesFoundExactlyAndByPrefix) {
+  HWND c = Make(CBS_DROPDOWNLIST | CBS_SORT);
+  auto info = platform::ctl::ComboState(c);
+  std::vector<std::string> texts;
+  for (const auto& e : info.entries) texts.push_back(e.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"away", "Busy", "Offline", "Online"}));
+  EXPECT_EQ(SendMessage(c, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("busy")), 1);
+  EXPECT_EQ(SendMessage(c, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Bus")), CB_ERR);
+  EXPECT_EQ(SendMessage(c, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("o")), 2);
+  EXPECT_EQ(SendMessage(c, CB_FINDSTRING, 2, reinterpret_cast<LPARAM>("o")), 3);  // after the start
+  EXPECT_EQ(SendMessage(c, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("onl")), 3);
+  char text[32];
+  GetWindowText(c, text, sizeof text);
+  EXPECT_STREQ(text, "Online");
+}
+
+TEST_F(Combos, OutOfRangeIndexesAnswerCbErr) {
+  HWND c = Make(CBS_DROPDOWNLIST);
+  char buffer[8];
+  std::memset(buffer, 'x', sizeof buffer);
+  for (WPARAM bad : {static_cast<WPARAM>(-1), WPARAM{4}, WPARAM{400}}) {
+    EXPECT_EQ(SendMessage(c, CB_GETLBTEXT, bad, reinterpret_cast<LPARAM>(buffer)), CB_ERR);
+    EXPECT_EQ(SendMessage(c, CB_GETLBTEXTLEN, bad, 0), CB_ERR);
+    EXPECT_EQ(SendMessage(c, CB_GETITEMDATA, bad, 0), CB_ERR);
+    EXPECT_EQ(SendMessage(c, CB_SETITEMDATA, bad, 1), CB_ERR);
+    EXPECT_EQ(SendMessage(c, CB_DELETESTRING, bad, 0), CB_ERR);
+    EXPECT_EQ(SendMessage(c, CB_SETCURSEL, bad, 0), CB_ERR);
+  }
+  EXPECT_EQ(SendMessage(c, CB_INSERTSTRING, 9, reinterpret_cast<LPARAM>("x")), CB_ERR);
+  EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), CB_ERR);
+  EXPECT_EQ(buffer[0], 'x');
+  EXPECT_EQ(platform::ctl::ComboText(c, 0, buffer, 4), 3);  // "Onl"
+  EXPECT_STREQ(buffer, "Onl");
+  EXPECT_EQ(buffer[4], 'x');
+}
+
+TEST_F(Combos, ClicksAndKeysDropChooseAndNotify) {
+  HWND c = Make(CBS_DROPDOWNLIST);
+  desktop_->Pump();
+  codes_.clear();
+  POINT p{20, 10};
+  ClientToScreen(c, &p);
+  desktop_->Click(p);
+  EXPECT_TRUE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(codes_, (std::vector<int>{CBN_SETFOCUS, CBN_DROPDOWN}));
+  codes_.clear();
+  desktop_->Key(VK_DOWN);
+  desktop_->Key(VK_DOWN);
+  desktop_->Key(VK_RETURN);
+  EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(codes_, (std::vector<int>{CBN_SELCHANGE, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
+  desktop_->Type("b");  // type-ahead by first letter
+  EXPECT_EQ(platform::ctl::ComboState(c).text, "Busy");
+  desktop_->Key(VK_F4);
+  EXPECT_TRUE(platform::ctl::ComboState(c).dropped);
+  SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_FALSE(platform::ctl::ComboState(c).dropped);
+}
+
+TEST_F(Combos, DropDownEditPartTakesTypingWithinItsLimit) {
+  HWND c = Make(CBS_DROPDOWN);
+  SendMessage(c, CB_LIMITTEXT, 3, 0);
+  SetFocus(c);
+  codes_.clear();
+  desktop_->Type("h\xC3\xA9y");  // the y does not fit
+  EXPECT_EQ(platform::ctl::ComboState(c).text, "h\xC3\xA9");
+  EXPECT_NE(std::find(codes_.begin(), codes_.end(), CBN_EDITCHANGE), codes_.end());
+  desktop_->Key(VK_BACK);
+  EXPECT_EQ(platform::ctl::ComboState(c).text, "h");
+  char text[2];
+  EXPECT_EQ(SendMessage(c, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text)), 1);
+  EXPECT_STREQ(text, "h");
+}
+
+}  // namespace

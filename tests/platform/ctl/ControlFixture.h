@@ -1,0 +1,44 @@
+#pragma once
+// The desktop and the parent window that the control suites put their
+// controls in; each suite gives the parent's procedure.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/ctl/WinControls.h"
+#include "platform/display/HeadlessDesktop.h"
+
+class ControlFixture : public ::testing::Test {
+ protected:
+  // Makes the desktop and an active popup parent of the class, registered
+  // with proc on first use.
+  void Start(const char* className, WNDPROC proc) {
+    desktop_ = std::make_unique<platform::HeadlessDesktop>();
+    platform::ctl::RegisterControls();
+    WNDCLASS existing{};
+    if (!GetClassInfo(nullptr, className, &existing)) {
+      WNDCLASS wc{};
+      wc.lpfnWndProc = proc;
+      wc.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
+      wc.lpszClassName = className;
+      RegisterClass(&wc);
+    }
+    top_ = CreateWindowEx(0, className, "", WS_POPUP | WS_VISIBLE, 50, 50, 400, 400, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(top_);
+    desktop_->Pump();
+  }
+  void TearDown() override {
+    DestroyWindow(top_);
+    desktop_->Pump();
+    EXPECT_EQ(desktop_->UnexpectedModals(), 0);
+    desktop_.reset();
+  }
+  POINT Screen(HWND hwnd, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(hwnd, &p);
+    return p;
+  }
+
+  std::unique_ptr<platform::HeadlessDesktop> desktop_;
+  HWND top_ = nullptr;
+};
