@@ -21,7 +21,17 @@ void DeriveKey(std::uint32_t number, BYTE key[kCipherKeySize]);
 DWORD ComputeCheck(const void* data, std::size_t n);
 
 // The checks of count spans at once, as ComputeCheck gives each.
+// It takes the widest way this processor has.
 void ComputeChecks(const BYTE* const* spans, const std::size_t* lengths, std::size_t count, DWORD* checks);
+
+// The ways of checking many records: one after the other, four side by side
+// (SSE2), eight side by side (AVX2).
+enum class BCCheckWay { OneByOne, FourLanes, EightLanes };
+// Whether this build and processor have the way.
+bool HasCheckWay(BCCheckWay way);
+// ComputeChecks by the given way, or one by one where it is missing.
+void ComputeChecksBy(BCCheckWay way, const BYTE* const* spans, const std::size_t* lengths, std::size_t count,
+                     DWORD* checks);
 
 // Four random bytes for the stamp of a new enciphered data file.
 bool MakeRandomStamp(BYTE stamp[kStampSize]);

@@ -340,7 +340,7 @@ void BCRecordIndex::DropDead() {
     BCIndexEntry* next = e->m_next;
     if (e->m_key == KEY_DEAD && e != m_last) {
       Unlink(e);
-      delete e;
+      FreeEntry(e);
     }
     e = next;
   }
@@ -353,12 +353,37 @@ void BCRecordIndex::DropDead() {
 void BCRecordIndex::Clear() {
   for (BCIndexEntry* e = m_first; e;) {
     BCIndexEntry* next = e->m_next;
-    delete e;
+    FreeEntry(e);
     e = next;
   }
   m_first = m_last = nullptr;
   m_count = 0;
   m_chains.clear();
+  m_block.reset();
+  m_blockSize = m_blockUsed = 0;
+}
+
+BCIndexEntry* BCRecordIndex::NewEntry() {
+  if (m_blockUsed < m_blockSize) {
+    BCIndexEntry* entry = &m_block[m_blockUsed++];
+    *entry = BCIndexEntry();
+    return entry;
+  }
+  return new BCIndexEntry();
+}
+
+void BCRecordIndex::FreeEntry(BCIndexEntry* entry) {
+  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(entry);
+  std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(m_block.get());
+  if (m_block && at >= begin && at < begin + m_blockSize * sizeof(BCIndexEntry)) return;
+  delete entry;
+}
+
+void BCRecordIndex::ReserveEntries(std::size_t n) {
+  if (!IsEmpty() || m_block) return;
+  m_block.reset(new BCIndexEntry[n]);
+  m_blockSize = n;
+  m_blockUsed = 0;
 }
 
 void BCRecordIndex::Renumber() {
@@ -539,8 +564,9 @@ int BCRecordStore::LoadIndex() {
   std::memcpy(m_index.m_stamp, parsed.stamp, kStampSize);
   m_index.m_oldFormat = parsed.oldFormat ? 1 : 0;
   m_index.m_chains.reserve(static_cast<std::size_t>(kept / 8 + 1));
+  m_index.ReserveEntries(parsed.entries.size());
   for (const auto& [key, offset] : parsed.entries) {
-    BCIndexEntry* entry = new BCIndexEntry();
+    BCIndexEntry* entry = m_index.NewEntry();
     entry->m_key = key;
     entry->m_offset = offset;
     m_index.Append(entry);
@@ -712,12 +738,12 @@ BCIndexEntry* BCRecordStore::AddRecord(std::int32_t key, std::int32_t length, BC
     entry = m_index.m_last;
     m_index.Rekey(entry, key, object);
   } else {
-    entry = new BCIndexEntry();
+    entry = m_index.NewEntry();
     entry->m_key = key;
     entry->m_object = object;
     m_index.Append(entry);
   }
-  BCIndexEntry* sentinel = new BCIndexEntry();
+  BCIndexEntry* sentinel = m_index.NewEntry();
   sentinel->m_offset = entry->m_offset + length;
   m_index.Append(sentinel);
   return entry;
@@ -1142,7 +1168,7 @@ int BCRecordStore::Compact() {
     BCIndexEntry* next = e->m_next;
     if (e->m_key == KEY_DEAD) {
       m_index.Unlink(e);
-      delete e;
+      m_index.FreeEntry(e);
     } else if (!empty) {
       e->m_offset = entries[i++].second;
     }

@@ -104,6 +104,13 @@ class BCRecordIndex {
   int KillKey(std::int32_t key);
   void DropDead();
   void Clear();
+  // A new entry: from the block ReserveEntries made while it lasts, else on
+  // its own. FreeEntry gives back one that is out of the list; the block
+  // goes whole at Clear.
+  BCIndexEntry* NewEntry();
+  void FreeEntry(BCIndexEntry* entry);
+  // One block for the next n entries of an empty index (an index read whole).
+  void ReserveEntries(std::size_t n);
   // Number of dead entries.
   int CountDead() const;
   // Gives every entry its position in file order.
@@ -118,6 +125,11 @@ class BCRecordIndex {
   BCIndexEntry* m_last = nullptr;
   // Read from a file of data version 103 or below: always written whole.
   int m_oldFormat = 0;
+
+ private:
+  std::unique_ptr<BCIndexEntry[]> m_block;
+  std::size_t m_blockSize = 0;
+  std::size_t m_blockUsed = 0;
 };
 
 class BCRecordStore {

@@ -903,7 +903,9 @@ TEST(RecordCrypto, ChecksOfManyRecordsAtOnceAreEachRecordsCheck) {
     for (unsigned char& b : r) b = static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16);
     records.push_back(r);
   }
-  for (std::size_t count : {1u, 3u, 8u, 9u, 17u, 300u}) {
+  for (BCCheckWay way : {BCCheckWay::OneByOne, BCCheckWay::FourLanes, BCCheckWay::EightLanes}) {
+    if (!HasCheckWay(way)) continue;
+    for (std::size_t count : {1u, 3u, 8u, 9u, 17u, 33u, 300u}) {
     for (std::size_t from = 0; from + count <= records.size(); from += 37) {
       std::vector<const BYTE*> spans;
       std::vector<std::size_t> lengths;
@@ -912,11 +914,22 @@ TEST(RecordCrypto, ChecksOfManyRecordsAtOnceAreEachRecordsCheck) {
         lengths.push_back(records[i].size());
       }
       std::vector<DWORD> checks(count);
-      ComputeChecks(spans.data(), lengths.data(), count, checks.data());
+      ComputeChecksBy(way, spans.data(), lengths.data(), count, checks.data());
       for (std::size_t i = 0; i < count; ++i)
-        ASSERT_EQ(checks[i], ComputeCheck(spans[i], lengths[i])) << "length " << lengths[i];
+        ASSERT_EQ(checks[i], ComputeCheck(spans[i], lengths[i]))
+            << "way " << static_cast<int>(way) << ", length " << lengths[i];
+    }
     }
   }
+  std::vector<const BYTE*> spans;
+  std::vector<std::size_t> lengths;
+  for (const Bytes& r : records) {
+    spans.push_back(r.data());
+    lengths.push_back(r.size());
+  }
+  std::vector<DWORD> checks(records.size());
+  ComputeChecks(spans.data(), lengths.data(), records.size(), checks.data());
+  for (std::size_t i = 0; i < records.size(); ++i) ASSERT_EQ(checks[i], ComputeCheck(spans[i], lengths[i]));
 }
 
 TEST(RecordCrypto, CheckIsFirstFourDigestBytesLittleEndian) {
