@@ -15,6 +15,14 @@ BOOL MakeControl(CWnd* wnd, LPCSTR className, LPCSTR text, DWORD style, const RE
   return wnd->CWnd::Create(className, text, style, rect, parent, id);
 }
 
+// A row's whole text through a bounded copy of the given length.
+CString RowText(HWND hwnd, int index, int length, int (*copy)(HWND, int, char*, int)) {
+  std::string s(static_cast<size_t>(length < 0 ? 0 : length) + 1, '\0');
+  int got = copy(hwnd, index, s.data(), static_cast<int>(s.size()));
+  s.resize(static_cast<size_t>(got < 0 ? 0 : got));
+  return CString(s.c_str());
+}
+
 }  // namespace
 
 BOOL CButton::Create(LPCSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
@@ -79,15 +87,7 @@ int CListBox::GetText(int index, LPSTR buffer, int size) const {
   return platform::ctl::ListBoxText(m_hWnd, index, buffer, size);
 }
 void CListBox::GetText(int index, CString& text) const {
-  int n = GetTextLen(index);
-  if (n < 0) {
-    text = "";
-    return;
-  }
-  std::string s(static_cast<size_t>(n) + 1, '\0');
-  int got = platform::ctl::ListBoxText(m_hWnd, index, s.data(), n + 1);
-  s.resize(static_cast<size_t>(got < 0 ? 0 : got));
-  text = s.c_str();
+  text = RowText(m_hWnd, index, GetTextLen(index), platform::ctl::ListBoxText);
 }
 int CListBox::GetTextLen(int index) const { return static_cast<int>(Send(this, LB_GETTEXTLEN, Index(index))); }
 DWORD_PTR CListBox::GetItemData(int index) const {
@@ -154,3 +154,41 @@ BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     default: return CWnd::OnChildNotify(message, wParam, lParam, result);
   }
 }
+
+BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return MakeControl(this, "ComboBox", "", style, rect, parent, id);
+}
+int CComboBox::GetCount() const { return static_cast<int>(Send(this, CB_GETCOUNT)); }
+int CComboBox::AddString(LPCSTR text) { return static_cast<int>(Send(this, CB_ADDSTRING, 0, Text(text))); }
+int CComboBox::InsertString(int index, LPCSTR text) {
+  return static_cast<int>(Send(this, CB_INSERTSTRING, Index(index), Text(text)));
+}
+int CComboBox::DeleteString(UINT index) { return static_cast<int>(Send(this, CB_DELETESTRING, index)); }
+void CComboBox::ResetContent() { Send(this, CB_RESETCONTENT); }
+int CComboBox::GetCurSel() const { return static_cast<int>(Send(this, CB_GETCURSEL)); }
+int CComboBox::SetCurSel(int index) { return static_cast<int>(Send(this, CB_SETCURSEL, Index(index))); }
+int CComboBox::GetLBText(int index, LPSTR buffer, int size) const {
+  return platform::ctl::ComboText(m_hWnd, index, buffer, size);
+}
+void CComboBox::GetLBText(int index, CString& text) const {
+  text = RowText(m_hWnd, index, GetLBTextLen(index), platform::ctl::ComboText);
+}
+int CComboBox::GetLBTextLen(int index) const { return static_cast<int>(Send(this, CB_GETLBTEXTLEN, Index(index))); }
+DWORD_PTR CComboBox::GetItemData(int index) const {
+  return static_cast<DWORD_PTR>(Send(this, CB_GETITEMDATA, Index(index)));
+}
+int CComboBox::SetItemData(int index, DWORD_PTR data) {
+  return static_cast<int>(Send(this, CB_SETITEMDATA, Index(index), static_cast<LPARAM>(data)));
+}
+int CComboBox::FindString(int start, LPCSTR text) const {
+  return static_cast<int>(Send(this, CB_FINDSTRING, Index(start), Text(text)));
+}
+int CComboBox::FindStringExact(int start, LPCSTR text) const {
+  return static_cast<int>(Send(this, CB_FINDSTRINGEXACT, Index(start), Text(text)));
+}
+int CComboBox::SelectString(int start, LPCSTR text) {
+  return static_cast<int>(Send(this, CB_SELECTSTRING, Index(start), Text(text)));
+}
+void CComboBox::ShowDropDown(BOOL show) { Send(this, CB_SHOWDROPDOWN, static_cast<WPARAM>(show)); }
+BOOL CComboBox::GetDroppedState() const { return static_cast<BOOL>(Send(this, CB_GETDROPPEDSTATE)); }
+BOOL CComboBox::LimitText(int limit) { return static_cast<BOOL>(Send(this, CB_LIMITTEXT, Index(limit))); }

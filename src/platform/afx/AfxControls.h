@@ -88,3 +88,27 @@ class CListBox : public CWnd {
 
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
+
+class CComboBox : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  int GetCount() const;
+  int AddString(LPCSTR text);
+  int InsertString(int index, LPCSTR text);
+  int DeleteString(UINT index);
+  void ResetContent();
+  int GetCurSel() const;
+  int SetCurSel(int index);
+  // Bounded: at most size - 1 bytes, cut at a character, terminated.
+  int GetLBText(int index, LPSTR buffer, int size) const;
+  void GetLBText(int index, CString& text) const;
+  int GetLBTextLen(int index) const;
+  DWORD_PTR GetItemData(int index) const;
+  int SetItemData(int index, DWORD_PTR data);
+  int FindString(int start, LPCSTR text) const;
+  int FindStringExact(int start, LPCSTR text) const;
+  int SelectString(int start, LPCSTR text);
+  void ShowDropDown(BOOL show = TRUE);
+  BOOL GetDroppedState() const;
+  BOOL LimitText(int limit);
+};

@@ -83,4 +83,24 @@ TEST_F(AfxControls, ListTextIsBoundedAndEditLimitsHold) {
   list.DestroyWindow();
 }
 
+TEST_F(AfxControls, ComboEntriesCopyOutBoundedAndOutOfRangeAnswersCbErr) {
+  CComboBox combo;
+  RECT r{10, 10, 210, 34};
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT, r, &parent_, 11));
+  combo.AddString("\xC3\xA9t\xC3\xA9");
+  combo.AddString("automne");
+  EXPECT_EQ(combo.FindStringExact(-1, "AUTOMNE"), 0);
+  char small[3];
+  EXPECT_EQ(combo.GetLBText(1, small, 3), 2);  // one two-byte character
+  EXPECT_STREQ(small, "\xC3\xA9");
+  CString text;
+  combo.GetLBText(5, text);
+  EXPECT_STREQ(static_cast<LPCSTR>(text), "");
+  EXPECT_EQ(combo.GetLBText(5, small, 3), CB_ERR);
+  EXPECT_EQ(combo.SetCurSel(9), CB_ERR);
+  combo.ShowDropDown();
+  EXPECT_TRUE(combo.GetDroppedState());
+  combo.DestroyWindow();
+}
+
 }  // namespace

@@ -11,30 +11,15 @@
 
 namespace {
 
-std::vector<int>* g_codes = nullptr;
-
-LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COMMAND && g_codes) g_codes->push_back(HIWORD(wParam));
-  return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 class Combos : public ControlFixture {
  protected:
-  void SetUp() override {
-    g_codes = &codes_;
-    Start("CtlComboParent", ParentProc);
-  }
-  void TearDown() override {
-    ControlFixture::TearDown();
-    g_codes = nullptr;
-  }
+  void SetUp() override { StartRecording("CtlComboParent"); }
   HWND Make(DWORD style) {
     HWND c = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | style, 10, 10, 200, 24, top_,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(3)), nullptr, nullptr);
     for (const char* t : {"Online", "away", "Busy", "Offline"}) SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
     return c;
   }
-  std::vector<int> codes_;
 };
 
 TEST_F(Combos, SortedEntriesFoundExactlyAndByPrefix) {
@@ -76,19 +61,19 @@ TEST_F(Combos, OutOfRangeIndexesAnswerCbErr) {
 TEST_F(Combos, ClicksAndKeysDropChooseAndNotify) {
   HWND c = Make(CBS_DROPDOWNLIST);
   desktop_->Pump();
-  codes_.clear();
+  commands_.clear();
   POINT p{20, 10};
   ClientToScreen(c, &p);
   desktop_->Click(p);
   EXPECT_TRUE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
-  EXPECT_EQ(codes_, (std::vector<int>{CBN_SETFOCUS, CBN_DROPDOWN}));
-  codes_.clear();
+  EXPECT_EQ(commands_, (std::vector<int>{CBN_SETFOCUS, CBN_DROPDOWN}));
+  commands_.clear();
   desktop_->Key(VK_DOWN);
   desktop_->Key(VK_DOWN);
   desktop_->Key(VK_RETURN);
   EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 1);
   EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
-  EXPECT_EQ(codes_, (std::vector<int>{CBN_SELCHANGE, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
+  EXPECT_EQ(commands_, (std::vector<int>{CBN_SELCHANGE, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
   desktop_->Type("b");  // type-ahead by first letter
   EXPECT_EQ(platform::ctl::ComboState(c).text, "Busy");
   desktop_->Key(VK_F4);
@@ -101,10 +86,10 @@ TEST_F(Combos, DropDownEditPartTakesTypingWithinItsLimit) {
   HWND c = Make(CBS_DROPDOWN);
   SendMessage(c, CB_LIMITTEXT, 3, 0);
   SetFocus(c);
-  codes_.clear();
+  commands_.clear();
   desktop_->Type("h\xC3\xA9y");  // the y does not fit
   EXPECT_EQ(platform::ctl::ComboState(c).text, "h\xC3\xA9");
-  EXPECT_NE(std::find(codes_.begin(), codes_.end(), CBN_EDITCHANGE), codes_.end());
+  EXPECT_NE(std::find(commands_.begin(), commands_.end(), CBN_EDITCHANGE), commands_.end());
   desktop_->Key(VK_BACK);
   EXPECT_EQ(platform::ctl::ComboState(c).text, "h");
   char text[2];

@@ -4,12 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/ctl/WinControls.h"
 #include "platform/display/HeadlessDesktop.h"
 
 class ControlFixture : public ::testing::Test {
  protected:
+  // A parent procedure that notes the notification codes of WM_COMMAND in
+  // commands_ of the running suite.
+  static std::vector<int>*& Commands() {
+    static std::vector<int>* commands = nullptr;
+    return commands;
+  }
+  static LRESULT CALLBACK RecordCommands(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && Commands()) Commands()->push_back(HIWORD(wParam));
+    return DefWindowProc(hwnd, message, wParam, lParam);
+  }
+  // Starts with the recording parent.
+  void StartRecording(const char* className) {
+    Commands() = &commands_;
+    Start(className, RecordCommands);
+  }
+
   // Makes the desktop and an active popup parent of the class, registered
   // with proc on first use.
   void Start(const char* className, WNDPROC proc) {
@@ -28,6 +45,7 @@ class ControlFixture : public ::testing::Test {
     desktop_->Pump();
   }
   void TearDown() override {
+    Commands() = nullptr;
     DestroyWindow(top_);
     desktop_->Pump();
     EXPECT_EQ(desktop_->UnexpectedModals(), 0);
@@ -41,4 +59,5 @@ class ControlFixture : public ::testing::Test {
 
   std::unique_ptr<platform::HeadlessDesktop> desktop_;
   HWND top_ = nullptr;
+  std::vector<int> commands_;
 };

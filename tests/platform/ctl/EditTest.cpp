@@ -12,23 +12,9 @@
 
 namespace {
 
-std::vector<int>* g_codes = nullptr;
-
-LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COMMAND && g_codes) g_codes->push_back(HIWORD(wParam));
-  return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 class Edits : public ControlFixture {
  protected:
-  void SetUp() override {
-    g_codes = &codes_;
-    Start("CtlEditParent", ParentProc);
-  }
-  void TearDown() override {
-    ControlFixture::TearDown();
-    g_codes = nullptr;
-  }
+  void SetUp() override { StartRecording("CtlEditParent"); }
   HWND Make(DWORD style = 0, int height = 24) {
     HWND e = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | style, 10, 10, 300, height, top_,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(5)), nullptr, nullptr);
@@ -38,7 +24,6 @@ class Edits : public ControlFixture {
   }
   std::string Text(HWND e) { return platform::ctl::EditState(e).text; }
 
-  std::vector<int> codes_;
 };
 
 // "é" and "€" are two and three bytes: a limit that falls inside one
@@ -70,10 +55,10 @@ TEST_F(Edits, TextOverTheLimitKeepsOnlyTheLimitCutAtACharacter) {
 
 TEST_F(Edits, TypingAndKeysEditAtTheCaret) {
   HWND e = Make();
-  codes_.clear();
+  commands_.clear();
   desktop_->Type("h\xC3\xA9llo");
   EXPECT_EQ(Text(e), "h\xC3\xA9llo");
-  EXPECT_NE(std::find(codes_.begin(), codes_.end(), EN_CHANGE), codes_.end());
+  EXPECT_NE(std::find(commands_.begin(), commands_.end(), EN_CHANGE), commands_.end());
   desktop_->Key(VK_LEFT);
   desktop_->Key(VK_LEFT);
   desktop_->Key(VK_LEFT);
@@ -196,10 +181,10 @@ TEST_F(Edits, MultiLineScrollsToTheCaretAndCountsLines) {
 TEST_F(Edits, FocusChangesNotifyTheParent) {
   HWND e = Make();
   HWND other = Make();
-  codes_.clear();
+  commands_.clear();
   SetFocus(e);
   SetFocus(other);
-  EXPECT_EQ(codes_, (std::vector<int>{EN_KILLFOCUS, EN_SETFOCUS, EN_KILLFOCUS, EN_SETFOCUS}));
+  EXPECT_EQ(commands_, (std::vector<int>{EN_KILLFOCUS, EN_SETFOCUS, EN_KILLFOCUS, EN_SETFOCUS}));
 }
 
 }  // namespace
