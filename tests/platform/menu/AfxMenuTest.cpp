@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -89,6 +90,35 @@ TEST(AfxMenus, AFileDialogObjectSeesItsInitialisationAndAnswersThePath) {
   EXPECT_EQ(std::string(dialog.GetFileName()), "Junk");
   desktop.Pump();
   fs::remove_all(root);
+}
+
+}  // namespace
+
+#include "platform/afx/AfxChooseDialogs.h"
+
+namespace {
+
+TEST(AfxChooseDialogs, ColourAndFontObjectsAnswerWhatWasChosen) {
+  platform::HeadlessDesktop desktop;
+  CColorDialog colour(RGB(1, 2, 3));
+  desktop.OnModal(0, [](HWND d) {
+    SetDlgItemInt(d, COLOR_RED, 200, FALSE);
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(colour.DoModal(), IDOK);
+  EXPECT_EQ(colour.GetColor(), RGB(200, 2, 3));
+  LOGFONT lf{};
+  std::strcpy(lf.lfFaceName, "Arial");
+  lf.lfHeight = -13;
+  CFontDialog font(&lf);
+  desktop.OnModal(0, [](HWND d) {
+    CheckDlgButton(d, IDC_FONT_ITALIC, BST_CHECKED);
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(font.DoModal(), IDOK);
+  EXPECT_EQ(std::string(font.GetFaceName()), "Arial");
+  EXPECT_EQ(font.GetSize(), 100);
+  EXPECT_TRUE(font.IsItalic());
 }
 
 }  // namespace
