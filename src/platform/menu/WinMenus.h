@@ -6,45 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/wm/WinOwnerDraw.h"
 #include "platform/wm/WinPaint.h"
 #include "platform/wm/WinWindowManager.h"
-
-#if __has_include("platform/ctl/WinControls.h")
-#include "platform/ctl/WinControls.h"
-#else
-#define ODT_MENU 1
-#define ODA_DRAWENTIRE 0x0001
-#define ODA_SELECT 0x0002
-#define ODS_SELECTED 0x0001
-#define ODS_GRAYED 0x0002
-#define ODS_DISABLED 0x0004
-#define ODS_CHECKED 0x0008
-#define ODS_DEFAULT 0x0020
-struct DRAWITEMSTRUCT {
-  UINT CtlType;
-  UINT CtlID;
-  UINT itemID;
-  UINT itemAction;
-  UINT itemState;
-  HWND hwndItem;
-  HDC hDC;
-  RECT rcItem;
-  ULONG_PTR itemData;
-};
-typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
-struct MEASUREITEMSTRUCT {
-  UINT CtlType;
-  UINT CtlID;
-  UINT itemID;
-  UINT itemWidth;
-  UINT itemHeight;
-  ULONG_PTR itemData;
-};
-typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;
-#endif
-#ifndef ODS_DEFAULT
-#define ODS_DEFAULT 0x0020
-#endif
 
 #define MF_INSERT 0x0000
 #define MF_CHANGE 0x0080
