@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <cstring>
+#include <pthread.h>
 #include <thread>
 
 #include "platform/kernel/WinError.h"
@@ -91,6 +92,8 @@ void FinishLookup(std::uintptr_t id, int error, const std::vector<char>& block) 
 
 // Lookups run on at most this many workers; more wait their turn.
 constexpr int kLookupWorkers = 4;
+// The workers' thread name, as /proc shows it.
+constexpr char kLookupThreadName[] = "zel-lookup";
 
 struct LookupPool {
   std::deque<std::function<void()>> jobs;
@@ -126,7 +129,9 @@ void Schedule(std::function<void()> job) {
   pool.jobs.push_back(std::move(job));
   if (pool.idle == 0 && pool.workers < kLookupWorkers) {
     ++pool.workers;
-    std::thread(RunLookups).detach();
+    std::thread worker(RunLookups);
+    pthread_setname_np(worker.native_handle(), kLookupThreadName);  // before any lookup can be counted
+    worker.detach();
   }
   pool.ready.notify_one();
 }

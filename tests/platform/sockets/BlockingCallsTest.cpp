@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -217,11 +219,17 @@ INSTANTIATE_TEST_SUITE_P(
         NullBufferCase{"HostByName", [] { return ws::WSAAsyncGetHostByName(nullptr, WM_USER, "127.0.0.1", nullptr, 64); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-int ThreadCount() {
+// The lookup workers among this process's threads (a sanitizer may start
+// threads of its own at any time, so they are counted by name).
+int LookupThreadCount() {
   int n = 0;
   if (DIR* dir = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(dir))
-      if (e->d_name[0] != '.') ++n;
+    while (dirent* e = readdir(dir)) {
+      if (e->d_name[0] == '.') continue;
+      std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+      std::string name;
+      if (std::getline(comm, name) && name == "zel-lookup") ++n;
+    }
     closedir(dir);
   }
   return n;
@@ -230,15 +238,15 @@ int ThreadCount() {
 TEST_F(SocketsTest, ManyLookupsShareASmallPoolOfWorkers) {
   constexpr int kLookups = 16;
   std::vector<std::vector<char>> buffers(kLookups, std::vector<char>(MAXGETHOSTSTRUCT));
-  int before = ThreadCount();
   int finished = ws::LookupsFinished();
   ws::HoldLookups(true);
   for (auto& b : buffers)
     ASSERT_NE(ws::WSAAsyncGetHostByName(nullptr, WM_USER, "127.0.0.1", b.data(), static_cast<int>(b.size())), nullptr);
-  int during = ThreadCount();
+  int during = LookupThreadCount();
   ws::HoldLookups(false);
   while (ws::LookupsFinished() < finished + kLookups) std::this_thread::yield();
-  EXPECT_LE(during - before, 4);
+  EXPECT_GE(during, 1);
+  EXPECT_LE(during, 4);
 }
 
 // --- the one wait -------------------------------------------------------------------
