@@ -1,5 +1,9 @@
 #include "support/SocksServers.h"
 
+#include <cstdio>
+
+#include <dirent.h>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -62,6 +66,34 @@ std::string DanteConfig(const std::string& folder, int port) {
 
 }  // namespace
 
+// The listening socket on 127.0.0.1:port is one of pid's descriptors (so a
+// test that took the port meanwhile is not mistaken for the server).
+bool ListensOn(pid_t pid, int port) {
+  std::ifstream tcp("/proc/net/tcp");
+  std::string line;
+  char local[32];
+  std::snprintf(local, sizeof local, "0100007F:%04X", static_cast<unsigned>(port));
+  std::string inode;
+  while (std::getline(tcp, line)) {
+    std::istringstream fields(line);
+    std::string slot, address, remote, state, queues, timer, retransmits, uid, timeout, node;
+    fields >> slot >> address >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> node;
+    if (address == local && state == "0A") inode = "socket:[" + node + "]";
+  }
+  if (inode.empty()) return false;
+  std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* dir = ::opendir(fds.c_str());
+  if (!dir) return false;
+  bool found = false;
+  while (dirent* e = ::readdir(dir)) {
+    char target[64] = {};
+    std::string link = fds + "/" + e->d_name;
+    if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && inode == target) found = true;
+  }
+  ::closedir(dir);
+  return found;
+}
+
 int FreeLoopbackPort() {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a = LoopbackAddress(0);
@@ -122,7 +154,7 @@ bool SocksServer::Launch(const std::string& program, const char* const* argv) {
   m_pid = pid;
   // Wait until it accepts, or has ended (its port was taken meanwhile).
   for (int i = 0; i < 500; ++i) {
-    if (Accepts(m_port)) return true;
+    if (Accepts(m_port) && ListensOn(pid, m_port)) return true;
     int status;
     if (::waitpid(pid, &status, WNOHANG) == pid) {
       m_pid = -1;
