@@ -17,44 +17,21 @@
 #include <string>
 #include <vector>
 
+#include "StoreTestFiles.h"
 #include "support/TempHome.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using storetest::Bytes;
+using storetest::ReadFile;
+using storetest::Rec;
+using storetest::WriteFile;
+
 constexpr std::uint32_t kOwner = 123456789;
 
-struct Rec : BCSerializable {
-  Rec() = default;
-  Rec(std::int32_t v, std::string t) : value(v), text(std::move(t)) {}
-  void Serialize(BCStream* s, DWORD tag) override {
-    BCSerializable::Serialize(s, tag);
-    if (tag == TAG_WRIT) {
-      s->WriteInt(value);
-      s->WriteString(text.c_str());
-    } else {
-      value = s->ReadInt();
-      char* t = s->ReadString(-1);
-      text = t ? t : "";
-      std::free(t);
-    }
-  }
-  std::int32_t value = 0;
-  std::string text;
-};
 
 // Length of a stored Rec: version 2 + int 4 + text (2 + n + 1) + check 4.
 std::int32_t RecordLength(const std::string& text) { return static_cast<std::int32_t>(13 + text.size()); }
-
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::int32_t IntAt(const Bytes& b, std::size_t at) {
   return static_cast<std::int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<unsigned>(b[at + 3]) << 24));
