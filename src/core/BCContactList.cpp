@@ -7,6 +7,7 @@
 #include "core/BCOwners.h"
 #include "core/BCPeerSide.h"
 #include "core/BCLoginFlow.h"
+#include "core/BCRequests.h"
 #include "data/BCContact.h"
 #include "data/BCSeams.h"
 #include "data/BCEventRecord.h"

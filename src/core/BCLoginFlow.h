@@ -2,8 +2,7 @@
 // Bringing the current owner on-line and off-line: the connect request, the
 // direct-connection listener, the log-in command and the server's answer,
 // the requests that follow a log-in, and the clean-up when going off-line.
-// Also the first server events that drive it (ready, log-in accepted) and
-// the request wrappers it uses.
+// Also the first server events that drive it (ready, log-in accepted).
 #include "net/BCPeerCodes.h"
 #include "platform/kernel/WinTypes.h"
 
@@ -64,9 +63,3 @@ void OnClientWindowMessage(WPARAM code, LPARAM value);
 // packets that the threads posted to the user interface and that nobody
 // will take any more.
 void DiscardNetworkMessages();
-
-// Request wrappers.
-WORD RequestLogin(CWnd* window);
-void RequestSetRandomGroup(int group);
-WORD SendUserEvent(BCContact* contact, int type, const char* text, int route, DWORD flags, CWnd* window);
-WORD SendAuthorizationRequest(BCContact* contact, int type, const char* reason, int route, CWnd* window);
