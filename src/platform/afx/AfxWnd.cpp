@@ -50,9 +50,21 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT message, UINT code, UI
   for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
     for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
       if (e->nMessage != message) continue;
-      if (message != WM_COMMAND) return e;
-      bool codeMatches = e->nCode == code || (e->nCode == 0 && code == 1);
-      if (codeMatches && id >= e->nID && id <= e->nLastID) return e;
+      switch (message) {
+        case WM_COMMAND: {
+          bool codeMatches = e->nCode == code || (e->nCode == 0 && code == 1);
+          if (codeMatches && id >= e->nID && id <= e->nLastID) return e;
+          break;
+        }
+        case WM_NOTIFY:
+          if (e->nCode == code && id >= e->nID && id <= e->nLastID) return e;
+          break;
+        case WM_REFLECT_BASE + WM_NOTIFY:
+        case WM_REFLECT_BASE + WM_COMMAND:
+          if (e->nCode == code) return e;
+          break;
+        default: return e;
+      }
     }
   }
   return nullptr;
@@ -227,7 +239,18 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return ::DefWindowProc(m_hWnd, message, wParam, lParam);
 }
 
-BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+// The control's own map takes the reflected form of a notification.
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const AFX_MSGMAP_ENTRY* entry = nullptr;
+  if (message == WM_NOTIFY && lParam) {
+    entry = FindMessageEntry(WM_REFLECT_BASE + WM_NOTIFY, reinterpret_cast<const NMHDR*>(lParam)->code, 0);
+  } else if (message == WM_COMMAND) {
+    entry = FindMessageEntry(WM_REFLECT_BASE + WM_COMMAND, HIWORD(wParam), 0);
+  }
+  if (!entry) return FALSE;
+  *result = entry->pfn(this, wParam, lParam);
+  return TRUE;
+}
 
 // The control a parent's message is about, as each message names it.
 BOOL CWnd::ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -272,7 +295,14 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     *result = 0;
     return TRUE;
   }
-  const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(message, 0, 0);
+  const AFX_MSGMAP_ENTRY* entry = nullptr;
+  if (message == WM_NOTIFY) {
+    if (!lParam) return FALSE;
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    entry = FindMessageEntry(message, header->code, static_cast<UINT>(header->idFrom));
+  } else {
+    entry = FindMessageEntry(message, 0, 0);
+  }
   if (!entry) return FALSE;
   *result = entry->pfn(this, wParam, lParam);
   return TRUE;

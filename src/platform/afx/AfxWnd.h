@@ -12,6 +12,7 @@
 #include "platform/afx/AfxObject.h"
 #include "platform/afx/AfxString.h"
 #include "platform/afx/AfxTypes.h"
+#include "platform/ctl/WinNotify.h"
 #include "platform/kernel/WinMessages.h"
 
 #define afx_msg
@@ -86,6 +87,23 @@ class CCmdTarget : public CObject {
 // void fn(), for a control's notification code
 #define ON_CONTROL(code, id, memberFxn)                                                      \
   {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id),        \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->memberFxn(); return 0;)},
+// Notifications a control sends about itself come back to its own object
+// as the message plus WM_REFLECT_BASE (below), before the parent's map.
+#define WM_REFLECT_BASE 0xBC00
+// void fn(NMHDR*, LRESULT*), for a control's WM_NOTIFY code
+#define ON_NOTIFY(code, id, memberFxn)                                                      \
+  {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id),        \
+   ZEL_MSG_THUNK(LRESULT r_ = 0; static_cast<ThisClass*>(t_)->memberFxn(reinterpret_cast<NMHDR*>(l_), &r_); \
+                 return r_;)},
+// void fn(NMHDR*, LRESULT*), in the control's own map
+#define ON_NOTIFY_REFLECT(code, memberFxn)                                                  \
+  {WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0, 0,                              \
+   ZEL_MSG_THUNK(LRESULT r_ = 0; static_cast<ThisClass*>(t_)->memberFxn(reinterpret_cast<NMHDR*>(l_), &r_); \
+                 return r_;)},
+// void fn(), in the control's own map, for a WM_COMMAND notification code
+#define ON_CONTROL_REFLECT(code, memberFxn)                                                 \
+  {WM_REFLECT_BASE + WM_COMMAND, static_cast<UINT>(code), 0, 0,                             \
    ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->memberFxn(); return 0;)},
 // void OnTimer(UINT_PTR)
 #define ON_WM_TIMER() \
