@@ -7,6 +7,7 @@
 #include "core/BCOwners.h"
 #include "core/BCPeerSide.h"
 #include "core/BCLoginFlow.h"
+#include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"
 #include "data/BCContact.h"
 #include "data/BCSeams.h"
@@ -137,6 +138,8 @@ bool ContactNameExists(const char* text) {
 }
 
 BCContact* FindTemporaryContact(DWORD uin) { return FindIn(g_TemporaryContacts, uin); }
+
+BCContact* FindListedContact(DWORD uin) { return FindListed(uin); }
 
 bool CanConnectDirectly(const BCContact* user) {
   if (g_CurrentOwner && user->m_ip == g_CurrentOwner->m_ip) return true;

@@ -69,6 +69,8 @@ BCContact* FindUserExceptKind(DWORD uin, int kind);
 BCOwner* FindOwner(DWORD uin);
 bool ContactNameExists(const char* text);
 BCContact* FindTemporaryContact(DWORD uin);
+// The listed contact (g_Contacts) with that number, or null.
+BCContact* FindListedContact(DWORD uin);
 bool CanConnectDirectly(const BCContact* user);
 int IsContactListed(const BCContact* contact);
 

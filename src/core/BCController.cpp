@@ -9,6 +9,7 @@
 #include "core/BCLoginFlow.h"
 #include "core/BCOwners.h"
 #include "core/BCPeerSide.h"
+#include "core/BCRequestFailures.h"
 #include "core/BCUinFile.h"
 #include "data/BCContact.h"
 #include "data/BCSeams.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/BCController.h"
+#include "data/BCConnectionSettings.h"
 #include "data/BCContact.h"
 #include "data/BCOwnerStores.h"
 #include "platform/dlg/WinMessageBox.h"
@@ -49,14 +50,34 @@ BCWindowOps LeastWindowOps() {
     Say("box %d/%d (%s) closed", captionId, textId, linkCaption ? linkCaption : "");
     return static_cast<int>(IDCANCEL);
   };
-  ops.ShowErrorBox = [](int code) {
-    Say("error %d", code);
-    return static_cast<int>(IDOK);
-  };
   ops.MessageBoxById = [](int textId, int captionId, UINT type) {
     Say("box %d/%d", textId, captionId);
     return platform::DefaultMessageBoxAnswer(type);
   };
+  // -- requests --
+  ops.HostChatSession = [](HWND, BCConnectionSettings* settings, int, const char*) {
+    delete settings;
+    Say("chat window not opened");
+    return -1;
+  };
+  ops.OpenFileReceiveWindow = [](HWND, BCConnectionSettings* settings, const char*, int, const char*,
+                                 const char* name) {
+    delete settings;
+    Say("file receive window from %s not opened", name ? name : "");
+    return -1;
+  };
+  ops.OpenFileSendWindow = [](HWND, BCConnectionSettings* settings, BCPeerAddress* address, int, const char*,
+                              const char*) {
+    delete settings;
+    Say("file send window to %u not opened", address ? address->m_number : 0u);
+    return -1;
+  };
+  ops.JoinChatSession = [](HWND, BCConnectionSettings* settings, BCPeerAddress* address, int, const char*) {
+    delete settings;
+    Say("chat with %u not joined", address ? address->m_number : 0u);
+    return -1;
+  };
+  ops.HistoryEventAdded = [](CWnd*, BCEventRecord*) {};
   ops.OpenTipOfTheDay = [] { return 0; };
   ops.OpenAnnouncements = [] { return 0; };
   ops.OpenAddUsersSearch = [](int) { return 0; };
@@ -88,8 +109,6 @@ BCCoreStepOps LeastCoreStepOps() {
   };
   ops.ShowFloatingWindow = [](DWORD uin, int x, int y) { Say("floating window of %u at %d,%d not opened", uin, x, y); };
   ops.RefuseUnreadRequests = [](BCContact*) {};
-  ops.FailContactRequests = [](DWORD) {};
-  ops.FailQueuedPeerRequests = [](BCContact*, int) {};
   ops.PostUserToClientWindows = [](DWORD) {};
   ops.SendLaterEventsToContact = [](BCContact*) {};
   ops.RemoveSavedUnreadEvents = [](BCContact*) {};
@@ -153,8 +172,24 @@ int RunNetMonitorDialog() { return g_windowOps.RunNetMonitorDialog(); }
 int RunLinkTextDialog(int captionId, int textId, const char* linkCaption, const char* link) {
   return g_windowOps.RunLinkTextDialog(captionId, textId, linkCaption, link);
 }
-int ShowErrorBox(int code) { return g_windowOps.ShowErrorBox(code); }
 int MessageBoxById(int textId, int captionId, UINT type) { return g_windowOps.MessageBoxById(textId, captionId, type); }
+// -- requests --
+int HostChatSession(HWND relay, BCConnectionSettings* settings, int show, const char* keyPath) {
+  return g_windowOps.HostChatSession(relay, settings, show, keyPath);
+}
+int OpenFileReceiveWindow(HWND relay, BCConnectionSettings* settings, const char* text, int minimized,
+                          const char* keyPath, const char* name) {
+  return g_windowOps.OpenFileReceiveWindow(relay, settings, text, minimized, keyPath, name);
+}
+int OpenFileSendWindow(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
+                       const char* fileList, const char* keyPath) {
+  return g_windowOps.OpenFileSendWindow(relay, settings, address, number, fileList, keyPath);
+}
+int JoinChatSession(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
+                    const char* keyPath) {
+  return g_windowOps.JoinChatSession(relay, settings, address, number, keyPath);
+}
+void HistoryEventAdded(CWnd* history, BCEventRecord* event) { g_windowOps.HistoryEventAdded(history, event); }
 int OpenTipOfTheDay() { return g_windowOps.OpenTipOfTheDay(); }
 int OpenAnnouncements() { return g_windowOps.OpenAnnouncements(); }
 int OpenAddUsersSearch(int wizardForm) { return g_windowOps.OpenAddUsersSearch(wizardForm); }
@@ -166,8 +201,6 @@ void CloseContactWindows(BCContact* c, int apply) { g_coreStepOps.CloseContactWi
 void DeliverSavedUnreadEvents() { g_coreStepOps.DeliverSavedUnreadEvents(); }
 void ShowFloatingWindow(DWORD uin, int x, int y) { g_coreStepOps.ShowFloatingWindow(uin, x, y); }
 void RefuseUnreadRequests(BCContact* c) { g_coreStepOps.RefuseUnreadRequests(c); }
-void FailContactRequests(DWORD uin) { g_coreStepOps.FailContactRequests(uin); }
-void FailQueuedPeerRequests(BCContact* c, int tell) { g_coreStepOps.FailQueuedPeerRequests(c, tell); }
 void PostUserToClientWindows(DWORD uin) { g_coreStepOps.PostUserToClientWindows(uin); }
 void SendLaterEventsToContact(BCContact* c) { g_coreStepOps.SendLaterEventsToContact(c); }
 void RemoveSavedUnreadEvents(BCContact* c) { g_coreStepOps.RemoveSavedUnreadEvents(c); }

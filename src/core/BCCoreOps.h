@@ -10,7 +10,11 @@
 #include "platform/kernel/WinTypes.h"
 
 class BCContact;
+class BCEventRecord;
 class BCOwner;
+class CWnd;
+struct BCConnectionSettings;
+struct BCPeerAddress;
 
 // ---- the main window (BCMainWnd) ------------------------------------------
 // Installed by the user interface when the main window is made; while no
@@ -97,12 +101,25 @@ struct BCWindowOps {
   // The link-text dialog (caption and text string ids, link caption, link).
   // Least form: IDCANCEL.
   int (*RunLinkTextDialog)(int captionId, int textId, const char* linkCaption, const char* link) = nullptr;
-  // A result code's message box (ShowErrorBox). Least form: the code on
-  // standard error, IDOK.
-  int (*ShowErrorBox)(int code) = nullptr;
   // A string-table box (text id, caption id, MB_ type). Least form: the ids
   // on standard error and the box's default answer.
   int (*MessageBoxById)(int textId, int captionId, UINT type) = nullptr;
+
+  // -- requests --
+  // The chat and file windows of the peer applications. Each takes over the
+  // connection record (the least form frees it) and answers its result: the
+  // listening port in network order when at least 1; least form -1, not
+  // opened. The address is the caller's.
+  int (*HostChatSession)(HWND relay, BCConnectionSettings* settings, int show, const char* keyPath) = nullptr;
+  int (*OpenFileReceiveWindow)(HWND relay, BCConnectionSettings* settings, const char* text, int minimized,
+                               const char* keyPath, const char* displayName) = nullptr;
+  int (*OpenFileSendWindow)(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
+                            const char* fileList, const char* keyPath) = nullptr;
+  int (*JoinChatSession)(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
+                         const char* keyPath) = nullptr;
+  // A history window is told of an event filed in it. Least form: none is
+  // ever open, nothing to tell.
+  void (*HistoryEventAdded)(CWnd* history, BCEventRecord* event) = nullptr;
   // Modeless window launchers. Least forms: not opened, 0.
   int (*OpenTipOfTheDay)() = nullptr;
   int (*OpenAnnouncements)() = nullptr;
@@ -122,8 +139,16 @@ int OpenFetchUserDialog(BCContact* contact);
 int RunPasswordDialog(BCOwner* owner, int chooseOwner, BCPasswordAnswer* answer);
 int RunNetMonitorDialog();
 int RunLinkTextDialog(int captionId, int textId, const char* linkCaption, const char* link);
-int ShowErrorBox(int code);
 int MessageBoxById(int textId, int captionId, UINT type);
+// -- requests --
+int HostChatSession(HWND relay, BCConnectionSettings* settings, int show, const char* keyPath);
+int OpenFileReceiveWindow(HWND relay, BCConnectionSettings* settings, const char* text, int minimized,
+                          const char* keyPath, const char* displayName);
+int OpenFileSendWindow(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
+                       const char* fileList, const char* keyPath);
+int JoinChatSession(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
+                    const char* keyPath);
+void HistoryEventAdded(CWnd* history, BCEventRecord* event);
 int OpenTipOfTheDay();
 int OpenAnnouncements();
 int OpenAddUsersSearch(int wizardForm);
@@ -142,8 +167,6 @@ struct BCCoreStepOps {
   void (*DeliverSavedUnreadEvents)() = nullptr;
   void (*ShowFloatingWindow)(DWORD uin, int x, int y) = nullptr;
   void (*RefuseUnreadRequests)(BCContact* contact) = nullptr;
-  void (*FailContactRequests)(DWORD uin) = nullptr;
-  void (*FailQueuedPeerRequests)(BCContact* contact, int tellWindow) = nullptr;
   void (*PostUserToClientWindows)(DWORD uin) = nullptr;
   void (*SendLaterEventsToContact)(BCContact* contact) = nullptr;
   void (*RemoveSavedUnreadEvents)(BCContact* contact) = nullptr;
@@ -161,8 +184,6 @@ void CloseContactWindows(BCContact* contact, int applyAuthorizations);
 void DeliverSavedUnreadEvents();
 void ShowFloatingWindow(DWORD uin, int x, int y);
 void RefuseUnreadRequests(BCContact* contact);
-void FailContactRequests(DWORD uin);
-void FailQueuedPeerRequests(BCContact* contact, int tellWindow);
 void PostUserToClientWindows(DWORD uin);
 void SendLaterEventsToContact(BCContact* contact);
 void RemoveSavedUnreadEvents(BCContact* contact);

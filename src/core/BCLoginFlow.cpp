@@ -12,6 +12,7 @@
 #include "core/BCPeerSide.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"
+#include "core/BCResults.h"
 #include "net/BCPeerCodes.h"
 #include "data/BCContact.h"
 #include "data/BCSeams.h"
@@ -201,11 +202,7 @@ void ResetAfterDisconnect() {
     if (contact->GetListKind() == KIND_LISTED_ONLINE) SetContactKind(contact, KIND_LISTED_OFFLINE);
   }
   ForEachContact([](BCContact* c) { FailQueuedPeerRequests(c, 1); });
-  for (int i = g_PendingRequests.GetCount() - 1; i >= 0; --i) {
-    BCWindowEntry* entry = g_PendingRequests.GetEntry(i);
-    entry->PostToWindow(WM_REQUEST_FAILED, RESULT_OFFLINE, entry->m_key);
-  }
-  g_PendingRequests.Clear();
+  FailAllPendingRequests();
   g_PendingPeerRequests.DeleteAll<BCEventRecord>();
 }
 

@@ -9,6 +9,7 @@
 #include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCOwners.h"
+#include "core/BCRequestFailures.h"
 #include "data/BCContact.h"
 #include "data/BCListItem.h"
 #include "data/BCOwner.h"
@@ -242,8 +243,9 @@ void BCMainWnd::OnTimer(UINT_PTR id) {
   if (id == kMainTimerId && g_CurrentOwner) {
     ++m_ticks;
     // The client-window tick, the long timers, the mail and network check,
-    // the activity poll, automatic away, the pending-request time-out and
-    // the reminders come with their steps; the blink phase runs now.
+    // the activity poll, automatic away and the reminders come with their
+    // steps; the pending-request time-out and the blink phase run now.
+    CheckPendingRequests(static_cast<int>(kMainTimerMs));
     ToggleBlinkPhase();
   }
 }
