@@ -111,6 +111,8 @@ BCCoreStepOps LeastCoreStepOps() {
   ops.RefuseUnreadRequests = [](BCContact*) {};
   ops.PostUserToClientWindows = [](DWORD) {};
   ops.SendLaterEventsToContact = [](BCContact*) {};
+  ops.SendNextLaterEvent = [] {};
+  ops.OnSendLaterReply = [](int, int) { return 0; };
   ops.RemoveSavedUnreadEvents = [](BCContact*) {};
   ops.DropDirectSendLaterEvents = [](BCContact*) {};
   ops.CloseChatAndFileWindows = [] {};
@@ -203,6 +205,8 @@ void ShowFloatingWindow(DWORD uin, int x, int y) { g_coreStepOps.ShowFloatingWin
 void RefuseUnreadRequests(BCContact* c) { g_coreStepOps.RefuseUnreadRequests(c); }
 void PostUserToClientWindows(DWORD uin) { g_coreStepOps.PostUserToClientWindows(uin); }
 void SendLaterEventsToContact(BCContact* c) { g_coreStepOps.SendLaterEventsToContact(c); }
+void SendNextLaterEvent() { g_coreStepOps.SendNextLaterEvent(); }
+int OnSendLaterReply(int requestId, int code) { return g_coreStepOps.OnSendLaterReply(requestId, code); }
 void RemoveSavedUnreadEvents(BCContact* c) { g_coreStepOps.RemoveSavedUnreadEvents(c); }
 void DropDirectSendLaterEvents(BCContact* c) { g_coreStepOps.DropDirectSendLaterEvents(c); }
 void CloseChatAndFileWindows() { g_coreStepOps.CloseChatAndFileWindows(); }

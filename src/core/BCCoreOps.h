@@ -169,6 +169,12 @@ struct BCCoreStepOps {
   void (*RefuseUnreadRequests)(BCContact* contact) = nullptr;
   void (*PostUserToClientWindows)(DWORD uin) = nullptr;
   void (*SendLaterEventsToContact)(BCContact* contact) = nullptr;
+  // -- requests --
+  // The outbox: the next event waiting for the server is sent; a result
+  // with that request number settles its outbox event (1 when there was
+  // one). Least forms: the outbox finds nothing.
+  void (*SendNextLaterEvent)() = nullptr;
+  int (*OnSendLaterReply)(int requestId, int code) = nullptr;
   void (*RemoveSavedUnreadEvents)(BCContact* contact) = nullptr;
   void (*DropDirectSendLaterEvents)(BCContact* contact) = nullptr;
   void (*CloseChatAndFileWindows)() = nullptr;
@@ -186,6 +192,8 @@ void ShowFloatingWindow(DWORD uin, int x, int y);
 void RefuseUnreadRequests(BCContact* contact);
 void PostUserToClientWindows(DWORD uin);
 void SendLaterEventsToContact(BCContact* contact);
+void SendNextLaterEvent();
+int OnSendLaterReply(int requestId, int code);
 void RemoveSavedUnreadEvents(BCContact* contact);
 void DropDirectSendLaterEvents(BCContact* contact);
 void CloseChatAndFileWindows();

@@ -11,6 +11,7 @@
 #include "core/BCOwners.h"
 #include "core/BCPeerSide.h"
 #include "core/BCRequestFailures.h"
+#include "core/BCRequestReplies.h"
 #include "core/BCRequests.h"
 #include "core/BCResults.h"
 #include "net/BCPeerCodes.h"
@@ -438,16 +439,16 @@ void OnServerEvent(WORD code, LPARAM value) {
     case SESSION_EVT_PACKET:
       packet = reinterpret_cast<BCPacket*>(value);
       if (packet && packet->m_command == CMD_LOGIN_ACCEPTED) OnLoginAccepted(packet);
+      else if (packet) RouteRequestReply(packet);
       break;
     case SESSION_EVT_COMMAND_FAILED:
-    case SESSION_EVT_COMMAND_ACKED:
     case SESSION_EVT_NOT_CONNECTED:
       packet = reinterpret_cast<BCPacket*>(value);
-      if (packet && packet->m_command == CMD_LOGIN && code != SESSION_EVT_COMMAND_ACKED) {
-        int key = static_cast<short>(packet->m_requestId);
-        g_PendingRequests.PostTo(0, key, WM_LOGIN_REPLY, code, 0);
-        g_PendingRequests.Drop(0, key);
-      }
+      if (packet) RouteServerReply(packet, static_cast<int>(code));
+      break;
+    case SESSION_EVT_COMMAND_ACKED:
+      packet = reinterpret_cast<BCPacket*>(value);
+      if (packet) OnServerAck(packet);
       break;
     default:
       // Lost connections and the other events come with the later core.

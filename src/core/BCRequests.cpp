@@ -33,7 +33,18 @@ WORD Register(CWnd* window, int kind, WORD id) {
   return id;
 }
 
-WORD Server(CWnd* window, WORD id) { return Register(window, 0, id); }
+// The commands of the last server requests by number, so that the server's
+// error reply (command 30) finds the message of its request.
+struct SentCommand {
+  WORD id;
+  WORD command;
+};
+SentCommand g_sentCommands[64] = {};
+
+WORD Server(CWnd* window, WORD id, WORD command) {
+  if (window && id != 0) g_sentCommands[id % 64] = {id, command};
+  return Register(window, 0, id);
+}
 
 // The kind a peer request of this contact is registered under.
 int PeerKind(const BCContact* contact) { return contact->m_temporary ? 1 : static_cast<int>(contact->m_number); }
@@ -43,6 +54,11 @@ BCPeerConnections* Peers() { return g_PeerConnections; }
 WORD PortInHostOrder(int port) { return static_cast<WORD>(((port & 0xFF) << 8) | ((port >> 8) & 0xFF)); }
 
 }  // namespace
+
+WORD SentServerCommand(WORD requestId) {
+  const SentCommand& sent = g_sentCommands[requestId % 64];
+  return requestId != 0 && sent.id == requestId ? sent.command : 0;
+}
 
 // ---- server requests ---------------------------------------------------------------
 
@@ -54,32 +70,32 @@ void ResendStatus() {
   if (g_Session && g_CurrentOwner && IsConnected()) g_Session->SendStatus(g_CurrentOwner->GetServerStatus());
 }
 
-WORD SendServerProbe(CWnd* window) { return g_Session ? Server(window, g_Session->SendServerProbe()) : 0; }
+WORD SendServerProbe(CWnd* window) { return g_Session ? Server(window, g_Session->SendServerProbe(), 1260) : 0; }
 
 WORD RequestSearchByUin(const char* uinText, CWnd* window) {
   if (!g_Session) return 0;
   // The digits up to the first other character.
   DWORD uin = 0;
   for (const char* p = uinText ? uinText : ""; *p >= '0' && *p <= '9'; ++p) uin = uin * 10 + static_cast<DWORD>(*p - '0');
-  return Server(window, g_Session->SearchByUin(uin));
+  return Server(window, g_Session->SearchByUin(uin), 1050);
 }
 
 WORD RequestSearchByName(const char* first, const char* last, const char* nick, const char* email, CWnd* window) {
-  return g_Session ? Server(window, g_Session->SearchByName(first, last, nick, email)) : 0;
+  return g_Session ? Server(window, g_Session->SearchByName(first, last, nick, email), 1060) : 0;
 }
 
 WORD RequestUpdateBasicInfo(const char* nick, const char* first, const char* last, const char* email, CWnd* window) {
-  return g_Session ? Server(window, g_Session->SendBasicInfo(nick, first, last, email)) : 0;
+  return g_Session ? Server(window, g_Session->SendBasicInfo(nick, first, last, email), 1290) : 0;
 }
 
 WORD RequestUpdateDetails(const char* city, WORD country, const char* state, WORD age, BYTE gender, const char* phone,
                           const char* homepage, const char* about, DWORD zip, CWnd* window) {
   if (!g_Session) return 0;
-  return Server(window, g_Session->SendDetails(city, country, state, age, gender, phone, homepage, about, zip));
+  return Server(window, g_Session->SendDetails(city, country, state, age, gender, phone, homepage, about, zip), 1200);
 }
 
 WORD RequestUpdateSecurity(BYTE authorization, BYTE webAware, BYTE hideIp, CWnd* window) {
-  return g_Session ? Server(window, g_Session->SendSecurityOptions(authorization, webAware, hideIp)) : 0;
+  return g_Session ? Server(window, g_Session->SendSecurityOptions(authorization, webAware, hideIp), 1300) : 0;
 }
 
 void RequestSetRandomGroup(int group) {
@@ -87,29 +103,29 @@ void RequestSetRandomGroup(int group) {
 }
 
 WORD RequestRandomUser(int group, CWnd* window) {
-  return g_Session ? Server(window, g_Session->RequestRandomUser(static_cast<DWORD>(group))) : 0;
+  return g_Session ? Server(window, g_Session->RequestRandomUser(static_cast<DWORD>(group)), 1390) : 0;
 }
 
 WORD RequestChangePassword(const char* password, CWnd* window) {
-  return g_Session ? Server(window, g_Session->SendNewPassword(password)) : 0;
+  return g_Session ? Server(window, g_Session->SendNewPassword(password), 1180) : 0;
 }
 
-WORD RequestUserInfo(DWORD uin, CWnd* window) { return g_Session ? Server(window, g_Session->RequestUserInfo(uin)) : 0; }
+WORD RequestUserInfo(DWORD uin, CWnd* window) { return g_Session ? Server(window, g_Session->RequestUserInfo(uin), 1120) : 0; }
 
 WORD RequestUserDetails(DWORD uin, CWnd* window) {
-  return g_Session ? Server(window, g_Session->RequestUserDetails(uin)) : 0;
+  return g_Session ? Server(window, g_Session->RequestUserDetails(uin), 1130) : 0;
 }
 
 WORD RequestSendPagerAddress(const char* email, const char* text, CWnd* window) {
-  return g_Session ? Server(window, g_Session->SendMailRequest(CMD_PAGER_ADDRESS, email, text)) : 0;
+  return g_Session ? Server(window, g_Session->SendMailRequest(CMD_PAGER_ADDRESS, email, text), 1250) : 0;
 }
 
 WORD RequestRemoveUser(DWORD uin, const char* password, CWnd* window) {
-  return g_Session ? Server(window, g_Session->SendRemoveUser(uin, password)) : 0;
+  return g_Session ? Server(window, g_Session->SendRemoveUser(uin, password), 1280) : 0;
 }
 
 WORD RequestExistingUser(DWORD uin, const char* password, CWnd* window) {
-  return g_Session ? Server(window, g_Session->SendExistingUser(uin, password)) : 0;
+  return g_Session ? Server(window, g_Session->SendExistingUser(uin, password), 1010) : 0;
 }
 
 WORD ResendExistingUser(DWORD uin, const char* password, WORD requestId) {
@@ -117,14 +133,14 @@ WORD ResendExistingUser(DWORD uin, const char* password, WORD requestId) {
   return g_Session->ResendExistingUser(uin, password, requestId);
 }
 
-WORD RequestNewUser(DWORD number, CWnd* window) { return g_Session ? Server(window, g_Session->SendNewUser(number)) : 0; }
+WORD RequestNewUser(DWORD number, CWnd* window) { return g_Session ? Server(window, g_Session->SendNewUser(number), 1020) : 0; }
 
 WORD ResendNewUser(DWORD number, WORD requestId) {
   if (!g_Session || !g_PendingRequests.Contains(0, static_cast<short>(requestId))) return 0;
   return g_Session->ResendNewUser(number, requestId);
 }
 
-WORD RequestLogin(CWnd* window) { return g_Session ? Server(window, g_Session->Login(g_QuietReconnect)) : 0; }
+WORD RequestLogin(CWnd* window) { return g_Session ? Server(window, g_Session->Login(g_QuietReconnect), 1000) : 0; }
 
 // ---- peer requests -------------------------------------------------------------------
 
@@ -202,7 +218,7 @@ WORD SendContactsEventDirect(BCContact* contact, int type, const char* text, DWO
   if (!contact) return 0;
   if (throughServer) {
     if (!g_Session) return 0;
-    return Server(window, g_Session->SendThroughServer(contact->m_number, static_cast<WORD>(type), text));
+    return Server(window, g_Session->SendThroughServer(contact->m_number, static_cast<WORD>(type), text), 270);
   }
   if (!Peers()) return 0;
   short id = Peers()->SendContactsEvent(contact, type, text, flags);
@@ -299,15 +315,15 @@ int InviteByEmail(const char* email, int invite, int watch, int notice, const ch
   CWnd* waiting = slot ? nullptr : window;
   int sent = 0;
   if (invite) {
-    Server(waiting, g_Session->SendMailRequest(CMD_INVITE_BY_MAIL, email, text));
+    Server(waiting, g_Session->SendMailRequest(CMD_INVITE_BY_MAIL, email, text), 1170);
     ++sent;
   }
   if (notice) {
-    Server(waiting, g_Session->SendOwnerNotice(email));
+    Server(waiting, g_Session->SendOwnerNotice(email), 1150);
     ++sent;
   }
   if (watch) {
-    Server(waiting, g_Session->WatchFutureUser(email));
+    Server(waiting, g_Session->WatchFutureUser(email), 1140);
     ++sent;
     if (slot && !ContactNameExists(email)) {
       auto* future = new BCContact(KIND_FUTURE_USER, email);

@@ -44,6 +44,8 @@ constexpr int WK_INCOMING_EVENT = 2001;
 extern short g_PhoneDetailsRequestId;
 
 // ---- server requests ---------------------------------------------------------
+// The command of a recent server request registered with a window, or 0.
+WORD SentServerCommand(WORD requestId);
 WORD RequestVisibilityChange(DWORD uin, BYTE list, BYTE add);
 void ResendStatus();
 WORD SendServerProbe(CWnd* window);
