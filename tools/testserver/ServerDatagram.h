@@ -59,6 +59,7 @@ class PayloadWriter {
 class PayloadReader {
  public:
   explicit PayloadReader(const Bytes& data) : m_data(data) {}
+  explicit PayloadReader(Bytes&&) = delete;  // it would outlive the bytes
   bool Dword(DWORD& v);
   bool Word(WORD& v);
   bool Byte(BYTE& v);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "testserver/Handlers.h"
+
 namespace testserver {
 namespace {
 
@@ -57,12 +59,16 @@ void Session::StartLogin(const ClientCommand& login) {
 }
 
 Bytes Session::Build(WORD command, WORD sequence, WORD requestId, const Bytes& data) {
+  return BuildAs(m_uin, command, sequence, requestId, data);
+}
+
+Bytes Session::BuildAs(DWORD uin, WORD command, WORD sequence, WORD requestId, const Bytes& data) {
   const std::size_t n = SERVER_HEADER_SIZE + data.size();
   // The sampled position lies outside the check field and within a byte's reach.
   const std::size_t choices = std::min<std::size_t>(n, 256) - 4;
   std::size_t p = m_server->RandomByte() % choices;
   if (p >= SERVER_CHECK_OFFSET) p += 4;
-  ServerHeader h{m_sessionId, command, sequence, requestId, m_uin};
+  ServerHeader h{m_sessionId, command, sequence, requestId, uin};
   return BuildServerDatagram(h, data, static_cast<BYTE>(p), m_server->RandomByte());
 }
 
@@ -75,6 +81,10 @@ void Session::Send(WORD command, const Bytes& data, WORD requestId) {
 
 void Session::SendOnce(WORD command, const Bytes& data, WORD requestId) {
   m_server->Transmit(Build(command, 0, requestId, data), m_address);
+}
+
+void Session::SendOnceAs(DWORD headerUin, WORD command, const Bytes& data, WORD requestId) {
+  m_server->Transmit(BuildAs(headerUin, command, 0, requestId, data), m_address);
 }
 
 // ---- TestServer: set-up and knobs --------------------------------------------
@@ -145,6 +155,21 @@ void TestServer::SetSilent(bool silent) {
 void TestServer::Handle(WORD command, Handler handler) {
   std::lock_guard g(m_lock);
   m_handlers[command] = std::move(handler);
+}
+
+void TestServer::SetReplies(const ServerReplies& replies) {
+  std::lock_guard g(m_lock);
+  m_replies = replies;
+}
+
+void TestServer::AddUser(UserRecord user) {
+  std::lock_guard g(m_lock);
+  m_directory.Add(std::move(user));
+}
+
+void TestServer::WithState(const std::function<void(TestServer&)>& fn) {
+  std::lock_guard g(m_lock);
+  fn(*this);
 }
 
 LoginAnswer TestServer::AnswerFor(DWORD uin) const {
@@ -228,10 +253,117 @@ WORD TestServer::NextSequence(DWORD uin) const {
   return s ? s->m_nextOut : 0;
 }
 
+std::optional<UserRecord> TestServer::User(DWORD uin) const {
+  std::lock_guard g(m_lock);
+  const UserRecord* user = m_directory.Find(uin);
+  return user ? std::optional<UserRecord>(*user) : std::nullopt;
+}
+
+std::size_t TestServer::StoredEvents(DWORD uin) const {
+  std::lock_guard g(m_lock);
+  return m_store.Count(uin);
+}
+
 Session* TestServer::FindLoggedIn(DWORD uin) {
   for (auto& [key, s] : m_sessions)
     if (s.m_loggedIn && s.m_uin == uin) return &s;
   return nullptr;
+}
+
+Session* TestServer::FindAny(DWORD uin) {
+  if (Session* s = FindLoggedIn(uin)) return s;
+  for (auto& [key, s] : m_sessions)
+    if (s.m_uin == uin) return &s;
+  return nullptr;
+}
+
+void TestServer::ForEachLoggedIn(const std::function<void(Session&)>& fn) {
+  for (auto& [key, s] : m_sessions)
+    if (s.m_loggedIn) fn(s);
+}
+
+void TestServer::EndLogin(Session& s) {
+  if (s.m_loggedIn) {
+    s.m_loggedIn = false;
+    LeavePresence(*this, s);
+  }
+  s.presence = UserPresence{};
+}
+
+// ---- Hooks -------------------------------------------------------------------
+
+bool TestServer::PushError(DWORD uin, WORD failedCommand) {
+  std::lock_guard g(m_lock);
+  Session* s = FindAny(uin);
+  if (!s) return false;
+  for (auto it = m_commands.rbegin(); it != m_commands.rend(); ++it) {
+    const ClientCommand& c = it->command;
+    if (it->duplicate || c.uin != uin || c.command != failedCommand) continue;
+    const Bytes body = PayloadWriter().Word(failedCommand).Data();
+    if (s->m_loggedIn) s->Send(SRV_ERROR, body, c.requestId);
+    else s->SendOnce(SRV_ERROR, body, c.requestId);
+    return true;
+  }
+  return false;
+}
+
+bool TestServer::PushGoAway(DWORD uin) {
+  std::lock_guard g(m_lock);
+  Session* s = FindLoggedIn(uin);
+  if (!s) return false;
+  s->SendOnce(SRV_GO_AWAY, {});
+  return true;
+}
+
+bool TestServer::PushConnectionError(DWORD uin) {
+  std::lock_guard g(m_lock);
+  Session* s = FindLoggedIn(uin);
+  if (!s) return false;
+  s->SendOnce(SRV_CONNECTION_ERROR, {});
+  return true;
+}
+
+bool TestServer::PushUpdateOffer(DWORD uin, const UpdateOffer& o) {
+  return SendTo(uin, SRV_UPDATE_OFFER,
+                PayloadWriter()
+                    .Text(o.path)
+                    .Text(o.host)
+                    .Dword(o.size)
+                    .Byte(o.mandatory)
+                    .Text(o.version)
+                    .Text(o.description)
+                    .Text(o.site)
+                    .Data());
+}
+
+bool TestServer::PushRedirect(DWORD uin, const std::string& host, DWORD port, BYTE permanence) {
+  return SendTo(uin, SRV_REDIRECT, PayloadWriter().Text(host).Dword(port).Byte(permanence).Data());
+}
+
+bool TestServer::PushConfigUpdate(DWORD uin, const ConfigChange& change) {
+  return SendTo(uin, SRV_CONFIG_UPDATE, ConfigUpdateBody(change));
+}
+
+bool TestServer::PushAnnouncement(DWORD uin, const Announcement& a) {
+  return SendTo(uin, SRV_ANNOUNCEMENT, AnnouncementBody(a));
+}
+
+DWORD TestServer::Publish(ConfigChange change) {
+  std::lock_guard g(m_lock);
+  const DWORD serial = m_config.Add(change);
+  if (!serial) return 0;
+  change.serial = serial;
+  ForEachLoggedIn([&](Session& s) { s.Send(SRV_CONFIG_UPDATE, ConfigUpdateBody(change)); });
+  return serial;
+}
+
+DWORD TestServer::Publish(Announcement a) {
+  std::lock_guard g(m_lock);
+  const DWORD serial = m_config.AddAnnouncement(a);
+  if (!serial) return 0;
+  a.serial = serial;
+  ForEachLoggedIn([&](Session& s) { s.Send(SRV_ANNOUNCEMENT, AnnouncementBody(a)); });
+  return serial;
 }
 
 // ---- The server thread -------------------------------------------------------
@@ -297,7 +429,7 @@ void TestServer::Accept(Session& s, const ClientCommand& c) {
       }
       Record(c, false);
       m_disconnects.push_back(ParseDisconnect(c.uin, c.data));
-      s.m_loggedIn = false;
+      EndLogin(s);
       s.m_ordered = false;
       s.m_unacked.clear();
       return;
@@ -307,6 +439,7 @@ void TestServer::Accept(Session& s, const ClientCommand& c) {
         Acknowledge(s, c);
         return;
       }
+      EndLogin(s);
       s.StartLogin(c);
       Record(c, false);
       Acknowledge(s, c);
@@ -359,6 +492,11 @@ void TestServer::DrainHeld(Session& s) {
 }
 
 void TestServer::Dispatch(Session& s, const ClientCommand& c) {
+  if (!s.m_ordered) {
+    // Before a log-in, answers go back under the command's own session and number.
+    s.m_sessionId = c.sessionId;
+    s.m_uin = c.uin;
+  }
   auto it = m_handlers.find(c.command);
   if (it != m_handlers.end()) it->second(*this, s, c);
 }
@@ -380,7 +518,7 @@ void TestServer::Tick() {
     for (auto& [sequence, out] : s.m_unacked) {
       if (now - out.sent < m_options.resendAfter) continue;
       if (out.tries >= m_options.resendTries) {
-        s.m_loggedIn = false;
+        EndLogin(s);
         s.m_ordered = false;
         s.m_unacked.clear();
         break;
@@ -415,60 +553,10 @@ BYTE TestServer::RandomByte() { return static_cast<BYTE>(m_random()); }
 // ---- The commands ------------------------------------------------------------
 
 void TestServer::InstallDefaultHandlers() {
-  m_handlers[CLI_LOGIN] = [](TestServer& server, Session& s, const ClientCommand& c) {
-    switch (server.AnswerFor(c.uin)) {
-      case LoginAnswer::Accept: {
-        const SessionTimers& t = server.Timers();
-        PayloadWriter w;
-        w.Dword(s.Address().ip);
-        w.Word(0).Word(0).Word(0).Word(0);  // server list, announcements, applications, texts
-        w.Word(server.Options().requestTimeout).Word(0);  // request time-out, reconnect delay
-        w.Word(t.keepAliveInterval).Word(t.keepAliveTimeout).Word(t.commandTimeout).Word(t.tries);
-        w.Word(0);  // random groups
-        s.SetLoggedIn(true);
-        s.Send(SRV_LOGIN_REPLY, w.Data(), c.requestId);
-        break;
-      }
-      case LoginAnswer::Refuse:
-        s.Send(SRV_LOGIN_REFUSED, {}, c.requestId);
-        break;
-      case LoginAnswer::Busy:
-        s.SendOnce(SRV_BUSY, {}, c.requestId);
-        break;
-    }
-  };
-  // A user added to a contact list who is logged in is announced on-line.
-  m_handlers[CLI_CONTACT_ADDED] = [](TestServer& server, Session& s, const ClientCommand& c) {
-    PayloadReader r(c.data);
-    DWORD added = 0;
-    if (!r.Dword(added) || !s.LoggedIn()) return;
-    Session* user = server.FindLoggedIn(added);
-    if (!user) return;
-    s.Send(SRV_USER_ONLINE, PayloadWriter()
-                                .Dword(added)
-                                .Dword(user->Address().ip)
-                                .Dword(0)
-                                .Dword(user->Address().ip)
-                                .Byte(4)
-                                .Dword(0)
-                                .Word(4)
-                                .Word(0)
-                                .Data());
-  };
-  // An event sent through the server reaches its user as one sent to him.
-  m_handlers[CLI_SEND_THROUGH_SERVER] = [](TestServer& server, Session& s, const ClientCommand& c) {
-    server.m_handlers[CLI_USER_EVENT](server, s, c);
-  };
-  m_handlers[CLI_USER_EVENT] = [](TestServer& server, Session& s, const ClientCommand& c) {
-    PayloadReader r(c.data);
-    DWORD to = 0;
-    WORD type = 0;
-    std::string text;
-    if (!r.Dword(to) || !r.Word(type) || !r.Text(text)) return;
-    Session* target = server.FindLoggedIn(to);
-    if (!target || !s.LoggedIn()) return;
-    target->Send(SRV_USER_EVENT, PayloadWriter().Dword(s.Uin()).Word(type).Text(text).Data());
-  };
+  InstallLoginHandlers(*this);
+  InstallPresenceHandlers(*this);
+  InstallRelayHandlers(*this);
+  InstallRequestHandlers(*this);
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {

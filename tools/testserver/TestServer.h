@@ -3,43 +3,128 @@
 // It acknowledges every sequenced command, hands commands to their handlers
 // in the client's sequence order exactly once, numbers its own packets from 0
 // for each log-in and resends them until the client acknowledges them. It
-// answers the log-in (90, or 100 / 250 when asked), acknowledges keep-alives,
-// relays user events between logged-in clients, and records every command
-// and every disconnect reason. Fault knobs drop, duplicate and reorder
-// datagrams at seeded rates, or stop all answers.
+// keeps a user directory, a configuration and a store of events for users
+// who are not logged in, and answers the commands of a client: log-in and
+// registration (LoginHandlers.cpp), presence (PresenceHandlers.cpp), user
+// events (RelayHandlers.cpp) and the other requests (RequestHandlers.cpp).
+// It records every command and every disconnect reason. Fault knobs drop,
+// duplicate and reorder datagrams at seeded rates, or stop all answers; test
+// hooks push what a server sends by itself.
 //
 // Adding a command is one handler: Handle(command, function). Handlers run on
 // the server thread with the server locked; inside them use the Session
-// methods and FindLoggedIn, never the public locking calls.
+// methods, FindLoggedIn and the state accessors, never the public locking
+// calls.
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testserver/EventStore.h"
 #include "testserver/FaultLine.h"
+#include "testserver/Presence.h"
+#include "testserver/ServerConfig.h"
 #include "testserver/ServerDatagram.h"
+#include "testserver/UserDirectory.h"
 
 namespace testserver {
 
-// Server-to-client commands used here.
+// Server-to-client commands.
 constexpr WORD SRV_ACK = 10;
+constexpr WORD SRV_ERROR = 30;
+constexpr WORD SRV_GO_AWAY = 40;
+constexpr WORD SRV_UIN_VERIFIED = 50;
+constexpr WORD SRV_UIN_NOT_VERIFIED = 60;
+constexpr WORD SRV_NEW_UIN = 70;
+constexpr WORD SRV_NEW_UIN_REFUSED = 80;
 constexpr WORD SRV_LOGIN_REPLY = 90;
-constexpr WORD SRV_USER_ONLINE = 110;
 constexpr WORD SRV_LOGIN_REFUSED = 100;
+constexpr WORD SRV_USER_ONLINE = 110;
+constexpr WORD SRV_USER_OFFLINE = 120;
+constexpr WORD SRV_CONFIG_UPDATE = 130;
+constexpr WORD SRV_SEARCH_RESULT = 140;
+constexpr WORD SRV_SEARCH_DONE = 160;
+constexpr WORD SRV_OWNER_INFO_SAVED = 180;
+constexpr WORD SRV_DETAILS_SAVED = 200;
+constexpr WORD SRV_DETAILS_FAILED = 210;
+constexpr WORD SRV_STORED_EVENT = 220;
+constexpr WORD SRV_STORED_END = 230;
+constexpr WORD SRV_CONNECTION_ERROR = 240;
 constexpr WORD SRV_BUSY = 250;
 constexpr WORD SRV_USER_EVENT = 270;
-// Client-to-server commands used here.
+constexpr WORD SRV_USER_INFO = 280;
+constexpr WORD SRV_USER_DETAILS = 290;
+constexpr WORD SRV_NO_USER_INFO = 300;
+constexpr WORD SRV_NO_USER_DETAILS = 310;
+constexpr WORD SRV_PASSWORD_SAVED = 320;
+constexpr WORD SRV_UPDATE_OFFER = 330;
+constexpr WORD SRV_OWNER_INFO_FAILED = 340;
+constexpr WORD SRV_CLIENT_RELAY_REQUEST = 350;
+constexpr WORD SRV_CLIENT_RELAY_REFUSAL = 360;
+constexpr WORD SRV_REDIRECT = 370;
+constexpr WORD SRV_USER_STATUS = 420;
+constexpr WORD SRV_AUTHORIZATION_ASKED = 440;
+constexpr WORD SRV_ANNOUNCEMENT = 450;
+constexpr WORD SRV_USER_REMOVED = 460;
+constexpr WORD SRV_USER_NOT_REMOVED = 470;
+constexpr WORD SRV_BASIC_INFO_SAVED = 480;
+constexpr WORD SRV_BASIC_INFO_FAILED = 490;
+constexpr WORD SRV_SECURITY_SAVED = 500;
+constexpr WORD SRV_SECURITY_FAILED = 510;
+constexpr WORD SRV_STORED_EVENT_NOW = 520;
+constexpr WORD SRV_LIST_REPLY_END = 540;
+constexpr WORD SRV_RANDOM_PARTNER = 590;
+constexpr WORD SRV_USER_ONLINE_LAST = 970;
+constexpr WORD SRV_STORED_EVENT_LAST = 980;
+// Client-to-server commands.
 constexpr WORD CLI_ACK = 10;
+constexpr WORD CLI_SEND_THROUGH_SERVER = 270;
+constexpr WORD CLI_CLIENT_RELAY_REQUEST = 350;
+constexpr WORD CLI_CLIENT_RELAY_REFUSAL = 360;
 constexpr WORD CLI_LOGIN = 1000;
+constexpr WORD CLI_EXISTING_USER = 1010;
+constexpr WORD CLI_NEW_USER = 1020;
+constexpr WORD CLI_CONTACT_LIST = 1030;
+constexpr WORD CLI_SEARCH_BY_UIN = 1050;
+constexpr WORD CLI_SEARCH_BY_NAME = 1060;
 constexpr WORD CLI_KEEPALIVE = 1070;
 constexpr WORD CLI_DISCONNECT_REASON = 1080;
+constexpr WORD CLI_STORED_EVENTS_ACK = 1090;
+constexpr WORD CLI_STORED_EVENTS_REQUEST = 1100;
 constexpr WORD CLI_USER_EVENT = 1110;
-constexpr WORD CLI_SEND_THROUGH_SERVER = 270;
+constexpr WORD CLI_USER_INFO_REQUEST = 1120;
+constexpr WORD CLI_USER_DETAILS_REQUEST = 1130;
+constexpr WORD CLI_WATCH_FUTURE_USER = 1140;
+constexpr WORD CLI_OWNER_NOTICE = 1150;
+constexpr WORD CLI_EMAIL_INVITATION = 1170;
+constexpr WORD CLI_SET_PASSWORD = 1180;
+constexpr WORD CLI_OWNER_BASIC_INFO = 1190;
+constexpr WORD CLI_OWNER_DETAILS = 1200;
+constexpr WORD CLI_SERVER_LIST_VERSION = 1210;
+constexpr WORD CLI_EXTERNAL_APPS_VERSION = 1220;
+constexpr WORD CLI_SERVER_TEXTS_VERSION = 1230;
+constexpr WORD CLI_SET_STATUS = 1240;
+constexpr WORD CLI_PAGER_ADDRESS_MAIL = 1250;
+constexpr WORD CLI_SERVER_PROBE = 1260;
+constexpr WORD CLI_ANNOUNCEMENT_SERIAL = 1270;
+constexpr WORD CLI_REMOVE_USER = 1280;
+constexpr WORD CLI_BASIC_INFO = 1290;
+constexpr WORD CLI_SECURITY_OPTIONS = 1300;
+constexpr WORD CLI_PERIODIC = 1310;
+constexpr WORD CLI_USAGE_STATISTICS = 1330;
 constexpr WORD CLI_CONTACT_ADDED = 1340;
+constexpr WORD CLI_SET_RANDOM_GROUP = 1380;
+constexpr WORD CLI_RANDOM_PARTNER_REQUEST = 1390;
+constexpr WORD CLI_RANDOM_GROUPS_VERSION = 1600;
+constexpr WORD CLI_INVISIBLE_LIST = 1700;
+constexpr WORD CLI_VISIBLE_LIST = 1710;
+constexpr WORD CLI_VISIBILITY_CHANGE = 1720;
 
 // A client's address as the socket gives it (both in network order).
 struct ClientAddress {
@@ -48,7 +133,35 @@ struct ClientAddress {
   bool operator<(const ClientAddress& o) const { return ip != o.ip ? ip < o.ip : port < o.port; }
 };
 
+// Accept follows the directory (a wrong password is refused); Refuse and
+// Busy answer 100 and 250 whatever the directory says.
 enum class LoginAnswer { Accept, Refuse, Busy };
+
+// How the server words its answers, changeable while it runs.
+struct ServerReplies {
+  WORD relayCommand = SRV_USER_EVENT;  // 260, 270, 930 or 520 for an event relayed at once
+  bool onlineAs970 = false;     // a contact-list packet's last on-line notice is 970 (no 540 after it)
+  bool storedEndAs980 = false;  // the last stored event comes as 980 instead of 220 and 230
+  std::int16_t reconnectDelay = 0;  // the 90's delay in seconds; negative: random up to its magnitude
+  bool groupsSerial = true;         // the 90 carries the random-groups serial
+  std::optional<BYTE> loginLastByte;  // the 90's optional last byte
+  std::size_t searchLimit = 20;       // results of a search by name before "more"
+  // Requests answered with their failure reply: 1010 -> 60, 1020 -> 80,
+  // 1120 -> 300, 1130 -> 310, 1190 -> 340, 1200 -> 210, 1280 -> 470,
+  // 1290 -> 490, 1300 -> 510.
+  std::set<WORD> refuse;
+};
+
+// The update offer of command 330.
+struct UpdateOffer {
+  std::string path;
+  std::string host;
+  DWORD size = 0;
+  BYTE mandatory = 0;
+  std::string version;
+  std::string description;
+  std::string site;
+};
 
 // The four session words of the 90 reply, in seconds and tries.
 struct SessionTimers {
@@ -106,7 +219,12 @@ class Session {
   void Send(WORD command, const Bytes& data, WORD requestId = 0);
   // An unsequenced packet (40, 240, 250, 50 to 80): sent once, number 0.
   void SendOnce(WORD command, const Bytes& data, WORD requestId = 0);
+  // The same with another number in the header (70 names the new user there).
+  void SendOnceAs(DWORD headerUin, WORD command, const Bytes& data, WORD requestId = 0);
   void SetLoggedIn(bool on) { m_loggedIn = on; }
+
+  UserPresence presence;            // while logged in
+  std::size_t storedDelivered = 0;  // stored events handed out at the last 1100
 
  private:
   friend class TestServer;
@@ -118,6 +236,7 @@ class Session {
 
   void StartLogin(const ClientCommand& login);
   Bytes Build(WORD command, WORD sequence, WORD requestId, const Bytes& data);
+  Bytes BuildAs(DWORD uin, WORD command, WORD sequence, WORD requestId, const Bytes& data);
 
   TestServer* m_server = nullptr;
   ClientAddress m_address{};
@@ -156,6 +275,10 @@ class TestServer {
   void SetFaults(const FaultRates& toServer, const FaultRates& toClient, unsigned seed);
   void SetSilent(bool silent);
   void Handle(WORD command, Handler handler);
+  void SetReplies(const ServerReplies& replies);
+  void AddUser(UserRecord user);
+  // Runs fn with the server locked, to set up or read its state.
+  void WithState(const std::function<void(TestServer&)>& fn);
 
   // Records.
   std::vector<ReceivedCommand> Commands() const;
@@ -176,12 +299,36 @@ class TestServer {
   void ProcessDatagram(const Bytes& datagram, const ClientAddress& from);
   // The number the next sequenced packet to that client will carry.
   WORD NextSequence(DWORD uin) const;
+  std::optional<UserRecord> User(DWORD uin) const;
+  std::size_t StoredEvents(DWORD uin) const;
+
+  // Hooks: what the server sends by itself. False when the user is not there.
+  // 30 names the user's last request of that command (its request id in the
+  // header, the command as a word in the body).
+  bool PushError(DWORD uin, WORD failedCommand);
+  bool PushGoAway(DWORD uin);           // 40 (header number: the user's)
+  bool PushConnectionError(DWORD uin);  // 240
+  bool PushUpdateOffer(DWORD uin, const UpdateOffer& offer);          // 330
+  bool PushRedirect(DWORD uin, const std::string& host, DWORD port, BYTE permanence);  // 370
+  bool PushConfigUpdate(DWORD uin, const ConfigChange& change);      // 130
+  bool PushAnnouncement(DWORD uin, const Announcement& a);           // 450
+  // Adds a change or an announcement to the configuration and sends it to
+  // every logged-in user; answers its serial (0: refused as not newer).
+  DWORD Publish(ConfigChange change);
+  DWORD Publish(Announcement a);
 
   // For handlers, with the server locked.
   Session* FindLoggedIn(DWORD uin);
   const ServerOptions& Options() const { return m_options; }
   const SessionTimers& Timers() const { return m_timers; }
   LoginAnswer AnswerFor(DWORD uin) const;
+  UserDirectory& Directory() { return m_directory; }
+  ServerConfig& Config() { return m_config; }
+  EventStore& Store() { return m_store; }
+  const ServerReplies& Replies() const { return m_replies; }
+  void ForEachLoggedIn(const std::function<void(Session&)>& fn);
+  // Ends a session's log-in: watchers that saw him are told he left.
+  void EndLogin(Session& s);
 
  private:
   friend class Session;
@@ -209,6 +356,7 @@ class TestServer {
   Session& SessionFor(const ClientAddress& from);
   BYTE RandomByte();
   void InstallDefaultHandlers();
+  Session* FindAny(DWORD uin);
 
   ServerOptions m_options;
   SessionTimers m_timers;
@@ -221,6 +369,10 @@ class TestServer {
   LoginAnswer m_answer = LoginAnswer::Accept;
   std::map<DWORD, LoginAnswer> m_answers;
   std::map<WORD, Handler> m_handlers;
+  ServerReplies m_replies;
+  UserDirectory m_directory;
+  ServerConfig m_config;
+  EventStore m_store;
   std::map<ClientAddress, Session> m_sessions;
   std::vector<ReceivedCommand> m_commands;
   std::vector<DisconnectRecord> m_disconnects;
