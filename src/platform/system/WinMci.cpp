@@ -1,6 +1,7 @@
 #include "platform/system/WinMci.h"
 
 #include "platform/kernel/WinClock.h"
+#include "platform/system/AudioOutput.h"
 #include "platform/system/WinFiles.h"
 #include "platform/kernel/WinMessages.h"
 
@@ -24,6 +25,8 @@ struct Device {
   DWORD lengthMs;
   std::int64_t playEnd = 0;  // clock time when the current play is over
   HWND notifyWindow = nullptr;  // set while a notice is pending
+  std::shared_ptr<const platform::Wave> wave;  // null when the output cannot decode it
+  platform::VoiceId voice = 0;
 };
 
 struct Player {
@@ -111,14 +114,16 @@ MCIERROR Open(std::string type, std::string element, std::string alias, MCIDEVIC
   if (!in) return MCIERR_FILE_NOT_FOUND;
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  auto length = WaveLengthMs(bytes.str());
+  const std::string content = bytes.str();
+  auto length = WaveLengthMs(content);
   if (!length) return MCIERR_INVALID_FILE;
   Player& p = MediaPlayer();
   std::lock_guard<std::mutex> lock(p.mutex);
   if (alias.empty()) alias = element;
   if (FindDevice(p, alias)) return MCIERR_DUPLICATE_ALIAS;
   MCIDEVICEID id = p.nextId++;
-  p.devices[id] = Device{id, element, Lower(alias), *length};
+  p.devices[id] = Device{id, element, Lower(alias), *length, 0, nullptr, nullptr, 0};
+  p.devices[id].wave = platform::LoadWaveImage(content.data(), content.size());
   if (idOut) *idOut = id;
   return 0;
 }
@@ -130,6 +135,8 @@ MCIERROR Play(MCIDEVICEID id, HWND notify) {
   if (it == p.devices.end()) return MCIERR_INVALID_DEVICE_ID;
   Device& device = it->second;
   CancelNotice(device, MCI_NOTIFY_SUPERSEDED);
+  platform::StopVoice(device.voice);
+  device.voice = platform::StartVoice(device.wave, false, device.file);
   device.playEnd = platform::ClockMillis() + device.lengthMs;
   p.played.push_back(platform::WavePlay{device.file, device.alias, device.lengthMs, notify});
   if (notify && ::SetTimer(notify, kPlayTimerBase + id, device.lengthMs, &PlayEnded)) device.notifyWindow = notify;
@@ -142,6 +149,7 @@ MCIERROR Stop(MCIDEVICEID id) {
   auto it = p.devices.find(id);
   if (it == p.devices.end()) return MCIERR_INVALID_DEVICE_ID;
   CancelNotice(it->second, MCI_NOTIFY_ABORTED);
+  platform::StopVoice(it->second.voice);
   it->second.playEnd = 0;
   return 0;
 }
@@ -150,13 +158,17 @@ MCIERROR Close(MCIDEVICEID id) {
   Player& p = MediaPlayer();
   std::lock_guard<std::mutex> lock(p.mutex);
   if (id == MCI_ALL_DEVICE_ID) {
-    for (auto& [key, device] : p.devices) CancelNotice(device, MCI_NOTIFY_ABORTED);
+    for (auto& [key, device] : p.devices) {
+      CancelNotice(device, MCI_NOTIFY_ABORTED);
+      platform::StopVoice(device.voice);
+    }
     p.devices.clear();
     return 0;
   }
   auto it = p.devices.find(id);
   if (it == p.devices.end()) return MCIERR_INVALID_DEVICE_ID;
   CancelNotice(it->second, MCI_NOTIFY_ABORTED);
+  platform::StopVoice(it->second.voice);
   p.devices.erase(it);
   return 0;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The wave-audio device of the media control interface, by command strings
-// and by command messages. Nothing is heard: a wave file's length comes from
-// its header, and a play ends on the platform clock (WinClock.h) when that
-// length has passed. Its MCI_NOTIFY notice, MM_MCINOTIFY with
+// and by command messages. A play sounds through the audio output
+// (AudioOutput.h) when there is a device and SDL can decode the file;
+// either way its length comes from the wave's header, and a play ends on
+// the platform clock (WinClock.h) when that length has passed, so a silent
+// machine keeps the same notices in the same order. Its MCI_NOTIFY notice, MM_MCINOTIFY with
 // MCI_NOTIFY_SUCCESSFUL (wParam) and the device id (lParam), is posted to the
 // notification window by that window's thread once the play is over and the
 // thread pumps its queue. A play cut short by stop or close is notified

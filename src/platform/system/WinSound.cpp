@@ -1,8 +1,11 @@
 #include "platform/system/WinSound.h"
 
 #include <mutex>
+#include <string>
 
+#include "platform/system/AudioOutput.h"
 #include "platform/system/WinFiles.h"
+#include "platform/system/WinRegistry.h"
 
 namespace platform {
 namespace {
@@ -17,25 +20,84 @@ SoundRecorder& Recorder() {
   return recorder;
 }
 
-void Record(const char* sound, DWORD flags, const void* memory, std::size_t size) {
+// The voice of the PlaySound sound now playing.
+std::mutex& CurrentMutex() {
+  static std::mutex m;
+  return m;
+}
+VoiceId g_current = 0;
+
+bool Recorded(const char* sound, DWORD flags, const void* memory, std::size_t size) {
   SoundRecorder recorder;
   {
     std::lock_guard<std::mutex> lock(RecorderMutex());
     recorder = Recorder();
   }
-  if (recorder) recorder(sound, flags, memory, size);
+  if (!recorder) return false;
+  recorder(sound, flags, memory, size);
+  return true;
+}
+
+// Win32's answer to a sound that started, without playing it.
+BOOL RecordedAnswer(LPCSTR sound, DWORD flags) {
+  if (flags & SND_MEMORY) return sound ? TRUE : FALSE;
+  if (!sound || (flags & SND_PURGE)) return TRUE;
+  if ((flags & SND_FILENAME) && (flags & SND_NODEFAULT) && !FileSize(sound, nullptr)) return FALSE;
+  return TRUE;
+}
+
+std::string AliasFile(const char* alias) {
+  std::string path = std::string("AppEvents\\Schemes\\Apps\\.Default\\") + alias + "\\.Current";
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  char value[MAX_PATH + 1] = {};
+  DWORD size = MAX_PATH;
+  DWORD type = 0;
+  LONG result = RegQueryValueEx(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  return result == ERROR_SUCCESS && type == REG_SZ ? std::string(value) : std::string();
+}
+
+std::shared_ptr<const Wave> Find(const char* sound, DWORD flags) {
+  if (flags & SND_MEMORY) return LoadWaveImage(sound, RiffImageSize(sound));
+  bool alias = (flags & SND_ALIAS) != 0, file = (flags & SND_FILENAME) != 0;
+  if (alias || !file) {
+    std::string aliased = AliasFile(sound);
+    if (!aliased.empty()) return LoadWaveFile(HostPath(aliased.c_str()));
+    if (alias) return nullptr;
+  }
+  return LoadWaveFile(HostPath(sound));
+}
+
+void StopCurrent() {
+  StopVoice(g_current);
+  g_current = 0;
 }
 
 BOOL Play(LPCSTR sound, DWORD flags) {
-  if (flags & SND_MEMORY) {
-    if (!sound) return FALSE;
-    Record(nullptr, flags, sound, RiffImageSize(sound));
+  if ((flags & SND_MEMORY) && !sound) return FALSE;
+  if (Recorded((flags & SND_MEMORY) ? nullptr : sound, flags, (flags & SND_MEMORY) ? sound : nullptr,
+               (flags & SND_MEMORY) ? RiffImageSize(sound) : 0))
+    return RecordedAnswer(sound, flags);
+  std::unique_lock<std::mutex> lock(CurrentMutex());
+  if (!sound || (flags & SND_PURGE)) {
+    if (flags & SND_MEMORY) return FALSE;
+    StopCurrent();
     return TRUE;
   }
-  Record(sound, flags, nullptr, 0);
-  if (!sound || (flags & SND_PURGE)) return TRUE;
-  // A missing file plays the default sound unless the caller forbids it.
-  if ((flags & SND_FILENAME) && (flags & SND_NODEFAULT) && !FileSize(sound, nullptr)) return FALSE;
+  if ((flags & SND_NOSTOP) && VoicePlaying(g_current)) return FALSE;
+  std::shared_ptr<const Wave> wave = Find(sound, flags);
+  if (!wave && !(flags & SND_NODEFAULT)) wave = DefaultWave();
+  StopCurrent();
+  if (!wave) return FALSE;
+  bool async = (flags & SND_ASYNC) != 0;
+  VoiceId voice = StartVoice(wave, async && (flags & SND_LOOP), (flags & SND_MEMORY) ? "<memory>" : sound);
+  if (!voice) return FALSE;
+  g_current = voice;
+  if (!async) {
+    lock.unlock();
+    WaitVoice(voice);
+  }
   return TRUE;
 }
 

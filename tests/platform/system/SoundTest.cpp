@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/AudioOutput.h"
 #include "platform/system/WinFiles.h"
 #include "support/TempHome.h"
 
@@ -77,10 +78,14 @@ TEST_F(Sound, InMemoryWavesKeepTheirSize) {
   EXPECT_EQ(platform::RiffImageSize("not a wave"), 0u);
 }
 
-TEST_F(Sound, WithoutRecorderCallsStillSucceed) {
+TEST_F(Sound, WithoutRecorderOrDeviceCallsFailQuietly) {
   platform::SetSoundRecorder(nullptr);
-  EXPECT_TRUE(PlaySound("Anything", nullptr, SND_ALIAS | SND_ASYNC));
+  platform::SetAudioDriver("no-such-driver");
+  EXPECT_FALSE(PlaySound("Anything", nullptr, SND_ALIAS | SND_ASYNC));
+  EXPECT_TRUE(PlaySound(nullptr, nullptr, SND_PURGE));
   EXPECT_TRUE(m_calls.empty());
+  EXPECT_TRUE(platform::PlayedVoices().empty());
+  platform::SetAudioDriver("");
 }
 
 }  // namespace
