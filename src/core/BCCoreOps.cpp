@@ -6,6 +6,7 @@
 #include "core/BCController.h"
 #include "data/BCConnectionSettings.h"
 #include "data/BCContact.h"
+#include "data/BCEventRecord.h"
 #include "data/BCOwnerStores.h"
 #include "platform/dlg/WinMessageBox.h"
 
@@ -93,6 +94,10 @@ BCWindowOps LeastWindowOps() {
     Say("already running");
     return 0;
   };
+  ops.OpenOnlineAlert = [](BCContact* contact) {
+    Say("on-line alert of %u not opened", contact ? contact->m_number : 0u);
+    return 0;
+  };
   return ops;
 }
 
@@ -120,6 +125,10 @@ BCCoreStepOps LeastCoreStepOps() {
   ops.NotifyOnlineListChange = [](int) {};
   ops.PostLocalSystemMessage = [](const char* text, const char* sender, const char*) {
     Say("system message from %s: %s", sender ? sender : "", text ? text : "");
+  };
+  ops.NotifyNewEvent = [](BCContact* contact, BCEventRecord* event) {
+    g_PendingEvents.Add(event);
+    mainwnd::RefreshContact(contact);
   };
   return ops;
 }
@@ -198,6 +207,7 @@ int OpenAddUsersSearch(int wizardForm) { return g_windowOps.OpenAddUsersSearch(w
 int OpenMessageSend(BCContact* c) { return g_windowOps.OpenMessageSend(c); }
 int OpenChatRequestSend(BCContact* c, const char* text) { return g_windowOps.OpenChatRequestSend(c, text); }
 int ShowAlreadyRunningNote() { return g_windowOps.ShowAlreadyRunningNote(); }
+int OpenOnlineAlert(BCContact* c) { return g_windowOps.OpenOnlineAlert(c); }
 
 void CloseContactWindows(BCContact* c, int apply) { g_coreStepOps.CloseContactWindows(c, apply); }
 void DeliverSavedUnreadEvents() { g_coreStepOps.DeliverSavedUnreadEvents(); }
@@ -215,3 +225,5 @@ void NotifyOnlineListChange(int code) { g_coreStepOps.NotifyOnlineListChange(cod
 void PostLocalSystemMessage(const char* text, const char* name, const char* email) {
   g_coreStepOps.PostLocalSystemMessage(text, name, email);
 }
+void NotifyNewEvent(BCContact* c, BCEventRecord* e) { g_coreStepOps.NotifyNewEvent(c, e); }
+

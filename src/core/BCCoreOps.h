@@ -128,6 +128,11 @@ struct BCWindowOps {
   int (*OpenChatRequestSend)(BCContact* contact, const char* text) = nullptr;
   // Command 113's one-time note that the program already runs.
   int (*ShowAlreadyRunningNote)() = nullptr;
+
+  // -- session and peer events --
+  // The modeless on-line alert of a contact (dialog 188), registered in his
+  // registry as kind 2010 when opened. Least form: not opened, 0.
+  int (*OpenOnlineAlert)(BCContact* contact) = nullptr;
 };
 
 BCWindowOps InstallWindowOps(const BCWindowOps& ops);
@@ -155,6 +160,7 @@ int OpenAddUsersSearch(int wizardForm);
 int OpenMessageSend(BCContact* contact);
 int OpenChatRequestSend(BCContact* contact, const char* text);
 int ShowAlreadyRunningNote();
+int OpenOnlineAlert(BCContact* contact);
 
 // ---- the core's later steps and the neighbouring services -------------------
 // Event queues, presence and client windows (Parts of the later core steps),
@@ -181,6 +187,12 @@ struct BCCoreStepOps {
   void (*NotifyOwnerChanged)(DWORD uin) = nullptr;
   void (*NotifyOnlineListChange)(int code) = nullptr;
   void (*PostLocalSystemMessage)(const char* text, const char* senderName, const char* senderEmail) = nullptr;
+
+  // -- session and peer events --
+  // A new event waits on its user: the tray, the main window's row and the
+  // floating window learn of it. Least form: the event is counted in
+  // g_PendingEvents and the row redrawn.
+  void (*NotifyNewEvent)(BCContact* contact, BCEventRecord* event) = nullptr;
 };
 
 BCCoreStepOps InstallCoreStepOps(const BCCoreStepOps& ops);
@@ -200,3 +212,4 @@ void CloseChatAndFileWindows();
 void NotifyOwnerChanged(DWORD uin);
 void NotifyOnlineListChange(int code);
 void PostLocalSystemMessage(const char* text, const char* senderName, const char* senderEmail);
+void NotifyNewEvent(BCContact* contact, BCEventRecord* event);

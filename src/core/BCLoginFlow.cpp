@@ -9,11 +9,13 @@
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
 #include "core/BCOwners.h"
+#include "core/BCPeerEvents.h"
 #include "core/BCPeerSide.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequestReplies.h"
 #include "core/BCRequests.h"
 #include "core/BCResults.h"
+#include "core/BCSessionEvents.h"
 #include "net/BCPeerCodes.h"
 #include "data/BCContact.h"
 #include "data/BCSeams.h"
@@ -418,6 +420,41 @@ void OnSessionReady(BCPacket* packet) {
   CompleteServerRequest(g_LoginRequestId, WM_SESSION_EVENT, RESULT_DONE);
 }
 
+// Received server packets by their command word: true when the handler took
+// the packet over.
+bool DispatchServerPacket(BCPacket* packet) {
+  switch (packet->m_command) {
+    case CMD_LOGIN_ACCEPTED:
+      OnLoginAccepted(packet);
+      break;
+    // -- session events --
+    case 50: OnVerifyUinReply(packet, 0); break;
+    case 60: OnVerifyUinReply(packet, 1); break;
+    case 70: OnNewUinReply(packet, 0); break;
+    case 80: OnNewUinReply(packet, 1); break;
+    case 110: OnUserOnline(packet); break;
+    case 120: OnUserOffline(packet); break;
+    case 180: OnBasicInfoAccepted(packet); break;
+    case 200: OnDetailsAccepted(packet); break;
+    case 210: OnDetailsRefused(packet); break;
+    case 220: OnStoredEvent(packet); return true;
+    case 230: OnStoredEventsEnd(); break;
+    case 260: case 270: case 930: case 2040: OnIncomingEvent(packet, 0); break;
+    case 350: RouteRequestToClient(packet); break;
+    case 360: RouteReplyToClient(packet); break;
+    case 420: OnUserStatusEvent(packet); break;
+    case 440: OnAuthorizationAsked(packet); break;
+    case 520: OnStoredEventNow(packet); break;
+    case 540: FinishOnlineRefresh(); break;
+    case 970: OnUserOnlineLast(packet); break;
+    case 980: OnStoredEventAlone(packet); return true;
+    default:
+      RouteRequestReply(packet);
+      break;
+  }
+  return false;
+}
+
 }  // namespace
 
 void OnServerEvent(WORD code, LPARAM value) {
@@ -438,8 +475,7 @@ void OnServerEvent(WORD code, LPARAM value) {
       break;
     case SESSION_EVT_PACKET:
       packet = reinterpret_cast<BCPacket*>(value);
-      if (packet && packet->m_command == CMD_LOGIN_ACCEPTED) OnLoginAccepted(packet);
-      else if (packet) RouteRequestReply(packet);
+      if (packet && DispatchServerPacket(packet)) packet = nullptr;
       break;
     case SESSION_EVT_COMMAND_FAILED:
     case SESSION_EVT_NOT_CONNECTED:
@@ -478,6 +514,15 @@ void OnPeerEvent(WPARAM code, LPARAM value) {
       CompleteServerRequest(id, WM_PEER_EVENT, RESULT_DONE);
     }
   }
+  // -- peer events --
+  switch (code) {
+    case PEER_EVT_CONNECTION_FAILED: FailContactRequests(static_cast<DWORD>(value)); break;
+    case PEER_EVT_PACKET: if (packet) OnPeerPacket(packet); break;
+    case PEER_EVT_REPLIED:
+    case PEER_EVT_REPLY_FAILED: if (packet) SettlePendingPeerRequest(packet, static_cast<int>(code)); break;
+    case PEER_EVT_NOT_SENT: if (packet) ForwardUnsentHandshake(packet); break;
+    default: break;
+  }
   if (PeerEventCarriesPacket(code)) delete packet;
 }
 
@@ -485,27 +530,16 @@ void OnPeerEvent(WPARAM code, LPARAM value) {
 
 void OnClientWindowMessage(WPARAM code, LPARAM value) {
   if (code == 3) {
-    for (int i = 0; i < g_ClientWindows.GetCount(); ++i) {
-      auto* entry = static_cast<BCClientWindow*>(g_ClientWindows.GetAt(i));
-      if (entry->clientId != static_cast<DWORD>(value)) continue;
-      g_ClientWindows.RemoveAt(i);
-      delete entry;
-      break;
-    }
+    UnregisterClientWindow(static_cast<DWORD>(value));
     return;
   }
   auto* packet = reinterpret_cast<BCPacket*>(value);
-  if (code == 4 && packet) {
-    try {
-      packet->Seek(0);
-      DWORD id = static_cast<DWORD>(packet->ReadInt());
-      DWORD window = static_cast<DWORD>(packet->ReadInt());
-      g_ClientWindows.Add(new BCClientWindow{id, reinterpret_cast<HWND>(static_cast<UINT_PTR>(window))});
-    } catch (const ZCException&) {
-    }
+  if (!packet) return;
+  switch (code) {
+    case 4: RegisterClientWindow(packet); break;
+    case 11: OnReverseConnectRequest(packet); break;
+    default: OnClientConnectFailed(packet); break;
   }
-  // The registration's packet is read and freed here too; the relay
-  // requests and refusals (codes 11 and 12) come with the later core.
   delete packet;
 }
 

@@ -45,4 +45,12 @@ short PeerSideSendEvent(BCContact* contact, int type, const char* text, DWORD fl
   return g_PeerConnections ? g_PeerConnections->SendEvent(contact, type, text, flags) : 0;
 }
 
+short PeerSideSendEventReply(DWORD peerUin, int type, const char* text, DWORD status, short requestId) {
+  return g_PeerConnections ? g_PeerConnections->SendEventReply(peerUin, type, text, status, requestId) : 0;
+}
+
+void PeerSideSetOwnUin() {
+  if (g_PeerConnections) g_PeerConnections->SetOwnUin();
+}
+
 bool PeerEventCarriesPacket(WPARAM code) { return code != PEER_EVT_CONNECTION_FAILED; }

@@ -22,5 +22,8 @@ WORD PeerSideConfigure(DWORD uin, DWORD ip, DWORD realIp, int preferredPort, int
 void PeerSideCloseAll();
 void CloseUserConnections(const BCContact* contact);
 short PeerSideSendEvent(BCContact* contact, int type, const char* text, DWORD flags);
+short PeerSideSendEventReply(DWORD peerUin, int type, const char* text, DWORD status, short requestId);
+// The peer manager takes the current owner's number.
+void PeerSideSetOwnUin();
 // Whether a peer event's lParam is a packet the receiver deletes.
 bool PeerEventCarriesPacket(WPARAM code);

@@ -6,6 +6,7 @@
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
+#include "core/BCPeerEvents.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"
 #include "core/BCResults.h"
@@ -183,6 +184,9 @@ void RouteServerReply(BCPacket* sent, int code) {
       case CMD_RANDOM_PARTNER_REQUEST:
         message = WM_RANDOM_PARTNER_REPLY;
         break;
+      case CMD_CLIENT_RELAY_REQUEST:
+        RouteAckToClient(sent);
+        return;
       default:
         return;
     }
