@@ -506,6 +506,7 @@ void FreeControllerGlobals() {
   g_CurrentOwner = nullptr;
   g_FloatingWindows.DestroyAll();
   g_PendingRequests.Clear();
+  g_PendingPeerRequests.DeleteAll<BCEventRecord>();
   for (int i = g_ClientWindows.GetCount() - 1; i >= 0; --i) delete static_cast<BCClientWindow*>(g_ClientWindows.GetAt(i));
   EmptyList(g_ClientWindows);
   ClearAddressBook();

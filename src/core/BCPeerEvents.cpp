@@ -149,10 +149,10 @@ void OnPeerReply(BCPacket* packet) {
       FileAnswered(contact, queued, status);
     return;
   }
-  if (OnSendLaterReply(answer->m_requestId, RESULT_DONE)) {
-    SendLaterEventsToContact(contact);
-    FileAnswered(contact, queued, status);
-  }
+  // No window waits (it was closed, or the request came from the outbox):
+  // the answered request still goes into the history.
+  if (OnSendLaterReply(answer->m_requestId, RESULT_DONE)) SendLaterEventsToContact(contact);
+  FileAnswered(contact, queued, status);
 }
 
 void RouteAutoResponseReply(BCPacket* packet, DWORD uin) {
