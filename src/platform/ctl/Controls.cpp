@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/ctl/ControlState.h"
+#include "platform/ctl/WinListView.h"
 
 namespace platform::ctl {
 
@@ -14,6 +15,7 @@ void RegisterControls() {
     RegisterListBox();
     RegisterEdit();
     RegisterComboBox();
+    RegisterListView();
   });
 }
 

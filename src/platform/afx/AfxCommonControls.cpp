@@ -1,0 +1,243 @@
+#include "platform/afx/AfxCommonControls.h"
+
+#include <string>
+
+#include "platform/ctl/WinControls.h"
+
+namespace {
+
+LRESULT Call(const CWnd* wnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+  return ::SendMessage(wnd->m_hWnd, message, wParam, lParam);
+}
+template <class T>
+LPARAM Ptr(T* p) {
+  return reinterpret_cast<LPARAM>(p);
+}
+WPARAM At(int index) { return static_cast<WPARAM>(index); }
+
+BOOL MakeCommonControl(CWnd* wnd, LPCSTR className, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  platform::ctl::RegisterControls();
+  return wnd->CWnd::Create(className, "", style, rect, parent, id);
+}
+
+}  // namespace
+
+BOOL CHeaderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return MakeCommonControl(this, WC_HEADER, style, rect, parent, id);
+}
+int CHeaderCtrl::GetItemCount() const { return static_cast<int>(Call(this, HDM_GETITEMCOUNT)); }
+int CHeaderCtrl::InsertItem(int index, HDITEM* item) { return static_cast<int>(Call(this, HDM_INSERTITEM, At(index), Ptr(item))); }
+BOOL CHeaderCtrl::DeleteItem(int index) { return static_cast<BOOL>(Call(this, HDM_DELETEITEM, At(index))); }
+BOOL CHeaderCtrl::GetItem(int index, HDITEM* item) const {
+  return static_cast<BOOL>(Call(this, HDM_GETITEM, At(index), Ptr(item)));
+}
+BOOL CHeaderCtrl::SetItem(int index, HDITEM* item) { return static_cast<BOOL>(Call(this, HDM_SETITEM, At(index), Ptr(item))); }
+BOOL CHeaderCtrl::GetItemRect(int index, LPRECT rect) const {
+  return static_cast<BOOL>(Call(this, HDM_GETITEMRECT, At(index), Ptr(rect)));
+}
+
+BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return MakeCommonControl(this, WC_LISTVIEW, style, rect, parent, id);
+}
+
+int CListCtrl::InsertColumn(int column, const LVCOLUMN* info) {
+  return static_cast<int>(Call(this, LVM_INSERTCOLUMN, At(column), Ptr(info)));
+}
+int CListCtrl::InsertColumn(int column, LPCSTR heading, int format, int width, int subItem) {
+  LVCOLUMN c{};
+  c.mask = LVCF_TEXT | LVCF_FMT;
+  c.pszText = const_cast<LPSTR>(heading);
+  c.fmt = format;
+  if (width != -1) {
+    c.mask |= LVCF_WIDTH;
+    c.cx = width;
+  }
+  if (subItem != -1) {
+    c.mask |= LVCF_SUBITEM;
+    c.iSubItem = subItem;
+  }
+  return InsertColumn(column, &c);
+}
+BOOL CListCtrl::DeleteColumn(int column) { return static_cast<BOOL>(Call(this, LVM_DELETECOLUMN, At(column))); }
+BOOL CListCtrl::GetColumn(int column, LVCOLUMN* info) const {
+  return static_cast<BOOL>(Call(this, LVM_GETCOLUMN, At(column), Ptr(info)));
+}
+BOOL CListCtrl::SetColumn(int column, const LVCOLUMN* info) {
+  return static_cast<BOOL>(Call(this, LVM_SETCOLUMN, At(column), Ptr(info)));
+}
+int CListCtrl::GetColumnWidth(int column) const { return static_cast<int>(Call(this, LVM_GETCOLUMNWIDTH, At(column))); }
+BOOL CListCtrl::SetColumnWidth(int column, int width) {
+  return static_cast<BOOL>(Call(this, LVM_SETCOLUMNWIDTH, At(column), MAKELPARAM(width, 0)));
+}
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() {
+  auto header = reinterpret_cast<HWND>(Call(this, LVM_GETHEADER));
+  if (!header) return nullptr;
+  if (m_header.m_hWnd != header) {
+    if (m_header.m_hWnd) m_header.Detach();
+    m_header.Attach(header);
+  }
+  return &m_header;
+}
+
+int CListCtrl::GetItemCount() const { return static_cast<int>(Call(this, LVM_GETITEMCOUNT)); }
+int CListCtrl::InsertItem(const LVITEM* item) { return static_cast<int>(Call(this, LVM_INSERTITEM, 0, Ptr(item))); }
+int CListCtrl::InsertItem(int index, LPCSTR text) { return InsertItem(LVIF_TEXT, index, text, 0, 0, 0, 0); }
+int CListCtrl::InsertItem(int index, LPCSTR text, int image) {
+  return InsertItem(LVIF_TEXT | LVIF_IMAGE, index, text, 0, 0, image, 0);
+}
+int CListCtrl::InsertItem(UINT mask, int index, LPCSTR text, UINT state, UINT stateMask, int image, LPARAM data) {
+  LVITEM item{};
+  item.mask = mask;
+  item.iItem = index;
+  item.pszText = const_cast<LPSTR>(text);
+  item.state = state;
+  item.stateMask = stateMask;
+  item.iImage = image;
+  item.lParam = data;
+  return InsertItem(&item);
+}
+BOOL CListCtrl::DeleteItem(int index) { return static_cast<BOOL>(Call(this, LVM_DELETEITEM, At(index))); }
+BOOL CListCtrl::DeleteAllItems() { return static_cast<BOOL>(Call(this, LVM_DELETEALLITEMS)); }
+BOOL CListCtrl::GetItem(LVITEM* item) const { return static_cast<BOOL>(Call(this, LVM_GETITEM, 0, Ptr(item))); }
+BOOL CListCtrl::SetItem(const LVITEM* item) { return static_cast<BOOL>(Call(this, LVM_SETITEM, 0, Ptr(item))); }
+BOOL CListCtrl::SetItem(int index, int subItem, UINT mask, LPCSTR text, int image, UINT state, UINT stateMask,
+                        LPARAM data) {
+  LVITEM item{};
+  item.mask = mask;
+  item.iItem = index;
+  item.iSubItem = subItem;
+  item.pszText = const_cast<LPSTR>(text);
+  item.iImage = image;
+  item.state = state;
+  item.stateMask = stateMask;
+  item.lParam = data;
+  return SetItem(&item);
+}
+int CListCtrl::GetItemText(int index, int subItem, LPSTR buffer, int size) const {
+  if (!buffer || size <= 0) return 0;
+  LVITEM item{};
+  item.iSubItem = subItem;
+  item.pszText = buffer;
+  item.cchTextMax = size;
+  auto n = static_cast<int>(Call(this, LVM_GETITEMTEXT, At(index), Ptr(&item)));
+  return n < 0 ? 0 : n;
+}
+CString CListCtrl::GetItemText(int index, int subItem) const {
+  // Grows the buffer until the text fits with room to spare.
+  for (int size = 256;; size *= 4) {
+    std::string s(static_cast<size_t>(size), '\0');
+    int n = GetItemText(index, subItem, s.data(), size);
+    if (n < size - 4 || size >= (1 << 20)) return CString(s.c_str());
+  }
+}
+BOOL CListCtrl::SetItemText(int index, int subItem, LPCSTR text) {
+  LVITEM item{};
+  item.iSubItem = subItem;
+  item.pszText = const_cast<LPSTR>(text);
+  return static_cast<BOOL>(Call(this, LVM_SETITEMTEXT, At(index), Ptr(&item)));
+}
+DWORD_PTR CListCtrl::GetItemData(int index) const {
+  LVITEM item{};
+  item.mask = LVIF_PARAM;
+  item.iItem = index;
+  return GetItem(&item) ? static_cast<DWORD_PTR>(item.lParam) : 0;
+}
+BOOL CListCtrl::SetItemData(int index, DWORD_PTR data) {
+  return SetItem(index, 0, LVIF_PARAM, nullptr, 0, 0, 0, static_cast<LPARAM>(data));
+}
+UINT CListCtrl::GetItemState(int index, UINT mask) const {
+  return static_cast<UINT>(Call(this, LVM_GETITEMSTATE, At(index), static_cast<LPARAM>(mask)));
+}
+BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask) {
+  LVITEM item{};
+  item.state = state;
+  item.stateMask = mask;
+  return SetItemState(index, &item);
+}
+BOOL CListCtrl::SetItemState(int index, LVITEM* item) {
+  return static_cast<BOOL>(Call(this, LVM_SETITEMSTATE, At(index), Ptr(item)));
+}
+int CListCtrl::GetNextItem(int index, int flags) const {
+  return static_cast<int>(Call(this, LVM_GETNEXTITEM, At(index), MAKELPARAM(flags, 0)));
+}
+UINT CListCtrl::GetSelectedCount() const { return static_cast<UINT>(Call(this, LVM_GETSELECTEDCOUNT)); }
+POSITION CListCtrl::GetFirstSelectedItemPosition() const {
+  int first = GetNextItem(-1, LVNI_SELECTED);
+  return reinterpret_cast<POSITION>(static_cast<INT_PTR>(first + 1));
+}
+int CListCtrl::GetNextSelectedItem(POSITION& position) const {
+  int index = static_cast<int>(reinterpret_cast<INT_PTR>(position)) - 1;
+  int next = GetNextItem(index, LVNI_SELECTED);
+  position = reinterpret_cast<POSITION>(static_cast<INT_PTR>(next + 1));
+  return index;
+}
+int CListCtrl::FindItem(LVFINDINFO* find, int start) const {
+  return static_cast<int>(Call(this, LVM_FINDITEM, At(start), Ptr(find)));
+}
+BOOL CListCtrl::GetItemRect(int index, LPRECT rect, UINT code) const {
+  if (!rect) return FALSE;
+  rect->left = static_cast<LONG>(code);
+  return static_cast<BOOL>(Call(this, LVM_GETITEMRECT, At(index), Ptr(rect)));
+}
+BOOL CListCtrl::GetSubItemRect(int index, int subItem, int code, CRect& rect) const {
+  rect.left = code;
+  rect.top = subItem;
+  return static_cast<BOOL>(Call(this, LVM_GETSUBITEMRECT, At(index), Ptr(static_cast<RECT*>(&rect))));
+}
+int CListCtrl::HitTest(CPoint point, UINT* flags) const {
+  LVHITTESTINFO info{point, 0, -1, -1};
+  int i = HitTest(&info);
+  if (flags) *flags = info.flags;
+  return i;
+}
+int CListCtrl::HitTest(LVHITTESTINFO* info) const { return static_cast<int>(Call(this, LVM_HITTEST, 0, Ptr(info))); }
+int CListCtrl::SubItemHitTest(LVHITTESTINFO* info) {
+  return static_cast<int>(Call(this, LVM_SUBITEMHITTEST, 0, Ptr(info)));
+}
+BOOL CListCtrl::EnsureVisible(int index, BOOL partialOK) {
+  return static_cast<BOOL>(Call(this, LVM_ENSUREVISIBLE, At(index), partialOK));
+}
+BOOL CListCtrl::RedrawItems(int first, int last) {
+  return static_cast<BOOL>(Call(this, LVM_REDRAWITEMS, At(first), last));
+}
+int CListCtrl::GetTopIndex() const { return static_cast<int>(Call(this, LVM_GETTOPINDEX)); }
+int CListCtrl::GetCountPerPage() const { return static_cast<int>(Call(this, LVM_GETCOUNTPERPAGE)); }
+BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR data) {
+  return static_cast<BOOL>(Call(this, LVM_SORTITEMS, static_cast<WPARAM>(data), reinterpret_cast<LPARAM>(compare)));
+}
+CImageList* CListCtrl::SetImageList(CImageList* list, int type) {
+  if (type < 0 || type > LVSIL_STATE) return nullptr;
+  CImageList* old = m_images[type];
+  m_images[type] = list;
+  Call(this, LVM_SETIMAGELIST, At(type), reinterpret_cast<LPARAM>(list ? list->GetSafeHandle() : nullptr));
+  return old;
+}
+CImageList* CListCtrl::GetImageList(int type) const {
+  return (type < 0 || type > LVSIL_STATE) ? nullptr : m_images[type];
+}
+DWORD CListCtrl::SetExtendedStyle(DWORD style) {
+  return static_cast<DWORD>(Call(this, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(style)));
+}
+DWORD CListCtrl::GetExtendedStyle() const { return static_cast<DWORD>(Call(this, LVM_GETEXTENDEDLISTVIEWSTYLE)); }
+COLORREF CListCtrl::GetBkColor() const { return static_cast<COLORREF>(Call(this, LVM_GETBKCOLOR)); }
+BOOL CListCtrl::SetBkColor(COLORREF color) { return static_cast<BOOL>(Call(this, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(color))); }
+BOOL CListCtrl::SetTextColor(COLORREF color) {
+  return static_cast<BOOL>(Call(this, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(color)));
+}
+BOOL CListCtrl::SetTextBkColor(COLORREF color) {
+  return static_cast<BOOL>(Call(this, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(color)));
+}
+
+BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  switch (message) {
+    case WM_DRAWITEM:
+      DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+      *result = TRUE;
+      return TRUE;
+    case WM_MEASUREITEM:
+      MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+      *result = TRUE;
+      return TRUE;
+    default: return CWnd::OnChildNotify(message, wParam, lParam, result);
+  }
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The class library's objects for the common controls of ours: thin forms
+// of their messages. Text copied out is always cut to the caller's buffer.
+#include "platform/afx/AfxGdi.h"
+#include "platform/afx/AfxWnd.h"
+#include "platform/ctl/WinListView.h"
+
+class CHeaderCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  int GetItemCount() const;
+  int InsertItem(int index, HDITEM* item);
+  BOOL DeleteItem(int index);
+  BOOL GetItem(int index, HDITEM* item) const;
+  BOOL SetItem(int index, HDITEM* item);
+  BOOL GetItemRect(int index, LPRECT rect) const;
+};
+
+class CListCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+  int InsertColumn(int column, const LVCOLUMN* info);
+  int InsertColumn(int column, LPCSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
+  BOOL DeleteColumn(int column);
+  BOOL GetColumn(int column, LVCOLUMN* info) const;
+  BOOL SetColumn(int column, const LVCOLUMN* info);
+  int GetColumnWidth(int column) const;
+  BOOL SetColumnWidth(int column, int width);
+  CHeaderCtrl* GetHeaderCtrl();
+
+  int GetItemCount() const;
+  int InsertItem(const LVITEM* item);
+  int InsertItem(int index, LPCSTR text);
+  int InsertItem(int index, LPCSTR text, int image);
+  int InsertItem(UINT mask, int index, LPCSTR text, UINT state, UINT stateMask, int image, LPARAM data);
+  BOOL DeleteItem(int index);
+  BOOL DeleteAllItems();
+  BOOL GetItem(LVITEM* item) const;
+  BOOL SetItem(const LVITEM* item);
+  BOOL SetItem(int index, int subItem, UINT mask, LPCSTR text, int image, UINT state, UINT stateMask, LPARAM data);
+  // Bounded: at most size - 1 bytes, cut at a character, terminated.
+  int GetItemText(int index, int subItem, LPSTR buffer, int size) const;
+  CString GetItemText(int index, int subItem) const;
+  BOOL SetItemText(int index, int subItem, LPCSTR text);
+  DWORD_PTR GetItemData(int index) const;
+  BOOL SetItemData(int index, DWORD_PTR data);
+  UINT GetItemState(int index, UINT mask) const;
+  BOOL SetItemState(int index, UINT state, UINT mask);
+  BOOL SetItemState(int index, LVITEM* item);
+  int GetNextItem(int index, int flags) const;
+  UINT GetSelectedCount() const;
+  // Positions walk the selected rows: a position is the row's index + 1.
+  POSITION GetFirstSelectedItemPosition() const;
+  int GetNextSelectedItem(POSITION& position) const;
+  int FindItem(LVFINDINFO* find, int start = -1) const;
+  BOOL GetItemRect(int index, LPRECT rect, UINT code) const;
+  BOOL GetSubItemRect(int index, int subItem, int code, CRect& rect) const;
+  int HitTest(CPoint point, UINT* flags = nullptr) const;
+  int HitTest(LVHITTESTINFO* info) const;
+  int SubItemHitTest(LVHITTESTINFO* info);
+  BOOL EnsureVisible(int index, BOOL partialOK);
+  BOOL RedrawItems(int first, int last);
+  int GetTopIndex() const;
+  int GetCountPerPage() const;
+  BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data);
+  // The image lists are the caller's; the list keeps the handles.
+  CImageList* SetImageList(CImageList* list, int type);
+  CImageList* GetImageList(int type) const;
+  DWORD SetExtendedStyle(DWORD style);
+  DWORD GetExtendedStyle() const;
+  COLORREF GetBkColor() const;
+  BOOL SetBkColor(COLORREF color);
+  BOOL SetTextColor(COLORREF color);
+  BOOL SetTextBkColor(COLORREF color);
+
+  // Owner drawing (LVS_OWNERDRAWFIXED), offered to the object by its parent.
+  virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+ private:
+  CHeaderCtrl m_header;
+  CImageList* m_images[3] = {};
+};
