@@ -15,6 +15,8 @@ using testserver::LoginAnswer;
 using testserver::TestServer;
 using testserver::UserRecord;
 
+class LoginTest : public ServerSessionTest {};
+
 struct LoginCase {
   const char* name;
   DWORD uin;
@@ -50,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoginCase{"RefusedByKnob", 7106, "secret", false, LoginAnswer::Refuse, 100}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ServerSessionTest, AnAdoptedNumberKeepsThePasswordOfItsFirstLogIn) {
+TEST_F(LoginTest, AnAdoptedNumberKeepsThePasswordOfItsFirstLogIn) {
   LoggedIn(7110);
   ASSERT_TRUE(server->User(7110));
   EXPECT_EQ(server->User(7110)->password, "secret");
@@ -62,7 +64,7 @@ TEST_F(ServerSessionTest, AnAdoptedNumberKeepsThePasswordOfItsFirstLogIn) {
   EXPECT_TRUE(other.LogIn(100));
 }
 
-TEST_F(ServerSessionTest, TheLogInReplyCarriesSerialsTimeOutDelayAndTheLastByte) {
+TEST_F(LoginTest, TheLogInReplyCarriesSerialsTimeOutDelayAndTheLastByte) {
   server->WithState([](TestServer& s) {
     auto& config = s.Config();
     config.AddServer("127.0.0.1", 4000);
@@ -100,7 +102,7 @@ TEST_F(ServerSessionTest, TheLogInReplyCarriesSerialsTimeOutDelayAndTheLastByte)
   EXPECT_EQ(r.Remaining(), 0u);
 }
 
-TEST_F(ServerSessionTest, ExistingUserIsVerifiedByThePassword) {
+TEST_F(LoginTest, ExistingUserIsVerifiedByThePassword) {
   server->WithState([](TestServer& s) {
     s.Directory().adoptUnknown = false;
     s.Directory().Add(testserver::MakeUser(7120, "right"));
@@ -117,7 +119,7 @@ TEST_F(ServerSessionTest, ExistingUserIsVerifiedByThePassword) {
   ASSERT_TRUE(WaitFor(c, 60, 2));
 }
 
-TEST_F(ServerSessionTest, ANewUserGetsANumberThatAResendKeeps) {
+TEST_F(LoginTest, ANewUserGetsANumberThatAResendKeeps) {
   server->WithState([](TestServer& s) { s.Directory().nextNewUin = 300000; });
   Client& c = AddClient(0);
   BCSessionOwnerValues values = c.session.GetOwnerValues();
@@ -135,7 +137,7 @@ TEST_F(ServerSessionTest, ANewUserGetsANumberThatAResendKeeps) {
   EXPECT_EQ(server->User(300000)->password, "fresh");
 }
 
-TEST_F(ServerSessionTest, ANewUserRefusedByTheKnobGets80) {
+TEST_F(LoginTest, ANewUserRefusedByTheKnobGets80) {
   testserver::ServerReplies replies;
   replies.refuse = {testserver::CLI_NEW_USER};
   server->SetReplies(replies);

@@ -329,3 +329,28 @@ TEST_F(TestServerTest, AnEventSentThroughTheServerIsDeliveredAsA1110Is) {
   EXPECT_EQ(type, 12);
   EXPECT_EQ(text, "hi");
 }
+
+TEST(TestServerLostTest, AUserWhoAnswersNothingGoesOffLineForHisWatchers) {
+  testserver::ServerOptions options;
+  options.resendAfter = std::chrono::milliseconds(50);
+  options.resendTries = 3;
+  TestServer server(options);
+  ASSERT_TRUE(server.Start());
+  RawClient w(server.Port()), u(server.Port());
+  w.uin = 6301;
+  w.sessionId = 1;
+  w.SendCommand(6301, 1, 1000, 10, 1, PayloadWriter().Dword(0).Dword(0).Text("pw").Data());
+  ASSERT_TRUE(w.ReceiveCommand(90, true));
+  w.SendCommand(6301, 1, 1030, 11, 2, PayloadWriter().Byte(1).Dword(6302).Data());
+  ASSERT_TRUE(w.ReceiveCommand(540, true));
+  u.SendCommand(6302, 2, 1000, 20, 1, PayloadWriter().Dword(0).Dword(0).Text("pw").Data());  // never acknowledges
+  auto online = w.ReceiveCommand(110, true);
+  ASSERT_TRUE(online);
+  auto offline = w.ReceiveCommand(120, true, std::chrono::milliseconds(5000));
+  ASSERT_TRUE(offline);
+  PayloadReader r(offline->data);
+  DWORD uin = 0;
+  ASSERT_TRUE(r.Dword(uin));
+  EXPECT_EQ(uin, 6302u);
+  EXPECT_FALSE(server.IsLoggedIn(6302));
+}
