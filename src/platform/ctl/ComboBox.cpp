@@ -17,22 +17,26 @@ struct Entry {
   ULONG_PTR data = 0;
 };
 
-struct Combo {
+struct Combo : ControlBase {
   std::vector<Entry> entries;
   int current = -1;
   bool dropped = false;
-  bool focused = false;
   std::string edit;
   size_t limit = 0x7FFFFFFE;
-  HFONT font = nullptr;
+  HWND list = nullptr;     // the opened list, a popup of its own
+  int hot = -1;            // the entry the opened list marks
+  int listTop = 0;         // its first row
+  int droppedHeight = 0;   // the window's height as made: face and list
 };
 
-StateTable<Combo>& Table() {
-  static auto* t = new StateTable<Combo>;
-  return *t;
-}
+// The opened list: a popup window that names its combo box.
+struct OpenedList : ControlBase {
+  HWND combo = nullptr;
+};
 
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+constexpr int kMostRows = 30;
+
+DWORD Style(HWND hwnd) { return WindowStyle(hwnd); }
 bool DropList(HWND hwnd) { return (Style(hwnd) & 3) == CBS_DROPDOWNLIST; }
 bool HasStrings(HWND hwnd) {
   DWORD s = Style(hwnd);
@@ -74,15 +78,76 @@ void SyncText(HWND hwnd, Combo& c) {
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+int RowHeight(HWND hwnd, const Combo& c) { return std::max(1, static_cast<int>(FontMetrics(hwnd, c.font).tmHeight) + 2); }
+
+// The height the template gives is the face and the opened list together;
+// the window keeps the face's.
+void FitFace(HWND hwnd, Combo& c) {
+  if ((Style(hwnd) & 3) == CBS_SIMPLE) return;
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  if (c.droppedHeight == 0) c.droppedHeight = r.bottom - r.top;
+  int face = RowHeight(hwnd, c) + 6;
+  if (r.bottom - r.top > face) SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, face, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int ListRows(HWND hwnd, const Combo& c) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  int room = std::max(0, c.droppedHeight - static_cast<int>(r.bottom - r.top)) / RowHeight(hwnd, c);
+  return std::clamp(Count(c), 1, std::clamp(room, 1, kMostRows));
+}
+
+// Keeps the marked entry among the opened list's rows.
+void ShowHot(HWND hwnd, Combo& c) {
+  if (!c.list) return;
+  int rows = ListRows(hwnd, c);
+  if (c.hot >= 0 && c.hot < c.listTop) c.listTop = c.hot;
+  if (c.hot >= c.listTop + rows) c.listTop = c.hot - rows + 1;
+  c.listTop = std::clamp(c.listTop, 0, std::max(0, Count(c) - rows));
+  InvalidateRect(c.list, nullptr, TRUE);
+}
+
 void SetCurrent(HWND hwnd, Combo& c, int i) {
   c.current = i;
+  c.hot = i;
   SyncText(hwnd, c);
+  ShowHot(hwnd, c);
+}
+
+void OpenList(HWND hwnd, Combo& c) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  int height = ListRows(hwnd, c) * RowHeight(hwnd, c) + 2;
+  c.hot = c.current;
+  c.listTop = 0;
+  c.list = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "ComboLBox", "", WS_POPUP | WS_BORDER, r.left, r.bottom,
+                          r.right - r.left, height, GetAncestorTopLevel(hwnd), nullptr, nullptr, hwnd);
+  if (!c.list) return;
+  SendMessage(c.list, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
+  ShowHot(hwnd, c);
+  ShowWindow(c.list, SW_SHOWNOACTIVATE);
+  SetCapture(c.list);
+}
+
+void CloseList(Combo& c) {
+  HWND list = c.list;
+  if (!list) return;
+  c.list = nullptr;
+  if (GetCapture() == list) ReleaseCapture();
+  DestroyWindow(list);
 }
 
 void ShowDrop(HWND hwnd, Combo& c, bool show) {
   if (c.dropped == show) return;
   if (show) NotifyParent(hwnd, CBN_DROPDOWN);
+  if (!IsWindow(hwnd)) return;
   c.dropped = show;
+  if (show) {
+    OpenList(hwnd, c);
+  } else {
+    CloseList(c);
+  }
   InvalidateRect(hwnd, nullptr, TRUE);
   if (!show) NotifyParent(hwnd, CBN_CLOSEUP);
 }
@@ -105,13 +170,7 @@ void Paint(HWND hwnd, Combo& c) {
   int arrow = GetSystemMetrics(SM_CXVSCROLL);
   RECT button{client.right - arrow - 2, client.top + 2, client.right - 2, client.bottom - 2};
   DrawFrameControl(dc, &button, DFC_BUTTON, DFCS_BUTTONPUSH | (c.dropped ? DFCS_PUSHED : 0));
-  // The arrow: a small triangle of shrinking lines.
-  int cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2 - 1;
-  RECT line{};
-  for (int k = 0; k < 4; ++k) {
-    SetRect(&line, cx - 3 + k, cy + k, cx + 4 - k, cy + k + 1);
-    FillRect(dc, &line, GetSysColorBrush(COLOR_BTNTEXT));
-  }
+  DrawArrow(dc, button, Arrow::Down, COLOR_BTNTEXT);
   RECT text{client.left + 4, client.top + 2, button.left - 2, client.bottom - 2};
   bool highlight = DropList(hwnd) && c.focused && !c.dropped;
   if (highlight) FillRect(dc, &text, GetSysColorBrush(COLOR_HIGHLIGHT));
@@ -247,10 +306,8 @@ bool KeyDown(HWND hwnd, Combo& c, UINT vk) {
   }
 }
 
-LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) Table().Create(hwnd);
-  Combo* c = Table().Find(hwnd);
-  if (!c) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT Handle(HWND hwnd, Combo& combo, UINT message, WPARAM wParam, LPARAM lParam) {
+  Combo* c = &combo;
   if (message >= CB_GETEDITSEL && message <= CB_FINDSTRINGEXACT) return Message(hwnd, *c, message, wParam, lParam);
   switch (message) {
     case WM_SETTEXT:
@@ -267,18 +324,14 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       return TRUE;
     case WM_GETTEXT: return CopyBounded(c->edit, reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(c->edit.size());
-    case WM_SETFONT: c->font = reinterpret_cast<HFONT>(wParam); return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(c->font);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (c->dropped ? DLGC_WANTALLKEYS : 0);
     case WM_PAINT: Paint(hwnd, *c); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETFOCUS:
-      c->focused = true;
       InvalidateRect(hwnd, nullptr, TRUE);
       NotifyParent(hwnd, CBN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
-      c->focused = false;
       ShowDrop(hwnd, *c, false);
       NotifyParent(hwnd, CBN_KILLFOCUS);
       return 0;
@@ -290,17 +343,102 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       if (KeyDown(hwnd, *c, static_cast<UINT>(wParam))) return 0;
       break;
     case WM_CHAR: Char(hwnd, *c, wParam); return 0;
-    case WM_NCDESTROY:
-      Table().Erase(hwnd);
-      return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_CREATE:
+    case WM_SETFONT: FitFace(hwnd, *c); return 0;
+    case WM_NCDESTROY: CloseList(*c); break;
     default: break;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+int ListRowAt(HWND list, const Combo& c, POINT p) {
+  RECT client;
+  GetClientRect(list, &client);
+  if (!PtInRect(&client, p)) return -1;
+  int row = c.listTop + p.y / RowHeight(list, c);
+  return row < Count(c) ? row : -1;
+}
+
+void PaintList(HWND list, HWND combo, Combo& c) {
+  ControlPaint paint(list, c.font);
+  HDC dc = paint.dc();
+  RECT client = paint.client();
+  FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+  int h = RowHeight(list, c);
+  bool ownerDraw = (Style(combo) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+  UINT id = static_cast<UINT>(GetDlgCtrlID(combo));
+  for (int i = c.listTop, y = 0; i < Count(c) && y < client.bottom; ++i, y += h) {
+    RECT row{client.left, y, client.right, y + h};
+    bool hot = i == c.hot;
+    if (ownerDraw) {
+      DRAWITEMSTRUCT dis{ODT_COMBOBOX, id, static_cast<UINT>(i), ODA_DRAWENTIRE, hot ? static_cast<UINT>(ODS_SELECTED) : 0u,
+                         combo, dc, row, c.entries[static_cast<size_t>(i)].data};
+      SendMessage(GetParent(combo), WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
+      continue;
+    }
+    if (hot) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT text{row.left + 2, row.top, row.right - 2, row.bottom};
+    const std::string& s = c.entries[static_cast<size_t>(i)].text;
+    DrawText(dc, s.c_str(), static_cast<int>(s.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+}
+
+// The opened list takes the mouse while it is open: a click on an entry
+// chooses it, a click elsewhere closes the list.
+LRESULT HandleList(HWND list, OpenedList& d, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<LPCREATESTRUCT>(lParam);
+    if (cs) d.combo = static_cast<HWND>(cs->lpCreateParams);
+  }
+  Combo* c = d.combo ? TableOf<Combo>().Find(d.combo) : nullptr;
+  if (!c || c->list != list) return DefWindowProc(list, message, wParam, lParam);
+  POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  switch (message) {
+    case WM_PAINT: PaintList(list, d.combo, *c); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_NCHITTEST: return HTCLIENT;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_MOUSEMOVE: {
+      int row = ListRowAt(list, *c, p);
+      if (row >= 0 && row != c->hot) {
+        c->hot = row;
+        InvalidateRect(list, nullptr, TRUE);
+      }
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+      if (ListRowAt(list, *c, p) < 0) {
+        HWND combo = d.combo;
+        NotifyParent(combo, CBN_SELENDCANCEL);
+        if (Combo* still = TableOf<Combo>().Find(combo)) ShowDrop(combo, *still, false);
+      }
+      return 0;
+    case WM_LBUTTONUP: {
+      int row = ListRowAt(list, *c, p);
+      if (row < 0) return 0;
+      HWND combo = d.combo;
+      Choose(combo, *c, row);
+      NotifyParent(combo, CBN_SELENDOK);
+      if (Combo* still = TableOf<Combo>().Find(combo)) ShowDrop(combo, *still, false);
+      return 0;
+    }
+    case WM_MOUSEWHEEL: {
+      c->listTop = std::clamp(c->listTop - static_cast<SHORT>(HIWORD(wParam)) / 120, 0,
+                              std::max(0, Count(*c) - ListRows(d.combo, *c)));
+      InvalidateRect(list, nullptr, TRUE);
+      return 0;
+    }
+    default: return DefWindowProc(list, message, wParam, lParam);
+  }
+}
+
 }  // namespace
 
-void RegisterComboBox() { RegisterControlClass("ComboBox", ComboProc, COLOR_WINDOW); }
+void RegisterComboBox() {
+  RegisterControlClass("ComboBox", ControlProc<Combo, Handle>, COLOR_WINDOW);
+  RegisterControlClass("ComboLBox", ControlProc<OpenedList, HandleList>, COLOR_WINDOW);
+}
 
 int ComboText(HWND combo, int index, char* buffer, int size) {
   return BoundedRowText(combo, CB_GETLBTEXTLEN, CB_GETLBTEXT, index, buffer, size);
@@ -308,11 +446,13 @@ int ComboText(HWND combo, int index, char* buffer, int size) {
 
 ComboInfo ComboState(HWND combo) {
   ComboInfo info;
-  Combo* c = Table().Find(combo);
+  Combo* c = TableOf<Combo>().Find(combo);
   if (!c) return info;
   for (int i = 0; i < Count(*c); ++i) info.entries.push_back({c->entries[i].text, c->entries[i].data, i == c->current, 0});
   info.current = c->current;
   info.dropped = c->dropped;
+  info.list = c->list;
+  info.hot = c->hot;
   info.text = c->edit;
   return info;
 }

@@ -40,6 +40,87 @@ class StateTable {
   std::map<HWND, std::unique_ptr<State>> states_;
 };
 
+// What every control keeps: the font its parent gave it, and whether it
+// has the focus.
+struct ControlBase {
+  HFONT font = nullptr;
+  bool focused = false;
+};
+
+// The state table of one control class.
+template <class State>
+StateTable<State>& TableOf() {
+  static auto* table = new StateTable<State>;  // outlives every thread's exit
+  return *table;
+}
+
+// A control's window procedure over its state: the state is made at
+// WM_NCCREATE and dropped at WM_NCDESTROY; WM_SETFONT and WM_GETFONT are
+// answered here; Handle takes every other message and ends with
+// DefWindowProc for those it leaves (it sees WM_SETFONT after the font is
+// kept, to measure again; and WM_SETFOCUS and WM_KILLFOCUS after focused is
+// set).
+template <class State, LRESULT (*Handle)(HWND, State&, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  StateTable<State>& table = TableOf<State>();
+  if (message == WM_NCCREATE) table.Create(hwnd);
+  State* state = table.Find(hwnd);
+  if (!state) return DefWindowProc(hwnd, message, wParam, lParam);
+  switch (message) {
+    case WM_NCDESTROY: {
+      LRESULT r = Handle(hwnd, *state, message, wParam, lParam);
+      table.Erase(hwnd);
+      return r;
+    }
+    case WM_SETFONT:
+      state->font = reinterpret_cast<HFONT>(wParam);
+      Handle(hwnd, *state, message, wParam, lParam);
+      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(state->font);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      state->focused = message == WM_SETFOCUS;
+      return Handle(hwnd, *state, message, wParam, lParam);
+    default: return Handle(hwnd, *state, message, wParam, lParam);
+  }
+}
+
+// BeginPaint and EndPaint with the control's font selected, the client
+// rectangle at hand and the background mode transparent.
+class ControlPaint {
+ public:
+  ControlPaint(HWND hwnd, HFONT font);
+  ~ControlPaint();
+  ControlPaint(const ControlPaint&) = delete;
+  ControlPaint& operator=(const ControlPaint&) = delete;
+  HDC dc() const { return dc_; }
+  const RECT& client() const { return client_; }
+
+ private:
+  HWND hwnd_;
+  PAINTSTRUCT ps_{};
+  HDC dc_;
+  HGDIOBJ oldFont_ = nullptr;
+  RECT client_{};
+};
+
+DWORD WindowStyle(HWND hwnd);
+// An icon (32 x 32) or a bitmap (its own size) at the area's top left or
+// centred in it, moved dx pixels right and down.
+void DrawImage(HDC dc, HANDLE image, UINT type, const RECT& area, bool centre, int dx);
+// A small filled triangle pointing up, down, left or right, centred in r.
+enum class Arrow { Up, Down, Left, Right };
+void DrawArrow(HDC dc, const RECT& r, Arrow direction, int colorIndex);
+// The metrics of the font, and the extent of a text in it, on the window's DC.
+TEXTMETRIC FontMetrics(HWND hwnd, HFONT font);
+SIZE TextExtent(HWND hwnd, HFONT font, const std::string& text);
+// The window's own title, as DefWindowProc keeps it.
+std::string OwnText(HWND hwnd);
+// The brush the parent answers to a WM_CTLCOLOR* message about the
+// control (it may set the DC's colours), or the system colour's brush.
+HBRUSH ParentBrush(HWND hwnd, HDC dc, UINT message, int fallbackColor);
+
 // WM_COMMAND with the control's id and the code to its parent.
 void NotifyParent(HWND hwnd, int code);
 // Case-insensitive comparison of ASCII letters; other bytes as they are.
@@ -74,5 +155,12 @@ void RegisterControlClass(const char* name, WNDPROC proc, int backgroundColor);
 void RegisterListBox();
 void RegisterEdit();
 void RegisterComboBox();
+void RegisterButton();
+void RegisterStatic();
+void RegisterTabControl();
+void RegisterToolTips();
+void RegisterProgress();
+void RegisterTrackbar();
+void RegisterUpDown();
 
 }  // namespace platform::ctl

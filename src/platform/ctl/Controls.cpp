@@ -6,6 +6,8 @@
 
 #include "platform/ctl/ControlState.h"
 #include "platform/ctl/WinListView.h"
+#include "platform/gdi/WinText.h"
+#include "platform/res/WinResourceLoad.h"
 
 namespace platform::ctl {
 
@@ -16,6 +18,13 @@ void RegisterControls() {
     RegisterEdit();
     RegisterComboBox();
     RegisterListView();
+    RegisterButton();
+    RegisterStatic();
+    RegisterTabControl();
+    RegisterToolTips();
+    RegisterProgress();
+    RegisterTrackbar();
+    RegisterUpDown();
   });
 }
 
@@ -94,6 +103,109 @@ int BoundedRowText(HWND hwnd, UINT lengthMessage, UINT textMessage, int index, c
   LRESULT got = SendMessage(hwnd, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
   text.resize(std::min(static_cast<size_t>(got < 0 ? 0 : got), static_cast<size_t>(n)));
   return CopyBounded(text, buffer, size);
+}
+
+ControlPaint::ControlPaint(HWND hwnd, HFONT font) : hwnd_(hwnd), dc_(BeginPaint(hwnd, &ps_)) {
+  if (font) oldFont_ = SelectObject(dc_, reinterpret_cast<HGDIOBJ>(font));
+  GetClientRect(hwnd, &client_);
+  SetBkMode(dc_, TRANSPARENT);
+}
+
+ControlPaint::~ControlPaint() {
+  if (oldFont_) SelectObject(dc_, oldFont_);
+  EndPaint(hwnd_, &ps_);
+}
+
+DWORD WindowStyle(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+
+void DrawImage(HDC dc, HANDLE image, UINT type, const RECT& area, bool centre, int dx) {
+  if (!image) return;
+  SIZE size{32, 32};
+  BITMAP bm{};
+  if (type != IMAGE_ICON) {
+    if (!GetObject(static_cast<HBITMAP>(image), sizeof bm, &bm)) return;
+    size = SIZE{bm.bmWidth, bm.bmHeight};
+  }
+  int x = (centre ? (area.left + area.right - size.cx) / 2 : area.left) + dx;
+  int y = (centre ? (area.top + area.bottom - size.cy) / 2 : area.top) + dx;
+  if (type == IMAGE_ICON) {
+    DrawIconEx(dc, x, y, static_cast<HICON>(image), size.cx, size.cy, 0, nullptr, DI_NORMAL);
+    return;
+  }
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP old = SelectObject(mem, static_cast<HBITMAP>(image));
+  BitBlt(dc, x, y, size.cx, size.cy, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
+
+void DrawArrow(HDC dc, const RECT& r, Arrow direction, int colorIndex) {
+  HBRUSH brush = GetSysColorBrush(colorIndex);
+  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  RECT line{};
+  for (int k = 0; k < 4; ++k) {
+    switch (direction) {
+      case Arrow::Down: SetRect(&line, cx - 3 + k, cy - 1 + k, cx + 4 - k, cy + k); break;
+      case Arrow::Up: SetRect(&line, cx - 3 + k, cy + 2 - k, cx + 4 - k, cy + 3 - k); break;
+      case Arrow::Right: SetRect(&line, cx - 1 + k, cy - 3 + k, cx + k, cy + 4 - k); break;
+      case Arrow::Left: SetRect(&line, cx + 2 - k, cy - 3 + k, cx + 3 - k, cy + 4 - k); break;
+    }
+    FillRect(dc, &line, brush);
+  }
+}
+
+namespace {
+
+// A window DC with a font selected, for measuring.
+class MeasureDC {
+ public:
+  MeasureDC(HWND hwnd, HFONT font) : hwnd_(hwnd), dc_(GetDC(hwnd)) {
+    if (font) old_ = SelectObject(dc_, reinterpret_cast<HGDIOBJ>(font));
+  }
+  ~MeasureDC() {
+    if (old_) SelectObject(dc_, old_);
+    ReleaseDC(hwnd_, dc_);
+  }
+  MeasureDC(const MeasureDC&) = delete;
+  MeasureDC& operator=(const MeasureDC&) = delete;
+  HDC dc() const { return dc_; }
+
+ private:
+  HWND hwnd_;
+  HDC dc_;
+  HGDIOBJ old_ = nullptr;
+};
+
+}  // namespace
+
+TEXTMETRIC FontMetrics(HWND hwnd, HFONT font) {
+  MeasureDC measure(hwnd, font);
+  TEXTMETRIC tm{};
+  GetTextMetrics(measure.dc(), &tm);
+  return tm;
+}
+
+SIZE TextExtent(HWND hwnd, HFONT font, const std::string& text) {
+  MeasureDC measure(hwnd, font);
+  SIZE size{};
+  GetTextExtentPoint32(measure.dc(), text.c_str(), static_cast<int>(text.size()), &size);
+  return size;
+}
+
+std::string OwnText(HWND hwnd) {
+  auto n = static_cast<size_t>(std::max<LRESULT>(DefWindowProc(hwnd, WM_GETTEXTLENGTH, 0, 0), 0));
+  std::string s(n + 1, '\0');
+  LRESULT got = DefWindowProc(hwnd, WM_GETTEXT, n + 1, reinterpret_cast<LPARAM>(s.data()));
+  s.resize(std::min(static_cast<size_t>(std::max<LRESULT>(got, 0)), n));
+  return s;
+}
+
+HBRUSH ParentBrush(HWND hwnd, HDC dc, UINT message, int fallbackColor) {
+  HWND parent = GetParent(hwnd);
+  auto brush = parent ? reinterpret_cast<HBRUSH>(SendMessage(parent, message, reinterpret_cast<WPARAM>(dc),
+                                                             reinterpret_cast<LPARAM>(hwnd)))
+                      : nullptr;
+  return brush ? brush : GetSysColorBrush(fallbackColor);
 }
 
 void RegisterControlClass(const char* name, WNDPROC proc, int backgroundColor) {

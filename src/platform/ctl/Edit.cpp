@@ -18,13 +18,12 @@ namespace {
 constexpr size_t kDefaultLimit = 30000;
 constexpr size_t kMaxLimit = 0x7FFFFFFE;
 
-struct Edit {
+struct Edit : ControlBase {
   std::string text;
   size_t anchor = 0, caret = 0;  // the selection runs between them
   size_t limit = kDefaultLimit;
   bool readOnly = false;
   bool modified = false;
-  bool focused = false;
   bool tracking = false;
   bool shift = false, control = false;
   int firstLine = 0;
@@ -32,15 +31,9 @@ struct Edit {
   char passwordChar = 0;
   std::string undoText;
   bool canUndo = false;
-  HFONT font = nullptr;
 };
 
-StateTable<Edit>& Table() {
-  static auto* t = new StateTable<Edit>;
-  return *t;
-}
-
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+DWORD Style(HWND hwnd) { return WindowStyle(hwnd); }
 bool Multi(HWND hwnd) { return (Style(hwnd) & ES_MULTILINE) != 0; }
 
 bool IsLead(const std::string& s, size_t i) {
@@ -109,13 +102,8 @@ std::string Fit(HWND hwnd, const Edit& e, const std::string& insert, size_t repl
 }
 
 int LineHeight(HWND hwnd, const Edit& e) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = e.font ? SelectObject(dc, reinterpret_cast<HGDIOBJ>(e.font)) : nullptr;
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  if (old) SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
-  return tm.tmHeight > 0 ? tm.tmHeight : 16;
+  int height = FontMetrics(hwnd, e.font).tmHeight;
+  return height > 0 ? height : 16;
 }
 
 int VisibleLines(HWND hwnd, const Edit& e) {
@@ -447,17 +435,15 @@ LRESULT Message(HWND hwnd, Edit& e, UINT message, WPARAM wParam, LPARAM lParam) 
   }
 }
 
-LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Handle(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lParam) {
+  Edit* e = &edit;
   if (message == WM_NCCREATE) {
-    Edit* made = Table().Create(hwnd);
-    made->readOnly = (Style(hwnd) & ES_READONLY) != 0;
+    e->readOnly = (Style(hwnd) & ES_READONLY) != 0;
     auto* cs = reinterpret_cast<LPCREATESTRUCT>(lParam);
-    if (cs && cs->lpszName) made->text = cs->lpszName;
-    made->text.resize(Utf8Prefix(made->text, made->limit));
-    made->anchor = made->caret = made->text.size();
+    if (cs && cs->lpszName) e->text = cs->lpszName;
+    e->text.resize(Utf8Prefix(e->text, e->limit));
+    e->anchor = e->caret = e->text.size();
   }
-  Edit* e = Table().Find(hwnd);
-  if (!e) return DefWindowProc(hwnd, message, wParam, lParam);
   if (message >= EM_GETSEL && message <= EM_GETLIMITTEXT) return Message(hwnd, *e, message, wParam, lParam);
   switch (message) {
     case WM_SETTEXT: {
@@ -476,11 +462,6 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETTEXT: return CopyBounded(e->text, reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(e->text.size());
-    case WM_SETFONT:
-      e->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(e->font);
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       if (Multi(hwnd) && (Style(hwnd) & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
@@ -489,12 +470,10 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: Paint(hwnd, *e); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETFOCUS:
-      e->focused = true;
       InvalidateRect(hwnd, nullptr, TRUE);
       NotifyParent(hwnd, EN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
-      e->focused = false;
       e->shift = e->control = false;
       InvalidateRect(hwnd, nullptr, TRUE);
       NotifyParent(hwnd, EN_KILLFOCUS);
@@ -538,9 +517,6 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       }
       return 0;
     case WM_CAPTURECHANGED: e->tracking = false; return 0;
-    case WM_NCDESTROY:
-      Table().Erase(hwnd);
-      return DefWindowProc(hwnd, message, wParam, lParam);
     default: break;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
@@ -548,11 +524,11 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-void RegisterEdit() { RegisterControlClass("Edit", EditProc, COLOR_WINDOW); }
+void RegisterEdit() { RegisterControlClass("Edit", ControlProc<Edit, Handle>, COLOR_WINDOW); }
 
 EditInfo EditState(HWND edit) {
   EditInfo info;
-  Edit* e = Table().Find(edit);
+  Edit* e = TableOf<Edit>().Find(edit);
   if (!e) return info;
   info.text = e->text;
   info.selStart = static_cast<int>(SelStart(*e));

@@ -25,15 +25,13 @@ struct Row {
   int height = 0;
 };
 
-struct ListBox {
+struct ListBox : ControlBase {
   std::vector<Row> rows;
   int top = 0;
   int caret = -1;
   int anchor = -1;
   int cursel = -1;  // single selection
   int itemHeight = 16;
-  HFONT font = nullptr;
-  bool focused = false;
   bool tracking = false;
   // Modifiers as this list saw their keys go down and up, so that a key is
   // read with the modifiers held when it was typed.
@@ -42,12 +40,9 @@ struct ListBox {
   DWORD lastAutoScroll = 0;
 };
 
-StateTable<ListBox>& Table() {
-  static auto* t = new StateTable<ListBox>;
-  return *t;
-}
+StateTable<ListBox>& Table() { return TableOf<ListBox>(); }
 
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+DWORD Style(HWND hwnd) { return WindowStyle(hwnd); }
 bool OwnerDraw(DWORD s) { return (s & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
 bool HasStrings(DWORD s) { return !OwnerDraw(s) || (s & LBS_HASSTRINGS); }
 bool MultiSel(DWORD s) { return (s & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -624,30 +619,21 @@ LRESULT Message(HWND hwnd, ListBox& lb, UINT message, WPARAM wParam, LPARAM lPar
   }
 }
 
-LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) Table().Create(hwnd);
-  ListBox* lb = Table().Find(hwnd);
-  if (!lb) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT Handle(HWND hwnd, ListBox& list, UINT message, WPARAM wParam, LPARAM lParam) {
+  ListBox* lb = &list;
   if (message >= LB_ADDSTRING && message <= LB_ITEMFROMPOINT) return Message(hwnd, *lb, message, wParam, lParam);
   switch (message) {
-    case WM_CREATE: MeasureFixed(hwnd, *lb); return 0;
-    case WM_SETFONT:
-      lb->font = reinterpret_cast<HFONT>(wParam);
-      MeasureFixed(hwnd, *lb);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(lb->font);
+    case WM_CREATE:
+    case WM_SETFONT: MeasureFixed(hwnd, *lb); return 0;
     case WM_PAINT: Paint(hwnd, *lb); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
-      lb->focused = true;
       if (lb->caret < 0 && Count(*lb) > 0) lb->caret = 0;
       Redraw(hwnd, *lb, lb->caret);
       NotifyParent(hwnd, LBN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
-      lb->focused = false;
       lb->shift = lb->control = false;
       Redraw(hwnd, *lb, lb->caret);
       NotifyParent(hwnd, LBN_KILLFOCUS);
@@ -697,10 +683,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       SetTop(hwnd, *lb, lb->top - delta / 120 * 3);
       return 0;
     }
-    case WM_NCDESTROY:
-      Reset(hwnd, *lb);
-      Table().Erase(hwnd);
-      return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_NCDESTROY: Reset(hwnd, *lb); break;
     default: break;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
@@ -708,7 +691,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-void RegisterListBox() { RegisterControlClass("ListBox", ListBoxProc, COLOR_WINDOW); }
+void RegisterListBox() { RegisterControlClass("ListBox", ControlProc<ListBox, Handle>, COLOR_WINDOW); }
 
 int ListBoxText(HWND listBox, int index, char* buffer, int size) {
   return BoundedRowText(listBox, LB_GETTEXTLEN, LB_GETTEXT, index, buffer, size);

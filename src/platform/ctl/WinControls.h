@@ -150,6 +150,92 @@ std::vector<ListRow> ListRows(HWND listBox);
 
 }  // namespace platform::ctl
 
+// Button styles, messages and notifications beyond the dialog manager's.
+#define BS_3STATE 0x5L
+#define BS_AUTO3STATE 0x6L
+#define BS_USERBUTTON 0x8L
+#define BS_OWNERDRAW 0xBL
+#define BS_LEFTTEXT 0x20L
+#define BS_RIGHTBUTTON BS_LEFTTEXT
+#define BS_ICON 0x40L
+#define BS_BITMAP 0x80L
+#define BS_LEFT 0x100L
+#define BS_RIGHT 0x200L
+#define BS_CENTER 0x300L
+#define BS_TOP 0x400L
+#define BS_BOTTOM 0x800L
+#define BS_VCENTER 0xC00L
+#define BS_PUSHLIKE 0x1000L
+#define BS_MULTILINE 0x2000L
+#define BS_NOTIFY 0x4000L
+#define BS_FLAT 0x8000L
+
+#define BM_GETIMAGE 0x00F6
+#define BM_SETIMAGE 0x00F7
+#define BST_INDETERMINATE 0x0002
+#define BST_PUSHED 0x0004
+#define BST_FOCUS 0x0008
+
+#define BN_PAINT 1
+#define BN_HILITE 2
+#define BN_UNHILITE 3
+#define BN_DISABLE 4
+#define BN_DOUBLECLICKED 5
+#define BN_DBLCLK BN_DOUBLECLICKED
+#define BN_SETFOCUS 6
+#define BN_KILLFOCUS 7
+
+#define WM_CTLCOLORBTN 0x0135
+
+// Static styles, messages and notifications.
+#define SS_LEFT 0x00L
+#define SS_CENTER 0x01L
+#define SS_RIGHT 0x02L
+#define SS_ICON 0x03L
+#define SS_BLACKRECT 0x04L
+#define SS_GRAYRECT 0x05L
+#define SS_WHITERECT 0x06L
+#define SS_BLACKFRAME 0x07L
+#define SS_GRAYFRAME 0x08L
+#define SS_WHITEFRAME 0x09L
+#define SS_SIMPLE 0x0BL
+#define SS_LEFTNOWORDWRAP 0x0CL
+#define SS_OWNERDRAW 0x0DL
+#define SS_BITMAP 0x0EL
+#define SS_ETCHEDHORZ 0x10L
+#define SS_ETCHEDVERT 0x11L
+#define SS_ETCHEDFRAME 0x12L
+#define SS_TYPEMASK 0x1FL
+#define SS_NOPREFIX 0x80L
+#define SS_NOTIFY 0x100L
+#define SS_CENTERIMAGE 0x200L
+#define SS_SUNKEN 0x1000L
+#define SS_ENDELLIPSIS 0x4000L
+
+#define STM_SETICON 0x0170
+#define STM_GETICON 0x0171
+#define STM_SETIMAGE 0x0172
+#define STM_GETIMAGE 0x0173
+#define STN_CLICKED 0
+#define STN_DBLCLK 1
+#define STN_ENABLE 2
+#define STN_DISABLE 3
+
+namespace platform::ctl {
+
+// What a test sees of a button.
+struct ButtonInfo {
+  UINT type = 0;  // BS_PUSHBUTTON ... BS_OWNERDRAW
+  int check = BST_UNCHECKED;
+  bool pushed = false;
+  bool focused = false;
+  bool isDefault = false;
+  std::string text;
+};
+ButtonInfo ButtonState(HWND button);
+
+}  // namespace platform::ctl
+
 // Edit control styles, messages and notifications. Positions are byte
 // offsets into the UTF-8 text, always moved back to a character's start.
 #define ES_LEFT 0x0000L
@@ -279,6 +365,8 @@ struct ComboInfo {
   int current = -1;
   bool dropped = false;
   std::string text;  // the edit part, or the current entry
+  HWND list = nullptr;  // the opened list's window
+  int hot = -1;         // the entry it marks
 };
 ComboInfo ComboState(HWND combo);
 

@@ -4,14 +4,16 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include <strings.h>
+
+#include "platform/ctl/WinControls.h"
 #include "platform/dlg/WinDialogs.h"
 #include "platform/gdi/WinText.h"
 #include "platform/res/WinResourceLoad.h"
 
 namespace platform::dlg {
-
-void RegisterStandardControls();  // DialogControls.cpp
 
 namespace {
 
@@ -96,6 +98,21 @@ std::map<HWND, SIZE>& Units() {
   return *u;
 }
 
+bool EqualNoCase(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
+
+bool IsVisibleEnabled(HWND c) { return IsWindowVisible(c) && IsWindowEnabled(c); }
+
+// The arrow keys move the focus through a group; an automatic radio
+// button reached so is clicked, which checks it.
+void MoveInGroup(HWND dialog, HWND focus, bool previous) {
+  HWND next = GetNextDlgGroupItem(dialog, focus, previous);
+  if (!next || next == focus) return;
+  SetFocus(next);
+  LRESULT code = SendMessage(next, WM_GETDLGCODE, 0, 0);
+  if ((code & DLGC_RADIOBUTTON) && (GetWindowLong(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+    SendMessage(next, BM_CLICK, 0, 0);
+}
+
 bool IsPushButton(HWND hwnd, LRESULT code) { return hwnd && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)); }
 
 }  // namespace
@@ -108,7 +125,7 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const res::DialogTemplate* t,
                                LPARAM param) {
   if (!t) return nullptr;
   platform::StartWindowManager();
-  RegisterStandardControls();
+  platform::ctl::RegisterControls();
   SIZE base = BaseUnits(t->fontFace, t->fontSize);
   DWORD style = t->style & ~static_cast<DWORD>(WS_VISIBLE);
   RECT client{0, 0, Scale(t->cx, base.cx, 4), Scale(t->cy, base.cy, 8)};
@@ -145,7 +162,7 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const res::DialogTemplate* t,
                                   Scale(item.cy, base.cy, 8), dialog,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), instance, nullptr);
     if (!control) continue;
-    if (item.textId && std::string(item.className) == "Static") {
+    if (item.textId && EqualNoCase(item.className, "Static")) {
       HICON icon = item.textId >= 32512 ? LoadIcon(nullptr, MAKEINTRESOURCE(item.textId))
                                         : LoadIcon(reinterpret_cast<HINSTANCE>(1), MAKEINTRESOURCE(item.textId));
       SendMessage(control, 0x0170, reinterpret_cast<WPARAM>(icon), 0);  // STM_SETICON
@@ -154,7 +171,7 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const res::DialogTemplate* t,
     SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if ((item.style & WS_TABSTOP) && !firstTab && !(item.style & WS_DISABLED)) firstTab = control;
-    if (std::string(item.className) == "Button" && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+    if (EqualNoCase(item.className, "Button") && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
       Update(dialog, [&](Dialog& d) {
         d.defId = static_cast<int>(item.id);
         d.hasDefId = true;
@@ -313,12 +330,30 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   std::vector<HWND> tabs;
   for (HWND c : platform::ChildrenInZOrder(dialog))
-    if ((GetWindowLong(c, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(c) && IsWindowEnabled(c)) tabs.push_back(c);
+    if ((GetWindowLong(c, GWL_STYLE) & WS_TABSTOP) && IsVisibleEnabled(c)) tabs.push_back(c);
   if (tabs.empty()) return nullptr;
   auto it = std::find(tabs.begin(), tabs.end(), control);
   if (it == tabs.end()) return previous ? tabs.back() : tabs.front();
   if (previous) return it == tabs.begin() ? tabs.back() : *(it - 1);
   return it + 1 == tabs.end() ? tabs.front() : *(it + 1);
+}
+
+// A group runs from a control with WS_GROUP to the control before the next
+// one with it, in z-order.
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
+  std::vector<HWND> children = platform::ChildrenInZOrder(dialog);
+  auto at = std::find(children.begin(), children.end(), control);
+  if (at == children.end()) return GetNextDlgTabItem(dialog, control, previous);
+  auto first = at;
+  while (first != children.begin() && !(GetWindowLong(*first, GWL_STYLE) & WS_GROUP)) --first;
+  auto last = at + 1;
+  while (last != children.end() && !(GetWindowLong(*last, GWL_STYLE) & WS_GROUP)) ++last;
+  std::vector<HWND> group;
+  for (auto it = first; it != last; ++it)
+    if (*it == control || IsVisibleEnabled(*it)) group.push_back(*it);
+  auto self = std::find(group.begin(), group.end(), control);
+  if (previous) return self == group.begin() ? group.back() : *(self - 1);
+  return self + 1 == group.end() ? group.front() : *(self + 1);
 }
 
 BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
@@ -347,6 +382,13 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
           SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
           return TRUE;
         }
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+          if (code & DLGC_WANTARROWS) break;
+          MoveInGroup(dialog, GetFocus(), msg->wParam == VK_LEFT || msg->wParam == VK_UP);
+          return TRUE;
         case VK_ESCAPE: {
           HWND cancel = GetDlgItem(dialog, IDCANCEL);
           if (cancel && !IsWindowEnabled(cancel)) return TRUE;

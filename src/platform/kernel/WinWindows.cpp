@@ -103,9 +103,12 @@ std::vector<HWND> WindowsWhere(bool (*test)(const Window&, const void*), const v
   return found;
 }
 
+// Cut to the buffer before a character's lead byte, never inside it.
 void CopyText(const std::string& text, LPSTR buffer, int size) {
   if (!buffer || size <= 0) return;
   std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  if (n < text.size())
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
 }
@@ -484,11 +487,21 @@ BOOL SetWindowText(HWND hwnd, LPCSTR text) {
   return SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
 }
 
-// Read directly, as Win32 does for windows of other processes, so that any
-// thread can ask without waiting for the owner's queue.
+// A window of the calling thread is asked (WM_GETTEXT), so a control that
+// keeps its own text answers; another thread's window is read directly, as
+// Win32 does for windows of other processes, so that no thread waits for
+// another's queue. Whatever the window answers, the copy stays inside the
+// buffer and is terminated.
 int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
   auto window = LookupOrFail(hwnd);
   if (!window || !buffer || size <= 0) return 0;
+  if (window->queue->threadId == CurrentThreadId()) {
+    buffer[0] = '\0';
+    LRESULT got = SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer));
+    auto n = static_cast<int>(std::clamp<LRESULT>(got, 0, size - 1));
+    buffer[n] = '\0';
+    return static_cast<int>(std::strlen(buffer));
+  }
   std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
   CopyText(window->title, buffer, size);
   return static_cast<int>(std::strlen(buffer));
@@ -497,6 +510,8 @@ int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
 int GetWindowTextLength(HWND hwnd) {
   auto window = LookupOrFail(hwnd);
   if (!window) return 0;
+  if (window->queue->threadId == CurrentThreadId())
+    return static_cast<int>(std::max<LRESULT>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0), 0));
   std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
   return static_cast<int>(window->title.size());
 }

@@ -97,4 +97,46 @@ TEST_F(Combos, DropDownEditPartTakesTypingWithinItsLimit) {
   EXPECT_STREQ(text, "h");
 }
 
+TEST_F(Combos, TheOpenedListIsAWindowBelowTheFaceThatChoosesByClick) {
+  HWND c = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 200, 120, top_,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(4)), nullptr, nullptr);
+  for (const char* t : {"Online", "Away", "Busy", "Offline"}) SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  desktop_->Pump();
+  RECT face;
+  GetWindowRect(c, &face);
+  EXPECT_LT(face.bottom - face.top, 40);  // the template's height is the face and the list together
+  commands_.clear();
+  desktop_->Click(Screen(c, 20, 8));
+  auto info = platform::ctl::ComboState(c);
+  ASSERT_TRUE(info.dropped);
+  ASSERT_NE(info.list, nullptr);
+  EXPECT_TRUE(IsWindowVisible(info.list));
+  RECT list;
+  GetWindowRect(info.list, &list);
+  EXPECT_EQ(list.top, face.bottom);
+  EXPECT_EQ(list.left, face.left);
+  // Each entry is a row of the list, drawn; the one under the pointer is marked.
+  std::vector<std::string> rows;
+  for (const auto& e : desktop_->LastPaint(info.list))
+    if (e.primitive == "DrawText") rows.push_back(e.text);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Online", "Away", "Busy", "Offline"}));
+  int rowHeight = (list.bottom - list.top - 2) / 4;
+  POINT third{list.left + 20, list.top + 1 + rowHeight * 2 + rowHeight / 2};
+  desktop_->Move(third);
+  EXPECT_EQ(platform::ctl::ComboState(c).hot, 2);
+  desktop_->Click(third);
+  info = platform::ctl::ComboState(c);
+  EXPECT_FALSE(info.dropped);
+  EXPECT_EQ(info.list, nullptr);
+  EXPECT_EQ(info.current, 2);
+  EXPECT_EQ(commands_, (std::vector<int>{CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
+  // A click outside the opened list closes it and keeps the choice.
+  desktop_->Click(Screen(c, 20, 8));
+  commands_.clear();
+  desktop_->Click(POINT{face.right + 50, face.top});
+  EXPECT_FALSE(platform::ctl::ComboState(c).dropped);
+  EXPECT_EQ(platform::ctl::ComboState(c).current, 2);
+  EXPECT_EQ(commands_, (std::vector<int>{CBN_SELENDCANCEL, CBN_CLOSEUP}));
+}
+
 }  // namespace
