@@ -1,4 +1,4 @@
-// What the common controls share: their registration and WM_NOTIFY.
+// What the common controls share: their registration.
 #include "platform/ctl/ControlState.h"
 #include "platform/ctl/WinCommonControls.h"
 
@@ -9,15 +9,3 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
   platform::ctl::RegisterControls();
   return TRUE;
 }
-
-namespace platform::ctl {
-
-LRESULT SendNotify(HWND control, UINT code, NMHDR* header) {
-  header->hwndFrom = control;
-  header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
-  header->code = code;
-  HWND parent = GetParent(control);
-  return parent ? SendMessage(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header)) : 0;
-}
-
-}  // namespace platform::ctl

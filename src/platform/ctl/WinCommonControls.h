@@ -1,6 +1,6 @@
 #pragma once
-// The common controls of ours: what they all share (the WM_NOTIFY header,
-// the common notification codes, InitCommonControls), then the tab
+// The common controls of ours: what they all share (InitCommonControls;
+// the WM_NOTIFY header is in WinNotify.h), then the tab
 // control, tooltips, the progress bar, the trackbar and the up-down
 // control: their classes, styles, messages and notifications, and
 // inspectors for tests.
@@ -12,26 +12,9 @@
 #include <vector>
 
 #include "platform/ctl/WinControls.h"
+#include "platform/ctl/WinNotify.h"
 
-// The header every WM_NOTIFY carries first.
-struct NMHDR {
-  HWND hwndFrom;
-  UINT_PTR idFrom;
-  UINT code;
-};
-typedef NMHDR* LPNMHDR;
-
-#define NM_FIRST 0U
-#define NM_OUTOFMEMORY (NM_FIRST - 1)
-#define NM_CLICK (NM_FIRST - 2)
-#define NM_DBLCLK (NM_FIRST - 3)
-#define NM_RETURN (NM_FIRST - 4)
-#define NM_RCLICK (NM_FIRST - 5)
-#define NM_RDBLCLK (NM_FIRST - 6)
-#define NM_SETFOCUS (NM_FIRST - 7)
-#define NM_KILLFOCUS (NM_FIRST - 8)
-
-#define LPSTR_TEXTCALLBACK (reinterpret_cast<LPSTR>(-1))
+#define LPSTR_TEXTCALLBACK (reinterpret_cast<LPSTR>(static_cast<INT_PTR>(-1)))
 
 #define ICC_LISTVIEW_CLASSES 0x0001
 #define ICC_TREEVIEW_CLASSES 0x0002
@@ -292,10 +275,6 @@ struct UDACCEL {
 typedef UDACCEL* LPUDACCEL;
 
 namespace platform::ctl {
-
-// Sends WM_NOTIFY with the header filled in (the control, its id, the
-// code) to the control's parent; answers the parent's answer.
-LRESULT SendNotify(HWND control, UINT code, NMHDR* header);
 
 // What a test sees of a tab control.
 struct TabInfo {
