@@ -354,3 +354,84 @@ TEST(TestServerLostTest, AUserWhoAnswersNothingGoesOffLineForHisWatchers) {
   EXPECT_EQ(uin, 6302u);
   EXPECT_FALSE(server.IsLoggedIn(6302));
 }
+
+namespace {
+
+// A whole payload of each command the server reads.
+std::vector<std::pair<WORD, Bytes>> WholePayloads() {
+  const Bytes uin = PayloadWriter().Dword(6402).Data();
+  return {
+      {1000, PayloadWriter().Dword(1).Dword(2).Text("pw").Word(3).Word(2).Dword(0).Byte(4).Dword(0).Word(4).Word(0).Data()},
+      {1010, PayloadWriter().Dword(6402).Text("pw").Dword(1).Data()},
+      {1020, PayloadWriter().Text("pw").Dword(1).Dword(2).Dword(3).Dword(4).Data()},
+      {1030, PayloadWriter().Byte(2).Dword(6402).Dword(6403).Data()},
+      {1050, uin},
+      {1060, PayloadWriter().Text("n").Text("f").Text("l").Text("e").Data()},
+      {1110, PayloadWriter().Dword(6402).Word(1).Text("hi").Data()},
+      {270, PayloadWriter().Dword(6402).Word(1).Text("hi").Data()},
+      {1120, uin},
+      {1130, uin},
+      {1180, PayloadWriter().Text("pw").Data()},
+      {1190, PayloadWriter().Text("n").Text("f").Text("l").Text("e").Byte(1).Byte(0).Byte(0).Data()},
+      {1200, PayloadWriter().Text("c").Word(1).Byte(2).Text("s").Word(3).Byte(1).Text("p").Text("h").Text("a").Dword(4).Data()},
+      {1210, PayloadWriter().Dword(0).Data()},
+      {1220, PayloadWriter().Dword(0).Data()},
+      {1230, PayloadWriter().Dword(0).Data()},
+      {1240, PayloadWriter().Dword(1).Data()},
+      {1270, PayloadWriter().Dword(0).Data()},
+      {1280, PayloadWriter().Dword(6401).Text("nope").Data()},
+      {1290, PayloadWriter().Text("n").Text("f").Text("l").Text("e").Data()},
+      {1300, PayloadWriter().Byte(1).Byte(0).Byte(1).Data()},
+      {1340, uin},
+      {1380, PayloadWriter().Dword(3).Data()},
+      {1390, PayloadWriter().Dword(3).Data()},
+      {1600, PayloadWriter().Word(100).Dword(0).Data()},
+      {1700, PayloadWriter().Byte(1).Dword(6402).Data()},
+      {1710, PayloadWriter().Byte(1).Dword(6402).Data()},
+      {1720, PayloadWriter().Dword(6402).Byte(1).Byte(1).Data()},
+      {350, PayloadWriter().Dword(6402).Dword(1).Dword(2).Byte(4).Dword(3).Dword(4).Word(4).Data()},
+      {360, PayloadWriter().Dword(6402).Dword(1).Dword(2).Data()},
+  };
+}
+
+}  // namespace
+
+TEST_F(TestServerTest, CommandsCutAtEveryFieldAreDroppedAndServingGoesOn) {
+  RawClient a(server->Port()), b(server->Port());
+  LogIn(a, 6401, 1, 100);
+  LogIn(b, 6402, 2, 100);
+  WORD sequence = 101;
+  for (const auto& [command, whole] : WholePayloads()) {
+    if (command == 1000) continue;  // a cut log-in is still a log-in
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+      // Padded past the header like the client's datagrams, with bytes that
+      // are no part of the payload read.
+      a.SendCommand(6401, 1, command, sequence++, 7, Bytes(whole.begin(), whole.begin() + static_cast<long>(n)));
+    }
+  }
+  ASSERT_TRUE(testserver::WaitUntil([&] { return server->Commands().size() >= 2 + sequence - 101u; }));
+  EXPECT_TRUE(server->IsLoggedIn(6401));
+  EXPECT_TRUE(server->IsLoggedIn(6402));
+  EXPECT_EQ(server->StoredEvents(6402), 0u);
+  a.SendCommand(6401, 1, 1050, sequence++, 8, PayloadWriter().Dword(6402).Data());
+  // An empty payload is padded to four bytes, which some commands read whole.
+  std::optional<testsupport::ServerPacket> done;
+  do done = a.ReceiveCommand(160, true);
+  while (done && done->requestId != 8);
+  ASSERT_TRUE(done);
+}
+
+TEST_F(TestServerTest, MailAndStatisticsRequestsAreOnlyAcknowledged) {
+  RawClient c(server->Port());
+  LogIn(c, 6501, 1, 100);
+  WORD sequence = 101;
+  for (WORD command : {1150, 1170, 1250, 1330, 1140, 1260}) {
+    c.SendCommand(6501, 1, command, sequence, 3, PayloadWriter().Text("x").Data());
+    auto ack = c.Receive();
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->command, 10);
+    EXPECT_EQ(ack->sequence, sequence);
+    ++sequence;
+  }
+  EXPECT_FALSE(c.Receive(std::chrono::milliseconds(200)));
+}
