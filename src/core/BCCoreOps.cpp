@@ -5,8 +5,10 @@
 
 #include "core/BCController.h"
 #include "data/BCConnectionSettings.h"
+#include "core/BCLoginFlow.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
+#include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
 #include "platform/dlg/WinMessageBox.h"
 
@@ -50,6 +52,31 @@ BCWindowOps LeastWindowOps() {
   ops.RunLinkTextDialog = [](int captionId, int textId, const char* linkCaption, const char*) {
     Say("box %d/%d (%s) closed", captionId, textId, linkCaption ? linkCaption : "");
     return static_cast<int>(IDCANCEL);
+  };
+  // -- connection and log-in flow, server configuration --
+  ops.RunConnectionLostDialog = [](int*) {
+    Say("connection-lost dialog not available: closed");
+    return 0;
+  };
+  ops.RunWarningDialog = [](int captionId, int textId, int, int*) {
+    Say("warning %d/%d cancelled", captionId, textId);
+    return static_cast<int>(IDCANCEL);
+  };
+  ops.ShowConnectionLostNote = [](int flag) {
+    if (flag == 0 && g_CurrentOwner) g_CurrentOwner->m_windows.CloseKind(WK_CONNECTION_LOST_NOTE);
+    return 0;
+  };
+  ops.OpenUpdateDownload = [](BCPacket*) {
+    Say("update offer not opened");
+    return 0;
+  };
+  ops.OpenPreferences = [](int page) {
+    Say("preferences (page %d) not opened", page);
+    return 0;
+  };
+  ops.StartAgentProgram = [](const char* path) {
+    Say("%s not started", path ? path : "");
+    return 0;
   };
   ops.MessageBoxById = [](int textId, int captionId, UINT type) {
     Say("box %d/%d", textId, captionId);
@@ -183,6 +210,14 @@ int RunNetMonitorDialog() { return g_windowOps.RunNetMonitorDialog(); }
 int RunLinkTextDialog(int captionId, int textId, const char* linkCaption, const char* link) {
   return g_windowOps.RunLinkTextDialog(captionId, textId, linkCaption, link);
 }
+int RunConnectionLostDialog(int* autoRetry) { return g_windowOps.RunConnectionLostDialog(autoRetry); }
+int RunWarningDialog(int captionId, int textId, int withBox, int* dontShowAgain) {
+  return g_windowOps.RunWarningDialog(captionId, textId, withBox, dontShowAgain);
+}
+int ShowConnectionLostNote(int flag) { return g_windowOps.ShowConnectionLostNote(flag); }
+int OpenUpdateDownload(BCPacket* packet) { return g_windowOps.OpenUpdateDownload(packet); }
+int OpenPreferences(int page) { return g_windowOps.OpenPreferences(page); }
+int StartAgentProgram(const char* path) { return g_windowOps.StartAgentProgram(path); }
 int MessageBoxById(int textId, int captionId, UINT type) { return g_windowOps.MessageBoxById(textId, captionId, type); }
 // -- requests --
 int HostChatSession(HWND relay, BCConnectionSettings* settings, int show, const char* keyPath) {

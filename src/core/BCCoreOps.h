@@ -15,6 +15,7 @@ class BCOwner;
 class CWnd;
 struct BCConnectionSettings;
 struct BCPeerAddress;
+class BCPacket;
 
 // ---- the main window (BCMainWnd) ------------------------------------------
 // Installed by the user interface when the main window is made; while no
@@ -101,6 +102,25 @@ struct BCWindowOps {
   // The link-text dialog (caption and text string ids, link caption, link).
   // Least form: IDCANCEL.
   int (*RunLinkTextDialog)(int captionId, int textId, const char* linkCaption, const char* link) = nullptr;
+  // -- connection and log-in flow, server configuration --
+  // The connection-lost dialog: 1 connect now, 3 later, 0 closed; it
+  // leaves its automatic-retry box in *autoRetry. Least form: 0, the box
+  // as it was given.
+  int (*RunConnectionLostDialog)(int* autoRetry) = nullptr;
+  // A warning with an optional don't-show-again box (caption and text
+  // string ids). Least form: IDCANCEL, the box as it was given.
+  int (*RunWarningDialog)(int captionId, int textId, int withBox, int* dontShowAgain) = nullptr;
+  // The connection-lost note (owner window kind 2044): flag 0 closes it.
+  // Least form: closes it, never opens it, 0.
+  int (*ShowConnectionLostNote)(int flag) = nullptr;
+  // The update download window for the packet of server command 330 (the
+  // window owns nothing of it). Least form: not opened, 0.
+  int (*OpenUpdateDownload)(BCPacket* packet) = nullptr;
+  // The preferences window at a page. Least form: not opened, 0.
+  int (*OpenPreferences)(int page) = nullptr;
+  // Starts the program the App Paths value "Agent" names (the shell's
+  // answer, above 32 when it started). Least form: not started, 0.
+  int (*StartAgentProgram)(const char* path) = nullptr;
   // A string-table box (text id, caption id, MB_ type). Least form: the ids
   // on standard error and the box's default answer.
   int (*MessageBoxById)(int textId, int captionId, UINT type) = nullptr;
@@ -144,6 +164,12 @@ int OpenFetchUserDialog(BCContact* contact);
 int RunPasswordDialog(BCOwner* owner, int chooseOwner, BCPasswordAnswer* answer);
 int RunNetMonitorDialog();
 int RunLinkTextDialog(int captionId, int textId, const char* linkCaption, const char* link);
+int RunConnectionLostDialog(int* autoRetry);
+int RunWarningDialog(int captionId, int textId, int withBox, int* dontShowAgain);
+int ShowConnectionLostNote(int flag);
+int OpenUpdateDownload(BCPacket* packet);
+int OpenPreferences(int page);
+int StartAgentProgram(const char* path);
 int MessageBoxById(int textId, int captionId, UINT type);
 // -- requests --
 int HostChatSession(HWND relay, BCConnectionSettings* settings, int show, const char* keyPath);

@@ -16,6 +16,7 @@
 #include "core/BCRequests.h"
 #include "core/BCResults.h"
 #include "core/BCSessionEvents.h"
+#include "core/BCServerConfig.h"
 #include "net/BCPeerCodes.h"
 #include "data/BCContact.h"
 #include "data/BCSeams.h"
@@ -24,6 +25,7 @@
 #include "data/BCOwnerStores.h"
 #include "data/BCPacket.h"
 #include "data/BCPrefs.h"
+#include "data/BCRegKey.h"
 #include "data/BCUtil.h"
 #include "net/BCServerSession.h"
 #include "net/BCSessionCodes.h"
@@ -46,17 +48,20 @@ int g_TwelveHourMs = 0;
 int g_RequestTimeout = 120;
 int g_PendingListReplies = 0;
 int g_PeerManagerStarted = 0;
-
-// The server's serials from its log-in reply.
-int g_ServerListVersion = 0;
-int g_AnnouncementSerial = 0;
-int g_ServerExternalsVersion = 0;
-int g_ServerTextsVersion = 0;
-int g_ServerRandomGroupsVersion = 0;
+WORD g_LoginCommandId = 0;
 
 namespace {
 
+constexpr WORD CMD_GO_AWAY = 40;
 constexpr WORD CMD_LOGIN_ACCEPTED = 90;
+constexpr WORD CMD_LOGIN_REFUSED = 100;
+constexpr WORD CMD_SERVER_CONFIG = 130;
+constexpr WORD CMD_CONNECTION_ENDED = 240;
+constexpr WORD CMD_SERVER_BUSY = 250;
+constexpr WORD CMD_UPDATE_OFFER = 330;
+constexpr WORD CMD_REDIRECT = 370;
+constexpr WORD CMD_ANNOUNCEMENT = 450;
+constexpr int kDefaultRequestTimeout = 120;
 
 void ForEachContact(void (*visit)(BCContact*)) {
   for (int i = 0; i < g_Contacts.GetCount(); ++i) visit(static_cast<BCContact*>(g_Contacts.GetAt(i)));
@@ -68,6 +73,89 @@ void CloseOwnerWindows(std::initializer_list<int> kinds) {
 }
 
 int StatusClassOf(DWORD flags) { return GetStatusClass(flags); }
+
+void ShowErrorBoxOver(int code) {
+  mainwnd::ChangeModalCounter(1);
+  ShowErrorBox(code);
+  mainwnd::ChangeModalCounter(-1);
+}
+
+// The link-text box whose link is the network-status page kept under the
+// product's Bookmarks key.
+void ShowNetworkStatusBox(int captionId, int textId) {
+  char key[160];
+  std::snprintf(key, sizeof key, "%sBookmarks", kProductKey);
+  char link[512] = "";
+  if (!RegReadStringAt(HKEY_CURRENT_USER, key, "", "Соединение", link, sizeof link))
+    link[0] = '\0';
+  mainwnd::ChangeModalCounter(1);
+  RunLinkTextDialog(captionId, textId, "View Network Status", link);
+  mainwnd::ChangeModalCounter(-1);
+}
+
+// While a server is left to try, or the owner had been on-line, the
+// attempt goes on quietly at the next server. False when it ends here.
+bool TryNextServer() {
+  BCOwner* owner = g_CurrentOwner;
+  if (!owner) return false;
+  if (owner->AllServersTried() && !g_WasOnline) return false;
+  g_Redirected = 0;
+  owner->NextServer();
+  g_QuietReconnect = 1;
+  ShowConnectionError(RESULT_CONNECTION_LOST);
+  return true;
+}
+
+void ShowOfflineState() {
+  g_ConnectState = 0;
+  mainwnd::ShowStatus(0);
+  CloseOwnerWindows({WK_INVISIBLE_NOTE});
+}
+
+bool DialupLost() { return g_ConnectionType == CONNECTION_DYNAMIC && GetDialupState() == DIALUP_LOST; }
+
+void DropDialupProbe() {
+  if (g_ConnectionType != CONNECTION_DYNAMIC || GetDialupState() == DIALUP_CONNECTED) return;
+  UnloadDialupLibrary();
+  DisableDialupProbe();
+}
+
+// The server refused the password: the owner is asked again and, with a
+// password, a new connection begins.
+void OnPasswordRefused() {
+  BCOwner* owner = g_CurrentOwner;
+  if (!owner) return;
+  BCPasswordAnswer answer;
+  answer.savePassword = owner->m_savePassword;
+  GoOffline(1, 0, 0);
+  g_StayOffline = 1;
+  mainwnd::ChangeModalCounter(1);
+  int choice = RunPasswordDialog(owner, 0, &answer);
+  mainwnd::ChangeModalCounter(-1);
+  if (choice != IDOK) return;
+  g_PasswordConfirmed = 1;
+  owner->SetLoginPassword(answer.password);
+  owner->m_savePasswordAsEntered = answer.savePassword;
+  std::memset(answer.password, 0, sizeof answer.password);
+  GoOnline(g_MainWnd, 1, 0);
+}
+
+// The server is busy: a quiet retry, until the fourth answer in a row.
+void OnBusyAnswer() {
+  if (++g_LoginRetries < kMaxBusyAnswers) {
+    int wasQuiet = g_QuietReconnect;
+    g_QuietReconnect = 1;
+    ShowConnectionError(RESULT_CONNECTION_LOST);
+    if (!wasQuiet) {
+      g_QuietReconnect = 0;
+      g_ReconnectAttempt = 0;
+    }
+    return;
+  }
+  g_LoginRetries = 0;
+  ShowConnectionError(RESULT_REGISTER_FAILED);
+  g_StayOffline = 1;
+}
 
 }  // namespace
 
@@ -108,6 +196,7 @@ WORD GoOnline(CWnd* window, int fullStart, int statusReset) {
   g_ReconnectCountdown = -1;
   g_StayOffline = 0;
   g_TwelveHourMs = 0;
+  if (!g_QuietReconnect && !fullStart && g_WasOnline) ShowConnectionLostNote(1);
   g_QuietReconnect = g_WasOnline;
   g_UpdateMandatory = 0;
   const char* host = g_DefaultServerHost;
@@ -199,7 +288,7 @@ void GoOffline(int fullStop, int quiet, int keepDisplay) {
 void ResetAfterDisconnect() {
   PeerSideCloseAll();
   g_QuietReconnect = 0;
-  CloseOwnerWindows({2016});
+  ShowConnectionLostNote(0);
   for (int i = 0; i < g_Contacts.GetCount(); ++i) {
     BCContact* contact = static_cast<BCContact*>(g_Contacts.GetAt(i));
     if (contact->GetListKind() == KIND_LISTED_ONLINE) SetContactKind(contact, KIND_LISTED_OFFLINE);
@@ -221,24 +310,19 @@ void OnNetworkResult(CWnd* window, int code) {
     case RESULT_DONE:
       StartPeerListener(window);
       break;
-    case 0:
+    case RESULT_SOCKS_AUTH_FAILED:
     case 139:
       fullOffline();
-      mainwnd::ChangeModalCounter(1);
-      ShowErrorBox(code);
-      mainwnd::ChangeModalCounter(-1);
+      ShowErrorBoxOver(code);
       break;
     case 138:
       g_StayOffline = 1;
-      mainwnd::ChangeModalCounter(1);
-      ShowErrorBox(code);
-      mainwnd::ChangeModalCounter(-1);
+      ShowErrorBoxOver(code);
       break;
-    case 102:
-      // Without the reconnect steps of the later core, an unreachable server
-      // ends the attempt with the network-status box.
+    case RESULT_NO_NETWORK:
+      if (TryNextServer()) break;
       fullOffline();
-      RunLinkTextDialog(61296, 61297, "View Network Status", "");
+      ShowNetworkStatusBox(61296, 61297);
       break;
     default:
       break;
@@ -261,7 +345,7 @@ void LogInAfterListener() {
   BCOwner* owner = g_CurrentOwner;
   if (!owner) return;
   if (g_QuietReconnect || owner->m_savePassword || g_PasswordConfirmed) {
-    RequestLogin(g_MainWnd);
+    g_LoginCommandId = RequestLogin(g_MainWnd);
   } else {
     BCPasswordAnswer answer;
     mainwnd::ChangeModalCounter(1);
@@ -271,7 +355,7 @@ void LogInAfterListener() {
       owner->SetLoginPassword(answer.password);
       owner->m_savePasswordAsEntered = answer.savePassword;
       std::memset(answer.password, 0, sizeof answer.password);
-      RequestLogin(g_MainWnd);
+      g_LoginCommandId = RequestLogin(g_MainWnd);
     } else {
       std::fputs("zel: no password given: staying off-line\n", stderr);
       GoOffline(1, 0, 0);
@@ -283,7 +367,16 @@ void LogInAfterListener() {
 }
 
 void OnConnectionEvent(int code, LPARAM value) {
-  if (code == RESULT_DONE && value == 0) {
+  if (code == RESULT_DONE && value == 1) {
+    OnPasswordRefused();
+    return;
+  }
+  if (code == RESULT_DONE && value != 0) {
+    OnBusyAnswer();
+    return;
+  }
+  if (code == RESULT_DONE) {
+    g_LoginRetries = 0;
     if (g_UpdateMandatory) return;
     if (g_ReconnectDelay < 0) {
       platform::SRand(static_cast<unsigned>(PlatformTime()));
@@ -293,26 +386,29 @@ void OnConnectionEvent(int code, LPARAM value) {
       SendOnlineRequests();
     else
       g_ReconnectDelay *= 1000;
-    if (g_QuietReconnect) g_QuietReconnect = 0;
+    if (g_QuietReconnect) {
+      g_QuietReconnect = 0;
+      ShowConnectionLostNote(0);
+    }
     // The contact file given at start-up is read once the log-in is accepted.
     ReadPendingUinFile();
     return;
   }
-  if (code == RESULT_DONE) {
-    // Refused or busy: the password and retry steps come with the later
-    // core; until then the owner stays off-line and is told why.
-    std::fprintf(stderr, "zel: the server %s the log-in: staying off-line\n", value == 1 ? "refused" : "did not take");
-    GoOffline(1, 0, 0);
-    g_StayOffline = 1;
+  if (g_ConnectState != 1 && g_ConnectState != 2) return;
+  if (TryNextServer()) return;
+  if (g_QuietReconnect) {
+    ShowConnectionError(RESULT_CONNECTION_LOST);
     return;
   }
-  if (g_ConnectState == 1 || g_ConnectState == 2) {
-    if (code != RESULT_OFFLINE) {
-      std::fprintf(stderr, "zel: log-in failed (%d): staying off-line\n", code);
-      GoOffline(0, 0, 0);
-      g_StayOffline = 1;
-    }
-  }
+  if (code == RESULT_OFFLINE) return;
+  GoOffline(0, 0, 0);
+  g_StayOffline = 1;
+  if (code == RESULT_DATABASE_ERROR)
+    ShowNetworkStatusBox(61242, 61241);
+  else if (code == 106)
+    ShowNetworkStatusBox(61464, 61465);
+  else
+    ShowNetworkStatusBox(61296, 61297);
 }
 
 void SendOnlineRequests() {
@@ -349,6 +445,165 @@ void SendOnlineRequests() {
   g_Session->SendVisibleList();
 }
 
+void ShowConnectionError(int code) {
+  if (!IsOnlineOrConnecting()) return;
+  GoOffline(0, 0, 1);
+  const bool dialupLost = DialupLost();
+  bool quiet = false;
+  int answer = 0;
+  if (!dialupLost) {
+    if (code != RESULT_CONNECTION_LOST) {
+      ShowOfflineState();
+      CloseOwnerWindows({WK_AWAY_MESSAGE, WK_OCCUPIED_MESSAGE, WK_DND_MESSAGE});
+      g_StayOffline = 1;
+      ResetAfterDisconnect();
+      ShowErrorBoxOver(code);
+      g_StayOffline = 0;
+    } else if (NextReconnectAttempt()) {
+      quiet = true;
+    } else {
+      ShowOfflineState();
+      ResetAfterDisconnect();
+      int autoRetry = g_ReconnectAttempt != -1;
+      g_StayOffline = 1;
+      mainwnd::ChangeModalCounter(1);
+      answer = RunConnectionLostDialog(&autoRetry);
+      mainwnd::ChangeModalCounter(-1);
+      g_StayOffline = 0;
+      ResetReconnectCounter(autoRetry);
+    }
+    if (!g_MainWnd) return;
+  }
+  if (answer == 1) {
+    GoOnline(g_MainWnd, 0, 0);
+    return;
+  }
+  if (answer == 3) g_ReconnectCountdown = 300000;
+  if (quiet) {
+    if (g_ReconnectAttempt == 1) {
+      g_ReconnectCountdown = 1;
+      return;
+    }
+    SetReconnectDelay();
+  }
+  if (dialupLost && g_CurrentOwner && g_CurrentOwner->m_autoSleepMode) {
+    if (g_MainWnd) g_MainWnd->PostMessage(WM_AUTO_SLEEP, 0, 0);
+    g_StayOffline = 1;
+  }
+  ShowOfflineState();
+}
+
+void EnterSleepMode() {
+  BCOwner* owner = g_CurrentOwner;
+  if (!owner) return;
+  mainwnd::ChangeModalCounter(1);
+  const int warning = owner->m_warnings[WARN_AUTO_SLEEP];
+  const bool waiting = g_PendingEvents.GetCount() > 0;
+  bool go = true;
+  if (warning || waiting) {
+    int dontShowAgain = 0;
+    int choice = RunWarningDialog(61515, waiting ? 61516 : 61517, warning, &dontShowAgain);
+    if (choice != IDOK) {
+      g_StayOffline = 0;
+      go = false;
+    } else if (warning) {
+      owner->SaveAutoSleepWarning(!dontShowAgain);
+    }
+  }
+  if (go) {
+    char agent[MAX_PATH] = "";
+    if (GetAgentPathSetting(agent, sizeof agent) && agent[0] && StartAgentProgram(agent) > 32) mainwnd::ExitProgram();
+  }
+  mainwnd::ChangeModalCounter(-1);
+}
+
+void EnterRegisterState() {
+  g_ConnectState = 3;
+  mainwnd::ShowStatus(3);
+  GoOffline(0, 0, 0);
+  g_ReconnectCountdown = 0;
+  g_StayOffline = 1;
+}
+
+void CloseOwnerWindowKind(int kind) {
+  if (g_CurrentOwner) g_CurrentOwner->m_windows.CloseKind(kind);
+}
+
+void CloseChatModeWindow() { CloseOwnerWindowKind(WK_FFC_MESSAGE); }
+
+namespace {
+int g_dialupWatchMs = 0;
+}  // namespace
+
+void CheckMailAndNetwork(int tickMs) {
+  // The periodic mail check joins here with the mail client.
+  if (g_StayOffline || !g_CurrentOwner) return;
+  const bool dynamic = g_ConnectionType == CONNECTION_DYNAMIC;
+  bool watchDue = false;
+  if (dynamic) {
+    g_dialupWatchMs += tickMs;
+    if (g_dialupWatchMs >= 10000) {
+      g_dialupWatchMs = 0;
+      watchDue = true;
+    }
+  }
+  if (IsOnlineOrConnecting()) {
+    if (watchDue && GetDialupState() == DIALUP_LOST) {
+      GoOffline(1, 1, 0);
+      if (g_CurrentOwner->m_autoSleepMode) {
+        g_StayOffline = 1;
+        if (g_MainWnd) g_MainWnd->PostMessage(WM_AUTO_SLEEP, 0, 0);
+      } else {
+        g_StayOffline = 0;
+      }
+      return;
+    }
+    if (g_ReconnectDelay > 0) {
+      g_ReconnectDelay -= tickMs;
+      if (g_ReconnectDelay <= 0) {
+        g_ReconnectDelay = 0;
+        SendOnlineRequests();
+      }
+    }
+    return;
+  }
+  if (CountDownReconnectDelay(tickMs)) {
+    if (!DialupLost()) GoOnline(g_MainWnd, 0, 0);
+  } else if (watchDue && GetDialupState() == DIALUP_CONNECTED) {
+    GoOnline(g_MainWnd, 1, 0);
+  }
+}
+
+void OnLoginRefused(BCPacket* packet) {
+  BCOwner* owner = g_CurrentOwner;
+  if (!owner || !g_Session) return;
+  g_LoginRetries = 0;
+  owner->MoveCurrentServerTop();
+  DropDialupProbe();
+  if (g_Session->IsSessionReply(g_LoginRequestId)) g_ReconnectAttempt = 0;
+  int key = static_cast<short>(packet->m_requestId);
+  if (!g_PendingRequests.Contains(0, key)) return;
+  g_PendingRequests.PostTo(0, key, WM_LOGIN_REPLY, RESULT_DONE, 1);
+  g_PendingRequests.Drop(0, key);
+  if (packet->m_requestId == g_LoginCommandId) g_LoginCommandId = 0;
+  g_Session->SetLoginState(-1);
+  g_Session->ClearQuietAttempt();
+  if (owner->m_windows.HasKind(WK_REGISTRATION)) {
+    g_ConnectState = 3;
+    mainwnd::ShowStatus(3);
+  }
+}
+
+void OnServerBusy(BCPacket*) {
+  // Only the log-in in flight waits for this answer; the request number
+  // the server gives is not trusted to find it.
+  int key = static_cast<short>(g_LoginCommandId);
+  if (g_LoginCommandId == 0 || !g_PendingRequests.Contains(0, key)) return;
+  g_PendingRequests.PostTo(0, key, WM_LOGIN_REPLY, RESULT_DONE, 2);
+  g_PendingRequests.Drop(0, key);
+  g_LoginCommandId = 0;
+}
+
 void CompleteServerRequest(WORD requestId, UINT message, WPARAM wParam) {
   int key = static_cast<short>(requestId);
   g_PendingRequests.PostTo(0, key, message, wParam, static_cast<LPARAM>(requestId));
@@ -369,6 +624,7 @@ void OnLoginAccepted(BCPacket* packet) {
   if (!g_PendingRequests.Contains(0, key)) return;
   g_PendingRequests.PostTo(0, key, WM_LOGIN_REPLY, RESULT_DONE, 0);
   g_PendingRequests.Drop(0, key);
+  g_LoginCommandId = 0;
   if (!g_QuietReconnect) {
     bool choiceChanged = owner->m_savePasswordAsEntered != owner->m_savePassword;
     bool passwordChanged = CompareStrings(owner->m_loginPassword, owner->m_storedPassword) != 0;
@@ -386,11 +642,17 @@ void OnLoginAccepted(BCPacket* packet) {
     g_AnnouncementSerial = static_cast<WORD>(packet->ReadShort());
     g_ServerExternalsVersion = static_cast<WORD>(packet->ReadShort());
     g_ServerTextsVersion = static_cast<WORD>(packet->ReadShort());
+    // A time-out the server cannot mean (0, or beyond an hour) keeps the
+    // client's own.
     int timeout = static_cast<WORD>(packet->ReadShort());
-    if (timeout >= 1 && timeout <= 3600) g_RequestTimeout = timeout;
+    g_RequestTimeout = timeout >= 1 && timeout <= 3600 ? timeout : kDefaultRequestTimeout;
     g_ReconnectDelay = packet->ReadShort();
     for (int i = 0; i < 4; ++i) packet->ReadShort();
     g_ServerRandomGroupsVersion = packet->IsEof() ? 0 : static_cast<WORD>(packet->ReadShort());
+    // The last byte asks for the browser to be run at the next start
+    // unless it carries 200.
+    if (!packet->IsEof() && packet->ReadByte() != 200)
+      RegWriteBoolAt(HKEY_CURRENT_USER, kAgentKey, "", "Run Browser", 1);
   } catch (const ZCException&) {
     // A reply cut short keeps what it gave.
   }
@@ -427,6 +689,17 @@ bool DispatchServerPacket(BCPacket* packet) {
     case CMD_LOGIN_ACCEPTED:
       OnLoginAccepted(packet);
       break;
+    // -- connection and server configuration --
+    case CMD_LOGIN_REFUSED: OnLoginRefused(packet); break;
+    case CMD_SERVER_BUSY: OnServerBusy(packet); break;
+    case CMD_GO_AWAY:
+      if (g_CurrentOwner && packet->m_uin == g_CurrentOwner->m_number) ShowConnectionError(RESULT_CONNECTION_LOST);
+      break;
+    case CMD_CONNECTION_ENDED: ShowConnectionError(RESULT_CONNECTION_LOST); break;
+    case CMD_SERVER_CONFIG: OnServerConfigEvent(packet); break;
+    case CMD_UPDATE_OFFER: OpenUpdateDownload(packet); break;
+    case CMD_REDIRECT: OnServerRedirect(packet); break;
+    case CMD_ANNOUNCEMENT: OnAnnouncement(packet); break;
     // -- session events --
     case 50: OnVerifyUinReply(packet, 0); break;
     case 60: OnVerifyUinReply(packet, 1); break;
@@ -469,6 +742,15 @@ void OnServerEvent(WORD code, LPARAM value) {
     case SESSION_EVT_PROXY_ADDRESS:
       g_SocksProxyAddress = static_cast<DWORD>(value);
       return;
+    case SESSION_EVT_CONNECTION_LOST:
+      // A log-in in flight learns of it through its own command.
+      if (!g_Session || g_Session->GetLoginState() == 0) return;
+      if (g_CurrentOwner && g_CurrentOwner->m_windows.HasKind(WK_REGISTRATION)) return;
+      ShowConnectionError(RESULT_CONNECTION_LOST);
+      return;
+    case SESSION_EVT_MAX_SERIAL:
+      ShowConnectionError(RESULT_CONNECTION_LOST);
+      return;
     case SESSION_EVT_READY:
       packet = reinterpret_cast<BCPacket*>(value);
       if (packet) OnSessionReady(packet);
@@ -487,9 +769,6 @@ void OnServerEvent(WORD code, LPARAM value) {
       if (packet) OnServerAck(packet);
       break;
     default:
-      // Lost connections and the other events come with the later core.
-      if (code == SESSION_EVT_CONNECTION_LOST || code == SESSION_EVT_MAX_SERIAL) return;
-      packet = nullptr;
       break;
   }
   delete packet;

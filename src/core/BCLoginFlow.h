@@ -23,6 +23,21 @@ constexpr int RESULT_OFFLINE = 104;
 constexpr int RESULT_REGISTER_FAILED = 130;
 constexpr int RESULT_CONNECTION_LOST = 110;
 
+enum : UINT {
+  WM_AUTO_SLEEP = WM_USER + 92,
+};
+
+// Owner windows that the connection steps open or close.
+constexpr int WK_AWAY_MESSAGE = 2019;
+constexpr int WK_FFC_MESSAGE = 2020;
+constexpr int WK_OCCUPIED_MESSAGE = 2026;
+constexpr int WK_DND_MESSAGE = 2027;
+constexpr int WK_INVISIBLE_NOTE = 2041;
+constexpr int WK_CONNECTION_LOST_NOTE = 2044;
+
+// Consecutive busy answers after which the log-in gives up.
+constexpr int kMaxBusyAnswers = 4;
+
 // Connection globals.
 extern int g_ConnectState;  // 0 off-line, 1 on-line, 2 connecting, 3 registration
 extern WORD g_LoginRequestId;
@@ -38,6 +53,9 @@ extern int g_TwelveHourMs;
 extern int g_RequestTimeout;
 extern int g_PendingListReplies;
 extern int g_PeerManagerStarted;
+// The request number of the log-in command in flight (0: none); only its
+// waiting window takes the server's busy answer.
+extern WORD g_LoginCommandId;
 
 int SessionIsConnected();
 int IsOnlineOrConnecting();
@@ -49,6 +67,17 @@ void StartPeerListener(CWnd* window);
 void LogInAfterListener();
 void OnConnectionEvent(int code, LPARAM value);
 void SendOnlineRequests();
+void ShowConnectionError(int code);
+void EnterSleepMode();
+void EnterRegisterState();
+void CloseOwnerWindowKind(int kind);
+void CloseChatModeWindow();
+// The network half of the main window's periodic check: the dial-up
+// watch, the delayed log-in requests and the reconnection countdown.
+void CheckMailAndNetwork(int tickMs);
+// The server's log-in answers.
+void OnLoginRefused(BCPacket* packet);
+void OnServerBusy(BCPacket* packet);
 
 // Session events and the pending-request completion.
 void OnServerEvent(WORD code, LPARAM value);

@@ -121,6 +121,7 @@ BEGIN_MESSAGE_MAP(BCMainWnd, CWnd)
   ON_MESSAGE(WM_SESSION_EVENT, OnSessionEvent)
   ON_MESSAGE(WM_LOGIN_REPLY, OnConnectionEvent)
   ON_MESSAGE(WM_REQUEST_FAILED, OnConnectionEvent)
+  ON_MESSAGE(WM_AUTO_SLEEP, OnAutoSleep)
   ON_COMMAND(kShowRunningCommand, OnShowRunning)
   ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
   ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
@@ -247,6 +248,7 @@ void BCMainWnd::OnTimer(UINT_PTR id) {
     // steps; the pending-request time-out and the blink phase run now.
     CheckPendingRequests(static_cast<int>(kMainTimerMs));
     ToggleBlinkPhase();
+    CheckMailAndNetwork(kMainTimerMs);
   }
 }
 
@@ -274,6 +276,11 @@ LRESULT BCMainWnd::OnSessionEvent(WPARAM wParam, LPARAM) {
 
 LRESULT BCMainWnd::OnConnectionEvent(WPARAM wParam, LPARAM lParam) {
   ::OnConnectionEvent(static_cast<int>(wParam), lParam);
+  return 1;
+}
+
+LRESULT BCMainWnd::OnAutoSleep(WPARAM, LPARAM) {
+  EnterSleepMode();
   return 1;
 }
 

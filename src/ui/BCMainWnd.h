@@ -81,6 +81,7 @@ class BCMainWnd : public CWnd {
   afx_msg LRESULT OnPeerEvent(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSessionEvent(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnConnectionEvent(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnAutoSleep(WPARAM wParam, LPARAM lParam);
   afx_msg void OnShowRunning();
   afx_msg LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnQueryEndSession(WPARAM wParam, LPARAM lParam);
