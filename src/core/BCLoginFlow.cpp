@@ -74,6 +74,8 @@ void CloseOwnerWindows(std::initializer_list<int> kinds) {
 
 int StatusClassOf(DWORD flags) { return GetStatusClass(flags); }
 
+bool HasMore(BCPacket* packet) { return packet->Tell() < packet->GetSize(); }
+
 void ShowErrorBoxOver(int code) {
   mainwnd::ChangeModalCounter(1);
   ShowErrorBox(code);
@@ -345,7 +347,7 @@ void LogInAfterListener() {
   BCOwner* owner = g_CurrentOwner;
   if (!owner) return;
   if (g_QuietReconnect || owner->m_savePassword || g_PasswordConfirmed) {
-    g_LoginCommandId = RequestLogin(g_MainWnd);
+    RequestLogin(g_MainWnd);
   } else {
     BCPasswordAnswer answer;
     mainwnd::ChangeModalCounter(1);
@@ -355,7 +357,7 @@ void LogInAfterListener() {
       owner->SetLoginPassword(answer.password);
       owner->m_savePasswordAsEntered = answer.savePassword;
       std::memset(answer.password, 0, sizeof answer.password);
-      g_LoginCommandId = RequestLogin(g_MainWnd);
+      RequestLogin(g_MainWnd);
     } else {
       std::fputs("zel: no password given: staying off-line\n", stderr);
       GoOffline(1, 0, 0);
@@ -394,13 +396,15 @@ void OnConnectionEvent(int code, LPARAM value) {
     ReadPendingUinFile();
     return;
   }
-  if (g_ConnectState != 1 && g_ConnectState != 2) return;
+  // A failure that arrives after the session was left ends nothing more;
+  // nor does 104, which only says that the client itself went off-line (a
+  // new attempt may already be under way when it arrives).
+  if (!IsOnlineOrConnecting() || code == RESULT_OFFLINE) return;
   if (TryNextServer()) return;
   if (g_QuietReconnect) {
     ShowConnectionError(RESULT_CONNECTION_LOST);
     return;
   }
-  if (code == RESULT_OFFLINE) return;
   GoOffline(0, 0, 0);
   g_StayOffline = 1;
   if (code == RESULT_DATABASE_ERROR)
@@ -648,10 +652,10 @@ void OnLoginAccepted(BCPacket* packet) {
     g_RequestTimeout = timeout >= 1 && timeout <= 3600 ? timeout : kDefaultRequestTimeout;
     g_ReconnectDelay = packet->ReadShort();
     for (int i = 0; i < 4; ++i) packet->ReadShort();
-    g_ServerRandomGroupsVersion = packet->IsEof() ? 0 : static_cast<WORD>(packet->ReadShort());
+    g_ServerRandomGroupsVersion = HasMore(packet) ? static_cast<WORD>(packet->ReadShort()) : 0;
     // The last byte asks for the browser to be run at the next start
     // unless it carries 200.
-    if (!packet->IsEof() && packet->ReadByte() != 200)
+    if (HasMore(packet) && packet->ReadByte() != 200)
       RegWriteBoolAt(HKEY_CURRENT_USER, kAgentKey, "", "Run Browser", 1);
   } catch (const ZCException&) {
     // A reply cut short keeps what it gave.

@@ -140,7 +140,11 @@ WORD ResendNewUser(DWORD number, WORD requestId) {
   return g_Session->ResendNewUser(number, requestId);
 }
 
-WORD RequestLogin(CWnd* window) { return g_Session ? Server(window, g_Session->Login(g_QuietReconnect), 1000) : 0; }
+WORD RequestLogin(CWnd* window) {
+  if (!g_Session) return 0;
+  g_LoginCommandId = g_Session->Login(g_QuietReconnect);  // the one request a busy answer reaches
+  return Server(window, g_LoginCommandId, 1000);
+}
 
 // ---- peer requests -------------------------------------------------------------------
 

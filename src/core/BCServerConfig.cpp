@@ -397,7 +397,7 @@ void OnAnnouncement(BCPacket* packet) {
     message = ReadText(packet, kMaxTip - 1);
     linkName = ReadText(packet, kMaxTip - 1);
     link = ReadText(packet, kMaxTip - 1);
-    if (!packet->IsEof()) {
+    if (packet->Tell() < packet->GetSize()) {
       date = ReadText(packet, kMaxTip - 1);
       dated = true;
     }

@@ -42,7 +42,7 @@ LRESULT SessionSink::OnRequest(WPARAM code, LPARAM lParam) {
     delete packet;
     return 0;
   }
-  CommandSeen seen{packet->m_command, {}};
+  CommandSeen seen{packet->m_command, {}, packet->m_sequence};
   seen.data.assign(packet->GetBuffer(), packet->GetBuffer() + packet->Tell());
   commands.push_back(seen);
   delete packet;

@@ -29,6 +29,7 @@ struct NoticeSeen {
 struct CommandSeen {
   WORD command;
   std::vector<BYTE> data;
+  WORD sequence = 0;  // the session's keep-commands word for a log-in
   DWORD Dword(size_t at) const;
   WORD Word(size_t at) const;
 };

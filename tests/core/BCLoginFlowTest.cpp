@@ -1,0 +1,467 @@
+// The log-in flow with the server's side played by the test: the answers to
+// the log-in, the reconnection after a lost connection, going off-line and
+// the requests that follow a log-in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/BCContactList.h"
+#include "core/BCController.h"
+#include "core/BCLoginFlow.h"
+#include "core/BCServerConfig.h"
+#include "core/LoginFixture.h"
+#include "data/BCContact.h"
+#include "data/BCOwner.h"
+#include "data/BCPrefs.h"
+#include "data/BCRegKey.h"
+#include "data/BCUtil.h"
+#include "net/BCServerSession.h"
+#include "net/BCSessionCodes.h"
+#include "platform/kernel/WinClock.h"
+#include "ui/BCMainWnd.h"
+
+using coretest::AcceptBody;
+using coretest::LoginFixture;
+using coretest::LoginWindows;
+using coretest::WaitingWindow;
+
+namespace {
+
+constexpr WORD kNoAnswer = 0;
+constexpr WORD kUnreachable = 102;
+
+struct LoginRow {
+  const char* name;
+  bool savedPassword;
+  int servers;
+  std::vector<int> dialogAnswers;
+  std::vector<std::string> typed;
+  std::vector<WORD> answers;  // per attempt: 90, 100, 250, 102 (unreachable) or 0 (none)
+  // Expected.
+  std::vector<std::string> passwords;  // of the log-in commands, in order
+  int state;
+  int stayOffline;
+  std::vector<int> boxes;  // message box text ids
+  std::vector<std::pair<int, int>> linkBoxes;
+  int dialogs;
+};
+
+void PrintTo(const LoginRow& row, std::ostream* out) { *out << row.name; }
+
+const LoginRow kLoginRows[] = {
+    {"NoStoredPasswordAsksAndSendsWhatWasTyped", false, 1, {IDOK}, {"typed1"}, {90}, {"typed1"}, 1, 0, {}, {}, 1},
+    {"NoStoredPasswordAndCancelStaysOffLine", false, 1, {IDCANCEL}, {}, {kNoAnswer}, {}, 0, 1, {}, {}, 1},
+    {"RefusedPasswordAsksAgainAndLogsInAnew", true, 1, {IDOK}, {"second"}, {100, 90}, {"pw", "second"}, 1, 0, {}, {},
+     1},
+    {"RefusedPasswordAndCancelStaysOffLine", true, 1, {IDCANCEL}, {}, {100}, {"pw"}, 0, 1, {}, {}, 1},
+    {"FourthBusyAnswerShowsError130AndStaysOffLine", true, 1, {}, {}, {250, 250, 250, 250},
+     {"pw", "pw", "pw", "pw"}, 0, 1, {61247}, {}, 0},
+    {"ThreeBusyAnswersThenAccepted", true, 1, {}, {}, {250, 250, 250, 90}, {"pw", "pw", "pw", "pw"}, 1, 0, {}, {}, 0},
+    {"UnreachableTriesTheNextServerThenShowsNetworkStatus", true, 2, {}, {}, {kUnreachable, kUnreachable}, {}, 0, 1,
+     {}, {{61296, 61297}}, 0},
+    {"UnreachableFirstServerAndTheSecondAnswers", true, 2, {}, {}, {kUnreachable, 90}, {"pw"}, 1, 0, {}, {}, 0},
+};
+
+class LoginOutcomeTest : public LoginFixture, public ::testing::WithParamInterface<LoginRow> {};
+
+}  // namespace
+
+TEST_P(LoginOutcomeTest, Table) {
+  const LoginRow& row = GetParam();
+  std::vector<int> ports;
+  for (int i = 0; i < row.servers; ++i) ports.push_back(4000 + i);
+  BCOwner* owner = MakeLoginOwner(1001, "pw", ports);
+  owner->m_savePassword = row.savedPassword ? 1 : 0;
+  LoginWindows::passwordAnswers = row.dialogAnswers;
+  LoginWindows::typedPasswords = row.typed;
+
+  GoOnline(g_MainWnd, 1, 0);
+  for (WORD answer : row.answers) {
+    ASSERT_TRUE(TickUntilConnect()) << "no new attempt before answer " << answer;
+    if (answer == kUnreachable) {
+      ConnectFailed();
+      continue;
+    }
+    Ready();
+    ListenerUp();
+    if (answer == kNoAnswer) continue;
+    ASSERT_NE(g_LoginCommandId, 0) << "no log-in in flight before answer " << answer;
+    if (answer == 90)
+      Accept();
+    else
+      Answer(answer);
+  }
+  EXPECT_EQ(LoginPasswords(), row.passwords);
+  EXPECT_EQ(g_ConnectState, row.state);
+  EXPECT_EQ(MainStatus(), row.state);
+  EXPECT_EQ(g_StayOffline, row.stayOffline);
+  EXPECT_EQ(LoginWindows::messageBoxes, row.boxes);
+  EXPECT_EQ(LoginWindows::linkBoxes, row.linkBoxes);
+  EXPECT_EQ(static_cast<int>(LoginWindows::passwordDialogs.size()), row.dialogs);
+  if (row.state == 0) {
+    EXPECT_EQ(Ticks(20), 0) << "an attempt that ended stays ended";
+  }
+  if (!row.linkBoxes.empty()) {
+    EXPECT_EQ(LoginWindows::links.back(), "View Network Status|");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Login, LoginOutcomeTest, ::testing::ValuesIn(kLoginRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a lost connection ----------------------------------------------------------
+
+namespace {
+
+class ConnectionLostTest : public LoginFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  void LogIn() {
+    MakeLoginOwner(1001, "pw");
+    GoOnline(g_MainWnd, 1, 0);
+    Ready();
+    ListenerUp();
+    Accept();
+    ASSERT_EQ(g_ConnectState, 1);
+  }
+  // One quiet attempt that the silent server lets fail.
+  void FailedAttempt() {
+    ASSERT_TRUE(TickUntilConnect(300));
+    Ready();
+    ListenerUp();
+    ASSERT_NE(g_LoginCommandId, 0);
+    FailLogin(SESSION_EVT_COMMAND_FAILED);
+  }
+};
+
+}  // namespace
+
+TEST_P(ConnectionLostTest, QuietRetriesOnTheCountersDelaysThenTheDialog) {
+  const int answer = GetParam();
+  LogIn();
+  LoginWindows::lostDialogAnswers = {answer};
+  OnServerEvent(SESSION_EVT_CONNECTION_LOST, 0);
+  Pump();
+  std::vector<int> delays{g_ReconnectCountdown};
+  while (LoginWindows::lostDialogs == 0 && delays.size() < 60) {
+    FailedAttempt();
+    if (LoginWindows::lostDialogs == 0) delays.push_back(g_ReconnectCountdown);
+  }
+  std::vector<int> expected{1};
+  expected.insert(expected.end(), 8, 10000);
+  expected.insert(expected.end(), 40, 120000);
+  EXPECT_EQ(delays, expected);
+  ASSERT_EQ(LoginWindows::lostDialogs, 1);
+  EXPECT_TRUE(LoginPasswords().size() == 50u) << LoginPasswords().size();
+  switch (answer) {
+    case 1:
+      EXPECT_TRUE(IsOnlineOrConnecting()) << "reconnects at once";
+      break;
+    case 3:
+      EXPECT_EQ(g_ReconnectCountdown, 300000);
+      EXPECT_EQ(Ticks(599), 0);
+      EXPECT_EQ(Ticks(1), 1) << "five minutes later";
+      break;
+    default:
+      EXPECT_EQ(Ticks(1000), 0) << "closed: no reconnection";
+      EXPECT_EQ(g_ConnectState, 0);
+      EXPECT_EQ(MainStatus(), 0);
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ConnectionLostTest, ::testing::Values(1, 3, 0),
+                         [](const auto& info) { return "Answer" + std::to_string(info.param); });
+
+TEST_F(ConnectionLostTest, ServerBackGivesAQuietLogInThatKeepsTheCommands) {
+  LogIn();
+  const size_t storedBefore = Commands(1100).size();
+  const size_t listsBefore = Commands(1030).size();
+  LoginWindows::statuses.clear();
+  OnServerEvent(SESSION_EVT_CONNECTION_LOST, 0);
+  Pump();
+  ASSERT_TRUE(TickUntilConnect(2));
+  EXPECT_EQ(g_Session->IsQuietAttempt(), 1) << "the first attempt is a quiet one";
+  Ready();
+  ListenerUp();
+  auto logins = Commands(CMD_LOGIN);
+  ASSERT_EQ(logins.size(), 2u);
+  EXPECT_EQ(logins.back().sequence, 1) << "the session keeps its commands";
+  Accept();
+  EXPECT_EQ(g_ConnectState, 1);
+  EXPECT_EQ(g_QuietReconnect, 0);
+  EXPECT_EQ(g_Session->IsQuietAttempt(), 0);
+  EXPECT_TRUE(LoginWindows::passwordDialogs.empty());
+  EXPECT_EQ(Commands(1100).size(), storedBefore) << "no stored events asked for again";
+  EXPECT_EQ(Commands(1030).size(), listsBefore + 1) << "the contact list goes again";
+  for (int code : LoginWindows::statuses) EXPECT_NE(code, 2) << "a quiet attempt shows no connecting";
+  EXPECT_EQ(LoginWindows::lostNotes.back(), 0) << "the connection-lost note closes";
+}
+
+// ---- going off-line -----------------------------------------------------------------
+
+namespace {
+
+class LoginFlowTest : public LoginFixture {
+ protected:
+  void LogIn(std::vector<BYTE> body = AcceptBody(0, 0, 0, 0, 120, 0)) {
+    if (!g_CurrentOwner) MakeLoginOwner(1001, "pw");
+    GoOnline(g_MainWnd, 1, 0);
+    Ready();
+    ListenerUp();
+    Answer(90, body);
+  }
+};
+
+}  // namespace
+
+TEST_F(LoginFlowTest, GoingOffLineFailsEveryPendingServerRequestWith104) {
+  LogIn();
+  WaitingWindow search, details, peer;
+  g_PendingRequests.Add(&search, 0, 17, 0);
+  g_PendingRequests.Add(&details, 0, 18, 0);
+  g_PendingRequests.Add(&peer, 2002, -5, 0);
+  GoOffline(0, 0, 0);
+  Pump();
+  ASSERT_EQ(search.notes.size(), 1u);
+  EXPECT_EQ(search.notes[0].message, static_cast<UINT>(WM_REQUEST_FAILED));
+  EXPECT_EQ(search.notes[0].wParam, static_cast<WPARAM>(RESULT_OFFLINE));
+  EXPECT_EQ(search.notes[0].lParam, 17);
+  ASSERT_EQ(details.notes.size(), 1u);
+  EXPECT_EQ(details.notes[0].lParam, 18);
+  EXPECT_TRUE(peer.notes.empty()) << "a direct request waits for its peer";
+  EXPECT_FALSE(g_PendingRequests.Contains(0, 17));
+  EXPECT_FALSE(g_PendingRequests.Contains(0, 18));
+  EXPECT_TRUE(g_PendingRequests.Contains(2002, -5));
+  // A full stop fails the rest too and empties the table.
+  GoOnline(g_MainWnd, 1, 0);
+  GoOffline(1, 0, 0);
+  Pump();
+  EXPECT_EQ(peer.notes.size(), 1u);
+  EXPECT_EQ(g_PendingRequests.GetCount(), 0);
+  EXPECT_EQ(g_StayOffline, 1);
+}
+
+TEST_F(LoginFlowTest, BusyAnswerReachesTheLogInOnly) {
+  MakeLoginOwner(1001, "pw");
+  WaitingWindow other;
+  GoOnline(g_MainWnd, 1, 0);
+  Ready();
+  // Another request is pending before the log-in, first in the table and
+  // under the number the busy answer carries.
+  g_PendingRequests.Add(&other, 0, 9, 0);
+  ListenerUp();
+  const WORD login = g_LoginCommandId;
+  ASSERT_NE(login, 0);
+  auto loginReplies = [&] {
+    int n = 0;
+    for (const auto& note : other.notes) n += note.message == WM_LOGIN_REPLY;
+    return n;
+  };
+  Answer(250, {}, 9);
+  EXPECT_EQ(loginReplies(), 0);
+  EXPECT_EQ(g_LoginRetries, 1) << "the busy answer reached the log-in";
+  // The quiet retry went off-line: the other request failed with 104.
+  ASSERT_EQ(other.notes.size(), 1u);
+  EXPECT_EQ(other.notes[0].wParam, static_cast<WPARAM>(RESULT_OFFLINE));
+  // With no log-in in flight a busy answer reaches nobody.
+  g_PendingRequests.Add(&other, 0, 9, 0);
+  Answer(250, {}, 9);
+  EXPECT_EQ(loginReplies(), 0);
+  EXPECT_EQ(g_LoginRetries, 1);
+}
+
+namespace {
+
+struct TimeoutRow {
+  WORD given;
+  int kept;
+};
+
+class RequestTimeoutTest : public LoginFlowTest, public ::testing::WithParamInterface<TimeoutRow> {};
+
+}  // namespace
+
+TEST_P(RequestTimeoutTest, OutsideOneToAnHourKeeps120) {
+  g_RequestTimeout = 300;  // from an earlier log-in
+  LogIn(AcceptBody(0, 0, 0, 0, GetParam().given, 0));
+  EXPECT_EQ(g_ConnectState, 1);
+  EXPECT_EQ(g_RequestTimeout, GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timeouts, RequestTimeoutTest,
+                         ::testing::Values(TimeoutRow{0, 120}, TimeoutRow{1, 1}, TimeoutRow{60, 60},
+                                           TimeoutRow{3600, 3600}, TimeoutRow{3601, 120}, TimeoutRow{65535, 120}));
+
+TEST_F(LoginFlowTest, ServerDelayPutsOffTheRequestsThatFollow) {
+  LogIn(AcceptBody(0, 0, 0, 0, 120, 3));
+  EXPECT_TRUE(Commands(1100).empty());
+  EXPECT_EQ(g_ReconnectDelay, 3000);
+  Ticks(5);
+  EXPECT_TRUE(Commands(1100).empty());
+  Ticks(1);
+  EXPECT_EQ(Commands(1100).size(), 1u) << "after six ticks of 500 ms";
+}
+
+TEST_F(LoginFlowTest, NegativeDelayIsARandomWaitUpToItsSize) {
+  LogIn(AcceptBody(0, 0, 0, 0, 120, -30));
+  EXPECT_GE(g_ReconnectDelay, 0);
+  EXPECT_LE(g_ReconnectDelay, 30000);
+  EXPECT_EQ(g_ReconnectDelay % 1000, 0);
+}
+
+namespace {
+
+struct LastByteRow {
+  int lastByte;
+  bool runBrowser;
+};
+
+class LastByteTest : public LoginFlowTest, public ::testing::WithParamInterface<LastByteRow> {};
+
+}  // namespace
+
+TEST_P(LastByteTest, AnythingBut200AsksForTheBrowser) {
+  LogIn(AcceptBody(0, 0, 0, 0, 120, 0, 7, GetParam().lastByte));
+  EXPECT_EQ(g_ConnectState, 1);
+  EXPECT_EQ(g_ServerRandomGroupsVersion, 7);
+  int run = 0;
+  bool stored = RegReadBoolAt(HKEY_CURRENT_USER, kAgentKey, "", "Run Browser", &run);
+  EXPECT_EQ(stored && run, GetParam().runBrowser);
+}
+
+INSTANTIATE_TEST_SUITE_P(LastByte, LastByteTest,
+                         ::testing::Values(LastByteRow{-1, false}, LastByteRow{200, false}, LastByteRow{0, true},
+                                           LastByteRow{7, true}));
+
+namespace {
+
+struct FailureRow {
+  int code;
+  std::pair<int, int> box;
+};
+
+class LoginFailureTest : public LoginFlowTest, public ::testing::WithParamInterface<FailureRow> {};
+
+}  // namespace
+
+TEST_P(LoginFailureTest, LastServerFailingShowsItsBox) {
+  MakeLoginOwner(1001, "pw");
+  GoOnline(g_MainWnd, 1, 0);
+  Ready();
+  ListenerUp();
+  FailLogin(SESSION_EVT_COMMAND_FAILED);  // 110: all servers tried, never on-line
+  // The failure reaches the log-in's window with the code.
+  ASSERT_EQ(LoginWindows::linkBoxes.size(), 1u);
+  EXPECT_EQ(LoginWindows::linkBoxes[0], (std::pair<int, int>{61296, 61297}));
+  // Any other failure code of a log-in in progress.
+  LoginWindows::linkBoxes.clear();
+  g_StayOffline = 0;
+  GoOnline(g_MainWnd, 1, 0);
+  Ready();
+  ListenerUp();
+  m_main->SendMessage(WM_LOGIN_REPLY, GetParam().code, 0);
+  Pump();
+  if (GetParam().code == RESULT_OFFLINE) {
+    EXPECT_TRUE(LoginWindows::linkBoxes.empty());
+  } else {
+    ASSERT_EQ(LoginWindows::linkBoxes.size(), 1u);
+    EXPECT_EQ(LoginWindows::linkBoxes[0], GetParam().box);
+    EXPECT_EQ(g_StayOffline, 1);
+    EXPECT_EQ(g_ConnectState, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, LoginFailureTest,
+                         ::testing::Values(FailureRow{125, {61242, 61241}}, FailureRow{106, {61464, 61465}},
+                                           FailureRow{126, {61296, 61297}}, FailureRow{104, {0, 0}}));
+
+TEST_F(LoginFlowTest, SocksPasswordRefusedEndsOffLineWithItsBoxAndNoLoop) {
+  MakeLoginOwner(1001, "pw");
+  GoOnline(g_MainWnd, 1, 0);
+  OnServerEvent(SESSION_EVT_SOCKS_AUTH_FAILED, g_LoginRequestId);
+  Pump();
+  EXPECT_EQ(LoginWindows::messageBoxes, std::vector<int>{61381});
+  EXPECT_EQ(g_ConnectState, 0);
+  EXPECT_EQ(g_StayOffline, 1);
+  EXPECT_EQ(Ticks(400), 0);
+}
+
+// ---- the requests after a log-in ---------------------------------------------------------
+
+namespace {
+
+struct OnlineRow {
+  const char* name;
+  int msgVersion, serverSerial;          // announcements
+  int autoUpdate;
+  int groups, serverGroups;              // random groups
+  int tips, serverTips;                  // tips
+  int externals, serverExternals;
+  int servers, serverServers;
+  bool statsDue;
+  int registration;
+  int contacts;
+  std::vector<WORD> expected;            // commands after the log-in, up to the lists
+  std::vector<DWORD> values;             // the dword each catch-up carries, in order
+};
+
+void PrintTo(const OnlineRow& row, std::ostream* out) { *out << row.name; }
+
+const OnlineRow kOnlineRows[] = {
+    {"UpToDate", 25, 25, 1, 3, 3, 4, 4, 5, 5, 6, 6, false, 3, 1, {1100, 1030}, {}},
+    {"AnnouncementsAtMostTenBack", 0, 25, 1, 3, 3, 4, 4, 5, 5, 6, 6, false, 3, 1, {1100, 1270, 1030}, {15}},
+    {"AnnouncementsFromTheOwnersSerial", 20, 25, 1, 3, 3, 4, 4, 5, 5, 6, 6, false, 3, 1, {1100, 1270, 1030}, {20}},
+    {"EveryListBehind", 25, 25, 1, 1, 3, 2, 4, 3, 5, 4, 6, false, 3, 1, {1100, 1600, 1230, 1220, 1210, 1030},
+     {1, 2, 3, 4}},
+    {"NoCatchUpsWithoutAutoUpdate", 25, 25, 0, 1, 3, 2, 4, 3, 5, 4, 6, false, 3, 1, {1100, 1030}, {}},
+    {"StatisticsOncePerDay", 25, 25, 1, 3, 3, 4, 4, 5, 5, 6, 6, true, 3, 1, {1100, 1330, 1030}, {}},
+    {"BasicInfoInRegistrationState1", 25, 25, 1, 3, 3, 4, 4, 5, 5, 6, 6, false, 1, 1, {1100, 1190, 1030}, {}},
+    {"DetailsInRegistrationState2", 25, 25, 1, 3, 3, 4, 4, 5, 5, 6, 6, false, 2, 1, {1100, 1200, 1030}, {}},
+    {"ContactListInPacketsOfAHundred", 25, 25, 1, 3, 3, 4, 4, 5, 5, 6, 6, false, 3, 250, {1100, 1030, 1030, 1030},
+     {}},
+};
+
+class OnlineRequestsTest : public LoginFlowTest, public ::testing::WithParamInterface<OnlineRow> {};
+
+}  // namespace
+
+TEST_P(OnlineRequestsTest, InTheServersOrder) {
+  const OnlineRow& row = GetParam();
+  BCOwner* owner = MakeLoginOwner(1001, "pw");
+  owner->m_serverMsgVersion = row.msgVersion;
+  owner->m_autoUpdate = row.autoUpdate;
+  owner->m_randomGroupsVersion = row.groups;
+  g_TipVersion = row.tips;
+  owner->m_externalsVersion = row.externals;
+  owner->m_serversVersion = row.servers;
+  owner->m_statsStart = static_cast<std::int32_t>(PlatformTime()) - (row.statsDue ? 90000 : 10);
+  for (int i = 0; i < row.contacts; ++i) AddListed(5000 + i, 2);
+  owner->m_registrationState = static_cast<BYTE>(row.registration);
+  LogIn(AcceptBody(static_cast<WORD>(row.serverServers), static_cast<WORD>(row.serverSerial),
+                   static_cast<WORD>(row.serverExternals), static_cast<WORD>(row.serverTips), 120, 0,
+                   row.serverGroups));
+  ASSERT_EQ(g_ConnectState, 1);
+  std::vector<WORD> after;
+  std::vector<DWORD> values;
+  for (const auto& c : m_sink.commands) {
+    if (c.command == 1340) continue;  // the contacts added above
+    after.push_back(c.command);
+    if (c.command == 1270 || c.command == 1230 || c.command == 1220 || c.command == 1210) values.push_back(c.Dword(0));
+    if (c.command == 1600) {
+      EXPECT_EQ(c.Word(0), 100);
+      values.push_back(c.Dword(2));
+    }
+  }
+  // Only what follows the log-in.
+  auto login = std::find(after.begin(), after.end(), static_cast<WORD>(CMD_LOGIN));
+  ASSERT_NE(login, after.end());
+  after.erase(after.begin(), login + 1);
+  EXPECT_EQ(after, row.expected);
+  EXPECT_EQ(values, row.values);
+  EXPECT_EQ(g_PendingListReplies, (row.contacts + 99) / 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OnlineRequestsTest, ::testing::ValuesIn(kOnlineRows),
+                         [](const auto& info) { return std::string(info.param.name); });
