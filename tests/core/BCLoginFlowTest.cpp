@@ -11,6 +11,7 @@
 #include "core/BCController.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCServerConfig.h"
+#include "core/EventWindows.h"
 #include "core/LoginFixture.h"
 #include "data/BCContact.h"
 #include "data/BCOwner.h"
@@ -224,13 +225,13 @@ TEST_F(LoginFlowTest, GoingOffLineFailsEveryPendingServerRequestWith104) {
   g_PendingRequests.Add(&peer, 2002, -5, 0);
   GoOffline(0, 0, 0);
   Pump();
-  ASSERT_EQ(search.notes.size(), 1u);
-  EXPECT_EQ(search.notes[0].message, static_cast<UINT>(WM_REQUEST_FAILED));
-  EXPECT_EQ(search.notes[0].wParam, static_cast<WPARAM>(RESULT_OFFLINE));
-  EXPECT_EQ(search.notes[0].lParam, 17);
-  ASSERT_EQ(details.notes.size(), 1u);
-  EXPECT_EQ(details.notes[0].lParam, 18);
-  EXPECT_TRUE(peer.notes.empty()) << "a direct request waits for its peer";
+  ASSERT_EQ(search.seen.size(), 1u);
+  EXPECT_EQ(search.seen[0].message, static_cast<UINT>(WM_REQUEST_FAILED));
+  EXPECT_EQ(search.seen[0].wParam, static_cast<WPARAM>(RESULT_OFFLINE));
+  EXPECT_EQ(search.seen[0].lParam, 17);
+  ASSERT_EQ(details.seen.size(), 1u);
+  EXPECT_EQ(details.seen[0].lParam, 18);
+  EXPECT_TRUE(peer.seen.empty()) << "a direct request waits for its peer";
   EXPECT_FALSE(g_PendingRequests.Contains(0, 17));
   EXPECT_FALSE(g_PendingRequests.Contains(0, 18));
   EXPECT_TRUE(g_PendingRequests.Contains(2002, -5));
@@ -238,7 +239,7 @@ TEST_F(LoginFlowTest, GoingOffLineFailsEveryPendingServerRequestWith104) {
   GoOnline(g_MainWnd, 1, 0);
   GoOffline(1, 0, 0);
   Pump();
-  EXPECT_EQ(peer.notes.size(), 1u);
+  EXPECT_EQ(peer.seen.size(), 1u);
   EXPECT_EQ(g_PendingRequests.GetCount(), 0);
   EXPECT_EQ(g_StayOffline, 1);
 }
@@ -256,15 +257,15 @@ TEST_F(LoginFlowTest, BusyAnswerReachesTheLogInOnly) {
   ASSERT_NE(login, 0);
   auto loginReplies = [&] {
     int n = 0;
-    for (const auto& note : other.notes) n += note.message == WM_LOGIN_REPLY;
+    for (const auto& note : other.seen) n += note.message == WM_LOGIN_REPLY;
     return n;
   };
   Answer(250, {}, 9);
   EXPECT_EQ(loginReplies(), 0);
   EXPECT_EQ(g_LoginRetries, 1) << "the busy answer reached the log-in";
   // The quiet retry went off-line: the other request failed with 104.
-  ASSERT_EQ(other.notes.size(), 1u);
-  EXPECT_EQ(other.notes[0].wParam, static_cast<WPARAM>(RESULT_OFFLINE));
+  ASSERT_EQ(other.seen.size(), 1u);
+  EXPECT_EQ(other.seen[0].wParam, static_cast<WPARAM>(RESULT_OFFLINE));
   // With no log-in in flight a busy answer reaches nobody.
   g_PendingRequests.Add(&other, 0, 9, 0);
   Answer(250, {}, 9);

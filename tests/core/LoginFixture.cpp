@@ -42,22 +42,6 @@ void LoginWindows::Reset() {
   statuses.clear();
 }
 
-BEGIN_MESSAGE_MAP(WaitingWindow, CWnd)
-  ON_MESSAGE(WM_REQUEST_FAILED, OnNote)
-  ON_MESSAGE(WM_LOGIN_REPLY, OnLoginNote)
-END_MESSAGE_MAP()
-
-WaitingWindow::WaitingWindow() { CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr); }
-WaitingWindow::~WaitingWindow() { DestroyWindow(); }
-LRESULT WaitingWindow::OnNote(WPARAM wParam, LPARAM lParam) {
-  notes.push_back({WM_REQUEST_FAILED, wParam, lParam});
-  return 0;
-}
-LRESULT WaitingWindow::OnLoginNote(WPARAM wParam, LPARAM lParam) {
-  notes.push_back({WM_LOGIN_REPLY, wParam, lParam});
-  return 0;
-}
-
 namespace {
 
 template <class T>

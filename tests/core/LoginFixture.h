@@ -30,22 +30,6 @@ struct LoginWindows {
   static void Reset();
 };
 
-// A window that waits for a request and notes what reaches it.
-class WaitingWindow : public CWnd {
- public:
-  struct Note {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-  };
-  WaitingWindow();
-  ~WaitingWindow() override;
-  std::vector<Note> notes;
-  afx_msg LRESULT OnNote(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnLoginNote(WPARAM wParam, LPARAM lParam);
-  DECLARE_MESSAGE_MAP()
-};
-
 class LoginFixture : public CoreFixture {
  protected:
   void SetUp() override;
