@@ -1,0 +1,190 @@
+#include "support/TrayWatcher.h"
+
+#include <cstring>
+
+namespace testsupport {
+namespace {
+
+const char kWatcher[] = "org.kde.StatusNotifierWatcher";
+const char kItem[] = "org.kde.StatusNotifierItem";
+
+// The first pixmap of an a(iiay) value.
+void ReadPixmap(DBusMessageIter* value, TrayWatcher::Snapshot& s) {
+  if (dbus_message_iter_get_arg_type(value) != DBUS_TYPE_ARRAY) return;
+  DBusMessageIter array, entry, bytes;
+  dbus_message_iter_recurse(value, &array);
+  if (dbus_message_iter_get_arg_type(&array) != DBUS_TYPE_STRUCT) return;
+  dbus_message_iter_recurse(&array, &entry);
+  dbus_int32_t w = 0, h = 0;
+  dbus_message_iter_get_basic(&entry, &w);
+  dbus_message_iter_next(&entry);
+  dbus_message_iter_get_basic(&entry, &h);
+  dbus_message_iter_next(&entry);
+  dbus_message_iter_recurse(&entry, &bytes);
+  const std::uint8_t* data = nullptr;
+  int n = 0;
+  dbus_message_iter_get_fixed_array(&bytes, &data, &n);
+  s.width = w;
+  s.height = h;
+  s.argb.assign(data, data + n);
+}
+
+TrayWatcher::Snapshot Read(DBusMessage* reply) {
+  TrayWatcher::Snapshot s;
+  DBusMessageIter it, dict;
+  if (!dbus_message_iter_init(reply, &it) || dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_ARRAY) return s;
+  dbus_message_iter_recurse(&it, &dict);
+  for (; dbus_message_iter_get_arg_type(&dict) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&dict)) {
+    DBusMessageIter entry, value;
+    dbus_message_iter_recurse(&dict, &entry);
+    const char* name = nullptr;
+    dbus_message_iter_get_basic(&entry, &name);
+    dbus_message_iter_next(&entry);
+    dbus_message_iter_recurse(&entry, &value);
+    if (std::strcmp(name, "Title") == 0) {
+      const char* title = nullptr;
+      dbus_message_iter_get_basic(&value, &title);
+      s.title = title;
+    } else if (std::strcmp(name, "IconPixmap") == 0) {
+      ReadPixmap(&value, s);
+    } else if (std::strcmp(name, "ToolTip") == 0) {
+      DBusMessageIter tip;
+      dbus_message_iter_recurse(&value, &tip);
+      dbus_message_iter_next(&tip);
+      dbus_message_iter_next(&tip);
+      const char* text = nullptr;
+      dbus_message_iter_get_basic(&tip, &text);
+      s.tip = text;
+    }
+  }
+  s.ok = true;
+  return s;
+}
+
+}  // namespace
+
+TrayWatcher::TrayWatcher(const std::string& busAddress) {
+  DBusError error;
+  dbus_error_init(&error);
+  m_connection = dbus_connection_open_private(busAddress.c_str(), &error);
+  if (!m_connection || !dbus_bus_register(m_connection, &error) ||
+      dbus_bus_request_name(m_connection, kWatcher, DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) !=
+          DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
+    dbus_error_free(&error);
+    if (m_connection) {
+      dbus_connection_close(m_connection);
+      dbus_connection_unref(m_connection);
+    }
+    m_connection = nullptr;
+    return;
+  }
+  dbus_connection_set_exit_on_disconnect(m_connection, FALSE);
+  dbus_bus_add_match(m_connection, "type='signal',interface='org.kde.StatusNotifierItem'", nullptr);
+  dbus_connection_add_filter(m_connection, Filter, this, nullptr);
+  dbus_connection_flush(m_connection);
+  m_thread = std::thread([this] { Run(); });
+}
+
+TrayWatcher::~TrayWatcher() {
+  m_stop = true;
+  if (m_thread.joinable()) m_thread.join();
+  if (m_connection) {
+    dbus_connection_close(m_connection);
+    dbus_connection_unref(m_connection);
+  }
+}
+
+void TrayWatcher::Run() {
+  while (!m_stop) {
+    dbus_connection_read_write_dispatch(m_connection, 10);
+    std::vector<std::function<void()>> jobs;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      jobs.swap(m_jobs);
+    }
+    for (auto& job : jobs) job();
+  }
+}
+
+void TrayWatcher::Post(std::function<void()> job) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_jobs.push_back(std::move(job));
+}
+
+DBusHandlerResult TrayWatcher::Filter(DBusConnection* connection, DBusMessage* message, void* self) {
+  auto* watcher = static_cast<TrayWatcher*>(self);
+  if (dbus_message_is_method_call(message, kWatcher, "RegisterStatusNotifierItem")) {
+    const char* service = nullptr;
+    dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &service, DBUS_TYPE_INVALID);
+    {
+      std::lock_guard<std::mutex> lock(watcher->m_mutex);
+      watcher->m_items.push_back(service ? service : "");
+    }
+    DBusMessage* reply = dbus_message_new_method_return(message);
+    dbus_connection_send(connection, reply, nullptr);
+    dbus_message_unref(reply);
+    return DBUS_HANDLER_RESULT_HANDLED;
+  }
+  if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_SIGNAL &&
+      std::strcmp(dbus_message_get_interface(message) ? dbus_message_get_interface(message) : "", kItem) == 0) {
+    std::lock_guard<std::mutex> lock(watcher->m_mutex);
+    ++watcher->m_signals[dbus_message_get_member(message)];
+    return DBUS_HANDLER_RESULT_HANDLED;
+  }
+  return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+}
+
+std::vector<std::string> TrayWatcher::Items() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_items;
+}
+
+void TrayWatcher::Fetch(const std::string& service) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_snapshot.reset();
+  }
+  Post([this, service] {
+    DBusMessage* call =
+        dbus_message_new_method_call(service.c_str(), "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "GetAll");
+    const char* interface = kItem;
+    dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_INVALID);
+    DBusError error;
+    dbus_error_init(&error);
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(m_connection, call, 10000, &error);
+    dbus_message_unref(call);
+    Snapshot s;
+    if (reply) {
+      s = Read(reply);
+      dbus_message_unref(reply);
+    }
+    dbus_error_free(&error);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_snapshot = s;
+  });
+}
+
+std::optional<TrayWatcher::Snapshot> TrayWatcher::Fetched() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_snapshot;
+}
+
+void TrayWatcher::Click(const std::string& service, const std::string& method, int x, int y) {
+  Post([this, service, method, x, y] {
+    DBusMessage* call = dbus_message_new_method_call(service.c_str(), "/StatusNotifierItem", kItem, method.c_str());
+    dbus_int32_t px = x, py = y;
+    dbus_message_append_args(call, DBUS_TYPE_INT32, &px, DBUS_TYPE_INT32, &py, DBUS_TYPE_INVALID);
+    dbus_message_set_no_reply(call, TRUE);
+    dbus_connection_send(m_connection, call, nullptr);
+    dbus_connection_flush(m_connection);
+    dbus_message_unref(call);
+  });
+}
+
+int TrayWatcher::Signals(const std::string& member) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  auto it = m_signals.find(member);
+  return it == m_signals.end() ? 0 : it->second;
+}
+
+}  // namespace testsupport
