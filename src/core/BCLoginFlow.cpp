@@ -803,7 +803,14 @@ void OnPeerEvent(WPARAM code, LPARAM value) {
     case PEER_EVT_PACKET: if (packet) OnPeerPacket(packet); break;
     case PEER_EVT_REPLIED:
     case PEER_EVT_REPLY_FAILED: if (packet) SettlePendingPeerRequest(packet, static_cast<int>(code)); break;
-    case PEER_EVT_NOT_SENT: if (packet) ForwardUnsentHandshake(packet); break;
+    case PEER_EVT_NOT_SENT:
+      if (packet && !ForwardUnsentHandshake(packet)) RouteEventReply(packet, static_cast<int>(code), ROUTE_MARK_DIRECT);
+      break;
+    case PEER_EVT_SENT:
+      if (packet && packet->m_command != PEER_HANDSHAKE_ACK) RouteEventReply(packet, RESULT_DONE, ROUTE_MARK_DIRECT);
+      break;
+    case PEER_EVT_UNREACHABLE:
+    case PEER_EVT_DIRECT_DISABLED: if (packet) RouteEventReply(packet, static_cast<int>(code), ROUTE_MARK_DIRECT); break;
     default: break;
   }
   if (PeerEventCarriesPacket(code)) delete packet;

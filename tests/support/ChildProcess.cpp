@@ -23,7 +23,7 @@ std::string Zelctl() {
   return std::string(dir ? dir : ".") + "/tools/zelctl/zelctl";
 }
 
-Child::Child(std::vector<std::string> args) {
+Child::Child(std::vector<std::string> args, const std::string& home) {
   int out[2], in[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) return;
   posix_spawn_file_actions_t actions;
@@ -35,7 +35,7 @@ Child::Child(std::vector<std::string> args) {
   argv.push_back(nullptr);
   // The child lives in this process's home (the tests move it without the
   // environment).
-  std::vector<std::string> environment = ChildEnvironment(platform::ConfigDir());
+  std::vector<std::string> environment = ChildEnvironment(home.empty() ? platform::ConfigDir() : home);
   std::vector<char*> envp = ChildEnvp(environment);
   if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
   posix_spawn_file_actions_destroy(&actions);

@@ -13,7 +13,8 @@ std::string Zelctl();
 
 class Child {
  public:
-  explicit Child(std::vector<std::string> args);
+  // The child's ZEL_HOME is home, or this process's home when empty.
+  explicit Child(std::vector<std::string> args, const std::string& home = std::string());
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;

@@ -1,0 +1,289 @@
+// zel-driver: one headless client core as a process, for tests. It starts as
+// the zel program does (the application object, the hidden main window, the
+// controller logging in the last owner, every window in its least form),
+// takes commands on standard input and writes a line per event on standard
+// output. The line protocol is in tests/driver/README.md.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/BCApp.h"
+#include "core/BCContactList.h"
+#include "core/BCController.h"
+#include "core/BCCoreOps.h"
+#include "core/BCLoginFlow.h"
+#include "core/BCRequests.h"
+#include "core/BCSessionEvents.h"
+#include "data/BCContact.h"
+#include "data/BCEventRecord.h"
+#include "data/BCOwner.h"
+#include "net/BCServerSession.h"
+#include "platform/afx/AfxWnd.h"
+#include "platform/kernel/WinMessages.h"
+#include "platform/kernel/WinWaiter.h"
+#include "platform/system/WinRegistry.h"
+#include "ui/BCMainWnd.h"
+
+namespace {
+
+constexpr UINT_PTR kPollTimer = 1;
+constexpr UINT kPollMs = 50;
+
+void Out(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+// Texts on one line: backslash, newline, carriage return, tab and the field
+// separator 0xFE are escaped.
+std::string Escape(const char* text) {
+  std::string out;
+  for (const char* p = text ? text : ""; *p; ++p) {
+    switch (static_cast<unsigned char>(*p)) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case 0xFE: out += "\\xfe"; break;
+      default: out += *p; break;
+    }
+  }
+  return out;
+}
+
+std::string Hex(DWORD value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%x", value);
+  return text;
+}
+
+const char* StateName(int state) {
+  switch (state) {
+    case 1: return "online";
+    case 2: return "connecting";
+    case 3: return "registering";
+    default: return "offline";
+  }
+}
+
+// What was last reported of each contact: list kind and status.
+struct Shown {
+  int kind;
+  DWORD flags;
+};
+
+class Driver : public CWnd {
+ public:
+  void Start() {
+    CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr);
+    SetTimer(kPollTimer, kPollMs, nullptr);
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_TIMER && wParam == kPollTimer) {
+      Poll();
+      return 0;
+    }
+    if (message == WM_SEND_RESULT) {
+      Out("result " + std::to_string(static_cast<WORD>(lParam)) + " " + std::to_string(wParam));
+      return 0;
+    }
+    if (message == WM_PEER_REPLY) {
+      auto* answer = reinterpret_cast<BCEventRecord*>(lParam);
+      if (answer) {
+        Out("reply " + std::to_string(static_cast<WORD>(answer->m_requestId)) + " " + std::to_string(answer->m_result) +
+            " " + Escape(answer->m_text));
+        delete answer;
+      }
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  void Poll() {
+    if (!m_started) {
+      // Commands are taken once the start-up has finished.
+      if (g_App.m_exitReason != EXIT_NORMAL || !g_App.m_mainWnd || !g_CurrentOwner) return;
+      m_started = true;
+      Out("ready " + std::to_string(g_CurrentOwner->m_number));
+      m_watch = platform::WatchDescriptor(0, POLLIN, [this](int, short) { ReadInput(); });
+    }
+    if (g_ConnectState != m_state) {
+      m_state = g_ConnectState;
+      Out(std::string("state ") + StateName(m_state));
+    }
+    for (int i = 0; i < g_Contacts.GetCount(); ++i) ReportContact(static_cast<BCContact*>(g_Contacts.GetAt(i)));
+  }
+
+  void ReportContact(const BCContact* contact) {
+    Shown now{contact->GetListKind(), contact->m_statusFlags};
+    auto it = m_shown.find(contact->m_number);
+    if (it != m_shown.end() && it->second.kind == now.kind && it->second.flags == now.flags) return;
+    m_shown[contact->m_number] = now;
+    std::string line = "contact " + std::to_string(contact->m_number) + " ";
+    if (now.kind == KIND_LISTED_ONLINE)
+      line += "online " + Hex(now.flags);
+    else if (now.kind == KIND_LISTED_OFFLINE)
+      line += "offline";
+    else
+      line += "kind " + std::to_string(now.kind);
+    Out(line);
+  }
+
+  void ReadInput() {
+    char buffer[4096];
+    ssize_t n = read(0, buffer, sizeof buffer);
+    if (n <= 0) {
+      platform::UnwatchDescriptor(m_watch);
+      Quit();
+      return;
+    }
+    m_input.append(buffer, static_cast<size_t>(n));
+    for (size_t end; (end = m_input.find('\n')) != std::string::npos;) {
+      std::string line = m_input.substr(0, end);
+      m_input.erase(0, end + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) Out(Run(line));
+    }
+  }
+
+  void Quit() {
+    if (m_quitting) return;
+    m_quitting = true;
+    ::PostMessage(GetMainWindowHandle(), WM_CLOSE, 0, 0);
+  }
+
+  std::string Run(const std::string& line) {
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    std::string rest;
+    std::getline(in >> std::ws, rest);
+    if (command == "quit") {
+      Quit();
+      return "ok";
+    }
+    if (command == "login") {
+      GoOnline(g_MainWnd, 1, 0);
+      return "ok";
+    }
+    if (command == "logout") {
+      GoOffline(1, 0, 0);
+      return "ok";
+    }
+    if (command == "status") return SetStatus(rest);
+    if (command == "contacts?") {
+      m_shown.clear();
+      Poll();
+      return "ok";
+    }
+    if (command == "message" || command == "url" || command == "contacts") return Send(command, rest);
+    return "error unknown command " + command;
+  }
+
+  std::string SetStatus(const std::string& text) {
+    char* end = nullptr;
+    unsigned long flags = std::strtoul(text.c_str(), &end, 16);
+    if (text.empty() || (end && *end)) return "error status needs hexadecimal flags";
+    g_CurrentOwner->SetStatusFlags(static_cast<DWORD>(flags));
+    if (g_Session && g_ConnectState == 1) g_Session->SendStatus(g_CurrentOwner->GetServerStatus());
+    return "ok";
+  }
+
+  // message [--direct] UIN TEXT; url [--direct] UIN URL [DESCRIPTION];
+  // contacts [--direct] UIN NUMBER[:NICK]...
+  std::string Send(const std::string& kind, const std::string& args) {
+    std::istringstream in(args);
+    std::string word;
+    in >> word;
+    int route = 1;
+    if (word == "--direct") {
+      route = 0;
+      in >> word;
+    }
+    DWORD uin = static_cast<DWORD>(std::strtoul(word.c_str(), nullptr, 10));
+    BCContact* contact = FindContact(uin);
+    if (!contact) return "error " + word + " is not a listed contact";
+    std::string rest;
+    std::getline(in >> std::ws, rest);
+    std::string text;
+    int type = EVT_MESSAGE;
+    const char separator = static_cast<char>(0xFE);
+    if (kind == "message") {
+      text = rest;
+    } else if (kind == "url") {
+      type = EVT_URL;
+      std::istringstream parts(rest);
+      std::string url, description;
+      parts >> url;
+      std::getline(parts >> std::ws, description);
+      text = description + separator + url;
+    } else {
+      type = EVT_CONTACTS;
+      std::istringstream parts(rest);
+      std::vector<std::string> entries;
+      for (std::string e; parts >> e;) entries.push_back(e);
+      text = std::to_string(entries.size()) + separator;
+      for (const std::string& e : entries) {
+        size_t colon = e.find(':');
+        text += e.substr(0, colon) + separator + (colon == std::string::npos ? "" : e.substr(colon + 1)) + separator;
+      }
+    }
+    WORD id = SendUserEvent(contact, type, text.c_str(), route, EVF_NORMAL, this);
+    if (!id) return "error not sent";
+    return "ok " + std::to_string(id);
+  }
+
+  bool m_started = false;
+  bool m_quitting = false;
+  int m_state = -1;
+  platform::WatchId m_watch = 0;
+  std::string m_input;
+  std::map<DWORD, Shown> m_shown;
+};
+
+void InstallPrintingOps() {
+  BCWindowOps windows = WindowOps();
+  windows.OpenOnlineAlert = [](BCContact* contact) {
+    Out("alert " + std::to_string(contact->m_number));
+    return 0;
+  };
+  windows.ShowContactNotice = [](BCContact* contact, int code, int, HWND, void**) {
+    Out("notice " + std::to_string(contact ? contact->m_number : 0u) + " " + std::to_string(code));
+    return 0;
+  };
+  InstallWindowOps(windows);
+  BCCoreStepOps steps = CoreStepOps();
+  static void (*leastNotify)(BCContact*, BCEventRecord*) = steps.NotifyNewEvent;
+  steps.NotifyNewEvent = [](BCContact* contact, BCEventRecord* event) {
+    Out("event " + std::to_string(contact->m_number) + " " + std::to_string(event->m_kind) + " " +
+        Escape(event->m_text));
+    leastNotify(contact, event);
+  };
+  InstallCoreStepOps(steps);
+}
+
+}  // namespace
+
+int main() {
+  platform::SeedInstallPaths();
+  InstallPrintingOps();
+  Driver driver;
+  driver.Start();
+  BCApp* app = &g_App;
+  char commandLine[] = "";
+  int code = AfxWinMain(nullptr, nullptr, commandLine, SW_HIDE);
+  if (code == -1 && !app) code = 1;
+  Out("bye");
+  return code;
+}
