@@ -119,11 +119,14 @@ class PeerEventsTest : public CoreFixture {
     contact->m_connection = 4;
     contact->m_protocolVersion = 6;
   }
-  // A direct message to the peer: its request number, once he has it.
+  // A direct message to the peer: its request number, once he has it and
+  // the sent request waits for his answer.
   short SendToPeer(const char* text) {
     short id = PeerSideSendEvent(contact, EVT_MESSAGE, text, EVF_NORMAL);
     size_t before = peer.Arrived(PEER_REQUEST).size();
-    peertest::PumpUntil([&] { return peer.Arrived(PEER_REQUEST).size() > before; });
+    peertest::PumpUntil([&] {
+      return peer.Arrived(PEER_REQUEST).size() > before && FindPendingPeerRequest(kPeer, id, EVT_MESSAGE) >= 0;
+    });
     return id;
   }
 
@@ -142,7 +145,6 @@ TEST_F(PeerEventsTest, AnAnswerReachesItsWaitingWindowAndFilesTheRequest) {
   WaitingWindow window;
   short id = SendToPeer("hello");
   g_PendingRequests.Add(&window, static_cast<int>(kPeer), id, 0);
-  g_PendingPeerRequests.Add(Queued(kPeer, id, EVT_MESSAGE, "hello"));
   peer.peers.SendEventReply(kOwner, EVT_MESSAGE, "thanks", 4, id);
   ASSERT_TRUE(peertest::PumpUntil([&] { return window.Count(WM_PEER_REPLY) == 1; }));
   ASSERT_EQ(window.records.size(), 1u);
@@ -156,7 +158,6 @@ TEST_F(PeerEventsTest, AnAnswerReachesItsWaitingWindowAndFilesTheRequest) {
 TEST_F(PeerEventsTest, AnAnswerAfterTheWindowClosedStillFilesTheRequestWithThePeersStatus) {
   StartPeers();
   short id = SendToPeer("hello");
-  g_PendingPeerRequests.Add(Queued(kPeer, id, EVT_MESSAGE, "hello"));
   peer.peers.SendEventReply(kOwner, EVT_MESSAGE, "", 14, id);
   ASSERT_TRUE(peertest::PumpUntil([&] { return contact->CountStoredEvents() == 1; }));
   EXPECT_EQ(static_cast<BCEventRecord*>(contact->m_storedEvents->GetAt(0))->m_result, 14);
@@ -167,7 +168,6 @@ TEST_F(PeerEventsTest, AnAnswerToAnOutboxEventServesTheOutbox) {
   StartPeers();
   short id = SendToPeer("from the outbox");
   Outbox::settledId = id;
-  g_PendingPeerRequests.Add(Queued(kPeer, id, EVT_MESSAGE, "from the outbox"));
   peer.peers.SendEventReply(kOwner, EVT_MESSAGE, "", 0, id);
   ASSERT_TRUE(peertest::PumpUntil([&] { return Outbox::served == 1; }));
   EXPECT_EQ(contact->CountStoredEvents(), 1);
@@ -178,7 +178,6 @@ TEST_F(PeerEventsTest, AnInterimAnswerLeavesTheRequestPendingUntilTheFinalOne) {
   WaitingWindow window;
   short id = SendToPeer("hello");
   g_PendingRequests.Add(&window, static_cast<int>(kPeer), id, 0);
-  g_PendingPeerRequests.Add(Queued(kPeer, id, EVT_MESSAGE, "hello"));
   peer.peers.SendHoldReply(kOwner, EVT_MESSAGE, "later", 12, id);
   ASSERT_TRUE(peertest::PumpUntil([&] { return window.Count(WM_PEER_REPLY) == 1; }));
   EXPECT_TRUE(g_PendingRequests.Contains(static_cast<int>(kPeer), id));
@@ -194,7 +193,6 @@ TEST_F(PeerEventsTest, AnAnswerRefusedAsBusyLeavesTheRequestForTheWindowToDecide
   WaitingWindow window;
   short id = SendToPeer("hello");
   g_PendingRequests.Add(&window, static_cast<int>(kPeer), id, 0);
-  g_PendingPeerRequests.Add(Queued(kPeer, id, EVT_MESSAGE, "hello"));
   peer.peers.SendEventReply(kOwner, EVT_MESSAGE, "busy", PEER_STATUS_OCCUPIED_REFUSED, id);
   ASSERT_TRUE(peertest::PumpUntil([&] { return window.Count(WM_PEER_REPLY) == 1; }));
   EXPECT_EQ(contact->CountStoredEvents(), 0);
