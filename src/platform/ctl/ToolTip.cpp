@@ -266,8 +266,12 @@ void SetDelay(ToolTip& t, WPARAM which, LPARAM value) {
 }
 
 LRESULT ToolMessage(HWND hwnd, ToolTip& t, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* ti = reinterpret_cast<TOOLINFO*>(lParam);
-  int at = ti ? Find(t, ti->hwnd, ti->uId) : -1;
+  // Only the tool messages carry a TOOLINFO.
+  bool toolMessage = message == TTM_ADDTOOL || message == TTM_DELTOOL || message == TTM_NEWTOOLRECT ||
+                     message == TTM_GETTOOLINFO || message == TTM_SETTOOLINFO || message == TTM_UPDATETIPTEXT ||
+                     message == TTM_GETTEXT || message == TTM_GETCURRENTTOOL;
+  auto* ti = toolMessage ? reinterpret_cast<TOOLINFO*>(lParam) : nullptr;
+  int at = ti && message != TTM_GETCURRENTTOOL ? Find(t, ti->hwnd, ti->uId) : -1;
   switch (message) {
     case TTM_ACTIVATE:
       t.active = wParam != 0;
