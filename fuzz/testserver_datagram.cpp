@@ -22,10 +22,24 @@ void WriteSeeds(const std::string& folder) {
   login.Dword(1234).Text("secret").Dword(0x7F000001).Dword(0x7F000001).Byte(4).Dword(5).Dword(0);
   testserver::PayloadWriter event;
   event.Dword(777).Word(1).Text("hello");
-  const Bytes commands[] = {Plain(testserver::CLI_LOGIN, 1, 99, login.Data()),
-                            Plain(testserver::CLI_USER_EVENT, 2, 99, event.Data()),
-                            Plain(testserver::CLI_KEEPALIVE, 3, 99, {1, 2, 3, 4}),
-                            Plain(testserver::CLI_ACK, 1, 99, {0, 0, 0, 0})};
+  using W = testserver::PayloadWriter;
+  const Bytes commands[] = {
+      Plain(testserver::CLI_LOGIN, 1, 99, login.Data()),
+      Plain(testserver::CLI_USER_EVENT, 2, 99, event.Data()),
+      Plain(testserver::CLI_KEEPALIVE, 3, 99, {1, 2, 3, 4}),
+      Plain(testserver::CLI_ACK, 1, 99, {0, 0, 0, 0}),
+      Plain(testserver::CLI_CONTACT_LIST, 4, 99, W().Byte(2).Dword(4242).Dword(777).Data()),
+      Plain(testserver::CLI_SET_STATUS, 5, 99, W().Dword(0x100).Data()),
+      Plain(testserver::CLI_VISIBLE_LIST, 6, 99, W().Byte(1).Dword(777).Data()),
+      Plain(testserver::CLI_VISIBILITY_CHANGE, 7, 99, W().Dword(777).Byte(1).Byte(1).Data()),
+      Plain(testserver::CLI_STORED_EVENTS_REQUEST, 8, 99, {0, 0, 0, 0}),
+      Plain(testserver::CLI_SEARCH_BY_NAME, 9, 99, W().Text("n").Text("").Text("").Text("").Data()),
+      Plain(testserver::CLI_OWNER_DETAILS, 10, 99,
+            W().Text("c").Word(1).Byte(2).Text("s").Word(3).Byte(1).Text("p").Text("h").Text("a").Dword(4).Data()),
+      Plain(testserver::CLI_RANDOM_GROUPS_VERSION, 11, 99, W().Word(100).Dword(0).Data()),
+      Plain(testserver::CLI_CLIENT_RELAY_REQUEST, 12, 99,
+            W().Dword(777).Dword(1).Dword(2).Byte(4).Dword(3).Dword(4).Word(4).Data()),
+      Plain(testserver::CLI_NEW_USER, 13, 98, W().Text("pw").Dword(1).Dword(2).Data())};
   Bytes all;
   int n = 0;
   for (const Bytes& c : commands) {
