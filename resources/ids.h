@@ -72,5 +72,9 @@
 #define IDB_MENU_BUTTON 311        // the main window's menu button, 74 pixels per picture
 #define IDB_CONNECTING 325         // animated button: connecting, looping
 
+// ---- Animations (frame strips: square pictures side by side) ----
+#define IDA_WAITING 105            // played while a window waits for a server reply
+#define IDA_FETCHING 121           // played while a window fetches a user's details
+
 // ---- Icons ----
 #define IDI_MAIN 128               // the program's icon

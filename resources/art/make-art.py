@@ -109,6 +109,8 @@ def main():
     write("searching.bmp", bmp24(strip(4, 16, 16, (0, 100, 200), ["S", "1", "2", "S"])))
     write("menu-button.bmp", bmp24(strip(3, 74, 20, (60, 60, 60), ["M", "B", "C"])))
     write("connecting.bmp", bmp24(strip(4, 16, 16, (200, 120, 0), ["C", "1", "2", "C"])))
+    write("waiting.bmp", bmp24(strip(8, 32, 32, (0, 90, 170), ["Z", "1", "2", "S", "Z", "1", "2", "S"])))
+    write("fetching.bmp", bmp24(strip(6, 32, 32, (150, 60, 0), ["?", "1", "2", "?", "1", "2"])))
     write("main.ico", ico(picture(32, 32, MAGENTA, "Z", (0, 150, 0), 4)))
 
 

@@ -458,6 +458,7 @@ class Script {
         else if (type == "BITMAP") FileStatement(2, id, line);
         else if (type == "ICON") FileStatement(14, id, line);
         else if (type == "CURSOR") FileStatement(12, id, line);
+        else if (type == "AVI") FileStatement(256, id, line);  // our animations: a strip of frames
         else Fail("unknown resource type '" + type + "'");
       }
     }
@@ -705,7 +706,7 @@ class Script {
       Error(line, "cannot read the file '" + name + "'");
       return;
     }
-    if (kind == 2) {
+    if (kind == 2 || kind == 256) {
       // Bitmaps are kept as Win32 keeps them: without the file header.
       if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
         Error(line, "'" + name + "' is not a BMP file");

@@ -241,3 +241,16 @@ BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     default: return CWnd::OnChildNotify(message, wParam, lParam, result);
   }
 }
+
+BOOL CAnimateCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return MakeCommonControl(this, ANIMATE_CLASS, style, rect, parent, id);
+}
+BOOL CAnimateCtrl::Open(UINT id) { return Open(reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id)))); }
+BOOL CAnimateCtrl::Open(LPCSTR name) { return static_cast<BOOL>(Call(this, ACM_OPEN, 0, reinterpret_cast<LPARAM>(name))); }
+BOOL CAnimateCtrl::Play(UINT from, UINT to, UINT repeat) {
+  return static_cast<BOOL>(Call(this, ACM_PLAY, static_cast<WPARAM>(static_cast<int>(repeat)), MAKELONG(from, to)));
+}
+BOOL CAnimateCtrl::Stop() { return static_cast<BOOL>(Call(this, ACM_STOP)); }
+BOOL CAnimateCtrl::Close() { return static_cast<BOOL>(Call(this, ACM_OPEN)); }
+BOOL CAnimateCtrl::Seek(UINT frame) { return Play(frame, frame, 1); }
+BOOL CAnimateCtrl::IsPlaying() const { return static_cast<BOOL>(Call(this, ACM_ISPLAYING)); }

@@ -3,6 +3,7 @@
 // of their messages. Text copied out is always cut to the caller's buffer.
 #include "platform/afx/AfxGdi.h"
 #include "platform/afx/AfxWnd.h"
+#include "platform/ctl/WinAnimate.h"
 #include "platform/ctl/WinListView.h"
 
 class CHeaderCtrl : public CWnd {
@@ -82,4 +83,16 @@ class CListCtrl : public CWnd {
  private:
   CHeaderCtrl m_header;
   CImageList* m_images[3] = {};
+};
+
+class CAnimateCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  BOOL Open(UINT id);
+  BOOL Open(LPCSTR name);
+  BOOL Play(UINT from, UINT to, UINT repeat);
+  BOOL Stop();
+  BOOL Close();
+  BOOL Seek(UINT frame);
+  BOOL IsPlaying() const;
 };

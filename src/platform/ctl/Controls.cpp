@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/ctl/ControlState.h"
+#include "platform/ctl/WinAnimate.h"
 #include "platform/ctl/WinListView.h"
 #include "platform/gdi/WinText.h"
 #include "platform/res/WinResourceLoad.h"
@@ -25,6 +26,7 @@ void RegisterControls() {
     RegisterProgress();
     RegisterTrackbar();
     RegisterUpDown();
+    RegisterAnimate();
   });
 }
 

@@ -48,8 +48,8 @@ struct MenuTemplate {
 };
 
 // A picture as Win32 keeps it: a bitmap without its file header, an icon or
-// cursor file whole.
-enum class BinaryKind { Bitmap = 2, Icon = 14, Cursor = 12 };
+// cursor file whole. An animation is a bitmap of square frames side by side.
+enum class BinaryKind { Bitmap = 2, Icon = 14, Cursor = 12, Animation = 256 };
 struct BinaryResource {
   BinaryKind kind;
   UINT id;
