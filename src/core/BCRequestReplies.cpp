@@ -138,6 +138,31 @@ void OnSearchResult(BCPacket* packet) {
   entry->SetNow();
 }
 
+// The message that tells a request's window of its failure: the reply
+// table's, or for the probe and the random partner their own.
+UINT FailureMessage(WORD command) {
+  if (UINT message = ReplyCodeToMessage(command)) return message;
+  if (command == CMD_SERVER_PROBE) return WM_REQUEST_DONE;
+  if (command == CMD_RANDOM_PARTNER_REQUEST) return WM_RANDOM_PARTNER_REPLY;
+  return 0;
+}
+
+// Command 30: the request's command is the one the wrappers remembered for
+// its number; a request they no longer remember is taken as the command the
+// server names in its body.
+void OnServerError(BCPacket* packet) {
+  WORD command = SentServerCommand(packet->m_requestId);
+  if (command == 0) {
+    try {
+      packet->Seek(0);
+      command = static_cast<WORD>(packet->ReadShort());
+    } catch (const ZCException&) {
+      return;
+    }
+  }
+  if (UINT message = FailureMessage(command)) Complete(0, packet->m_requestId, message, RESULT_DATABASE_ERROR, true);
+}
+
 void OnSearchDone(BCPacket* packet) {
   BYTE more = 0;
   try {
@@ -170,31 +195,26 @@ void CompleteWithPacketCopy(BCPacket* packet, UINT message, WPARAM wParam, int r
 }
 
 void RouteServerReply(BCPacket* sent, int code) {
-  UINT message = ReplyCodeToMessage(sent->m_command);
-  if (message == 0) {
-    switch (sent->m_command) {
-      case CMD_USER_EVENT:
-      case CMD_SEND_THROUGH_SERVER:
-        RouteEventReply(sent, code, ROUTE_MARK_SERVER);
-        return;
-      case CMD_SERVER_PROBE:
-        message = WM_REQUEST_DONE;
-        code = RESULT_NO_NETWORK;
-        break;
-      case CMD_RANDOM_PARTNER_REQUEST:
-        message = WM_RANDOM_PARTNER_REPLY;
-        break;
-      case CMD_CLIENT_RELAY_REQUEST:
-        RouteAckToClient(sent);
-        return;
-      default:
-        return;
-    }
-  } else if (sent->m_command == CMD_LOGIN) {
-    g_Redirected = 0;
-    if (g_CurrentOwner) g_CurrentOwner->NextServer();
+  switch (sent->m_command) {
+    case CMD_USER_EVENT:
+    case CMD_SEND_THROUGH_SERVER:
+      RouteEventReply(sent, code, ROUTE_MARK_SERVER);
+      return;
+    case CMD_CLIENT_RELAY_REQUEST:
+      RouteAckToClient(sent);
+      return;
+    case CMD_SERVER_PROBE:
+      code = RESULT_NO_NETWORK;
+      break;
+    case CMD_LOGIN:
+      g_Redirected = 0;
+      if (g_CurrentOwner) g_CurrentOwner->NextServer();
+      break;
+    default:
+      break;
   }
-  Complete(0, sent->m_requestId, message, static_cast<WPARAM>(code), true);
+  if (UINT message = FailureMessage(sent->m_command))
+    Complete(0, sent->m_requestId, message, static_cast<WPARAM>(code), true);
 }
 
 void OnServerAck(BCPacket* sent) {
@@ -298,8 +318,7 @@ bool RouteRequestReply(BCPacket* packet) {
     case SRV_ERROR:
       // The wrappers remember the command of each recent request with a
       // waiting window; that command's message carries the database error.
-      if (UINT message = ReplyCodeToMessage(SentServerCommand(packet->m_requestId)))
-        Complete(0, packet->m_requestId, message, RESULT_DATABASE_ERROR, true);
+      OnServerError(packet);
       return true;
     case SRV_SEARCH_RESULT:
       OnSearchResult(packet);
