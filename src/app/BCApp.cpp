@@ -22,6 +22,7 @@
 #include "platform/kernel/WinClock.h"
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinSync.h"
+#include "platform/shell/ShellSession.h"
 #include "platform/system/WinTrace.h"
 #include "ui/BCMainWnd.h"
 
@@ -117,11 +118,15 @@ BOOL BCApp::InitInstance() {
   m_pMainWnd = m_mainWnd;
   std::snprintf(g_VersionText, sizeof g_VersionText, "%.20s", kEditionText);
   if (!StartController(m_mainWnd, m_info.m_minimize, FileName(), m_info.m_warn)) return FALSE;
+  // The desktop's end of session reaches the main window as
+  // WM_QUERYENDSESSION and WM_ENDSESSION (nothing without a session manager).
+  platform::WatchSessionEnd("zel");
   m_exitReason = EXIT_NORMAL;
   return TRUE;
 }
 
 int BCApp::ExitInstance() {
+  platform::StopWatchingSessionEnd();
   if (g_InstanceMutex) {
     CloseHandle(g_InstanceMutex);
     g_InstanceMutex = nullptr;

@@ -1,6 +1,7 @@
 // zel: the client program. Seeds the install paths as an installer would,
 // then runs the application object. SIGINT, SIGTERM and SIGHUP close the
-// main window (a thread waits for them; nothing runs in a handler).
+// main window (a thread waits for them; nothing runs in a handler); from
+// then on no message box waits for an answer.
 #include <pthread.h>
 #include <signal.h>
 
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "app/BCApp.h"
+#include "platform/dlg/WinMessageBox.h"
 #include "platform/kernel/WinMessages.h"
 #include "platform/system/WinRegistry.h"
 #include "ui/BCMainWnd.h"
@@ -30,6 +32,7 @@ void WaitForSignals(sigset_t set) {
     if (sigwait(&set, &signal) != 0) continue;
     if (signal == SIGUSR2) return;
     HWND hwnd = GetMainWindowHandle();
+    platform::SetBoxesUnattended(true);
     if (!hwnd || !PostMessage(hwnd, WM_CLOSE, 0, 0)) {
       std::fprintf(stderr, "zel: ended by signal %d before the window existed\n", signal);
       std::_Exit(1);

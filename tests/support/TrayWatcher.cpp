@@ -63,75 +63,33 @@ TrayWatcher::Snapshot Read(DBusMessage* reply) {
 
 }  // namespace
 
-TrayWatcher::TrayWatcher(const std::string& busAddress) {
-  DBusError error;
-  dbus_error_init(&error);
-  m_connection = dbus_connection_open_private(busAddress.c_str(), &error);
-  if (!m_connection || !dbus_bus_register(m_connection, &error) ||
-      dbus_bus_request_name(m_connection, kWatcher, DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) !=
-          DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
-    dbus_error_free(&error);
-    if (m_connection) {
-      dbus_connection_close(m_connection);
-      dbus_connection_unref(m_connection);
-    }
-    m_connection = nullptr;
-    return;
-  }
-  dbus_connection_set_exit_on_disconnect(m_connection, FALSE);
+TrayWatcher::TrayWatcher(const std::string& busAddress) : BusPeer(busAddress, kWatcher) {
+  if (!m_connection) return;
   dbus_bus_add_match(m_connection, "type='signal',interface='org.kde.StatusNotifierItem'", nullptr);
-  dbus_connection_add_filter(m_connection, Filter, this, nullptr);
   dbus_connection_flush(m_connection);
-  m_thread = std::thread([this] { Run(); });
+  Start();
 }
 
-TrayWatcher::~TrayWatcher() {
-  m_stop = true;
-  if (m_thread.joinable()) m_thread.join();
-  if (m_connection) {
-    dbus_connection_close(m_connection);
-    dbus_connection_unref(m_connection);
-  }
-}
+TrayWatcher::~TrayWatcher() { Stop(); }
 
-void TrayWatcher::Run() {
-  while (!m_stop) {
-    dbus_connection_read_write_dispatch(m_connection, 10);
-    std::vector<std::function<void()>> jobs;
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      jobs.swap(m_jobs);
-    }
-    for (auto& job : jobs) job();
-  }
-}
-
-void TrayWatcher::Post(std::function<void()> job) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_jobs.push_back(std::move(job));
-}
-
-DBusHandlerResult TrayWatcher::Filter(DBusConnection* connection, DBusMessage* message, void* self) {
-  auto* watcher = static_cast<TrayWatcher*>(self);
+bool TrayWatcher::Handle(DBusMessage* message) {
   if (dbus_message_is_method_call(message, kWatcher, "RegisterStatusNotifierItem")) {
     const char* service = nullptr;
     dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &service, DBUS_TYPE_INVALID);
     {
-      std::lock_guard<std::mutex> lock(watcher->m_mutex);
-      watcher->m_items.push_back(service ? service : "");
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_items.push_back(service ? service : "");
     }
-    DBusMessage* reply = dbus_message_new_method_return(message);
-    dbus_connection_send(connection, reply, nullptr);
-    dbus_message_unref(reply);
-    return DBUS_HANDLER_RESULT_HANDLED;
+    Send(dbus_message_new_method_return(message));
+    return true;
   }
   if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_SIGNAL &&
       std::strcmp(dbus_message_get_interface(message) ? dbus_message_get_interface(message) : "", kItem) == 0) {
-    std::lock_guard<std::mutex> lock(watcher->m_mutex);
-    ++watcher->m_signals[dbus_message_get_member(message)];
-    return DBUS_HANDLER_RESULT_HANDLED;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_signals[dbus_message_get_member(message)];
+    return true;
   }
-  return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+  return false;
 }
 
 std::vector<std::string> TrayWatcher::Items() {
@@ -175,9 +133,7 @@ void TrayWatcher::Click(const std::string& service, const std::string& method, i
     dbus_int32_t px = x, py = y;
     dbus_message_append_args(call, DBUS_TYPE_INT32, &px, DBUS_TYPE_INT32, &py, DBUS_TYPE_INVALID);
     dbus_message_set_no_reply(call, TRUE);
-    dbus_connection_send(m_connection, call, nullptr);
-    dbus_connection_flush(m_connection);
-    dbus_message_unref(call);
+    Send(call);
   });
 }
 

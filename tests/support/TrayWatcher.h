@@ -4,28 +4,21 @@
 // properties, counts their change signals and clicks them. It runs on a
 // thread of its own; the item's thread keeps serving its messages
 // (PumpUntil) while the watcher talks to it.
-#include <dbus/dbus.h>
-
-#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/BusPeer.h"
 
 namespace testsupport {
 
-class TrayWatcher {
+class TrayWatcher : public BusPeer {
  public:
   explicit TrayWatcher(const std::string& busAddress);
-  ~TrayWatcher();
-  TrayWatcher(const TrayWatcher&) = delete;
-  TrayWatcher& operator=(const TrayWatcher&) = delete;
+  ~TrayWatcher() override;
 
-  bool Running() const { return m_connection != nullptr; }
   // The service names registered so far, oldest first.
   std::vector<std::string> Items();
 
@@ -47,18 +40,11 @@ class TrayWatcher {
   int Signals(const std::string& member);
 
  private:
-  void Run();
-  static DBusHandlerResult Filter(DBusConnection*, DBusMessage* message, void* self);
-  void Post(std::function<void()> job);
+  bool Handle(DBusMessage* message) override;
 
-  DBusConnection* m_connection = nullptr;
-  std::mutex m_mutex;
   std::vector<std::string> m_items;
   std::map<std::string, int> m_signals;
   std::optional<Snapshot> m_snapshot;
-  std::vector<std::function<void()>> m_jobs;
-  std::atomic<bool> m_stop{false};
-  std::thread m_thread;
 };
 
 }  // namespace testsupport

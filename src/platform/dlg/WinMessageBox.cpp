@@ -9,7 +9,9 @@
 #include "platform/res/WinResourceLoad.h"
 
 namespace res = platform::res;
+#include <atomic>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace platform {
@@ -23,6 +25,14 @@ std::mutex& HandlerMutex() {
 MessageBoxHandler& Handler() {
   static MessageBoxHandler handler;
   return handler;
+}
+
+// Boxes on screen, so that an unattended end can answer them.
+constexpr UINT kAnswerUnattended = WM_APP + 0x3E7;
+std::atomic<bool> g_unattended{false};
+std::set<HWND>& OpenBoxes() {
+  static std::set<HWND>* boxes = new std::set<HWND>;
+  return *boxes;
 }
 
 std::vector<int> Buttons(UINT type) {
@@ -54,7 +64,21 @@ const char* ButtonText(int id) {
 }
 
 INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == kAnswerUnattended) {
+    EndDialog(dialog, LOWORD(SendMessage(dialog, DM_GETDEFID, 0, 0)));
+    return TRUE;
+  }
+  if (message == WM_DESTROY) {
+    std::lock_guard<std::mutex> lock(HandlerMutex());
+    OpenBoxes().erase(dialog);
+    return FALSE;
+  }
   if (message == WM_INITDIALOG) {
+    {
+      std::lock_guard<std::mutex> lock(HandlerMutex());
+      OpenBoxes().insert(dialog);
+    }
+    if (g_unattended) PostMessage(dialog, kAnswerUnattended, 0, 0);
     // The focus starts on the default button.
     LRESULT def = SendMessage(dialog, DM_GETDEFID, 0, 0);
     if (HWND button = GetDlgItem(dialog, LOWORD(def))) SetFocus(button);
@@ -131,6 +155,13 @@ int DefaultMessageBoxAnswer(UINT type) {
   return index < buttons.size() ? buttons[index] : buttons[0];
 }
 
+void SetBoxesUnattended(bool unattended) {
+  g_unattended = unattended;
+  if (!unattended) return;
+  std::lock_guard<std::mutex> lock(HandlerMutex());
+  for (HWND box : OpenBoxes()) PostMessage(box, kAnswerUnattended, 0, 0);
+}
+
 void SetMessageBoxHandler(MessageBoxHandler handler) {
   std::lock_guard<std::mutex> lock(HandlerMutex());
   Handler() = std::move(handler);
@@ -141,6 +172,10 @@ void SetMessageBoxHandler(MessageBoxHandler handler) {
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (!text) text = "";
   if (!caption) caption = "Error";
+  if (platform::g_unattended) {
+    std::fprintf(stderr, "[%s] %s\n", caption, text);
+    return platform::DefaultMessageBoxAnswer(type);
+  }
   platform::MessageBoxHandler handler;
   {
     std::lock_guard<std::mutex> lock(platform::HandlerMutex());

@@ -19,6 +19,12 @@ using MessageBoxHandler = std::function<int(const char* text, const char* captio
 // the default. Safe from any thread.
 void SetMessageBoxHandler(MessageBoxHandler handler);
 
+// An unattended program (one that ends by a signal) answers every box with
+// its default button at once, writing caption and text to stderr, and ends
+// the boxes that are open with their default buttons. Safe from any thread
+// (the signal thread sets it before it asks the main window to close).
+void SetBoxesUnattended(bool unattended);
+
 // The button that a box of this type has as its default (MB_DEFBUTTONn; a
 // default beyond the last button falls back to the first).
 int DefaultMessageBoxAnswer(UINT type);
