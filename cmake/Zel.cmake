@@ -27,7 +27,7 @@ endfunction()
 # zel_tests(DEPS target...)
 # Every *Test.cpp in the folder is one GoogleTest program. The file name picks
 # the CTest label: *IntegrationTest.cpp -> integration, *PeersTest.cpp -> peers,
-# anything else -> unit. Other .cpp files in the folder are helpers linked into
+# *DisplayTest.cpp -> display (a real X server, Xvfb), anything else -> unit. Other .cpp files in the folder are helpers linked into
 # every program of the folder.
 function(zel_tests)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -50,6 +50,8 @@ function(zel_tests)
       set(label integration)
     elseif(stem MATCHES "PeersTest$")
       set(label peers)
+    elseif(stem MATCHES "DisplayTest$")
+      set(label display)
     else()
       set(label unit)
     endif()

@@ -1,8 +1,10 @@
 // The in-process clipboard and the movable memory blocks it holds.
 #include "platform/system/WinClipboard.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -22,6 +24,8 @@ struct Clipboard {
   DWORD openThread = 0;
   HWND openWindow = nullptr;
   HWND owner = nullptr;
+  bool changed = false;  // emptied or written while open: offered to the desktop at the close
+  std::optional<platform::DesktopClipboardOps> desktop;
 };
 
 Clipboard& Board() {
@@ -80,22 +84,149 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
   return nullptr;
 }
 
+namespace {
+
+Block* NewBlockLocked(Clipboard& c, const void* bytes, size_t size) {
+  auto* b = new Block;
+  b->bytes.assign(static_cast<const unsigned char*>(bytes), static_cast<const unsigned char*>(bytes) + size);
+  c.blocks.insert(b);
+  return b;
+}
+
+void AppendUtf16(std::string* out, const std::string& utf8) {
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    unsigned char b = static_cast<unsigned char>(utf8[pos]);
+    char32_t c = 0xFFFD;
+    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n == 0 || pos + n > utf8.size()) {
+      ++pos;
+    } else {
+      c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+      for (size_t i = 1; i < n; ++i) c = (c << 6) | (static_cast<unsigned char>(utf8[pos + i]) & 0x3F);
+      pos += n;
+    }
+    auto put = [&](char16_t u) {
+      out->push_back(static_cast<char>(u & 0xFF));
+      out->push_back(static_cast<char>(u >> 8));
+    };
+    if (c >= 0x10000) {
+      put(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      put(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      put(static_cast<char16_t>(c));
+    }
+  }
+}
+
+}  // namespace
+
+namespace platform {
+
+std::string Utf16LeToUtf8(const unsigned char* bytes, size_t size) {
+  std::string out;
+  for (size_t i = 0; i + 1 < size; i += 2) {
+    char32_t c = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+    if (c == 0) break;
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < size) {
+      char32_t low = static_cast<char16_t>(bytes[i + 2] | (bytes[i + 3] << 8));
+      if (low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace platform
+
+namespace {
+
+// Our text for the desktop: CF_TEXT, else CF_UNICODETEXT, read within its
+// block.
+bool OurTextLocked(Clipboard& c, std::string* text) {
+  if (auto it = c.data.find(CF_TEXT); it != c.data.end()) {
+    const auto& bytes = it->second->bytes;
+    const void* nul = std::memchr(bytes.data(), 0, bytes.size());
+    text->assign(reinterpret_cast<const char*>(bytes.data()),
+                 nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - bytes.data()) : bytes.size());
+    return true;
+  }
+  if (auto it = c.data.find(CF_UNICODETEXT); it != c.data.end()) {
+    *text = platform::Utf16LeToUtf8(it->second->bytes.data(), it->second->bytes.size());
+    return true;
+  }
+  return false;
+}
+
+// Another program's text replaces what we hold.
+void TakeDesktopTextLocked(Clipboard& c, const std::string& text) {
+  for (auto& [format, b] : c.data) FreeLocked(c, b);
+  c.data.clear();
+  c.owner = nullptr;
+  c.data[CF_TEXT] = NewBlockLocked(c, text.c_str(), text.size() + 1);
+  std::string wide;
+  AppendUtf16(&wide, text);
+  wide.append(2, '\0');
+  c.data[CF_UNICODETEXT] = NewBlockLocked(c, wide.data(), wide.size());
+}
+
+}  // namespace
+
 BOOL OpenClipboard(HWND owner) {
   Clipboard& c = Board();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  if (c.open && !OpenedByCaller(c)) return FALSE;
-  c.open = true;
-  c.openThread = GetCurrentThreadId();
-  c.openWindow = owner;
+  std::optional<platform::DesktopClipboardOps> desktop;
+  {
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (c.open && !OpenedByCaller(c)) return FALSE;
+    c.open = true;
+    c.changed = false;
+    c.openThread = GetCurrentThreadId();
+    c.openWindow = owner;
+    desktop = c.desktop;
+  }
+  // Asked without the lock: the desktop may take its time to answer.
+  std::string text;
+  if (desktop && desktop->getText && desktop->getText(&text, desktop->context)) {
+    std::lock_guard<std::mutex> lock(c.mutex);
+    std::string ours;
+    if (!OurTextLocked(c, &ours) || ours != text) TakeDesktopTextLocked(c, text);
+  }
   return TRUE;
 }
 
 BOOL CloseClipboard() {
   Clipboard& c = Board();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  if (!OpenedByCaller(c)) return FALSE;
-  c.open = false;
-  c.openWindow = nullptr;
+  std::optional<platform::DesktopClipboardOps> desktop;
+  std::string text;
+  bool offer = false;
+  {
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (!OpenedByCaller(c)) return FALSE;
+    c.open = false;
+    c.openWindow = nullptr;
+    desktop = c.desktop;
+    offer = c.changed && OurTextLocked(c, &text);
+    c.changed = false;
+  }
+  if (offer && desktop && desktop->setText) desktop->setText(text, desktop->context);
   return TRUE;
 }
 
@@ -106,6 +237,7 @@ BOOL EmptyClipboard() {
   for (auto& [format, b] : c.data) FreeLocked(c, b);
   c.data.clear();
   c.owner = c.openWindow;
+  c.changed = true;
   return TRUE;
 }
 
@@ -118,6 +250,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
   auto it = c.data.find(format);
   if (it != c.data.end() && it->second != b) FreeLocked(c, it->second);
   c.data[format] = b;
+  c.changed = true;
   return data;
 }
 
@@ -157,6 +290,24 @@ bool ClipboardText(HWND owner, std::string* text) {
   }
   CloseClipboard();
   return ok;
+}
+
+void SetDesktopClipboardOps(const DesktopClipboardOps* ops) {
+  Clipboard& c = Board();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  if (ops) c.desktop = *ops;
+  else c.desktop.reset();
+}
+
+bool TakeForeignText(const char* bytes, size_t size, std::string* out) {
+  if (!bytes) return false;
+  // Look for the end no further than the limit allows.
+  size_t scan = std::min(size, kMaxForeignBlock + 1);
+  const void* nul = std::memchr(bytes, 0, scan);
+  size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - bytes) : scan;
+  if (n > kMaxForeignBlock) return false;
+  out->assign(bytes, n);
+  return true;
 }
 
 bool SetClipboardText(HWND owner, const std::string& text) {

@@ -1,8 +1,15 @@
 #pragma once
-// The clipboard, in process for now: one owner window at a time between
-// OpenClipboard and CloseClipboard, blocks by format (CF_TEXT and the
-// formats registered by name), each a movable memory block that the
+// The clipboard: one owner window at a time between OpenClipboard and
+// CloseClipboard, blocks by format (CF_TEXT, CF_UNICODETEXT, CF_HDROP and
+// the formats registered by name), each a movable memory block that the
 // clipboard owns once SetClipboardData took it.
+//
+// With a desktop (the display backend installs DesktopClipboardOps), text
+// goes both ways: text we put on the clipboard (CF_TEXT, UTF-8, or else
+// CF_UNICODETEXT, UTF-16) is offered to other programs when the clipboard
+// is closed, and text another program holds there replaces our blocks
+// when the clipboard is next opened, as CF_TEXT and CF_UNICODETEXT. The
+// other formats stay inside the program.
 //
 // Movable memory: GlobalAlloc answers a handle whose size GlobalSize knows
 // (0 for a handle that is not a live block), so that a reader can check a
@@ -39,5 +46,22 @@ namespace platform {
 bool ClipboardText(HWND owner, std::string* text);
 // Puts text on the clipboard as CF_TEXT, for owner.
 bool SetClipboardText(HWND owner, const std::string& text);
+
+// The desktop's clipboard, text only (UTF-8). getText answers the text that
+// another program holds there (false when there is none, or it is ours).
+struct DesktopClipboardOps {
+  bool (*setText)(const std::string& utf8, void* context);
+  bool (*getText)(std::string* utf8, void* context);
+  void* context;
+};
+void SetDesktopClipboardOps(const DesktopClipboardOps* ops);
+// UTF-16LE units up to the first 0 unit or size bytes, as UTF-8 (a lone
+// surrogate becomes U+FFFD).
+std::string Utf16LeToUtf8(const unsigned char* bytes, size_t size);
+// The most we take from another program's block.
+constexpr size_t kMaxForeignBlock = 16u << 20;
+// A text block from another program: read up to its first NUL within
+// size bytes; false (nothing read) when it is longer than kMaxForeignBlock.
+bool TakeForeignText(const char* bytes, size_t size, std::string* out);
 
 }  // namespace platform

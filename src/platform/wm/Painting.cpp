@@ -1,6 +1,7 @@
 // Update regions, WM_PAINT when the queue is otherwise empty, and the DCs
 // of windows and of the desktop.
 #include <algorithm>
+#include <map>
 
 #include "platform/kernel/WinClock.h"
 #include "platform/wm/WinPaint.h"
@@ -30,7 +31,44 @@ bool TakeIdle(DWORD thread, HWND filter, UINT filterMin, UINT filterMax, bool, M
   return false;
 }
 
+void Damage(const gdi::Region& screenArea) {
+  if (screenArea.IsEmpty()) return;
+  {
+    std::lock_guard<std::mutex> lock(Wm().mutex);
+    Wm().damage.Union(screenArea);
+  }
+  platform::NotifyDisplay();
+}
+
 namespace {
+
+// The screen area each open DC may draw on: damaged when the DC is made
+// and again when it is released, so that what another thread draws in
+// between is presented too.
+std::map<HDC, gdi::Region>& OpenDCs() {
+  static auto* open = new std::map<HDC, gdi::Region>;
+  return *open;
+}
+
+void Opened(HDC dc, const gdi::Region& area) {
+  {
+    std::lock_guard<std::mutex> lock(Wm().mutex);
+    OpenDCs()[dc] = area;
+  }
+  Damage(area);
+}
+
+void Released(HDC dc) {
+  gdi::Region area;
+  {
+    std::lock_guard<std::mutex> lock(Wm().mutex);
+    auto it = OpenDCs().find(dc);
+    if (it == OpenDCs().end()) return;
+    area = std::move(it->second);
+    OpenDCs().erase(it);
+  }
+  Damage(area);
+}
 
 HDC MakeDC(HWND hwnd, bool client, const gdi::Region* limit) {
   State& s = Wm();
@@ -40,6 +78,7 @@ HDC MakeDC(HWND hwnd, bool client, const gdi::Region* limit) {
   gdi::Region visible = VisibleRegion(hwnd, client);
   if (limit) visible.Intersect(*limit);
   gdi::SetSystemClip(dc, &visible);
+  Opened(dc, visible);
   return dc;
 }
 
@@ -146,6 +185,7 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
   if (!ps || !ps->hdc) return FALSE;
   // The log pointer goes first: the window may be gone by now.
   if (auto dc = platform::gdi::FindDC(ps->hdc)) dc->log = nullptr;
+  Released(ps->hdc);
   DeleteDC(ps->hdc);
   return TRUE;
 }
@@ -154,7 +194,9 @@ HDC GetDC(HWND hwnd) {
   State& s = Wm();
   if (!hwnd) {
     if (!s.started) return nullptr;
-    return platform::gdi::CreateSurfaceDC(s.overlay, POINT{0, 0}, nullptr);
+    HDC dc = platform::gdi::CreateSurfaceDC(s.overlay, POINT{0, 0}, nullptr);
+    Opened(dc, Region(RECT{0, 0, s.width, s.height}));
+    return dc;
   }
   return IsWindow(hwnd) ? MakeDC(hwnd, true, nullptr) : nullptr;
 }
@@ -164,7 +206,10 @@ HDC GetWindowDC(HWND hwnd) {
   return IsWindow(hwnd) ? MakeDC(hwnd, false, nullptr) : nullptr;
 }
 
-int ReleaseDC(HWND, HDC dc) { return DeleteDC(dc) ? 1 : 0; }
+int ReleaseDC(HWND, HDC dc) {
+  Released(dc);
+  return DeleteDC(dc) ? 1 : 0;
+}
 
 BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase) {
   if (!hwnd) {
@@ -271,6 +316,17 @@ gdi::Surface ScreenPixels() {
   gdi::Surface out = *s.screen;
   for (size_t i = 0; i < out.pixels.size(); ++i) out.pixels[i] ^= s.overlay->pixels[i];
   return out;
+}
+
+void ReadScreen(const RECT& area, std::uint32_t* out, int stride) {
+  State& s = Wm();
+  RECT r = gdi::Intersect(area, RECT{0, 0, s.width, s.height});
+  for (int y = r.top; y < r.bottom; ++y) {
+    const std::uint32_t* screen = s.screen->Row(y);
+    const std::uint32_t* overlay = s.overlay->Row(y);
+    std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y - area.top) * stride - area.left;
+    for (int x = r.left; x < r.right; ++x) row[x] = screen[x] ^ overlay[x];
+  }
 }
 
 std::vector<gdi::PaintEntry> LastPaint(HWND hwnd) {

@@ -53,6 +53,9 @@ namespace platform {
 
 // The screen as the windows painted it, with the desktop overlay combined.
 gdi::Surface ScreenPixels();
+// Copies a rectangle of the screen (as ScreenPixels shows it, 0x00RRGGBB)
+// to out, stride pixels a row; the part outside the screen is left alone.
+void ReadScreen(const RECT& area, std::uint32_t* out, int stride);
 // The paint calls of a window's last WM_PAINT (client coordinates).
 std::vector<gdi::PaintEntry> LastPaint(HWND hwnd);
 // Whether any window of the calling thread waits to be painted.

@@ -9,6 +9,7 @@
 // area, screen coordinates and the hit code for the frame). Coordinates in
 // an LPARAM are read with sign extension (GET_X_LPARAM), so positions left
 // of or above the screen stay negative.
+#include "platform/gdi/GdiSurface.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/kernel/WinMessages.h"
 
@@ -271,8 +272,22 @@ bool WindowManagerStarted();
 struct DisplayOps {
   bool (*waitInput)(void* context);
   void* context;
+  // Something a host window of the desktop shows has changed: a window was
+  // made, shown, moved or destroyed, a DC drew, the activation, capture or
+  // cursor changed. Any thread, no lock held; the backend catches up later
+  // on its own thread.
+  void (*changed)(void* context) = nullptr;
 };
 void SetDisplayOps(const DisplayOps& ops);
+// Tells the display backend that something it shows has changed.
+void NotifyDisplay();
+// The parts of the screen drawn on since the last call (screen
+// coordinates), for the backend to present; all of it after the desktop
+// overlay was drawn on.
+gdi::Region TakeScreenDamage();
+// The position SetCursorPos last asked for, once, for the backend to move
+// the desktop's pointer to.
+bool TakeCursorWarp(POINT* at);
 // Runs one round of a modal loop of ours: dispatches what is ready, or
 // waits for input through the display. False when the loop must end.
 bool ModalLoopStep(HWND owner);

@@ -356,6 +356,7 @@ LRESULT DefProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
     }
     case WM_MOUSEACTIVATE: return MA_ACTIVATE;
     case WM_ACTIVATE:
+      platform::NotifyDisplay();
       if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hwnd);
       SendMessage(hwnd, WM_NCACTIVATE, LOWORD(wParam) != WA_INACTIVE, 0);
       return 0;
@@ -417,6 +418,7 @@ void Created(HWND hwnd) {
     w.update = gdi::Region(RECT{0, 0, r.right - r.left, r.bottom - r.top});
   }
   if (IsWindowVisible(hwnd)) ExposeScreen(WindowRectOf(hwnd));
+  platform::NotifyDisplay();
 }
 
 void Changed(HWND hwnd, const RECT& oldRect, bool wasVisible) {
@@ -435,6 +437,7 @@ void Changed(HWND hwnd, const RECT& oldRect, bool wasVisible) {
   pos.x = origin.x;
   pos.y = origin.y;
   SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+  platform::NotifyDisplay();
 }
 
 void Destroyed(HWND hwnd) {
@@ -448,8 +451,8 @@ void Destroyed(HWND hwnd) {
     if (s.focus == hwnd) s.focus = nullptr;
     if (s.lastClick.hwnd == hwnd) s.lastClick = Click{};
   }
-  if (visible && !(StyleOf(hwnd) & WS_CHILD)) ExposeScreen(r);
-  else if (visible) ExposeScreen(r);
+  if (visible) ExposeScreen(r);
+  platform::NotifyDisplay();
 }
 
 
@@ -510,7 +513,8 @@ void RouteMouse(UINT message, POINT p) {
     HWND top = GetAncestorTopLevel(target);
     if (top && GetActiveWindow() != top) {
       LRESULT ma = SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, message));
-      if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) SetActiveWindow(top);
+      // Activated by a click, it comes to the top as well.
+      if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
       if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return;
     }
   }
@@ -569,6 +573,30 @@ bool WindowManagerStarted() {
 void SetDisplayOps(const DisplayOps& ops) {
   std::lock_guard<std::mutex> lock(Wm().mutex);
   Wm().display = ops;
+}
+
+void NotifyDisplay() {
+  DisplayOps ops;
+  {
+    std::lock_guard<std::mutex> lock(Wm().mutex);
+    ops = Wm().display;
+  }
+  if (ops.changed) ops.changed(ops.context);
+}
+
+bool TakeCursorWarp(POINT* at) {
+  std::lock_guard<std::mutex> lock(Wm().mutex);
+  if (!Wm().warpDue) return false;
+  Wm().warpDue = false;
+  *at = Wm().warp;
+  return true;
+}
+
+gdi::Region TakeScreenDamage() {
+  std::lock_guard<std::mutex> lock(Wm().mutex);
+  gdi::Region out;
+  std::swap(out, Wm().damage);
+  return out;
 }
 
 bool ModalLoopStep(HWND) {
@@ -789,6 +817,7 @@ HWND SetCapture(HWND hwnd) {
     s.capture = IsWindow(hwnd) ? hwnd : nullptr;
   }
   if (old && old != hwnd && IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+  platform::NotifyDisplay();
   return old;
 }
 
@@ -801,6 +830,7 @@ BOOL ReleaseCapture() {
     s.capture = nullptr;
   }
   if (old && IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+  platform::NotifyDisplay();
   return TRUE;
 }
 
@@ -858,15 +888,24 @@ BOOL GetCursorPos(LPPOINT p) {
 }
 
 BOOL SetCursorPos(int x, int y) {
-  std::lock_guard<std::mutex> lock(Wm().mutex);
-  Wm().cursor = POINT{x, y};
+  {
+    std::lock_guard<std::mutex> lock(Wm().mutex);
+    Wm().cursor = POINT{x, y};
+    Wm().warp = POINT{x, y};
+    Wm().warpDue = true;
+  }
+  platform::NotifyDisplay();
   return TRUE;
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-  std::lock_guard<std::mutex> lock(Wm().mutex);
-  HCURSOR old = Wm().cursorShape;
-  Wm().cursorShape = cursor;
+  HCURSOR old;
+  {
+    std::lock_guard<std::mutex> lock(Wm().mutex);
+    old = Wm().cursorShape;
+    Wm().cursorShape = cursor;
+  }
+  if (old != cursor) platform::NotifyDisplay();
   return old;
 }
 

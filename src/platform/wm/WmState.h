@@ -46,7 +46,12 @@ struct State {
   BYTE keys[256] = {};
   Click lastClick;
   DisplayOps display{nullptr, nullptr};
+  gdi::Region damage;  // screen coordinates, drawn on since the backend last looked
+  POINT warp{0, 0};    // SetCursorPos, for the backend
+  bool warpDue = false;
 };
+// Adds an area drawn on to the damage and tells the backend.
+void Damage(const gdi::Region& screenArea);
 
 State& Wm();
 

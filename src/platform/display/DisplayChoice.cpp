@@ -1,0 +1,28 @@
+#include "platform/display/DisplayChoice.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+
+#include "platform/display/SdlDisplay.h"
+
+namespace platform {
+
+DisplayKind ChooseDisplay(const char* forced, const char* x11Display) {
+  if (forced && strcasecmp(forced, "sdl") == 0) return DisplayKind::Sdl;
+  if (forced && strcasecmp(forced, "headless") == 0) return DisplayKind::Headless;
+  return x11Display && *x11Display ? DisplayKind::Sdl : DisplayKind::Headless;
+}
+
+DisplayKind StartDisplay() {
+  const char* forced = std::getenv("ZEL_DISPLAY");
+  if (forced && *forced && strcasecmp(forced, "sdl") != 0 && strcasecmp(forced, "headless") != 0)
+    std::fprintf(stderr, "zel: ZEL_DISPLAY is \"sdl\" or \"headless\", not \"%s\"\n", forced);
+  if (ChooseDisplay(forced, std::getenv("DISPLAY")) == DisplayKind::Headless) return DisplayKind::Headless;
+  // The headless display needs no start: the windows start it on first use.
+  return StartSdlDisplay() ? DisplayKind::Sdl : DisplayKind::Headless;
+}
+
+void StopDisplay() { StopSdlDisplay(); }
+
+}  // namespace platform
