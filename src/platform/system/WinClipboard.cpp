@@ -254,18 +254,43 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
   return data;
 }
 
+namespace {
+
+// CF_TEXT and CF_UNICODETEXT stand in for each other: the one asked for is
+// made from the other when only that is there.
+bool CanMakeLocked(const Clipboard& c, UINT format) {
+  return (format == CF_TEXT && c.data.count(CF_UNICODETEXT)) || (format == CF_UNICODETEXT && c.data.count(CF_TEXT));
+}
+
+Block* MakeLocked(Clipboard& c, UINT format) {
+  std::string text;
+  if (!CanMakeLocked(c, format) || !OurTextLocked(c, &text)) return nullptr;
+  std::string bytes;
+  if (format == CF_TEXT) {
+    bytes = text + '\0';
+  } else {
+    AppendUtf16(&bytes, text);
+    bytes.append(2, '\0');
+  }
+  Block* b = NewBlockLocked(c, bytes.data(), bytes.size());
+  c.data[format] = b;
+  return b;
+}
+
+}  // namespace
+
 HANDLE GetClipboardData(UINT format) {
   Clipboard& c = Board();
   std::lock_guard<std::mutex> lock(c.mutex);
   if (!OpenedByCaller(c)) return nullptr;
   auto it = c.data.find(format);
-  return it == c.data.end() ? nullptr : it->second;
+  return it != c.data.end() ? it->second : MakeLocked(c, format);
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
   Clipboard& c = Board();
   std::lock_guard<std::mutex> lock(c.mutex);
-  return c.data.count(format) ? TRUE : FALSE;
+  return c.data.count(format) || CanMakeLocked(c, format) ? TRUE : FALSE;
 }
 
 HWND GetClipboardOwner() {
