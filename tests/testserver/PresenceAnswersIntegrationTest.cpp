@@ -112,7 +112,11 @@ TEST_F(PresenceTest, WatchersAreToldWhatTheyMaySee) {
   const PresenceStep steps[] = {
       {"away", [](BCServerSession& s) { s.SendStatus(0x01); }, 420, 0x01},
       {"invisible", [](BCServerSession& s) { s.SendStatus(0x100); }, 120, 0},
-      {"visible list with the watcher", [&](BCServerSession& s) { s.SendVisibleList({OTHER, W}); }, 110, 0x100},
+      {"visible list with the watcher",
+       [&](BCServerSession& s) {
+         s.SendVisibleList({OTHER, W});
+       },
+       110, 0x100},
       {"taken off the visible list", [&](BCServerSession& s) { s.SendVisibilityChange(W, 2, 0); }, 120, 0},
       {"put on it again", [&](BCServerSession& s) { s.SendVisibilityChange(W, 2, 1); }, 110, 0x100},
       {"visible", [](BCServerSession& s) { s.SendStatus(0); }, 420, 0},

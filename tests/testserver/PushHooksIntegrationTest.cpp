@@ -46,14 +46,14 @@ TEST_F(PushTest, TheUpdateOfferAndTheRedirectCarryTheirFields) {
   ASSERT_TRUE(WaitFor(c, 330));
   ASSERT_TRUE(WaitFor(c, 370));
   EXPECT_EQ(Body(c.Packets(330)[0]), PayloadWriter()
-                                        .Text("/zel/new.exe")
-                                        .Text("127.0.0.1")
-                                        .Dword(1234)
-                                        .Byte(1)
-                                        .Text("2.0")
-                                        .Text("better")
-                                        .Text("http://site")
-                                        .Data());
+                                         .Text("/zel/new.exe")
+                                         .Text("127.0.0.1")
+                                         .Dword(1234)
+                                         .Byte(1)
+                                         .Text("2.0")
+                                         .Text("better")
+                                         .Text("http://site")
+                                         .Data());
   EXPECT_EQ(Body(c.Packets(370)[0]), PayloadWriter().Text("127.0.0.2").Dword(4001).Byte(10).Data());
 }
 
@@ -79,7 +79,8 @@ TEST_F(PushTest, APublishedChangeReachesEveryoneAndRaisesTheSerials) {
   EXPECT_EQ(announcements, 1);
   EXPECT_EQ(tips, 1);
   // A change pushed to one user only is not kept.
-  ASSERT_TRUE(server->PushConfigUpdate(7506, {testserver::ConfigList::Servers, 10, 9, PayloadWriter().Text("h").Dword(1).Data()}));
+  ASSERT_TRUE(server->PushConfigUpdate(
+      7506, {testserver::ConfigList::Servers, 10, 9, PayloadWriter().Text("h").Dword(1).Data()}));
   ASSERT_TRUE(WaitFor(late, 130));
   ASSERT_TRUE(server->PushAnnouncement(7506, {7, "only you", "", "", std::nullopt}));
   ASSERT_TRUE(WaitFor(late, 450));

@@ -142,7 +142,7 @@ TEST_F(RelayTest, AClientRelayRequestReachesTheNamedUserAsFromTheSender) {
   Client& a = LoggedIn(7341);
   Client& b = LoggedIn(7342);
   BCPacket request;
-  request.WriteInt(7342);      // the peer
+  request.WriteInt(7342);        // the peer
   request.WriteInt(0x0A0B0C0D);  // his address as the sender knows it
   request.WriteInt(5000);        // his port
   request.WriteByte(4);
@@ -152,7 +152,8 @@ TEST_F(RelayTest, AClientRelayRequestReachesTheNamedUserAsFromTheSender) {
   ASSERT_NE(a.session.SendClientRelayRequest(&request), 0);
   ASSERT_TRUE(WaitFor(b, 350));
   const Bytes body = Body(b.Packets(350)[0]);
-  EXPECT_EQ(body, PayloadWriter().Dword(7341).Dword(0x0100007F).Dword(6002).Byte(4).Dword(6001).Dword(6002).Word(4).Data());
+  EXPECT_EQ(body,
+            PayloadWriter().Dword(7341).Dword(0x0100007F).Dword(6002).Byte(4).Dword(6001).Dword(6002).Word(4).Data());
   b.session.SendClientRelayRefusal(7341, 6002, 6001);
   ASSERT_TRUE(WaitFor(a, 360));
   EXPECT_EQ(Body(a.Packets(360)[0]), PayloadWriter().Dword(7342).Dword(6002).Dword(6001).Data());

@@ -68,16 +68,17 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"UserInfo", [](BCServerSession& s) { return s.RequestUserInfo(KNOWN); }, kNone, 280},
         RequestCase{"UserInfoUnknown", [](BCServerSession& s) { return s.RequestUserInfo(UNKNOWN); }, kNone, 300},
         RequestCase{"UserDetails", [](BCServerSession& s) { return s.RequestUserDetails(KNOWN); }, kNone, 290},
-        RequestCase{"UserDetailsUnknown", [](BCServerSession& s) { return s.RequestUserDetails(UNKNOWN); }, kNone,
-                    310},
+        RequestCase{"UserDetailsUnknown", [](BCServerSession& s) { return s.RequestUserDetails(UNKNOWN); }, kNone, 310},
         RequestCase{"Password", [](BCServerSession& s) { return s.SendNewPassword("new"); }, kNone, 320},
         RequestCase{"Details", [](BCServerSession& s) { return s.SendDetails("c", 1, "s", 2, 1, "p", "h", "a", 3); },
                     kNone, 200},
         RequestCase{"DetailsRefused",
-                    [](BCServerSession& s) { return s.SendDetails("c", 1, "s", 2, 1, "p", "h", "a", 3); }, {1200}, 210},
+                    [](BCServerSession& s) { return s.SendDetails("c", 1, "s", 2, 1, "p", "h", "a", 3); },
+                    {1200},
+                    210},
         RequestCase{"BasicInfo", [](BCServerSession& s) { return s.SendBasicInfo("n", "f", "l", "e"); }, kNone, 480},
-        RequestCase{"BasicInfoRefused", [](BCServerSession& s) { return s.SendBasicInfo("n", "f", "l", "e"); }, {1290},
-                    490},
+        RequestCase{
+            "BasicInfoRefused", [](BCServerSession& s) { return s.SendBasicInfo("n", "f", "l", "e"); }, {1290}, 490},
         RequestCase{"Security", [](BCServerSession& s) { return s.SendSecurityOptions(1, 0, 1); }, kNone, 500},
         RequestCase{"SecurityRefused", [](BCServerSession& s) { return s.SendSecurityOptions(1, 0, 1); }, {1300}, 510},
         RequestCase{"RemoveSelf", [](BCServerSession& s) { return s.SendRemoveUser(ASKER, "secret"); }, kNone, 460},
@@ -133,18 +134,18 @@ TEST_F(RequestTest, UserDetailsCarryTheDirectorysFields) {
   c.session.RequestUserDetails(KNOWN);
   ASSERT_TRUE(WaitFor(c, 290));
   EXPECT_EQ(Body(c.Packets(290)[0]), PayloadWriter()
-                                        .Dword(KNOWN)
-                                        .Text("Oslo")
-                                        .Word(47)
-                                        .Byte(0)
-                                        .Text("")
-                                        .Word(30)
-                                        .Byte(0)
-                                        .Text("")
-                                        .Text("")
-                                        .Text("")
-                                        .Dword(150)
-                                        .Data());
+                                         .Dword(KNOWN)
+                                         .Text("Oslo")
+                                         .Word(47)
+                                         .Byte(0)
+                                         .Text("")
+                                         .Word(30)
+                                         .Byte(0)
+                                         .Text("")
+                                         .Text("")
+                                         .Text("")
+                                         .Dword(150)
+                                         .Data());
 }
 
 TEST_F(RequestTest, ARandomPartnerIsALoggedInMemberOfTheGroup) {
@@ -234,17 +235,18 @@ TEST_F(RequestTest, UpdatesAreKindSerialAndTheirFields) {
   c.session.SendExternalAppsVersion(1);
   ASSERT_TRUE(WaitFor(c, 130, 2));
   EXPECT_EQ(Body(c.Packets(130)[0]), PayloadWriter()
-                                        .Word(20)
-                                        .Dword(1)
-                                        .Text("Board")
-                                        .Dword(4)
-                                        .Text("brd")
-                                        .Text("board.exe")
-                                        .Text("first")
-                                        .Text("-a")
-                                        .Data());
-  EXPECT_EQ(Body(c.Packets(130)[1]),
-            PayloadWriter().Word(20).Dword(2).Text("").Dword(5).Text("").Text("srv.exe").Text("list").Text("-b").Data());
+                                         .Word(20)
+                                         .Dword(1)
+                                         .Text("Board")
+                                         .Dword(4)
+                                         .Text("brd")
+                                         .Text("board.exe")
+                                         .Text("first")
+                                         .Text("-a")
+                                         .Data());
+  EXPECT_EQ(
+      Body(c.Packets(130)[1]),
+      PayloadWriter().Word(20).Dword(2).Text("").Dword(5).Text("").Text("srv.exe").Text("list").Text("-b").Data());
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "net/SessionHarness.h"
-#include "testserver/TestServer.h"
 #include "testserver/ServerDatagram.h"
+#include "testserver/TestServer.h"
 
 namespace servertest {
 

@@ -53,7 +53,8 @@ void OnExistingUser(TestServer& server, Session& s, const ClientCommand& c) {
   DWORD uin = 0;
   std::string password;
   if (!r.Dword(uin) || !r.Text(password)) return;
-  const bool ok = !Refused(server, CLI_EXISTING_USER) && server.Directory().CheckLogin(uin, password) == LoginCheck::Accepted;
+  const bool ok =
+      !Refused(server, CLI_EXISTING_USER) && server.Directory().CheckLogin(uin, password) == LoginCheck::Accepted;
   s.SendOnce(ok ? SRV_UIN_VERIFIED : SRV_UIN_NOT_VERIFIED, {}, c.requestId);
 }
 

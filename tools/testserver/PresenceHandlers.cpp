@@ -21,7 +21,8 @@ void Show(Session& watcher, DWORD uin, UserPresence& user, bool statusChanged) {
     watcher.Send(SRV_USER_OFFLINE, PayloadWriter().Dword(uin).Data());
     user.seenBy.erase(viewer);
   } else if (now && statusChanged) {
-    watcher.Send(SRV_USER_STATUS, PayloadWriter().Dword(uin).Dword(user.status & ~STATUS_INVISIBLE_LIST_FOLLOWS).Data());
+    watcher.Send(SRV_USER_STATUS,
+                 PayloadWriter().Dword(uin).Dword(user.status & ~STATUS_INVISIBLE_LIST_FOLLOWS).Data());
   }
 }
 
@@ -120,8 +121,10 @@ void OnVisibilityChange(TestServer& server, Session& s, const ClientCommand& c) 
                             : list == LIST_VISIBLE ? &s.presence.visibleTo
                                                    : nullptr;
   if (!target) return;
-  if (add) target->insert(uin);
-  else target->erase(uin);
+  if (add)
+    target->insert(uin);
+  else
+    target->erase(uin);
   Refresh(server, s, false);
 }
 

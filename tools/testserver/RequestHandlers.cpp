@@ -4,8 +4,6 @@
 // 500/510), removal (1280 -> 460/470), the configuration catch-ups (1210,
 // 1220, 1230, 1600 -> the next 130 above the serial, 1270 -> the next 450),
 // random chat (1380, 1390 -> 590), and those only acknowledged.
-#include <random>
-
 #include "testserver/Handlers.h"
 
 namespace testserver {
@@ -14,7 +12,14 @@ namespace {
 bool Refused(TestServer& server, WORD command) { return server.Replies().refuse.count(command) != 0; }
 
 Bytes BasicInfoBody(const UserRecord& u) {
-  return PayloadWriter().Dword(u.uin).Text(u.nick).Text(u.first).Text(u.last).Text(u.email).Byte(u.authorization).Data();
+  return PayloadWriter()
+      .Dword(u.uin)
+      .Text(u.nick)
+      .Text(u.first)
+      .Text(u.last)
+      .Text(u.email)
+      .Byte(u.authorization)
+      .Data();
 }
 
 Bytes DetailsBody(const UserRecord& u) {
@@ -38,7 +43,8 @@ void OnSearchByUin(TestServer& server, Session& s, const ClientCommand& c) {
   PayloadReader r(c.data);
   DWORD uin = 0;
   if (!s.LoggedIn() || !r.Dword(uin)) return;
-  if (const UserRecord* user = server.Directory().Find(uin)) s.Send(SRV_SEARCH_RESULT, BasicInfoBody(*user), c.requestId);
+  if (const UserRecord* user = server.Directory().Find(uin))
+    s.Send(SRV_SEARCH_RESULT, BasicInfoBody(*user), c.requestId);
   s.Send(SRV_SEARCH_DONE, PayloadWriter().Byte(0).Data(), c.requestId);
 }
 
@@ -60,8 +66,10 @@ void AnswerUser(TestServer& server, Session& s, const ClientCommand& c, WORD fou
   DWORD uin = 0;
   if (!s.LoggedIn() || !r.Dword(uin)) return;
   const UserRecord* user = server.Directory().Find(uin);
-  if (user && !Refused(server, c.command)) s.Send(found, body(*user), c.requestId);
-  else s.Send(missing, {}, c.requestId);
+  if (user && !Refused(server, c.command))
+    s.Send(found, body(*user), c.requestId);
+  else
+    s.Send(missing, {}, c.requestId);
 }
 
 // A change of the user's own record: read by the parser, answered with the
@@ -131,7 +139,8 @@ void OnAnnouncementSerial(TestServer& server, Session& s, const ClientCommand& c
   PayloadReader r(c.data);
   DWORD serial = 0;
   if (!s.LoggedIn() || !r.Dword(serial)) return;
-  if (const Announcement* next = server.Config().AnnouncementAbove(serial)) s.Send(SRV_ANNOUNCEMENT, AnnouncementBody(*next));
+  if (const Announcement* next = server.Config().AnnouncementAbove(serial))
+    s.Send(SRV_ANNOUNCEMENT, AnnouncementBody(*next));
 }
 
 void OnSetRandomGroup(TestServer& server, Session& s, const ClientCommand& c) {
@@ -156,8 +165,7 @@ void OnRandomPartner(TestServer& server, Session& s, const ClientCommand& c) {
     s.Send(SRV_ERROR, PayloadWriter().Word(c.command).Data(), c.requestId);
     return;
   }
-  static std::minstd_rand pick(7);
-  Session* partner = members[pick() % members.size()];
+  Session* partner = members[server.Draw() % members.size()];
   s.Send(SRV_RANDOM_PARTNER, OnlineNoticeBody(partner->Uin(), partner->presence), c.requestId);
 }
 
@@ -194,9 +202,8 @@ void InstallRequestHandlers(TestServer& server) {
                   {CLI_SERVER_TEXTS_VERSION, ConfigList::Tips, false},
                   {CLI_RANDOM_GROUPS_VERSION, ConfigList::Groups, true}};
   for (const auto& u : catchUps)
-    server.Handle(u.command, [u](TestServer& sv, Session& s, const ClientCommand& c) {
-      CatchUp(sv, s, c, u.list, u.wordFirst);
-    });
+    server.Handle(u.command,
+                  [u](TestServer& sv, Session& s, const ClientCommand& c) { CatchUp(sv, s, c, u.list, u.wordFirst); });
   server.Handle(CLI_ANNOUNCEMENT_SERIAL, OnAnnouncementSerial);
   server.Handle(CLI_SET_RANDOM_GROUP, OnSetRandomGroup);
   server.Handle(CLI_RANDOM_PARTNER_REQUEST, OnRandomPartner);

@@ -97,7 +97,8 @@ bool ServerConfig::ParseLine(const std::vector<std::string>& f) {
   if (f.empty()) return false;
   const std::string& what = f[0];
   DWORD n = 0;
-  if (what == "server" && f.size() == 3 && ParseDecimal(f[2], n) && n >= 1 && n <= 65535) return AddServer(f[1], n) != 0;
+  if (what == "server" && f.size() == 3 && ParseDecimal(f[2], n) && n >= 1 && n <= 65535)
+    return AddServer(f[1], n) != 0;
   if (what == "tip" && f.size() == 2) return AddTip(f[1]) != 0;
   if (what == "group" && f.size() == 3 && ParseDecimal(f[1], n)) return AddRandomGroup(n, f[2]) != 0;
   if (what == "announce" && (f.size() == 4 || f.size() == 5)) {
@@ -126,7 +127,9 @@ bool ServerConfig::ParseLine(const std::vector<std::string>& f) {
 
 bool ServerConfig::LoadFile(const std::string& path, std::string* error) {
   m_pendingFirst = false;
-  if (!ReadTabFile(path, [this](const std::vector<std::string>& f) { return ParseLine(f); }, error)) return false;
+  if (!ReadTabFile(
+          path, [this](const std::vector<std::string>& f) { return ParseLine(f); }, error))
+    return false;
   if (m_pendingFirst && error) *error = path + ": a two-part definition lacks its second part";
   return !m_pendingFirst;
 }

@@ -64,7 +64,7 @@ class ServerConfig {
   DWORD AddRandomGroup(DWORD number, const std::string& name, DWORD serial = 0);  // "a N [name]"
   DWORD RemoveRandomGroup(DWORD number, DWORD serial = 0);                        // "r N"
   DWORD AddRandomGroupText(const std::string& text, DWORD serial = 0);            // sent as it stands
-  DWORD AddAnnouncement(Announcement a);  // a.serial 0: the next one
+  DWORD AddAnnouncement(Announcement a);                                          // a.serial 0: the next one
   DWORD Add(ConfigChange change);
 
   DWORD Serial(ConfigList list) const;
@@ -88,7 +88,7 @@ class ServerConfig {
 
 // The bodies the server sends.
 Bytes ConfigUpdateBody(const ConfigChange& change);  // command 130
-Bytes AnnouncementBody(const Announcement& a);        // command 450
+Bytes AnnouncementBody(const Announcement& a);       // command 450
 Bytes ExternalFields(const ExternalPart& part);
 
 }  // namespace testserver

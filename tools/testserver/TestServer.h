@@ -327,6 +327,8 @@ class TestServer {
   EventStore& Store() { return m_store; }
   const ServerReplies& Replies() const { return m_replies; }
   void ForEachLoggedIn(const std::function<void(Session&)>& fn);
+  // The server's seeded generator, so that a run repeats for the same seed.
+  std::uint32_t Draw() { return m_random(); }
   // Ends a session's log-in: watchers that saw him are told he left.
   void EndLogin(Session& s);
 

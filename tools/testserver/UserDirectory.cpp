@@ -59,7 +59,8 @@ const UserRecord* UserDirectory::Find(DWORD uin) const {
 bool UserDirectory::Remove(DWORD uin) { return m_users.erase(uin) != 0; }
 
 LoginCheck UserDirectory::CheckLogin(DWORD uin, const std::string& password) {
-  if (const UserRecord* user = Find(uin)) return user->password == password ? LoginCheck::Accepted : LoginCheck::WrongPassword;
+  if (const UserRecord* user = Find(uin))
+    return user->password == password ? LoginCheck::Accepted : LoginCheck::WrongPassword;
   if (!adoptUnknown || uin == 0) return LoginCheck::Unknown;
   UserRecord adopted;
   adopted.uin = uin;
@@ -114,7 +115,8 @@ bool UserDirectory::ParseLine(const std::vector<std::string>& f) {
 }
 
 bool UserDirectory::LoadFile(const std::string& path, std::string* error) {
-  return ReadTabFile(path, [this](const std::vector<std::string>& f) { return ParseLine(f); }, error);
+  return ReadTabFile(
+      path, [this](const std::vector<std::string>& f) { return ParseLine(f); }, error);
 }
 
 std::vector<std::string> SplitTabs(const std::string& line) {
