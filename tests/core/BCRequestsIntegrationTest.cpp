@@ -125,7 +125,7 @@ struct ServerCase {
 
 WORD Info(CWnd* w) { return RequestUserInfo(kOther, w); }
 WORD InfoOfNobody(CWnd* w) { return RequestUserInfo(424242, w); }
-WORD Details(CWnd* w) { return RequestUserDetails(kOther, w); }
+WORD OthersDetails(CWnd* w) { return RequestUserDetails(kOther, w); }
 WORD Basic(CWnd* w) { return RequestUpdateBasicInfo("me2", "Owner", "One", "me@example.org", w); }
 WORD Security(CWnd* w) { return RequestUpdateSecurity(1, 0, 0, w); }
 WORD Password(CWnd* w) { return RequestChangePassword("pw", w); }
@@ -133,18 +133,23 @@ WORD FindByNumber(CWnd* w) { return RequestSearchByUin("7102", w); }
 WORD Probe(CWnd* w) { return SendServerProbe(w); }
 WORD Pager(CWnd* w) { return RequestSendPagerAddress("pager@example.org", "hello", w); }
 WORD Partner(CWnd* w) { return RequestRandomUser(9, w); }
+WORD Details(CWnd* w) { return RequestUpdateDetails("Town", 1, "State", 30, 1, "555", "home", "about", 12345, w); }
+WORD RemoveWrongly(CWnd* w) { return RequestRemoveUser(kOwner, "not the password", w); }
 
 const ServerCase kServerCases[] = {
     {"user info", Info, 0, WM_USER_INFO_REPLY, 114, false, kOther},
     {"user info of nobody", InfoOfNobody, 0, WM_USER_INFO_REPLY, 132, true, 0},
     {"user info refused", Info, 1120, WM_USER_INFO_REPLY, 132, true, 0},
-    {"user details", Details, 0, WM_USER_EXT_INFO_REPLY, 114, false, kOther},
-    {"user details refused", Details, 1130, WM_USER_EXT_INFO_REPLY, 132, true, 0},
+    {"user details", OthersDetails, 0, WM_USER_EXT_INFO_REPLY, 114, false, kOther},
+    {"user details refused", OthersDetails, 1130, WM_USER_EXT_INFO_REPLY, 132, true, 0},
     {"basic info saved", Basic, 0, WM_BASIC_INFO_SAVED, 114, true, 0},
     {"basic info refused", Basic, 1290, WM_BASIC_INFO_SAVED, 112, true, 0},
     {"security saved", Security, 0, WM_SECURITY_SAVED, 114, true, 0},
     {"security refused", Security, 1300, WM_SECURITY_SAVED, 112, true, 0},
     {"password saved", Password, 0, WM_PASSWORD_SAVED, 114, true, 0},
+    {"details saved", Details, 0, WM_DETAILS_SAVED, 114, true, 0},
+    {"details refused", Details, 1200, WM_DETAILS_SAVED, 112, true, 0},
+    {"removal refused", RemoveWrongly, 0, WM_UNREGISTER_REPLY, 112, true, 0},
     {"search by number finds", FindByNumber, 0, WM_SEARCH_RESULT, 0, false, kOther},
     {"probe", Probe, 0, WM_REQUEST_DONE, 114, true, 0},
     {"pager address", Pager, 0, WM_SEND_RESULT, 114, true, 0},

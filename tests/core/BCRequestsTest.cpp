@@ -538,3 +538,100 @@ TEST_F(RequestsTest, EachResultCodeShowsItsBoxAndOthersShowNone) {
 
 }  // namespace
 }  // namespace coretest
+
+namespace coretest {
+namespace {
+
+// ---- sent-event results and the outbox ---------------------------------------------------------
+
+struct OutboxSeen {
+  static inline std::vector<int> asked;
+  static inline int answer = 0;
+  static inline int nextSent = 0;
+  static inline std::vector<DWORD> offered;
+};
+
+class OutboxTest : public RequestsTest {
+ protected:
+  void SetUp() override {
+    RequestsTest::SetUp();
+    OutboxSeen::asked.clear();
+    OutboxSeen::answer = 0;
+    OutboxSeen::nextSent = 0;
+    OutboxSeen::offered.clear();
+    BCCoreStepOps ops = CoreStepOps();
+    ops.OnSendLaterReply = [](int id, int) {
+      OutboxSeen::asked.push_back(id);
+      return OutboxSeen::answer;
+    };
+    ops.SendNextLaterEvent = [] { ++OutboxSeen::nextSent; };
+    ops.SendLaterEventsToContact = [](BCContact* c) { OutboxSeen::offered.push_back(c->m_number); };
+    m_previousSteps = InstallCoreStepOps(ops);
+  }
+  void TearDown() override {
+    InstallCoreStepOps(m_previousSteps);
+    RequestsTest::TearDown();
+  }
+  BCCoreStepOps m_previousSteps;
+};
+
+TEST_F(OutboxTest, AResultNoWindowWaitsForGoesToTheOutboxWhichSendsItsNext) {
+  BCContact* contact = AddListed(kFriend, KIND_LISTED_ONLINE);
+  // Through the server: the outbox is asked, and when the event was its own
+  // the next one goes.
+  OutboxSeen::answer = 1;
+  WORD id = SendUserEvent(contact, EVT_MESSAGE, "later", 2, EVF_NORMAL, nullptr);
+  OnServerEvent(SESSION_EVT_COMMAND_ACKED, reinterpret_cast<LPARAM>(SentAgain(270, id)));
+  EXPECT_EQ(OutboxSeen::asked, std::vector<int>{static_cast<short>(id)});
+  EXPECT_EQ(OutboxSeen::nextSent, 1);
+  // While the outbox finds nothing, nothing more is sent.
+  OutboxSeen::answer = 0;
+  id = SendUserEvent(contact, EVT_MESSAGE, "now", 2, EVF_NORMAL, nullptr);
+  OnServerEvent(SESSION_EVT_COMMAND_ACKED, reinterpret_cast<LPARAM>(SentAgain(270, id)));
+  EXPECT_EQ(OutboxSeen::asked.size(), 2u);
+  EXPECT_EQ(OutboxSeen::nextSent, 1);
+  // A direct send that was delivered waits for the peer's answer and is not
+  // the outbox's; one that failed is, and the contact is offered the next.
+  auto* sent = new BCPeerPacket(kFriend, PEER_REQUEST);
+  sent->m_requestId = static_cast<WORD>(-7);
+  sent->WriteInt(kOwner);
+  sent->WriteShort(EVT_MESSAGE);
+  sent->WriteString("direct");
+  RouteEventReply(sent, RESULT_DONE, ROUTE_MARK_DIRECT);
+  EXPECT_EQ(OutboxSeen::asked.size(), 2u);
+  OutboxSeen::answer = 1;
+  RouteEventReply(sent, 144, ROUTE_MARK_DIRECT);
+  EXPECT_EQ(OutboxSeen::asked.size(), 3u);
+  EXPECT_EQ(OutboxSeen::offered, std::vector<DWORD>{kFriend});
+  delete sent;
+  g_PendingPeerRequests.DeleteAll<BCEventRecord>();
+}
+
+TEST_F(OutboxTest, ASentEventCutShortOrAnErrorForNoKnownRequestChangesNothing) {
+  RequestWaiter waiter;
+  BCContact* contact = AddListed(kFriend, KIND_LISTED_OFFLINE);
+  WORD id = SendUserEvent(contact, EVT_MESSAGE, "hello", 1, EVF_NORMAL, &waiter);
+  std::vector<CommandSeen> sent = Commands(1110);
+  ASSERT_EQ(sent.size(), 1u);
+  // The sent packet cut before its type word ends.
+  for (int cut = 0; cut < 6; ++cut) {
+    auto* part = new BCPacket(1110, 0);
+    part->m_requestId = id;
+    part->WriteBytes(sent[0].data.data(), cut);
+    OnServerEvent(SESSION_EVT_COMMAND_ACKED, reinterpret_cast<LPARAM>(part));
+  }
+  // 30 for a number nobody asked under, empty or naming a command.
+  OnServerEvent(SESSION_EVT_PACKET, reinterpret_cast<LPARAM>(Received(30, 999, nullptr)));
+  OnServerEvent(SESSION_EVT_PACKET,
+                reinterpret_cast<LPARAM>(Received(30, 999, [](BCPacket* p) { p->WriteShort(1120); })));
+  OnServerEvent(SESSION_EVT_PACKET, reinterpret_cast<LPARAM>(Received(30, id, nullptr)));
+  Pump();
+  EXPECT_TRUE(waiter.answers.empty());
+  EXPECT_TRUE(OutboxSeen::asked.empty());
+  EXPECT_EQ(contact->CountStoredEvents(), 0);
+  EXPECT_TRUE(g_PendingRequests.Contains(0, static_cast<short>(id)));
+  g_PendingRequests.Unregister(&waiter);
+}
+
+}  // namespace
+}  // namespace coretest
