@@ -12,6 +12,8 @@
 
 namespace {
 
+using testserver::ServerReplies;
+
 std::string BinaryDir() {
   const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
   return dir ? dir : ".";
@@ -35,6 +37,14 @@ class DriverTest : public ::testing::Test {
   // Lines until one that starts with prefix; that line, or "" after 30 s.
   static std::string Await(testsupport::Child& child, const std::string& prefix) {
     return child.LineStarting(prefix, 30000);
+  }
+  // The status flags of the next "contact UIN online FLAGS" line, without
+  // the web-aware and hidden-address bits the server adds; -1 when none.
+  static long OnlineFlags(testsupport::Child& child, DWORD uin) {
+    std::string prefix = "contact " + std::to_string(uin) + " online ";
+    std::string line = Await(child, prefix);
+    if (line.empty()) return -1;
+    return std::strtol(line.c_str() + prefix.size(), nullptr, 16) & ~0x30000L;
   }
 
   testsupport::TempHome m_homeA, m_homeB;
@@ -88,6 +98,50 @@ TEST_F(DriverTest, StatusLogoutAndLogIn) {
   a.Say("login");
   EXPECT_EQ(Await(a, "state online"), "state online");
   a.Say("quit");
+  EXPECT_EQ(a.Wait(20000), 0);
+}
+
+TEST_F(DriverTest, PresenceAndStoredEventsThroughTheServer) {
+  Seed(m_homeA, 1001, 1002);
+  Seed(m_homeB, 1002, 1001);
+  testsupport::Child a({DriverPath()}, m_homeA.Path());
+  ASSERT_EQ(Await(a, "state online"), "state online");
+  a.Say("message 1002 while you were away");
+  std::string ok = Await(a, "ok");
+  EXPECT_EQ(Await(a, "result"), "result " + ok.substr(3) + " 114");
+  ASSERT_TRUE(testserver::WaitUntil([&] { return m_server.StoredEvents(1002) == 1; }, std::chrono::seconds(20)));
+
+  // B logs in: his stored event arrives and is acknowledged; each sees the
+  // other on-line.
+  testsupport::Child b({DriverPath()}, m_homeB.Path());
+  EXPECT_EQ(Await(b, "event 1001"), "event 1001 1 while you were away");
+  EXPECT_EQ(OnlineFlags(b, 1001), 0);
+  EXPECT_EQ(OnlineFlags(a, 1002), 0);
+  EXPECT_TRUE(testserver::WaitUntil([&] { return m_server.CountOf(1090) == 1; }, std::chrono::seconds(20)));
+  EXPECT_EQ(m_server.StoredEvents(1002), 0u);
+
+  // Status changes reach the watcher, normalised (occupied travels with away).
+  b.Say("status 10");
+  EXPECT_EQ(OnlineFlags(a, 1002), 0x10);
+  b.Say("status 0");
+  EXPECT_EQ(OnlineFlags(a, 1002), 0);
+  b.Say("logout");
+  EXPECT_EQ(Await(a, "contact 1002"), "contact 1002 offline");
+
+  // A lone stored event in its 980 form, and on-line lists ending in 970.
+  ServerReplies replies = m_server.Replies();
+  replies.storedEndAs980 = true;
+  replies.onlineAs970 = true;
+  m_server.SetReplies(replies);
+  a.Say("message 1002 once more");
+  ASSERT_TRUE(testserver::WaitUntil([&] { return m_server.StoredEvents(1002) == 1; }, std::chrono::seconds(20)));
+  b.Say("login");
+  EXPECT_EQ(Await(b, "event 1001"), "event 1001 1 once more");
+  EXPECT_EQ(OnlineFlags(b, 1001), 0);
+  EXPECT_TRUE(testserver::WaitUntil([&] { return m_server.CountOf(1090) == 2; }, std::chrono::seconds(20)));
+  b.Say("quit");
+  a.Say("quit");
+  EXPECT_EQ(b.Wait(20000), 0);
   EXPECT_EQ(a.Wait(20000), 0);
 }
 
