@@ -254,6 +254,9 @@ void GoOffline(int fullStop, int quiet, int keepDisplay) {
   g_PasswordConfirmed = 0;
   if (fullStop) g_WasOnline = 0;
   g_ReconnectDelay = 0;
+  // Stored events held without their end were not acknowledged: the server
+  // sends them again at the next log-in.
+  CollectUserListReply(nullptr, 0);
   if (!keepDisplay) {
     g_ConnectState = 0;
     mainwnd::ShowStatus(0);

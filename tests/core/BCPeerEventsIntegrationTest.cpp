@@ -67,14 +67,15 @@ BCEventRecord* Queued(DWORD uin, int requestId, int type, const char* text) {
 }
 
 // A peer packet as the sockets thread delivers it.
-BCPacket* PeerPacket(WORD command, DWORD connectionUin, DWORD sender, int type, DWORD status, int requestId) {
+BCPacket* PeerPacket(WORD command, DWORD connectionUin, DWORD sender, int type, DWORD status, int requestId,
+                     const char* text = "answer") {
   auto* p = new BCPacket;
   p->m_command = command;
   p->m_version = 6;
   p->m_uin = connectionUin;
   p->WriteInt(static_cast<int>(sender));
   p->WriteShort(static_cast<short>(type));
-  p->WriteString("answer");
+  p->WriteString(text);
   for (int i = 0; i < 3; ++i) p->WriteInt(0);
   p->WriteByte(4);
   p->WriteInt(static_cast<int>(status));
@@ -307,6 +308,11 @@ TEST_F(PeerEventsTest, EveryAnswerCutShortChangesNothing) {
       OnPeerEvent(PEER_EVT_PACKET, reinterpret_cast<LPARAM>(cut));
     }
   }
+  // Over-long texts.
+  std::string longText(600, 'x');
+  for (WORD command : {PEER_ACK, PEER_REPLY_RECORD, PEER_REQUEST})
+    OnPeerEvent(PEER_EVT_PACKET,
+                reinterpret_cast<LPARAM>(PeerPacket(command, kPeer, kPeer, EVT_MESSAGE, 0, -9, longText.c_str())));
   // Unknown peer commands and events.
   for (WORD command : {0, 1999, 2001, 2070, 65535})
     OnPeerEvent(PEER_EVT_PACKET, reinterpret_cast<LPARAM>(PeerPacket(command, kPeer, kPeer, 77, 0, -9)));

@@ -466,7 +466,9 @@ TEST_F(SessionEventsTest, StoredEventsThatCannotBeSavedAreNotAcknowledged) {
 
 TEST_F(SessionEventsTest, GoingOfflineDropsHeldStoredEvents) {
   Dispatch(Stored(kFriend, 10, "x"));
-  CollectUserListReply(nullptr, 0);
+  g_ConnectState = 1;
+  GoOffline(1, 0, 0);
+  EXPECT_EQ(HeldStoredEventCount(), 0);
   Dispatch(ServerPacket(230));
   EXPECT_TRUE(QueuedTexts(friendContact).empty());
   EXPECT_TRUE(Commands(CMD_STORED_EVENTS_ACK).empty());
