@@ -325,6 +325,49 @@ TEST_F(PeerEventsTest, EveryAnswerCutShortChangesNothing) {
   g_PendingRequests.Unregister(&window);
 }
 
+TEST_F(PeerEventsTest, AStatusTextAnswerReachesTheWindowThatAskedForIt) {
+  WaitingWindow asking;
+  contact->m_windows.Add(&asking, EVT_NA_MESSAGE_REQUEST, KEY_NONE, 0);
+  OnPeerEvent(PEER_EVT_PACKET,
+              reinterpret_cast<LPARAM>(PeerPacket(PEER_ACK, kPeer, kPeer, EVT_NA_MESSAGE_REQUEST, 14, -11, "out")));
+  OnPeerEvent(PEER_EVT_PACKET,
+              reinterpret_cast<LPARAM>(PeerPacket(PEER_ACK, kPeer, kPeer, EVT_AWAY_MESSAGE_REQUEST, 4, -12, "none")));
+  Pump();
+  ASSERT_EQ(asking.records.size(), 1u) << "no window asked for the away text";
+  EXPECT_STREQ(asking.records[0]->m_text, "out");
+  contact->m_windows.Unregister(&asking);
+}
+
+TEST_F(PeerEventsTest, TheOwnersSentAnswerSettlesTheRequestItAnswered) {
+  struct {
+    int code;
+    int filed;
+  } cases[] = {{PEER_EVT_REPLIED, 1}, {PEER_EVT_REPLY_FAILED, 0}};
+  for (const auto& c : cases) {
+    int before = contact->CountStoredEvents();
+    auto* request = Queued(kPeer, -13, EVT_MESSAGE, "his request");
+    request->m_direction = EVENT_DIR_RECEIVED;
+    g_PendingPeerRequests.Add(request);
+    WaitingWindow window;
+    g_PendingRequests.Add(&window, static_cast<int>(kPeer), -13, 0);
+    auto* sent = new BCPeerPacket(kPeer, PEER_ACK);
+    sent->WriteInt(static_cast<int>(kOwner));
+    sent->WriteShort(EVT_MESSAGE);
+    sent->WriteString("my answer");
+    for (int i = 0; i < 3; ++i) sent->WriteInt(0);
+    sent->WriteByte(4);
+    sent->WriteInt(0);
+    sent->WriteInt(-13);
+    OnPeerEvent(static_cast<WPARAM>(c.code), reinterpret_cast<LPARAM>(sent));
+    EXPECT_EQ(FindPendingPeerRequest(kPeer, -13, EVT_MESSAGE), -1) << c.code;
+    EXPECT_FALSE(g_PendingRequests.Contains(static_cast<int>(kPeer), -13));
+    ASSERT_EQ(contact->CountStoredEvents(), before + c.filed) << c.code;
+    if (c.filed) {
+      EXPECT_EQ(static_cast<BCEventRecord*>(contact->m_storedEvents->GetAt(before))->m_result, EVENT_ANSWERED);
+    }
+  }
+}
+
 // ---- client windows and relayed connect requests ------------------------------------------------
 
 class ClientWindowsTest : public PeerEventsTest {
