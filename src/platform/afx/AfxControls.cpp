@@ -1,6 +1,9 @@
 #include "platform/afx/AfxControls.h"
 
+#include <algorithm>
 #include <string>
+
+#include "platform/res/WinResourceLoad.h"
 
 namespace {
 
@@ -37,8 +40,44 @@ UINT CButton::GetButtonStyle() const {
 }
 void CButton::SetButtonStyle(UINT style, BOOL redraw) { Send(this, BM_SETSTYLE, style, redraw); }
 
+HICON CButton::SetIcon(HICON icon) {
+  return reinterpret_cast<HICON>(Send(this, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon)));
+}
+HICON CButton::GetIcon() const { return reinterpret_cast<HICON>(Send(this, BM_GETIMAGE, IMAGE_ICON)); }
+HBITMAP CButton::SetBitmap(HBITMAP bitmap) {
+  return reinterpret_cast<HBITMAP>(Send(this, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+}
+HBITMAP CButton::GetBitmap() const { return reinterpret_cast<HBITMAP>(Send(this, BM_GETIMAGE, IMAGE_BITMAP)); }
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message == WM_DRAWITEM && (GetButtonStyle() & BS_TYPEMASK) == BS_OWNERDRAW) {
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    *result = TRUE;
+    return TRUE;
+  }
+  return CWnd::OnChildNotify(message, wParam, lParam, result);
+}
+
 BOOL CStatic::Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return MakeControl(this, "Static", text, style, rect, parent, id);
+}
+HICON CStatic::SetIcon(HICON icon) {
+  return reinterpret_cast<HICON>(Send(this, STM_SETICON, reinterpret_cast<WPARAM>(icon)));
+}
+HICON CStatic::GetIcon() const { return reinterpret_cast<HICON>(Send(this, STM_GETICON)); }
+HBITMAP CStatic::SetBitmap(HBITMAP bitmap) {
+  return reinterpret_cast<HBITMAP>(Send(this, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+}
+HBITMAP CStatic::GetBitmap() const { return reinterpret_cast<HBITMAP>(Send(this, STM_GETIMAGE, IMAGE_BITMAP)); }
+
+BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  auto style = static_cast<DWORD>(::GetWindowLong(m_hWnd, GWL_STYLE));
+  if (message == WM_DRAWITEM && (style & SS_TYPEMASK) == SS_OWNERDRAW) {
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    *result = TRUE;
+    return TRUE;
+  }
+  return CWnd::OnChildNotify(message, wParam, lParam, result);
 }
 
 BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
@@ -192,3 +231,169 @@ int CComboBox::SelectString(int start, LPCSTR text) {
 void CComboBox::ShowDropDown(BOOL show) { Send(this, CB_SHOWDROPDOWN, static_cast<WPARAM>(show)); }
 BOOL CComboBox::GetDroppedState() const { return static_cast<BOOL>(Send(this, CB_GETDROPPEDSTATE)); }
 BOOL CComboBox::LimitText(int limit) { return static_cast<BOOL>(Send(this, CB_LIMITTEXT, Index(limit))); }
+
+// The check list box.
+
+namespace {
+constexpr int kCheckBox = 13;
+}
+
+CCheckListBox::~CCheckListBox() {
+  if (m_hWnd) DestroyWindow();  // while this is still a check list, so that its rows go through it
+  for (RowState* state : m_states) delete state;
+}
+
+BOOL CCheckListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  style &= ~static_cast<DWORD>(LBS_OWNERDRAWVARIABLE);
+  return CListBox::Create(style | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, rect, parent, id);
+}
+
+void CCheckListBox::SetCheckStyle(UINT style) {
+  if (style == BS_CHECKBOX || style == BS_AUTOCHECKBOX || style == BS_3STATE || style == BS_AUTO3STATE)
+    m_checkStyle = style;
+}
+
+// A row's state, made on first use and kept as the row's data.
+CCheckListBox::RowState* CCheckListBox::Row(int index) const {
+  LRESULT raw = ::SendMessage(m_hWnd, LB_GETITEMDATA, Index(index), 0);
+  if (raw == LB_ERR && (index < 0 || index >= GetCount())) return nullptr;
+  auto* state = reinterpret_cast<RowState*>(raw);
+  if (state && m_states.count(state)) return state;
+  auto* made = new RowState;
+  made->data = static_cast<DWORD_PTR>(raw);
+  m_states.insert(made);
+  ::SendMessage(m_hWnd, LB_SETITEMDATA, Index(index), reinterpret_cast<LPARAM>(made));
+  return made;
+}
+
+void CCheckListBox::SetCheck(int index, int check) {
+  RowState* row = Row(index);
+  if (!row) return;
+  bool three = m_checkStyle == BS_3STATE || m_checkStyle == BS_AUTO3STATE;
+  row->check = (check == BST_INDETERMINATE && three) ? BST_INDETERMINATE : check ? BST_CHECKED : BST_UNCHECKED;
+  RECT r;
+  if (::SendMessage(m_hWnd, LB_GETITEMRECT, Index(index), reinterpret_cast<LPARAM>(&r)) != LB_ERR)
+    ::InvalidateRect(m_hWnd, &r, TRUE);
+}
+
+int CCheckListBox::GetCheck(int index) const {
+  const RowState* row = Row(index);
+  return row ? row->check : LB_ERR;
+}
+
+void CCheckListBox::Enable(int index, BOOL enabled) {
+  if (RowState* row = Row(index)) {
+    row->enabled = enabled != FALSE;
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  }
+}
+
+BOOL CCheckListBox::IsEnabled(int index) const {
+  const RowState* row = Row(index);
+  return row && row->enabled;
+}
+
+DWORD_PTR CCheckListBox::GetItemData(int index) const {
+  const RowState* row = Row(index);
+  return row ? row->data : static_cast<DWORD_PTR>(LB_ERR);
+}
+
+int CCheckListBox::SetItemData(int index, DWORD_PTR data) {
+  RowState* row = Row(index);
+  if (!row) return LB_ERR;
+  row->data = data;
+  return LB_OKAY;
+}
+
+// A click or the space bar: the automatic styles move the check on.
+void CCheckListBox::Toggle(int index) {
+  RowState* row = Row(index);
+  if (!row || !row->enabled) return;
+  if (m_checkStyle == BS_AUTOCHECKBOX) SetCheck(index, row->check ? BST_UNCHECKED : BST_CHECKED);
+  if (m_checkStyle == BS_AUTO3STATE) SetCheck(index, (row->check + 1) % 3);
+  HWND parent = ::GetParent(m_hWnd);
+  if (parent)
+    ::SendMessage(parent, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(m_hWnd), CLBN_CHKCHANGE), reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT item) {
+  bool selected = (item->itemState & ODS_SELECTED) != 0;
+  ::FillRect(item->hDC, &item->rcItem, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  int length = static_cast<int>(::SendMessage(m_hWnd, LB_GETTEXTLEN, item->itemID, 0));
+  if (length <= 0) return;
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  int got = platform::ctl::ListBoxText(m_hWnd, static_cast<int>(item->itemID), text.data(), length + 1);
+  text.resize(static_cast<size_t>(std::max(got, 0)));
+  const RowState* row = Row(static_cast<int>(item->itemID));
+  bool enabled = row && row->enabled;
+  ::SetBkMode(item->hDC, TRANSPARENT);
+  ::SetTextColor(item->hDC, ::GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  RECT r = item->rcItem;
+  r.left += 2;
+  ::DrawText(item->hDC, text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+void CCheckListBox::MeasureItem(LPMEASUREITEMSTRUCT item) {
+  item->itemHeight = std::max<UINT>(item->itemHeight, kCheckBox + 2);
+}
+
+BOOL CCheckListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message == WM_DRAWITEM) {
+    auto* item = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+    *result = TRUE;
+    if (item->itemID == static_cast<UINT>(-1)) return TRUE;
+    const RowState* row = Row(static_cast<int>(item->itemID));
+    RECT face = item->rcItem;
+    face.right = face.left + kCheckBox + 4;
+    ::FillRect(item->hDC, &face, ::GetSysColorBrush(COLOR_WINDOW));
+    int top = (item->rcItem.top + item->rcItem.bottom - kCheckBox) / 2;
+    RECT box{item->rcItem.left + 1, top, item->rcItem.left + 1 + kCheckBox, top + kCheckBox};
+    UINT state = DFCS_BUTTONCHECK;
+    if (row && row->check == BST_CHECKED) state |= DFCS_CHECKED;
+    if (row && row->check == BST_INDETERMINATE) state |= DFCS_BUTTON3STATE | DFCS_CHECKED;
+    if (row && !row->enabled) state |= DFCS_INACTIVE;
+    ::DrawFrameControl(item->hDC, &box, DFC_BUTTON, state);
+    DRAWITEMSTRUCT rest = *item;
+    rest.rcItem.left = face.right;
+    DrawItem(&rest);
+    if (item->itemState & ODS_FOCUS) ::DrawFocusRect(item->hDC, &rest.rcItem);
+    return TRUE;
+  }
+  if (message == WM_DELETEITEM) {
+    auto* item = reinterpret_cast<LPDELETEITEMSTRUCT>(lParam);
+    auto* state = reinterpret_cast<RowState*>(item->itemData);
+    if (m_states.count(state)) {
+      DELETEITEMSTRUCT theirs = *item;
+      theirs.itemData = state->data;
+      m_states.erase(state);
+      delete state;
+      DeleteItem(&theirs);
+    } else {
+      DeleteItem(item);
+    }
+    *result = TRUE;
+    return TRUE;
+  }
+  return CListBox::OnChildNotify(message, wParam, lParam, result);
+}
+
+LRESULT CCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    LRESULT hit = ::SendMessage(m_hWnd, LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
+    RECT r{};
+    int index = LOWORD(hit);
+    bool onBox = HIWORD(hit) == 0 &&
+                 ::SendMessage(m_hWnd, LB_GETITEMRECT, Index(index), reinterpret_cast<LPARAM>(&r)) != LB_ERR &&
+                 p.x < r.left + kCheckBox + 4;
+    LRESULT result = CListBox::WindowProc(message, wParam, lParam);
+    if (onBox && m_hWnd) Toggle(index);
+    return result;
+  }
+  if (message == WM_KEYDOWN && wParam == VK_SPACE) {
+    int caret = GetCaretIndex();
+    if (caret >= 0) Toggle(caret);
+    return 0;
+  }
+  return CListBox::WindowProc(message, wParam, lParam);
+}

@@ -1,6 +1,9 @@
 #pragma once
 // The class library's objects for the standard controls: thin forms of
 // their messages. Text copied out is always cut to the caller's buffer.
+#include <set>
+
+#include "platform/afx/AfxGdi.h"
 #include "platform/afx/AfxWnd.h"
 #include "platform/ctl/WinControls.h"
 
@@ -13,11 +16,26 @@ class CButton : public CWnd {
   void SetState(BOOL highlight);
   UINT GetButtonStyle() const;
   void SetButtonStyle(UINT style, BOOL redraw = TRUE);
+  HICON SetIcon(HICON icon);
+  HICON GetIcon() const;
+  HBITMAP SetBitmap(HBITMAP bitmap);
+  HBITMAP GetBitmap() const;
+  // An owner-drawn button (BS_OWNERDRAW) is drawn here when its parent is
+  // a window of the class library.
+  virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 class CStatic : public CWnd {
  public:
   BOOL Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
+  HICON SetIcon(HICON icon);
+  HICON GetIcon() const;
+  HBITMAP SetBitmap(HBITMAP bitmap);
+  HBITMAP GetBitmap() const;
+  // An owner-drawn static (SS_OWNERDRAW), as for buttons.
+  virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 class CEdit : public CWnd {
@@ -111,4 +129,45 @@ class CComboBox : public CWnd {
   void ShowDropDown(BOOL show = TRUE);
   BOOL GetDroppedState() const;
   BOOL LimitText(int limit);
+};
+
+// A list box whose rows carry a check box. It draws itself (LBS_OWNERDRAWFIXED
+// with texts); a click on a row's box or the space bar changes the check
+// of an enabled row and tells the parent CLBN_CHKCHANGE. The row data that
+// GetItemData and SetItemData name are the caller's own: the check state
+// is kept beside them.
+#define CLBN_CHKCHANGE 40
+
+class CCheckListBox : public CListBox {
+ public:
+  CCheckListBox() = default;
+  ~CCheckListBox() override;
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  // BS_CHECKBOX, BS_AUTOCHECKBOX, BS_3STATE or BS_AUTO3STATE; the automatic
+  // forms change the check on a click.
+  void SetCheckStyle(UINT style);
+  UINT GetCheckStyle() const { return m_checkStyle; }
+  void SetCheck(int index, int check);
+  int GetCheck(int index) const;
+  void Enable(int index, BOOL enabled = TRUE);
+  BOOL IsEnabled(int index) const;
+  DWORD_PTR GetItemData(int index) const;
+  int SetItemData(int index, DWORD_PTR data);
+
+  // The text part of a row (the box is drawn before it).
+  void DrawItem(LPDRAWITEMSTRUCT item) override;
+  void MeasureItem(LPMEASUREITEMSTRUCT item) override;
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  struct RowState {
+    DWORD_PTR data = 0;
+    int check = BST_UNCHECKED;
+    bool enabled = true;
+  };
+  RowState* Row(int index) const;
+  void Toggle(int index);
+  UINT m_checkStyle = BS_AUTOCHECKBOX;
+  mutable std::set<RowState*> m_states;  // owned; a row's data points to its state
 };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/res/WinResourceLoad.h"
@@ -86,6 +87,36 @@ void DDX_Check(CDataExchange* dx, int id, int& value) {
   if (!control) return;
   if (dx->m_bSaveAndValidate) value = static_cast<int>(SendMessage(control, BM_GETCHECK, 0, 0));
   else SendMessage(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+}
+
+// The radio buttons of the group that starts at the control, in order.
+static std::vector<HWND> RadioGroup(HWND first) {
+  std::vector<HWND> group;
+  for (HWND c = first; c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    if (c != first && (GetWindowLong(c, GWL_STYLE) & WS_GROUP)) break;
+    if (SendMessage(c, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) group.push_back(c);
+  }
+  return group;
+}
+
+void DDX_Radio(CDataExchange* dx, int id, int& value) {
+  HWND first = dx->PrepareCtrl(id);
+  if (!first) return;
+  std::vector<HWND> group = RadioGroup(first);
+  if (dx->m_bSaveAndValidate) {
+    value = -1;
+    for (size_t i = 0; i < group.size(); ++i)
+      if (SendMessage(group[i], BM_GETCHECK, 0, 0) == BST_CHECKED) value = static_cast<int>(i);
+    return;
+  }
+  for (size_t i = 0; i < group.size(); ++i)
+    SendMessage(group[i], BM_SETCHECK, static_cast<int>(i) == value ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
+  if (control.m_hWnd) return;
+  HWND child = dx->PrepareCtrl(id);
+  if (child && !control.SubclassWindow(child)) dx->Fail();
 }
 
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int max) {

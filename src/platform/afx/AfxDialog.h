@@ -24,6 +24,11 @@ void DDX_Text(CDataExchange* dx, int id, CString& value);
 void DDX_Text(CDataExchange* dx, int id, int& value);
 void DDX_Text(CDataExchange* dx, int id, UINT& value);
 void DDX_Check(CDataExchange* dx, int id, int& value);
+void DDX_Radio(CDataExchange* dx, int id, int& value);
+// Binds the control of the id to the object once (its messages then pass
+// through the object first); a missing control or one bound to another
+// object fails the exchange.
+void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 // On saving: a text longer than max fails the exchange; on loading: the
 // edit takes at most max characters.
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int max);

@@ -141,14 +141,27 @@ HWND CWnd::Detach() {
   return hwnd;
 }
 
-void CWnd::AttachOnCreate(HWND hwnd, void* self) {
-  auto* wnd = static_cast<CWnd*>(self);
-  wnd->Attach(hwnd);
+void CWnd::AttachOnCreate(HWND hwnd, void* self) { static_cast<CWnd*>(self)->SubclassWindow(hwnd); }
+
+BOOL CWnd::SubclassWindow(HWND hwnd) {
+  if (!::IsWindow(hwnd) || !Attach(hwnd)) return FALSE;
   auto proc = reinterpret_cast<WNDPROC>(::GetWindowLongPtr(hwnd, GWLP_WNDPROC));
   if (proc != &CWnd::AfxWndProc) {
-    wnd->m_pfnSuper = proc;
+    m_pfnSuper = proc;
     ::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::AfxWndProc));
   }
+  return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
+  return parent ? SubclassWindow(::GetDlgItem(parent->m_hWnd, static_cast<int>(id))) : FALSE;
+}
+
+HWND CWnd::UnsubclassWindow() {
+  if (!m_hWnd) return nullptr;
+  if (m_pfnSuper) ::SetWindowLongPtr(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+  m_pfnSuper = nullptr;
+  return Detach();
 }
 
 void CWnd::AttachNextWindow() { platform::SetCreateHook(&CWnd::AttachOnCreate, this); }
@@ -246,6 +259,13 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
     entry = FindMessageEntry(WM_REFLECT_BASE + WM_NOTIFY, reinterpret_cast<const NMHDR*>(lParam)->code, 0);
   } else if (message == WM_COMMAND) {
     entry = FindMessageEntry(WM_REFLECT_BASE + WM_COMMAND, HIWORD(wParam), 0);
+  } else if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC && message != WM_CTLCOLORDLG) {
+    entry = FindMessageEntry(WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0);
+    if (!entry) return FALSE;
+    LRESULT brush = entry->pfn(this, wParam, static_cast<LPARAM>(message - WM_CTLCOLORMSGBOX));
+    if (!brush) return FALSE;
+    *result = brush;
+    return TRUE;
   }
   if (!entry) return FALSE;
   *result = entry->pfn(this, wParam, lParam);
@@ -280,7 +300,8 @@ BOOL CWnd::ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
       break;
     default:
       // WM_CTLCOLORMSGBOX .. WM_CTLCOLORSTATIC, but not the dialog's own.
-      if (message >= 0x0132 && message <= 0x0138 && message != WM_CTLCOLORDLG) child = reinterpret_cast<HWND>(lParam);
+      if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC && message != WM_CTLCOLORDLG)
+        child = reinterpret_cast<HWND>(lParam);
       break;
   }
   if (!child || child == m_hWnd) return FALSE;

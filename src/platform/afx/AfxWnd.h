@@ -105,6 +105,21 @@ class CCmdTarget : public CObject {
 #define ON_CONTROL_REFLECT(code, memberFxn)                                                 \
   {WM_REFLECT_BASE + WM_COMMAND, static_cast<UINT>(code), 0, 0,                             \
    ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->memberFxn(); return 0;)},
+// HBRUSH CtlColor(CDC* dc, UINT ctlColor), in the control's own map: the
+// parent's WM_CTLCOLOR* about the control, CTLCOLOR_* telling which; a
+// null brush leaves the request to the parent.
+#define WM_CTLCOLOR 0x0019
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
+#define ON_WM_CTLCOLOR_REFLECT()                                                                     \
+  {WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, 0,                                                           \
+   ZEL_MSG_THUNK(return reinterpret_cast<LRESULT>(static_cast<ThisClass*>(t_)->CtlColor(             \
+                     CDC::FromHandle(reinterpret_cast<HDC>(w_)), static_cast<UINT>(l_)));)},
 // void OnTimer(UINT_PTR)
 #define ON_WM_TIMER() \
   {WM_TIMER, 0, 0, 0, ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnTimer(static_cast<UINT_PTR>(w_)); return 0;)},
@@ -167,6 +182,14 @@ class CWnd : public CCmdTarget {
   static void DeleteTempMap();
   BOOL Attach(HWND hwnd);
   HWND Detach();
+  // Attaches an existing window and routes its messages through this
+  // object first (the class's procedure stays the default handling);
+  // FALSE when the window has an object already.
+  BOOL SubclassWindow(HWND hwnd);
+  // The same for the parent's child of that id.
+  BOOL SubclassDlgItem(UINT id, CWnd* parent);
+  // Gives the window its own procedure back and detaches it.
+  HWND UnsubclassWindow();
 
   // A null class makes a window of the class library's own class.
   virtual BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,

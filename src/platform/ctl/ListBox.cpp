@@ -340,12 +340,8 @@ void Paint(HWND hwnd, ListBox& lb) {
 }
 
 void MeasureFixed(HWND hwnd, ListBox& lb) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = lb.font ? SelectObject(dc, reinterpret_cast<HGDIOBJ>(lb.font)) : nullptr;
-  TEXTMETRIC tm{};
-  if (GetTextMetrics(dc, &tm) && tm.tmHeight > 0) lb.itemHeight = tm.tmHeight;
-  if (old) SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
+  int height = FontMetrics(hwnd, lb.font).tmHeight;
+  if (height > 0) lb.itemHeight = height;
   DWORD s = Style(hwnd);
   if (s & LBS_OWNERDRAWFIXED) {
     RECT client;

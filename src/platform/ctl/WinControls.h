@@ -185,7 +185,9 @@ std::vector<ListRow> ListRows(HWND listBox);
 #define BN_SETFOCUS 6
 #define BN_KILLFOCUS 7
 
+#define WM_CTLCOLORMSGBOX 0x0132
 #define WM_CTLCOLORBTN 0x0135
+#define WM_CTLCOLORSCROLLBAR 0x0137
 
 // Static styles, messages and notifications.
 #define SS_LEFT 0x00L

@@ -6,6 +6,7 @@
 
 #include "platform/afx/AfxControls.h"
 #include "platform/display/HeadlessDesktop.h"
+#include "AfxFixture.h"
 
 namespace {
 
@@ -21,22 +22,7 @@ class DataList : public CListBox {
   int VKeyToItem(UINT key, UINT) override { return key == VK_END ? -2 : -1; }
 };
 
-class AfxControls : public ::testing::Test {
- protected:
-  void SetUp() override {
-    desktop_ = std::make_unique<platform::HeadlessDesktop>();
-    ASSERT_TRUE(parent_.CreateEx(0, nullptr, "Parent", WS_POPUP | WS_VISIBLE, 20, 20, 400, 300, nullptr, nullptr));
-    SetForegroundWindow(parent_.m_hWnd);
-    desktop_->Pump();
-  }
-  void TearDown() override {
-    parent_.DestroyWindow();
-    desktop_->Pump();
-    desktop_.reset();
-  }
-  std::unique_ptr<platform::HeadlessDesktop> desktop_;
-  CWnd parent_;
-};
+using AfxControls = AfxFixture;
 
 TEST_F(AfxControls, OwnerDrawnListSortsThroughItsObject) {
   DataList list;
