@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/BCApp.h"
+#include "platform/display/DisplayChoice.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/kernel/WinMessages.h"
 #include "platform/system/WinRegistry.h"
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
   std::thread signals(WaitForSignals, set);
 
   platform::SeedInstallPaths();
+  // The desktop's display when there is one (ZEL_DISPLAY forces either);
+  // this thread, which runs the application, serves it.
+  platform::StartDisplay();
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';
@@ -58,6 +62,7 @@ int main(int argc, char** argv) {
   // The application object lives in the program's library: name it here.
   BCApp* app = &g_App;
   int code = AfxWinMain(nullptr, nullptr, commandLine.data(), SW_SHOW);
+  platform::StopDisplay();
   if (code == -1 && !app) code = 1;
   pthread_kill(signals.native_handle(), SIGUSR2);
   signals.join();

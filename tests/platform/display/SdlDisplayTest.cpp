@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "display/XKeys.h"
+#include "display/XClient.h"
 #include "display/XServer.h"
 #include "display/XwdPng.h"
 #include "support/ChildProcess.h"
@@ -276,6 +276,27 @@ TEST_F(Desktop, TwoWindowsKeepZOrderFocusAndActivationInStepWithTheXServer) {
   s = Until([](const State& s) { return s.at("iconic.Beta") == "0"; }, "Beta restored from outside");
   EXPECT_EQ(s["minimized"], "1");  // the outside one, as SC_MINIMIZE
   EXPECT_EQ(s["restored"], "1");
+}
+
+TEST_F(Desktop, WhatAnotherClientDoesToAHostComesBackAsOurMessages) {
+  Do("pair");
+  State s = Until([](const State& s) { return s.count("host.Alpha") && s.count("host.Beta"); }, "two hosts");
+  const std::string alpha = s["host.Alpha"], beta = s["host.Beta"];
+  // Moved from outside: WM_MOVING, then the window follows.
+  Xdo({"windowmove", alpha, "500", "300"});
+  s = Until([](const State& s) { return s.at("rect.Alpha") == "500,300,820,520"; }, "Alpha moved from outside");
+  EXPECT_GT(std::stoi(s["moving"]), 0);
+  // Sized below what WM_GETMINMAXINFO allows: the window keeps its least
+  // size and the host is put back to it.
+  Xdo({"windowsize", beta, "60", "20"});
+  Until([](const State& s) { return s.at("rect.Beta") == "760,220,872,247"; }, "Beta at its least size");
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+  while (WindowInfo(beta).find("Width: 112") == std::string::npos && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_NE(WindowInfo(beta).find("Width: 112"), std::string::npos);
+  // The desktop's close: WM_CLOSE, and the window and its host go.
+  ASSERT_TRUE(displaytest::AskToClose(server_->Display(), std::strtoul(alpha.c_str(), nullptr, 16)));
+  Until([](const State& s) { return s.at("closed") == "1" && !s.count("host.Alpha"); }, "Alpha closed");
 }
 
 TEST_F(Desktop, TextCopiedInTheProgramIsPastedByAnotherClientAndTheOtherWayRound) {

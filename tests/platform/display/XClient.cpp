@@ -1,4 +1,4 @@
-#include "XKeys.h"
+#include "XClient.h"
 
 #include <X11/Xlib.h>
 
@@ -61,6 +61,22 @@ bool KeysForText(const std::string& name, const std::string& utf8) {
     XChangeKeyboardMapping(d, spare[next++], 2, both, 1);
     present.insert(k);
   }
+  XSync(d, False);
+  XCloseDisplay(d);
+  return ok;
+}
+
+bool AskToClose(const std::string& name, unsigned long window) {
+  Display* d = XOpenDisplay(name.c_str());
+  if (!d) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  bool ok = XSendEvent(d, window, False, NoEventMask, &e) != 0;
   XSync(d, False);
   XCloseDisplay(d);
   return ok;

@@ -1,5 +1,7 @@
 #pragma once
-// Gives every character of a text a key of its own on the X server's
+// What the display tests do to the X server as another client would.
+//
+// KeysForText gives every character of a text a key of its own on the X server's
 // keyboard before xdotool types it. Otherwise xdotool binds a spare key to
 // each character it cannot find, types it and takes the binding back at
 // once, and a program that reads the key late (a loaded machine) looks it
@@ -9,5 +11,8 @@
 namespace displaytest {
 
 bool KeysForText(const std::string& display, const std::string& utf8);
+// Asks a window to close as a desktop's close button does (WM_PROTOCOLS
+// with WM_DELETE_WINDOW).
+bool AskToClose(const std::string& display, unsigned long window);
 
 }  // namespace displaytest
