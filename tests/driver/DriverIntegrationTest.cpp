@@ -120,6 +120,14 @@ TEST_F(DriverTest, PresenceAndStoredEventsThroughTheServer) {
   EXPECT_TRUE(testserver::WaitUntil([&] { return m_server.CountOf(1090) == 1; }, std::chrono::seconds(20)));
   EXPECT_EQ(m_server.StoredEvents(1002), 0u);
 
+  // Direct: the message goes over a connection between the two clients, and
+  // the receiver's answer comes back.
+  a.Say("message --direct 1002 straight to you");
+  std::string direct = Await(a, "ok");
+  ASSERT_EQ(direct.rfind("ok ", 0), 0u) << direct;
+  EXPECT_EQ(Await(b, "event 1001"), "event 1001 1 straight to you");
+  EXPECT_EQ(Await(a, "reply"), "reply " + direct.substr(3) + " 0 ");
+
   // Status changes reach the watcher, normalised (occupied travels with away).
   b.Say("status 10");
   EXPECT_EQ(OnlineFlags(a, 1002), 0x10);
