@@ -1,5 +1,6 @@
 #include "platform/afx/AfxCommonControls.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/ctl/WinControls.h"
@@ -254,3 +255,141 @@ BOOL CAnimateCtrl::Stop() { return static_cast<BOOL>(Call(this, ACM_STOP)); }
 BOOL CAnimateCtrl::Close() { return static_cast<BOOL>(Call(this, ACM_OPEN)); }
 BOOL CAnimateCtrl::Seek(UINT frame) { return Play(frame, frame, 1); }
 BOOL CAnimateCtrl::IsPlaying() const { return static_cast<BOOL>(Call(this, ACM_ISPLAYING)); }
+
+namespace {
+LPARAM Item(HTREEITEM item) { return reinterpret_cast<LPARAM>(item); }
+HTREEITEM AsItem(LRESULT r) { return reinterpret_cast<HTREEITEM>(r); }
+}  // namespace
+
+BOOL CTreeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return MakeCommonControl(this, WC_TREEVIEW, style, rect, parent, id);
+}
+HTREEITEM CTreeCtrl::InsertItem(LPTVINSERTSTRUCT insert) { return AsItem(Call(this, TVM_INSERTITEM, 0, Ptr(insert))); }
+HTREEITEM CTreeCtrl::InsertItem(LPCSTR text, HTREEITEM parent, HTREEITEM after) {
+  return InsertItem(TVIF_TEXT, text, 0, 0, 0, 0, 0, parent, after);
+}
+HTREEITEM CTreeCtrl::InsertItem(LPCSTR text, int image, int selectedImage, HTREEITEM parent, HTREEITEM after) {
+  return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, text, image, selectedImage, 0, 0, 0, parent, after);
+}
+HTREEITEM CTreeCtrl::InsertItem(UINT mask, LPCSTR text, int image, int selectedImage, UINT state, UINT stateMask,
+                                LPARAM data, HTREEITEM parent, HTREEITEM after) {
+  TVINSERTSTRUCT in{};
+  in.hParent = parent;
+  in.hInsertAfter = after;
+  in.item.mask = mask;
+  in.item.pszText = const_cast<LPSTR>(text);
+  in.item.iImage = image;
+  in.item.iSelectedImage = selectedImage;
+  in.item.state = state;
+  in.item.stateMask = stateMask;
+  in.item.lParam = data;
+  return InsertItem(&in);
+}
+BOOL CTreeCtrl::DeleteItem(HTREEITEM item) { return static_cast<BOOL>(Call(this, TVM_DELETEITEM, 0, Item(item))); }
+BOOL CTreeCtrl::DeleteAllItems() { return DeleteItem(TVI_ROOT); }
+BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) { return static_cast<BOOL>(Call(this, TVM_EXPAND, code, Item(item))); }
+BOOL CTreeCtrl::GetItem(TVITEM* item) const { return static_cast<BOOL>(Call(this, TVM_GETITEM, 0, Ptr(item))); }
+BOOL CTreeCtrl::SetItem(TVITEM* item) { return static_cast<BOOL>(Call(this, TVM_SETITEM, 0, Ptr(item))); }
+CString CTreeCtrl::GetItemText(HTREEITEM item) const {
+  // Grows the buffer until the text fits with room to spare.
+  for (int size = 256;; size *= 4) {
+    std::string s(static_cast<size_t>(size), '\0');
+    TVITEM get{};
+    get.mask = TVIF_TEXT;
+    get.hItem = item;
+    get.pszText = s.data();
+    get.cchTextMax = size;
+    if (!GetItem(&get)) return CString();
+    if (std::strlen(s.c_str()) < static_cast<size_t>(size - 4) || size >= (1 << 20)) return CString(s.c_str());
+  }
+}
+BOOL CTreeCtrl::SetItemText(HTREEITEM item, LPCSTR text) {
+  TVITEM set{};
+  set.mask = TVIF_TEXT;
+  set.hItem = item;
+  set.pszText = const_cast<LPSTR>(text);
+  return SetItem(&set);
+}
+DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM item) const {
+  TVITEM get{};
+  get.mask = TVIF_PARAM;
+  get.hItem = item;
+  return GetItem(&get) ? static_cast<DWORD_PTR>(get.lParam) : 0;
+}
+BOOL CTreeCtrl::SetItemData(HTREEITEM item, DWORD_PTR data) {
+  TVITEM set{};
+  set.mask = TVIF_PARAM;
+  set.hItem = item;
+  set.lParam = static_cast<LPARAM>(data);
+  return SetItem(&set);
+}
+UINT CTreeCtrl::GetItemState(HTREEITEM item, UINT mask) const {
+  TVITEM get{};
+  get.mask = TVIF_STATE;
+  get.hItem = item;
+  get.stateMask = mask;
+  return GetItem(&get) ? get.state : 0;
+}
+BOOL CTreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask) {
+  TVITEM set{};
+  set.mask = TVIF_STATE;
+  set.hItem = item;
+  set.state = state;
+  set.stateMask = mask;
+  return SetItem(&set);
+}
+BOOL CTreeCtrl::GetItemImage(HTREEITEM item, int& image, int& selectedImage) const {
+  TVITEM get{};
+  get.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  get.hItem = item;
+  if (!GetItem(&get)) return FALSE;
+  image = get.iImage;
+  selectedImage = get.iSelectedImage;
+  return TRUE;
+}
+BOOL CTreeCtrl::SetItemImage(HTREEITEM item, int image, int selectedImage) {
+  TVITEM set{};
+  set.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  set.hItem = item;
+  set.iImage = image;
+  set.iSelectedImage = selectedImage;
+  return SetItem(&set);
+}
+BOOL CTreeCtrl::ItemHasChildren(HTREEITEM item) const {
+  TVITEM get{};
+  get.mask = TVIF_CHILDREN;
+  get.hItem = item;
+  return GetItem(&get) && get.cChildren != 0;
+}
+BOOL CTreeCtrl::GetItemRect(HTREEITEM item, LPRECT rect, BOOL textOnly) const {
+  if (!rect) return FALSE;
+  *reinterpret_cast<HTREEITEM*>(rect) = item;
+  return static_cast<BOOL>(Call(this, TVM_GETITEMRECT, static_cast<WPARAM>(textOnly), Ptr(rect)));
+}
+HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const { return AsItem(Call(this, TVM_GETNEXTITEM, code, Item(item))); }
+BOOL CTreeCtrl::Select(HTREEITEM item, UINT code) { return static_cast<BOOL>(Call(this, TVM_SELECTITEM, code, Item(item))); }
+BOOL CTreeCtrl::EnsureVisible(HTREEITEM item) { return static_cast<BOOL>(Call(this, TVM_ENSUREVISIBLE, 0, Item(item))); }
+HTREEITEM CTreeCtrl::HitTest(CPoint point, UINT* flags) const {
+  TVHITTESTINFO info{point, 0, nullptr};
+  HTREEITEM item = HitTest(&info);
+  if (flags) *flags = info.flags;
+  return item;
+}
+HTREEITEM CTreeCtrl::HitTest(TVHITTESTINFO* info) const { return AsItem(Call(this, TVM_HITTEST, 0, Ptr(info))); }
+CWnd* CTreeCtrl::EditLabel(HTREEITEM item) {
+  return CWnd::FromHandle(reinterpret_cast<HWND>(Call(this, TVM_EDITLABEL, 0, Item(item))));
+}
+CWnd* CTreeCtrl::GetEditControl() const { return CWnd::FromHandle(reinterpret_cast<HWND>(Call(this, TVM_GETEDITCONTROL))); }
+UINT CTreeCtrl::GetCount() const { return static_cast<UINT>(Call(this, TVM_GETCOUNT)); }
+UINT CTreeCtrl::GetIndent() const { return static_cast<UINT>(Call(this, TVM_GETINDENT)); }
+void CTreeCtrl::SetIndent(UINT indent) { Call(this, TVM_SETINDENT, indent); }
+CImageList* CTreeCtrl::SetImageList(CImageList* list, int type) {
+  if (type < 0 || type > TVSIL_STATE) return nullptr;
+  CImageList* old = m_images[type];
+  m_images[type] = list;
+  Call(this, TVM_SETIMAGELIST, At(type), reinterpret_cast<LPARAM>(list ? list->GetSafeHandle() : nullptr));
+  return old;
+}
+CImageList* CTreeCtrl::GetImageList(int type) const { return (type < 0 || type > TVSIL_STATE) ? nullptr : m_images[type]; }
+BOOL CTreeCtrl::SortChildren(HTREEITEM item) { return static_cast<BOOL>(Call(this, TVM_SORTCHILDREN, 0, Item(item))); }
+BOOL CTreeCtrl::SortChildrenCB(LPTVSORTCB sort) { return static_cast<BOOL>(Call(this, TVM_SORTCHILDRENCB, 0, Ptr(sort))); }

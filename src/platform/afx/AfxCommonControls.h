@@ -5,6 +5,7 @@
 #include "platform/afx/AfxWnd.h"
 #include "platform/ctl/WinAnimate.h"
 #include "platform/ctl/WinListView.h"
+#include "platform/ctl/WinTreeView.h"
 
 class CHeaderCtrl : public CWnd {
  public:
@@ -95,4 +96,62 @@ class CAnimateCtrl : public CWnd {
   BOOL Close();
   BOOL Seek(UINT frame);
   BOOL IsPlaying() const;
+};
+
+class CTreeCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+  HTREEITEM InsertItem(LPTVINSERTSTRUCT insert);
+  HTREEITEM InsertItem(LPCSTR text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
+  HTREEITEM InsertItem(LPCSTR text, int image, int selectedImage, HTREEITEM parent = TVI_ROOT,
+                       HTREEITEM after = TVI_LAST);
+  HTREEITEM InsertItem(UINT mask, LPCSTR text, int image, int selectedImage, UINT state, UINT stateMask, LPARAM data,
+                       HTREEITEM parent, HTREEITEM after);
+  BOOL DeleteItem(HTREEITEM item);
+  BOOL DeleteAllItems();
+  BOOL Expand(HTREEITEM item, UINT code);
+  BOOL GetItem(TVITEM* item) const;
+  BOOL SetItem(TVITEM* item);
+  CString GetItemText(HTREEITEM item) const;
+  BOOL SetItemText(HTREEITEM item, LPCSTR text);
+  DWORD_PTR GetItemData(HTREEITEM item) const;
+  BOOL SetItemData(HTREEITEM item, DWORD_PTR data);
+  UINT GetItemState(HTREEITEM item, UINT mask) const;
+  BOOL SetItemState(HTREEITEM item, UINT state, UINT mask);
+  BOOL GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
+  BOOL SetItemImage(HTREEITEM item, int image, int selectedImage);
+  BOOL ItemHasChildren(HTREEITEM item) const;
+  BOOL GetItemRect(HTREEITEM item, LPRECT rect, BOOL textOnly) const;
+
+  HTREEITEM GetNextItem(HTREEITEM item, UINT code) const;
+  HTREEITEM GetRootItem() const { return GetNextItem(nullptr, TVGN_ROOT); }
+  HTREEITEM GetChildItem(HTREEITEM item) const { return GetNextItem(item, TVGN_CHILD); }
+  HTREEITEM GetNextSiblingItem(HTREEITEM item) const { return GetNextItem(item, TVGN_NEXT); }
+  HTREEITEM GetPrevSiblingItem(HTREEITEM item) const { return GetNextItem(item, TVGN_PREVIOUS); }
+  HTREEITEM GetParentItem(HTREEITEM item) const { return GetNextItem(item, TVGN_PARENT); }
+  HTREEITEM GetSelectedItem() const { return GetNextItem(nullptr, TVGN_CARET); }
+  HTREEITEM GetDropHilightItem() const { return GetNextItem(nullptr, TVGN_DROPHILITE); }
+  HTREEITEM GetFirstVisibleItem() const { return GetNextItem(nullptr, TVGN_FIRSTVISIBLE); }
+  HTREEITEM GetNextVisibleItem(HTREEITEM item) const { return GetNextItem(item, TVGN_NEXTVISIBLE); }
+  BOOL Select(HTREEITEM item, UINT code);
+  BOOL SelectItem(HTREEITEM item) { return Select(item, TVGN_CARET); }
+  BOOL SelectDropTarget(HTREEITEM item) { return Select(item, TVGN_DROPHILITE); }
+  BOOL EnsureVisible(HTREEITEM item);
+  HTREEITEM HitTest(CPoint point, UINT* flags = nullptr) const;
+  HTREEITEM HitTest(TVHITTESTINFO* info) const;
+  // The edit control of the label being edited (a temporary object), or null.
+  CWnd* EditLabel(HTREEITEM item);
+  CWnd* GetEditControl() const;
+  UINT GetCount() const;
+  UINT GetIndent() const;
+  void SetIndent(UINT indent);
+  // The image lists are the caller's; the tree keeps the handles.
+  CImageList* SetImageList(CImageList* list, int type);
+  CImageList* GetImageList(int type) const;
+  BOOL SortChildren(HTREEITEM item);
+  BOOL SortChildrenCB(LPTVSORTCB sort);
+
+ private:
+  CImageList* m_images[3] = {};
 };

@@ -7,6 +7,7 @@
 #include "platform/ctl/ControlState.h"
 #include "platform/ctl/WinAnimate.h"
 #include "platform/ctl/WinListView.h"
+#include "platform/ctl/WinTreeView.h"
 #include "platform/gdi/WinText.h"
 #include "platform/res/WinResourceLoad.h"
 
@@ -27,6 +28,7 @@ void RegisterControls() {
     RegisterTrackbar();
     RegisterUpDown();
     RegisterAnimate();
+    RegisterTreeView();
   });
 }
 

@@ -15,8 +15,6 @@ namespace platform::ctl {
 namespace {
 
 constexpr int kDispTextMax = 260;
-// A text the parent hands back by pointer is read no further than this.
-constexpr size_t kForeignTextMax = 4096;
 
 struct Cell {
   std::string text;
@@ -134,8 +132,7 @@ LRESULT NotifyList(HWND hwnd, UINT code, int item, int subitem = 0, LPARAM data 
 }
 
 // A cell's text as the list shows it: its own, or the parent's answer to
-// LVN_GETDISPINFO, read only up to the buffer it was given (or, for a text
-// of the parent's own, a bounded length) and never cut in a character.
+// LVN_GETDISPINFO (NotifiedText bounds how far it is read).
 std::string CellText(HWND hwnd, const ListView& lv, int i, int subitem) {
   const Row& row = lv.rows[i];
   if (subitem < 0 || subitem >= static_cast<int>(row.cells.size())) return {};
@@ -150,12 +147,7 @@ std::string CellText(HWND hwnd, const ListView& lv, int i, int subitem) {
   info.item.cchTextMax = kDispTextMax;
   info.item.lParam = row.data;
   SendNotify(hwnd, LVN_GETDISPINFO, &info.hdr);
-  const char* text = info.item.pszText;
-  if (!text || text == LPSTR_TEXTCALLBACK) return {};
-  size_t limit = text == buffer ? static_cast<size_t>(kDispTextMax) : kForeignTextMax;
-  std::string out(text, strnlen(text, limit));
-  out.resize(Utf8Complete(out));
-  return out;
+  return NotifiedText(info.item.pszText, buffer, kDispTextMax);
 }
 
 int CellImage(HWND hwnd, const ListView& lv, int i) {

@@ -1,4 +1,7 @@
 // WM_NOTIFY as our controls send it.
+#include <cstring>
+
+#include "platform/ctl/WinControls.h"
 #include "platform/ctl/WinNotify.h"
 #include "platform/dlg/WinDialogs.h"
 
@@ -14,6 +17,15 @@ LRESULT SendNotifyTo(HWND to, HWND control, UINT code, NMHDR* header) {
 
 LRESULT SendNotify(HWND control, UINT code, NMHDR* header) {
   return SendNotifyTo(GetParent(control), control, code, header);
+}
+
+std::string NotifiedText(LPCSTR answer, LPCSTR buffer, size_t bufferSize) {
+  constexpr size_t kForeignTextMax = 4096;
+  if (!answer || answer == reinterpret_cast<LPCSTR>(static_cast<INT_PTR>(-1))) return {};
+  size_t limit = answer == buffer ? bufferSize : kForeignTextMax;
+  std::string out(answer, strnlen(answer, limit));
+  out.resize(Utf8Complete(out));
+  return out;
 }
 
 }  // namespace platform::ctl

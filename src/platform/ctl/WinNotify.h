@@ -1,6 +1,8 @@
 #pragma once
 // WM_NOTIFY: the header every common control's notification starts with,
 // the codes all of them share, and the one way our controls send them.
+#include <string>
+
 #include "platform/kernel/WinMessages.h"
 
 struct NMHDR {
@@ -29,5 +31,11 @@ LRESULT SendNotify(HWND control, UINT code, NMHDR* header);
 // The same to a given window (a control that reports for its own parent,
 // as a list view does for its header).
 LRESULT SendNotifyTo(HWND to, HWND control, UINT code, NMHDR* header);
+
+// The text a parent answered a display-info request with: in the buffer
+// it was given (read no further than bufferSize, terminated or not), or a
+// text of its own (read no further than 4096 bytes); never cut inside a
+// character. Null and LPSTR_TEXTCALLBACK give an empty text.
+std::string NotifiedText(LPCSTR answer, LPCSTR buffer, size_t bufferSize);
 
 }  // namespace platform::ctl

@@ -95,3 +95,59 @@ TEST(AfxListCtrl, ReflectsFocusAndDrawingToTheListAndHeaderNoticesToTheOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+class PhoneTree : public CTreeCtrl {
+ public:
+  std::vector<LPARAM> expanded;
+  void OnItemExpanded(NMHDR* header, LRESULT* result) {
+    expanded.push_back(reinterpret_cast<NMTREEVIEW*>(header)->itemNew.lParam);
+    *result = 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(PhoneTree, CTreeCtrl)
+ON_NOTIFY_REFLECT(TVN_ITEMEXPANDED, OnItemExpanded)
+END_MESSAGE_MAP()
+
+TEST(AfxTreeCtrl, WalksEditsAndHearsItsOwnExpansions) {
+  platform::HeadlessDesktop desktop;
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+  SetForegroundWindow(owner);
+  PhoneTree tree;
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS, CRect(0, 0, 200, 200),
+                          &owner, 5));
+  HTREEITEM root = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, "Book", 0, 0, 0, 0, 10, TVI_ROOT, TVI_LAST);
+  HTREEITEM folder = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, "Folder", 0, 0, 0, 0, 20, root, TVI_LAST);
+  HTREEITEM entry = tree.InsertItem("Entry", folder);
+  EXPECT_EQ(tree.GetRootItem(), root);
+  EXPECT_EQ(tree.GetChildItem(root), folder);
+  EXPECT_EQ(tree.GetParentItem(entry), folder);
+  EXPECT_TRUE(tree.ItemHasChildren(folder));
+  EXPECT_EQ(tree.GetItemData(folder), 20u);
+  std::string longName(700, 'q');
+  EXPECT_TRUE(tree.SetItemText(entry, longName.c_str()));
+  EXPECT_EQ(std::string(tree.GetItemText(entry)), longName);
+  EXPECT_EQ(tree.GetCount(), 3u);
+  EXPECT_TRUE(tree.SelectItem(entry));  // shows it: its parents expand, unannounced
+  EXPECT_EQ(tree.GetSelectedItem(), entry);
+  EXPECT_TRUE(tree.GetItemState(root, TVIS_EXPANDED));
+  EXPECT_TRUE(tree.expanded.empty());
+  tree.Expand(root, TVE_COLLAPSE);
+  EXPECT_EQ(tree.GetSelectedItem(), root);
+  ::SetFocus(tree);
+  desktop.Key(VK_RIGHT);
+  EXPECT_EQ(tree.expanded, (std::vector<LPARAM>{10}));
+  ASSERT_NE(tree.EditLabel(folder), nullptr);
+  EXPECT_EQ(tree.GetEditControl()->m_hWnd, reinterpret_cast<HWND>(tree.SendMessage(TVM_GETEDITCONTROL)));
+  tree.SendMessage(TVM_ENDEDITLABELNOW, TRUE);
+  EXPECT_EQ(tree.GetEditControl(), nullptr);
+  EXPECT_TRUE(tree.DeleteAllItems());
+  EXPECT_EQ(tree.GetCount(), 0u);
+  owner.DestroyWindow();
+  desktop.Pump();
+}
+
+}  // namespace
