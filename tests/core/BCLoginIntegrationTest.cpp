@@ -59,18 +59,6 @@ class LoginRoadTest : public LoginFixture {
     m_main->StartTimer();
     return owner;
   }
-  // Serves the test thread, the main window's timer among it, until the
-  // condition holds or the time runs out.
-  bool PumpUntil(const std::function<bool()>& condition, std::chrono::seconds timeout = std::chrono::seconds(30)) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-      MSG msg;
-      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-      if (condition()) return true;
-      if (std::chrono::steady_clock::now() >= end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
   void PumpFor(std::chrono::milliseconds span) {
     const auto end = std::chrono::steady_clock::now() + span;
     PumpUntil([&] { return std::chrono::steady_clock::now() >= end; }, std::chrono::seconds(60));

@@ -53,16 +53,6 @@ class LoginSocksTest : public LoginFixture {
     m_main->StartTimer();
     GoOnline(g_MainWnd, 1, 0);
   }
-  bool PumpUntil(const std::function<bool()>& condition, std::chrono::seconds timeout = std::chrono::seconds(30)) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-      MSG msg;
-      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-      if (condition()) return true;
-      if (std::chrono::steady_clock::now() >= end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
   testserver::TestServer m_server;
 };
 

@@ -1,6 +1,7 @@
 #include "core/LoginFixture.h"
 
 #include <cstring>
+#include <thread>
 
 #include "core/BCController.h"
 #include "core/BCLoginFlow.h"
@@ -193,6 +194,16 @@ int LoginFixture::Ticks(int n) {
     if (!before && IsOnlineOrConnecting()) ++connects;
   }
   return connects;
+}
+
+bool LoginFixture::PumpUntil(const std::function<bool()>& condition, std::chrono::seconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    Pump();
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 std::vector<std::string> LoginFixture::LoginPasswords() {

@@ -3,6 +3,8 @@
 // main window as the waiter of the connection steps, recording fakes for
 // the windows those steps open, and the server's side played by the test:
 // it answers the connect request, the listener's start and the log-in.
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +52,10 @@ class LoginFixture : public CoreFixture {
   // (true) or the ticks run out.
   bool TickUntilConnect(int maxTicks = 400);
   int Ticks(int n);
+
+  // Serves the test thread, the main window's timer among it, until the
+  // condition holds or the time runs out (for the suites on real threads).
+  bool PumpUntil(const std::function<bool()>& condition, std::chrono::seconds timeout = std::chrono::seconds(30));
 
   std::vector<std::string> LoginPasswords();
   int MainStatus() const;
