@@ -174,7 +174,7 @@ WORD GoOnline(CWnd* window, int fullStart, int statusReset) {
   BCOwner* owner = g_CurrentOwner;
   if (!owner || !g_Session) return 0;
   if (IsOnlineOrConnecting() || (g_LoginRequestId != 0 && g_ConnectState == 2)) {
-    if (fullStart && statusReset && IsConnected()) {
+    if (fullStart && statusReset && SessionIsConnected()) {
       owner->SetStatusFlags(0);
       g_Session->SendStatus(owner->GetServerStatus());
       g_AwaySince = 0;
@@ -525,9 +525,10 @@ void EnterSleepMode() {
 }
 
 void EnterRegisterState() {
+  // Off-line first, so that its display does not cover the registration's.
+  GoOffline(0, 0, 0);
   g_ConnectState = 3;
   mainwnd::ShowStatus(3);
-  GoOffline(0, 0, 0);
   g_ReconnectCountdown = 0;
   g_StayOffline = 1;
 }

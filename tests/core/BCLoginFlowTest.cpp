@@ -466,3 +466,97 @@ TEST_P(OnlineRequestsTest, InTheServersOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, OnlineRequestsTest, ::testing::ValuesIn(kOnlineRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the other ways a connection ends, and the edge cases ------------------------------
+
+namespace {
+
+struct EndRow {
+  const char* name;
+  WORD command;
+  bool ownNumber;  // the header carries the owner's number
+  bool retries;    // a quiet retry follows
+};
+
+void PrintTo(const EndRow& row, std::ostream* out) { *out << row.name; }
+
+class ConnectionEndTest : public LoginFlowTest, public ::testing::WithParamInterface<EndRow> {};
+
+}  // namespace
+
+TEST_P(ConnectionEndTest, ServerCommandsThatEndTheConnection) {
+  const EndRow& row = GetParam();
+  LogIn();
+  ASSERT_EQ(g_ConnectState, 1);
+  Answer(row.command, {}, 0, row.ownNumber ? 1001 : 4711);
+  EXPECT_EQ(IsOnlineOrConnecting() == 0, row.retries) << "the session was left";
+  EXPECT_EQ(g_ReconnectCountdown, row.retries ? 1 : -1);
+  EXPECT_EQ(Ticks(1), row.retries ? 1 : 0);
+  EXPECT_EQ(LoginWindows::lostDialogs, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ConnectionEndTest,
+                         ::testing::Values(EndRow{"GoAwayToTheOwner", 40, true, true},
+                                           EndRow{"GoAwayToSomeoneElse", 40, false, false},
+                                           EndRow{"ConnectionEnded", 240, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoginFlowTest, GoOnlineWhileConnectedWithBothFlagsOnlyResetsTheStatus) {
+  BCOwner* owner = MakeLoginOwner(1001, "pw");
+  LogIn();
+  owner->SetStatusFlags(0x01);
+  m_sink.commands.clear();
+  const WORD connect = g_LoginRequestId;
+  GoOnline(g_MainWnd, 1, 1);
+  EXPECT_EQ(g_LoginRequestId, connect) << "no new connection";
+  EXPECT_EQ(owner->m_statusFlags, 0u);
+  auto status = Commands(1240);
+  ASSERT_EQ(status.size(), 1u);
+  EXPECT_EQ(status[0].Dword(0) & 0xFFFF, 0u) << "on-line";
+  EXPECT_EQ(g_ConnectState, 1);
+  EXPECT_EQ(MainStatus(), 1);
+  EXPECT_TRUE(Commands(CMD_LOGIN).empty());
+}
+
+TEST_F(LoginFlowTest, FirewallWithRangePortsAndNoPortConnectsWithByte1) {
+  BCOwner* owner = MakeLoginOwner(1001, "pw");
+  g_FirewallOn = 1;
+  g_SocksOn = 0;
+  g_FirewallRangeOn = 1;
+  owner->m_port = 0;
+  GoOnline(g_MainWnd, 1, 0);
+  EXPECT_EQ(owner->m_connection, 1);
+  GoOffline(1, 0, 0);
+  owner->m_port = 3000;
+  g_StayOffline = 0;
+  GoOnline(g_MainWnd, 1, 0);
+  EXPECT_EQ(owner->m_connection, 4) << "with a port it is reachable";
+  g_FirewallOn = 0;
+  g_FirewallRangeOn = 0;
+}
+
+TEST_F(LoginFlowTest, RegisterStateGoesOffLineAndStays) {
+  LogIn();
+  EnterRegisterState();
+  EXPECT_EQ(g_ConnectState, 3);
+  EXPECT_EQ(MainStatus(), 3);
+  EXPECT_EQ(g_StayOffline, 1);
+  EXPECT_EQ(g_ReconnectCountdown, 0);
+  EXPECT_FALSE(IsOnlineOrConnecting());
+}
+
+TEST_F(LoginFlowTest, SleepOfferCancelledKeepsTheProgram) {
+  BCOwner* owner = MakeLoginOwner(1001, "pw");
+  owner->m_warnings[WARN_AUTO_SLEEP] = 1;
+  g_StayOffline = 1;
+  int exits = 0;
+  static int* s_exits = nullptr;
+  s_exits = &exits;
+  BCMainWindowOps ops = MainWindowOps();
+  ops.ExitProgram = [] { ++*s_exits; };
+  BCMainWindowOps before = InstallMainWindowOps(ops);
+  m_main->SendMessage(WM_AUTO_SLEEP, 0, 0);
+  InstallMainWindowOps(before);
+  EXPECT_EQ(g_StayOffline, 0) << "the warning's least form is a Cancel";
+  EXPECT_EQ(exits, 0);
+}
