@@ -187,10 +187,13 @@ TEST(DiskAudio, TheDeviceReceivesTheWavesSamples) {
   unsetenv("SDL_DISKAUDIOFILE");
   std::ifstream in(out, std::ios::binary);
   std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The device may play silence before the sound starts and after it ends.
   std::string samples = Samples(image);
-  ASSERT_GE(written.size(), samples.size());
-  EXPECT_EQ(written.substr(0, samples.size()), samples);
-  EXPECT_EQ(written.find_first_not_of('\0', samples.size()), std::string::npos);
+  size_t start = written.find_first_not_of('\0');
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_GE(written.size() - start, samples.size());
+  EXPECT_TRUE(written.compare(start, samples.size(), samples) == 0) << "the samples differ from byte " << start;
+  EXPECT_EQ(written.find_first_not_of('\0', start + samples.size()), std::string::npos);
 }
 
 }  // namespace
