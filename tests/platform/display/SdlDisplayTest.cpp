@@ -368,6 +368,15 @@ TEST_F(Desktop, ADockedWindowTakesItsStripOffTheWorkAreaAndCarriesTheStrut) {
   EXPECT_NE(strut.find("not found"), std::string::npos) << strut;
 }
 
+TEST_F(Desktop, ToolAndTopmostWindowsStayOffTheTaskbarAndAboveTheRest) {
+  Do("tool");
+  State s = Until([](const State& s) { return s.count("host.Tool") && s.at("shown.Tool") == "1"; }, "the tool window");
+  std::string state = Tool({"xprop", "-id", s["host.Tool"], "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE"});
+  EXPECT_NE(state.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << state;
+  EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
+  EXPECT_NE(state.find("_NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << state;
+}
+
 TEST_F(Desktop, SetCursorPosMovesTheDesktopsPointer) {
   Do("pair");
   Do("warp 300 310");

@@ -28,7 +28,7 @@
 namespace {
 
 HWND g_dialog = nullptr;
-HWND g_alpha = nullptr, g_beta = nullptr;
+HWND g_alpha = nullptr, g_beta = nullptr, g_tool = nullptr;
 int g_clicks = 0, g_moving = 0, g_doubleClicks = 0, g_minimized = 0, g_restored = 0, g_closed = 0;
 std::vector<std::string> g_drops;
 std::string g_pasted;
@@ -105,7 +105,7 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 HWND Named(const std::string& title) {
-  for (HWND w : {g_dialog, g_alpha, g_beta})
+  for (HWND w : {g_dialog, g_alpha, g_beta, g_tool})
     if (w && Title(w) == title) return w;
   return nullptr;
 }
@@ -207,6 +207,10 @@ void Command(const std::string& line) {
   } else if (verb == "pair") {
     g_alpha = MakePlain("Alpha", 640, 120);
     g_beta = MakePlain("Beta", 760, 220);
+  } else if (verb == "tool") {
+    g_tool = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ProbeWindow", "Tool", WS_POPUP | WS_CAPTION | WS_SYSMENU, 40,
+                            500, 200, 120, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(g_tool, SW_SHOWNA);
   } else if (verb == "minimize" || verb == "restore") {
     ShowWindow(Named(rest), verb == "minimize" ? SW_MINIMIZE : SW_RESTORE);
   } else if (verb == "copy") {
