@@ -160,11 +160,9 @@ void Choose(HWND hwnd, Combo& c, int i) {
 }
 
 void Paint(HWND hwnd, Combo& c) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  RECT client;
-  GetClientRect(hwnd, &client);
-  HGDIOBJ old = c.font ? SelectObject(dc, reinterpret_cast<HGDIOBJ>(c.font)) : nullptr;
+  ControlPaint paint(hwnd, c.font);
+  HDC dc = paint.dc();
+  RECT client = paint.client();
   FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
   DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT);
   int arrow = GetSystemMetrics(SM_CXVSCROLL);
@@ -177,8 +175,6 @@ void Paint(HWND hwnd, Combo& c) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(highlight ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   DrawText(dc, c.edit.c_str(), static_cast<int>(c.edit.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  if (old) SelectObject(dc, old);
-  EndPaint(hwnd, &ps);
 }
 
 LRESULT Message(HWND hwnd, Combo& c, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -227,17 +223,10 @@ LRESULT Message(HWND hwnd, Combo& c, UINT message, WPARAM wParam, LPARAM lParam)
       return c.current;
     case CB_GETLBTEXTLEN:
       if (!Valid(c, wParam)) return CB_ERR;
-      return HasStrings(hwnd) ? static_cast<LRESULT>(c.entries[wParam].text.size()) : static_cast<LRESULT>(sizeof(ULONG_PTR));
-    case CB_GETLBTEXT: {
+      return RowTextLength(HasStrings(hwnd), c.entries[wParam].text);
+    case CB_GETLBTEXT:
       if (!Valid(c, wParam) || !lParam) return CB_ERR;
-      const Entry& e = c.entries[wParam];
-      if (!HasStrings(hwnd)) {
-        std::memcpy(reinterpret_cast<void*>(lParam), &e.data, sizeof e.data);
-        return sizeof e.data;
-      }
-      std::memcpy(reinterpret_cast<char*>(lParam), e.text.c_str(), e.text.size() + 1);
-      return static_cast<LRESULT>(e.text.size());
-    }
+      return CopyRowText(HasStrings(hwnd), c.entries[wParam].text, c.entries[wParam].data, lParam);
     case CB_GETITEMDATA:
       if (!Valid(c, wParam)) return CB_ERR;
       return static_cast<LRESULT>(c.entries[wParam].data);

@@ -145,6 +145,13 @@ int SortedPosition(int count, Compare compare) {
   return lo;
 }
 
+// The raw LB_GETTEXTLEN / CB_GETLBTEXTLEN and LB_GETTEXT / CB_GETLBTEXT
+// answers of a row: its text, or its data for lists without texts. The
+// raw copy has no size, as in Win32: the caller sizes the buffer by the
+// length first (the bounded helpers do).
+LRESULT RowTextLength(bool hasStrings, const std::string& text);
+LRESULT CopyRowText(bool hasStrings, const std::string& text, ULONG_PTR data, LPARAM buffer);
+
 // A row's text through the control's length and text messages, cut to the
 // caller's buffer; -1 when the length message refuses the index.
 int BoundedRowText(HWND hwnd, UINT lengthMessage, UINT textMessage, int index, char* buffer, int size);

@@ -96,6 +96,19 @@ int CopyBounded(const std::string& text, char* buffer, int size) {
   return static_cast<int>(n);
 }
 
+LRESULT RowTextLength(bool hasStrings, const std::string& text) {
+  return hasStrings ? static_cast<LRESULT>(text.size()) : static_cast<LRESULT>(sizeof(ULONG_PTR));
+}
+
+LRESULT CopyRowText(bool hasStrings, const std::string& text, ULONG_PTR data, LPARAM buffer) {
+  if (!hasStrings) {
+    std::memcpy(reinterpret_cast<void*>(buffer), &data, sizeof data);
+    return sizeof data;
+  }
+  std::memcpy(reinterpret_cast<char*>(buffer), text.c_str(), text.size() + 1);
+  return static_cast<LRESULT>(text.size());
+}
+
 int BoundedRowText(HWND hwnd, UINT lengthMessage, UINT textMessage, int index, char* buffer, int size) {
   LRESULT n = SendMessage(hwnd, lengthMessage, static_cast<WPARAM>(index), 0);
   if (n < 0) {

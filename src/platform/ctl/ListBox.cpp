@@ -553,17 +553,10 @@ LRESULT Message(HWND hwnd, ListBox& lb, UINT message, WPARAM wParam, LPARAM lPar
     case LB_GETCOUNT: return Count(lb);
     case LB_GETTEXTLEN:
       if (!Valid(lb, wParam)) return LB_ERR;
-      return HasStrings(s) ? static_cast<LRESULT>(lb.rows[wParam].text.size()) : static_cast<LRESULT>(sizeof(ULONG_PTR));
-    case LB_GETTEXT: {
+      return RowTextLength(HasStrings(s), lb.rows[wParam].text);
+    case LB_GETTEXT:
       if (!Valid(lb, wParam) || !lParam) return LB_ERR;
-      const Row& row = lb.rows[wParam];
-      if (!HasStrings(s)) {
-        std::memcpy(reinterpret_cast<void*>(lParam), &row.data, sizeof row.data);
-        return sizeof row.data;
-      }
-      std::memcpy(reinterpret_cast<char*>(lParam), row.text.c_str(), row.text.size() + 1);
-      return static_cast<LRESULT>(row.text.size());
-    }
+      return CopyRowText(HasStrings(s), lb.rows[wParam].text, lb.rows[wParam].data, lParam);
     case LB_GETITEMDATA:
       if (!Valid(lb, wParam)) return LB_ERR;
       return static_cast<LRESULT>(lb.rows[wParam].data);

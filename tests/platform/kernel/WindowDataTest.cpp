@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -30,6 +31,41 @@ TEST(WindowData, GetTextWithoutABufferAnswersNothing) {
   EXPECT_STREQ(buffer, "title");
   DestroyWindow(hwnd);
   UnregisterClass("WindowDataText", nullptr);
+}
+
+// A window that keeps its own text and answers for it, writing more than
+// it was allowed and claiming more still, as a careless procedure might.
+LRESULT CALLBACK OwnTextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  static const char kText[] = "own text of the window";
+  if (message == WM_GETTEXTLENGTH) return sizeof kText - 1;
+  if (message == WM_GETTEXT && lParam && wParam > 0) {
+    std::memcpy(reinterpret_cast<char*>(lParam), kText, static_cast<size_t>(wParam));  // unterminated
+    return 1000;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST(WindowData, GetWindowTextAsksTheWindowAndStaysInTheBuffer) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = OwnTextProc;
+  wc.lpszClassName = "WindowDataOwnText";
+  RegisterClass(&wc);
+  HWND hwnd = Make("WindowDataOwnText");
+  char buffer[9];
+  std::memset(buffer, 'x', sizeof buffer);
+  EXPECT_EQ(GetWindowText(hwnd, buffer, 8), 7);
+  EXPECT_STREQ(buffer, "own tex");
+  EXPECT_EQ(buffer[8], 'x');
+  EXPECT_EQ(GetWindowTextLength(hwnd), 22);
+  DestroyWindow(hwnd);
+  // The title kept by the default handling is cut between characters.
+  Register("WindowDataPlain");
+  HWND plain = CreateWindowEx(0, "WindowDataPlain", "na\xC3\xAFve", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(GetWindowText(plain, buffer, 4), 2);  // not half of the i-diaeresis
+  EXPECT_STREQ(buffer, "na");
+  DestroyWindow(plain);
+  UnregisterClass("WindowDataPlain", nullptr);
+  UnregisterClass("WindowDataOwnText", nullptr);
 }
 
 TEST(WindowData, WindowLongsOfExtraBytesAreFourBytesEach) {
