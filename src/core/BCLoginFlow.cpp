@@ -625,6 +625,7 @@ void OnLoginAccepted(BCPacket* packet) {
   if (!owner || !g_Session) return;
   g_WasOnline = 1;
   owner->MoveCurrentServerTop();
+  DropDialupProbe();
   if (!g_Session->IsSessionReply(g_LoginRequestId)) return;
   g_ReconnectAttempt = 0;
   if (packet->m_uin != owner->m_number) return;
