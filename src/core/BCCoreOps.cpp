@@ -6,6 +6,7 @@
 #include "core/BCController.h"
 #include "data/BCConnectionSettings.h"
 #include "core/BCLoginFlow.h"
+#include "core/BCOutbox.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
@@ -125,6 +126,20 @@ BCWindowOps LeastWindowOps() {
     Say("on-line alert of %u not opened", contact ? contact->m_number : 0u);
     return 0;
   };
+  // -- event queues and outbox --
+  ops.HistoryEventRemoved = [](CWnd*, BCEventRecord*) {};
+  ops.OpenQueuedChatRequest = [](BCContact* contact, BCEventRecord*) {
+    Say("queued chat request to %u stays queued: window not opened", contact ? contact->m_number : 0u);
+    return 0;
+  };
+  ops.OpenQueuedExternalRequest = [](BCContact* contact, BCEventRecord*) {
+    Say("queued external request to %u stays queued: window not opened", contact ? contact->m_number : 0u);
+    return 0;
+  };
+  ops.OpenQueuedFileRequest = [](BCContact* contact, BCEventRecord*) {
+    Say("queued file request to %u stays queued: window not opened", contact ? contact->m_number : 0u);
+    return 0;
+  };
   return ops;
 }
 
@@ -142,11 +157,11 @@ BCCoreStepOps LeastCoreStepOps() {
   ops.ShowFloatingWindow = [](DWORD uin, int x, int y) { Say("floating window of %u at %d,%d not opened", uin, x, y); };
   ops.RefuseUnreadRequests = [](BCContact*) {};
   ops.PostUserToClientWindows = [](DWORD) {};
-  ops.SendLaterEventsToContact = [](BCContact*) {};
-  ops.SendNextLaterEvent = [] {};
-  ops.OnSendLaterReply = [](int, int) { return 0; };
+  ops.SendLaterEventsToContact = outbox::SendLaterEventsToContact;
+  ops.SendNextLaterEvent = outbox::SendNextLaterEvent;
+  ops.OnSendLaterReply = outbox::OnSendLaterReply;
   ops.RemoveSavedUnreadEvents = [](BCContact*) {};
-  ops.DropDirectSendLaterEvents = [](BCContact*) {};
+  ops.DropDirectSendLaterEvents = outbox::DropDirectSendLaterEvents;
   ops.CloseChatAndFileWindows = [] {};
   ops.NotifyOwnerChanged = [](DWORD) {};
   ops.NotifyOnlineListChange = [](int) {};
@@ -243,6 +258,11 @@ int OpenMessageSend(BCContact* c) { return g_windowOps.OpenMessageSend(c); }
 int OpenChatRequestSend(BCContact* c, const char* text) { return g_windowOps.OpenChatRequestSend(c, text); }
 int ShowAlreadyRunningNote() { return g_windowOps.ShowAlreadyRunningNote(); }
 int OpenOnlineAlert(BCContact* c) { return g_windowOps.OpenOnlineAlert(c); }
+// -- event queues and outbox --
+void HistoryEventRemoved(CWnd* history, BCEventRecord* event) { g_windowOps.HistoryEventRemoved(history, event); }
+int OpenQueuedChatRequest(BCContact* c, BCEventRecord* e) { return g_windowOps.OpenQueuedChatRequest(c, e); }
+int OpenQueuedExternalRequest(BCContact* c, BCEventRecord* e) { return g_windowOps.OpenQueuedExternalRequest(c, e); }
+int OpenQueuedFileRequest(BCContact* c, BCEventRecord* e) { return g_windowOps.OpenQueuedFileRequest(c, e); }
 
 void CloseContactWindows(BCContact* c, int apply) { g_coreStepOps.CloseContactWindows(c, apply); }
 void DeliverSavedUnreadEvents() { g_coreStepOps.DeliverSavedUnreadEvents(); }

@@ -153,6 +153,17 @@ struct BCWindowOps {
   // The modeless on-line alert of a contact (dialog 188), registered in his
   // registry as kind 2010 when opened. Least form: not opened, 0.
   int (*OpenOnlineAlert)(BCContact* contact) = nullptr;
+
+  // -- event queues and outbox --
+  // A history window is told that an event left it. Least form: none is
+  // ever open.
+  void (*HistoryEventRemoved)(CWnd* history, BCEventRecord* event) = nullptr;
+  // The send windows that take a queued request over from the outbox (the
+  // external one only for an installed application). Least forms: not
+  // opened, 0; the request stays queued.
+  int (*OpenQueuedChatRequest)(BCContact* contact, BCEventRecord* event) = nullptr;
+  int (*OpenQueuedExternalRequest)(BCContact* contact, BCEventRecord* event) = nullptr;
+  int (*OpenQueuedFileRequest)(BCContact* contact, BCEventRecord* event) = nullptr;
 };
 
 BCWindowOps InstallWindowOps(const BCWindowOps& ops);
@@ -187,6 +198,11 @@ int OpenMessageSend(BCContact* contact);
 int OpenChatRequestSend(BCContact* contact, const char* text);
 int ShowAlreadyRunningNote();
 int OpenOnlineAlert(BCContact* contact);
+// -- event queues and outbox --
+void HistoryEventRemoved(CWnd* history, BCEventRecord* event);
+int OpenQueuedChatRequest(BCContact* contact, BCEventRecord* event);
+int OpenQueuedExternalRequest(BCContact* contact, BCEventRecord* event);
+int OpenQueuedFileRequest(BCContact* contact, BCEventRecord* event);
 
 // ---- the core's later steps and the neighbouring services -------------------
 // Event queues, presence and client windows (Parts of the later core steps),
@@ -202,9 +218,9 @@ struct BCCoreStepOps {
   void (*PostUserToClientWindows)(DWORD uin) = nullptr;
   void (*SendLaterEventsToContact)(BCContact* contact) = nullptr;
   // -- requests --
-  // The outbox: the next event waiting for the server is sent; a result
-  // with that request number settles its outbox event (1 when there was
-  // one). Least forms: the outbox finds nothing.
+  // The outbox (core/BCOutbox.h, the entries' defaults): the next event
+  // waiting for the server is sent; a result with that request number
+  // settles its outbox event (1 when there was one). Tests may record.
   void (*SendNextLaterEvent)() = nullptr;
   int (*OnSendLaterReply)(int requestId, int code) = nullptr;
   void (*RemoveSavedUnreadEvents)(BCContact* contact) = nullptr;

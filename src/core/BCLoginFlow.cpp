@@ -8,6 +8,7 @@
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
+#include "core/BCOutbox.h"
 #include "core/BCOwners.h"
 #include "core/BCPeerEvents.h"
 #include "core/BCPeerSide.h"
@@ -666,6 +667,7 @@ void OnLoginAccepted(BCPacket* packet) {
     // A reply cut short keeps what it gave.
   }
   g_ConnectState = 1;
+  ReleaseHeldLaterEvents(0);
   mainwnd::ShowStatus(StatusDisplayCode(owner->m_statusFlags));
   owner->m_ip = owner->m_connection == 2 ? g_SocksProxyAddress : ownIp;
   if (owner->m_realIp == 0) owner->m_realIp = ownIp;

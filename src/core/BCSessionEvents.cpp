@@ -6,6 +6,7 @@
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
+#include "core/BCOutbox.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCOwners.h"
@@ -96,6 +97,7 @@ void ShowUserOnline(DWORD uin, DWORD ip, int port, DWORD realIp, BYTE connection
     mainwnd::RefreshContact(contact);
     return;
   }
+  ReleaseHeldLaterEvents(uin);
   SetContactKind(contact, KIND_LISTED_ONLINE);
   contact->SetStatus(flags);
   // ShouldAlertOnline stamps the alert time, so it is asked only when the

@@ -1,0 +1,279 @@
+// The outbox: events wait for their target and go out one at a time,
+// directly to an on-line contact or through the server; a failed attempt
+// waits behind the others until the next occasion.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/BCContactList.h"
+#include "core/BCController.h"
+#include "core/BCCoreOps.h"
+#include "core/BCLoginFlow.h"
+#include "core/BCOutbox.h"
+#include "core/BCRequestReplies.h"
+#include "core/BCResults.h"
+#include "core/CoreFixture.h"
+#include "core/RequestFixture.h"
+#include "data/BCContact.h"
+#include "data/BCEventRecord.h"
+#include "data/BCOwner.h"
+#include "data/BCOwnerStores.h"
+#include "data/BCPacket.h"
+#include "net/BCPeerCodes.h"
+#include "net/BCSessionCodes.h"
+#include "support/ScopedOps.h"
+
+namespace coretest {
+namespace {
+
+constexpr DWORD kOwner = 6100;
+constexpr DWORD kAnn = 6200;
+constexpr DWORD kBob = 6300;
+
+std::vector<std::string> g_removed;
+
+class OutboxDelivery : public RequestFixture {
+ protected:
+  void SetUp() override {
+    RequestFixture::SetUp();
+    g_removed.clear();
+    StartOwner(kOwner);
+    ReleaseHeldLaterEvents(0);
+  }
+  void TearDown() override {
+    ReleaseHeldLaterEvents(0);
+    RequestFixture::TearDown();
+  }
+
+  BCEventRecord* Queue(BCContact* to, int type, const char* text, int mode) {
+    auto* event = new BCEventRecord(type, 0, text);
+    AddSendLaterEvent(event, to, mode);
+    return event;
+  }
+  // The texts of the events the server was asked to pass on, in order.
+  std::vector<std::string> ThroughServer() {
+    std::vector<std::string> out;
+    for (const CommandSeen& c : Commands(CMD_SEND_THROUGH_SERVER)) {
+      BCPacket p(CMD_SEND_THROUGH_SERVER, 0);
+      p.WriteBytes(c.data.data(), static_cast<int>(c.data.size()));
+      p.Seek(0);
+      p.ReadInt();
+      p.ReadShort();
+      char text[64] = {};
+      p.ReadStringInto(text, sizeof text);
+      out.push_back(text);
+    }
+    return out;
+  }
+  std::vector<std::string> Outbox() {
+    std::vector<std::string> out;
+    for (int i = 0; g_SendLaterEvents && i < g_SendLaterEvents->GetCount(); ++i)
+      out.push_back(static_cast<BCEventRecord*>(g_SendLaterEvents->GetAt(i))->m_text);
+    return out;
+  }
+  static BCEventRecord* Find(const char* text) {
+    for (int i = 0; g_SendLaterEvents && i < g_SendLaterEvents->GetCount(); ++i) {
+      auto* e = static_cast<BCEventRecord*>(g_SendLaterEvents->GetAt(i));
+      if (std::string(e->m_text) == text) return e;
+    }
+    return nullptr;
+  }
+  // The server's answer to the outbox event with that text, routed as the
+  // session's reply.
+  void ServerAnswers(const char* text, int code) {
+    BCEventRecord* e = Find(text);
+    ASSERT_NE(e, nullptr) << text;
+    BCPacket sent(CMD_SEND_THROUGH_SERVER, 0);
+    sent.WriteInt(static_cast<int>(e->m_number));
+    sent.WriteShort(e->m_kind);
+    sent.WriteString(e->m_text);
+    sent.m_requestId = static_cast<WORD>(e->m_requestId);
+    RouteEventReply(&sent, code, ROUTE_MARK_SERVER);
+  }
+  // A direct attempt's outcome as the reply routing hands it over: a peer's
+  // answer counts as 114, a failure keeps its code.
+  void PeerAnswers(BCContact* from, const char* text, int code) {
+    BCEventRecord* e = Find(text);
+    ASSERT_NE(e, nullptr) << text;
+    if (code == RESULT_DONE) {
+      if (OnSendLaterReply(e->m_requestId, RESULT_DONE)) SendLaterEventsToContact(from);
+      return;
+    }
+    BCPacket sent(PEER_REQUEST, 0);
+    sent.WriteInt(static_cast<int>(from->m_number));
+    sent.WriteShort(e->m_kind);
+    sent.WriteString(e->m_text);
+    sent.m_uin = from->m_number;
+    sent.m_requestId = static_cast<WORD>(e->m_requestId);
+    RouteEventReply(&sent, code, ROUTE_MARK_DIRECT);
+  }
+  size_t DirectSends() {
+    Pump();
+    size_t n = 0;
+    for (const PeerSeen& s : m_peers.seen) n += s.command == PEER_REQUEST;
+    return n;
+  }
+  BCContact* Online(DWORD uin) {
+    BCContact* c = AddListed(uin, KIND_LISTED_ONLINE);
+    c->m_port = 4000;
+    c->m_ip = c->m_realIp = 0x0100007F;
+    c->m_protocolVersion = 6;
+    return c;
+  }
+};
+
+TEST_F(OutboxDelivery, ServerEventsGoOneAtATimeAndEachOnce) {
+  BCContact* ann = AddListed(kAnn, KIND_LISTED_OFFLINE);
+  BCContact* bob = AddListed(kBob, KIND_LISTED_OFFLINE);
+  Queue(ann, EVT_MESSAGE, "a1", EVENT_DIR_SEND_LATER_SERVER);
+  Queue(bob, EVT_URL, "b1", EVENT_DIR_SEND_LATER_SERVER);
+  Queue(ann, EVT_MESSAGE, "direct only", EVENT_DIR_SEND_LATER_DIRECT);
+  SendNextLaterEvent();
+  SendNextLaterEvent();
+  EXPECT_EQ(ThroughServer(), (std::vector<std::string>{"a1"}));
+  ServerAnswers("a1", RESULT_DONE);
+  EXPECT_EQ(ThroughServer(), (std::vector<std::string>{"a1", "b1"}));
+  ServerAnswers("b1", RESULT_DONE);
+  EXPECT_EQ(ThroughServer(), (std::vector<std::string>{"a1", "b1"}));
+  EXPECT_EQ(Outbox(), (std::vector<std::string>{"direct only"}));
+  EXPECT_EQ(g_SendLaterStore.CountKey(static_cast<int>(kAnn)), 1);
+  EXPECT_EQ(g_SendLaterStore.CountKey(static_cast<int>(kBob)), 0);
+}
+
+TEST_F(OutboxDelivery, NothingGoesThroughTheServerWhileOffline) {
+  Queue(AddListed(kAnn, KIND_LISTED_OFFLINE), EVT_MESSAGE, "a1", EVENT_DIR_SEND_LATER_SERVER);
+  SetConnected(false);
+  SendNextLaterEvent();
+  EXPECT_TRUE(ThroughServer().empty());
+}
+
+// Whatever the failure, the event is not sent again on its own reply: it
+// moves behind the others and waits for the next occasion.
+TEST_F(OutboxDelivery, AFailedAttemptWaitsBehindTheOthersUntilTheNextOccasion) {
+  for (int code : {RESULT_NO_SESSION, RESULT_TIMEOUT, RESULT_CONNECTION_LOST, RESULT_OFFLINE}) {
+    SCOPED_TRACE(code);
+    m_sink.commands.clear();
+    BCContact* ann = AddListed(kAnn + static_cast<DWORD>(code), KIND_LISTED_OFFLINE);
+    Queue(ann, EVT_MESSAGE, "a1", EVENT_DIR_SEND_LATER_SERVER);
+    Queue(ann, EVT_MESSAGE, "a2", EVENT_DIR_SEND_LATER_SERVER);
+    SendNextLaterEvent();
+    ServerAnswers("a1", code);
+    EXPECT_EQ(ThroughServer(), (std::vector<std::string>{"a1", "a2"}));
+    EXPECT_EQ(Outbox(), (std::vector<std::string>{"a2", "a1"}));
+    ServerAnswers("a2", code);
+    EXPECT_EQ(ThroughServer().size(), 2u);
+    EXPECT_TRUE(IsLaterEventHeld(Find("a1")));
+    // The order holds in the store too.
+    BCPtrVector stored;
+    ann->CollectSendLaterEvents(&stored, EVENT_DIR_SEND_LATER_SERVER);
+    ASSERT_EQ(stored.GetCount(), 2);
+    EXPECT_STREQ(static_cast<BCEventRecord*>(stored.GetAt(0))->m_text, "a1");
+    // The flush (and the 12-hour resend through it) is an occasion.
+    FlushSendLaterEvents();
+    EXPECT_EQ(ThroughServer(), (std::vector<std::string>{"a1", "a2", "a1"}));
+    ServerAnswers("a1", RESULT_DONE);
+    ServerAnswers("a2", RESULT_DONE);
+    EXPECT_EQ(ThroughServer().size(), 4u);
+    EXPECT_TRUE(Outbox().empty());
+  }
+}
+
+TEST_F(OutboxDelivery, ALogInReleasesHeldEventsAndForgetsTheOldSessionsAttempts) {
+  BCContact* ann = AddListed(kAnn, KIND_LISTED_OFFLINE);
+  Queue(ann, EVT_MESSAGE, "a1", EVENT_DIR_SEND_LATER_SERVER);
+  Queue(ann, EVT_MESSAGE, "a2", EVENT_DIR_SEND_LATER_SERVER);
+  SendNextLaterEvent();
+  ServerAnswers("a1", RESULT_NO_SESSION);  // a2 goes, its answer never comes
+  ReleaseHeldLaterEvents(0);
+  SendNextLaterEvent();
+  EXPECT_EQ(ThroughServer(), (std::vector<std::string>{"a1", "a2", "a2"}));
+}
+
+TEST_F(OutboxDelivery, AnOnlineContactGetsHisEventsDirectlyOneAfterTheOther) {
+  BCContact* ann = Online(kAnn);
+  Queue(ann, EVT_MESSAGE, "m", EVENT_DIR_SEND_LATER_DIRECT);
+  Queue(ann, EVT_URL, "u", EVENT_DIR_SEND_LATER_SERVER);
+  SendLaterEventsToContact(ann);
+  SendLaterEventsToContact(ann);
+  EXPECT_EQ(DirectSends(), 1u);
+  PeerAnswers(ann, "m", RESULT_DONE);
+  EXPECT_EQ(DirectSends(), 2u);
+  EXPECT_EQ(Outbox(), (std::vector<std::string>{"u"}));
+  PeerAnswers(ann, "u", RESULT_DONE);
+  EXPECT_TRUE(Outbox().empty());
+  EXPECT_TRUE(ThroughServer().empty());
+}
+
+TEST_F(OutboxDelivery, AfterAFailedDirectAttemptAServerEventGoesThroughTheServer) {
+  BCContact* ann = Online(kAnn);
+  Queue(ann, EVT_MESSAGE, "m", EVENT_DIR_SEND_LATER_SERVER);
+  SendNextLaterEvent();  // an on-line target: the direct way first
+  EXPECT_EQ(DirectSends(), 1u);
+  EXPECT_TRUE(ThroughServer().empty());
+  PeerAnswers(ann, "m", RESULT_PEER_DISCONNECTED);
+  EXPECT_EQ(DirectSends(), 1u);
+  EXPECT_EQ(ThroughServer(), (std::vector<std::string>{"m"}));
+  ServerAnswers("m", RESULT_DONE);
+  EXPECT_TRUE(Outbox().empty());
+}
+
+TEST_F(OutboxDelivery, AFailedDirectOnlyEventWaitsForTheContactToComeOnlineAgain) {
+  BCContact* ann = Online(kAnn);
+  Queue(ann, EVT_MESSAGE, "m", EVENT_DIR_SEND_LATER_DIRECT);
+  SendLaterEventsToContact(ann);
+  PeerAnswers(ann, "m", RESULT_PEER_DISCONNECTED);
+  SendLaterEventsToContact(ann);
+  EXPECT_EQ(DirectSends(), 1u);
+  EXPECT_TRUE(ThroughServer().empty());
+  ReleaseHeldLaterEvents(kBob);
+  SendLaterEventsToContact(ann);
+  EXPECT_EQ(DirectSends(), 1u);
+  ReleaseHeldLaterEvents(kAnn);  // he came on-line again
+  SendLaterEventsToContact(ann);
+  EXPECT_EQ(DirectSends(), 2u);
+}
+
+TEST_F(OutboxDelivery, DirectModeBecomesServerModeForTargetsOutOfDirectReach) {
+  const struct {
+    int kind;
+    int mode;
+  } rows[] = {{KIND_LISTED_OFFLINE, EVENT_DIR_SEND_LATER_DIRECT}, {KIND_NOT_IN_LIST, EVENT_DIR_SEND_LATER_SERVER},
+              {KIND_RANDOM, EVENT_DIR_SEND_LATER_SERVER},         {KIND_WEB_MESSAGE, EVENT_DIR_SEND_LATER_SERVER},
+              {KIND_AWAITING_AUTH, EVENT_DIR_SEND_LATER_SERVER},  {KIND_LISTED_ONLINE, EVENT_DIR_SEND_LATER_DIRECT}};
+  for (const auto& row : rows) {
+    BCContact target(row.kind, kAnn);
+    BCEventRecord* e = Queue(&target, EVT_MESSAGE, "x", EVENT_DIR_SEND_LATER_DIRECT);
+    EXPECT_EQ(e->m_direction, row.mode) << row.kind;
+    EXPECT_EQ(e->m_number, kAnn);
+  }
+}
+
+TEST_F(OutboxDelivery, QueuedRequestsReopenTheirSendWindowsAndDirectOnesCanBeDropped) {
+  static std::vector<int> opened;
+  opened.clear();
+  BCWindowOps windows = WindowOps();
+  windows.OpenQueuedChatRequest = [](BCContact*, BCEventRecord* e) { return opened.push_back(e->m_kind), 1; };
+  windows.OpenQueuedFileRequest = [](BCContact*, BCEventRecord*) { return 0; };
+  windows.HistoryEventRemoved = [](CWnd*, BCEventRecord* e) { g_removed.push_back(e->m_text); };
+  ScopedOps<BCWindowOps, InstallWindowOps> scoped(windows);
+  BCContact* ann = Online(kAnn);
+  CWnd history;
+  history.CreateEx(0, nullptr, "History", 0, 0, 0, 0, 0, nullptr, nullptr);
+  g_CurrentOwner->m_windows.Add(&history, WK_HISTORY, KEY_NONE, 1);
+  Queue(ann, EVT_FILE_REQUEST, "file", EVENT_DIR_SEND_LATER_DIRECT);
+  Queue(ann, EVT_CHAT_REQUEST, "chat", EVENT_DIR_SEND_LATER_DIRECT);
+  Queue(ann, EVT_AUTH_REQUEST, "auth", EVENT_DIR_SEND_LATER_DIRECT);
+  SendLaterEventsToContact(ann);
+  EXPECT_EQ(opened, (std::vector<int>{EVT_CHAT_REQUEST}));
+  EXPECT_EQ(Outbox(), (std::vector<std::string>{"file", "auth"}));
+  DropDirectSendLaterEvents(ann);
+  EXPECT_EQ(g_removed, (std::vector<std::string>{"chat", "file", "auth"}));
+  EXPECT_TRUE(Outbox().empty());
+  EXPECT_EQ(g_SendLaterStore.CountKey(static_cast<int>(kAnn)), 0);
+  g_CurrentOwner->m_windows.Unregister(&history);
+  history.DestroyWindow();
+}
+
+}  // namespace
+}  // namespace coretest
