@@ -74,7 +74,10 @@ TEST_F(TwoClients, RequestsArriveWithTheirFieldsAndTheSendersUin) {
   b.peers.SendHoldReply(kUinA, EVT_CHAT_REQUEST, "wait", 0, chat);
   b.peers.SendPhoneDetails(toA, nullptr, 0, phone, "none", 1);
   b.peers.CancelChatRequest(kUinA, chat);
-  ASSERT_TRUE(PumpUntil([&] { return a.Arrived().size() == 5; }));
+  // B's own reports come to its window on their own way.
+  ASSERT_TRUE(PumpUntil([&] {
+    return a.Arrived().size() == 5 && b.Events(PEER_EVT_SENT) >= 4 && b.Events(PEER_EVT_REPLIED) >= 1;
+  }));
   auto answers = a.Arrived();
   EXPECT_EQ(answers[0]->m_command, PEER_ACK);
   auto r = LoadAs(answers[0], new BCMessageEvent);

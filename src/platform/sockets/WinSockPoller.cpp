@@ -150,7 +150,9 @@ void MaybePostClose(Sock& s) {
   if (!s.eof || s.closePosted || !s.hwnd || !(s.mask & FD_CLOSE)) return;
   int avail = std::max(0, host::Available(s.fd));
   if (avail > 0 && !(s.mask & FD_READ)) return;
-  if (avail > 0) PostRead(s);
+  // An FD_READ already posted and not yet answered by a receive covers the
+  // unread data; a second one would be a notice Winsock never gives.
+  if (avail > 0 && s.readArmed) PostRead(s);
   s.closePosted = true;
   Post(s, FD_CLOSE, s.closeError);
 }
