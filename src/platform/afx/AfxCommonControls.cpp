@@ -393,3 +393,83 @@ CImageList* CTreeCtrl::SetImageList(CImageList* list, int type) {
 CImageList* CTreeCtrl::GetImageList(int type) const { return (type < 0 || type > TVSIL_STATE) ? nullptr : m_images[type]; }
 BOOL CTreeCtrl::SortChildren(HTREEITEM item) { return static_cast<BOOL>(Call(this, TVM_SORTCHILDREN, 0, Item(item))); }
 BOOL CTreeCtrl::SortChildrenCB(LPTVSORTCB sort) { return static_cast<BOOL>(Call(this, TVM_SORTCHILDRENCB, 0, Ptr(sort))); }
+
+BOOL CRichEditCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return MakeCommonControl(this, RICHEDIT_CLASS, style, rect, parent, id);
+}
+void CRichEditCtrl::SetSel(long start, long end) {
+  CHARRANGE range{static_cast<LONG>(start), static_cast<LONG>(end)};
+  SetSel(range);
+}
+void CRichEditCtrl::SetSel(CHARRANGE& range) { Call(this, EM_EXSETSEL, 0, Ptr(&range)); }
+void CRichEditCtrl::GetSel(long& start, long& end) const {
+  CHARRANGE range{};
+  GetSel(range);
+  start = range.cpMin;
+  end = range.cpMax;
+}
+void CRichEditCtrl::GetSel(CHARRANGE& range) const { Call(this, EM_EXGETSEL, 0, Ptr(&range)); }
+void CRichEditCtrl::ReplaceSel(LPCSTR text, BOOL canUndo) { Call(this, EM_REPLACESEL, static_cast<WPARAM>(canUndo), Ptr(text)); }
+BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT& format) {
+  return static_cast<BOOL>(Call(this, EM_SETCHARFORMAT, SCF_SELECTION, Ptr(&format)));
+}
+BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT& format) {
+  return static_cast<BOOL>(Call(this, EM_SETCHARFORMAT, SCF_DEFAULT, Ptr(&format)));
+}
+BOOL CRichEditCtrl::SetWordCharFormat(CHARFORMAT& format) {
+  return static_cast<BOOL>(Call(this, EM_SETCHARFORMAT, SCF_SELECTION | SCF_WORD, Ptr(&format)));
+}
+DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT& format) const {
+  format.cbSize = sizeof format;
+  return static_cast<DWORD>(Call(this, EM_GETCHARFORMAT, SCF_SELECTION, Ptr(&format)));
+}
+DWORD CRichEditCtrl::GetDefaultCharFormat(CHARFORMAT& format) const {
+  format.cbSize = sizeof format;
+  return static_cast<DWORD>(Call(this, EM_GETCHARFORMAT, SCF_DEFAULT, Ptr(&format)));
+}
+COLORREF CRichEditCtrl::SetBackgroundColor(BOOL useSystem, COLORREF color) {
+  return static_cast<COLORREF>(Call(this, EM_SETBKGNDCOLOR, static_cast<WPARAM>(useSystem), static_cast<LPARAM>(color)));
+}
+UINT CRichEditCtrl::SetOptions(WORD operation, DWORD options) {
+  return static_cast<UINT>(Call(this, EM_SETOPTIONS, operation, static_cast<LPARAM>(options)));
+}
+UINT CRichEditCtrl::GetOptions() const { return static_cast<UINT>(Call(this, EM_GETOPTIONS)); }
+DWORD CRichEditCtrl::SetEventMask(DWORD mask) { return static_cast<DWORD>(Call(this, EM_SETEVENTMASK, 0, static_cast<LPARAM>(mask))); }
+DWORD CRichEditCtrl::GetEventMask() const { return static_cast<DWORD>(Call(this, EM_GETEVENTMASK)); }
+BOOL CRichEditCtrl::SetReadOnly(BOOL readOnly) { return static_cast<BOOL>(Call(this, EM_SETREADONLY, static_cast<WPARAM>(readOnly))); }
+void CRichEditCtrl::LimitText(long limit) { Call(this, EM_EXLIMITTEXT, 0, limit); }
+long CRichEditCtrl::GetLimitText() const { return static_cast<long>(Call(this, EM_GETLIMITTEXT)); }
+int CRichEditCtrl::GetLineCount() const { return static_cast<int>(Call(this, EM_GETLINECOUNT)); }
+int CRichEditCtrl::GetFirstVisibleLine() const { return static_cast<int>(Call(this, EM_GETFIRSTVISIBLELINE)); }
+int CRichEditCtrl::LineIndex(int line) const { return static_cast<int>(Call(this, EM_LINEINDEX, At(line))); }
+int CRichEditCtrl::LineLength(int index) const { return static_cast<int>(Call(this, EM_LINELENGTH, At(index))); }
+long CRichEditCtrl::LineFromChar(long index) const { return static_cast<long>(Call(this, EM_EXLINEFROMCHAR, 0, index)); }
+void CRichEditCtrl::LineScroll(int lines, int chars) { Call(this, EM_LINESCROLL, At(chars), lines); }
+long CRichEditCtrl::GetTextLength() const { return static_cast<long>(Call(this, WM_GETTEXTLENGTH)); }
+long CRichEditCtrl::GetTextRange(long first, long last, CString& text) const {
+  long length = GetTextLength();
+  if (last < 0 || last > length) last = length;
+  if (first < 0) first = 0;
+  if (last < first) last = first;
+  std::string buffer(static_cast<size_t>(last - first) + 1, '\0');
+  TEXTRANGE range{{static_cast<LONG>(first), static_cast<LONG>(last)}, buffer.data()};
+  auto n = static_cast<long>(Call(this, EM_GETTEXTRANGE, 0, Ptr(&range)));
+  text = CString(buffer.c_str());
+  return n;
+}
+CString CRichEditCtrl::GetSelText() const {
+  CHARRANGE range{};
+  GetSel(range);
+  CString text;
+  GetTextRange(range.cpMin, range.cpMax, text);
+  return text;
+}
+BOOL CRichEditCtrl::CanPaste(UINT) const { return static_cast<BOOL>(Call(this, EM_CANPASTE)); }
+void CRichEditCtrl::RequestResize() { Call(this, EM_REQUESTRESIZE); }
+void CRichEditCtrl::HideSelection(BOOL hide, BOOL) { Call(this, EM_HIDESELECTION, static_cast<WPARAM>(hide)); }
+void CRichEditCtrl::Copy() { Call(this, WM_COPY); }
+void CRichEditCtrl::Cut() { Call(this, WM_CUT); }
+void CRichEditCtrl::Paste() { Call(this, WM_PASTE); }
+void CRichEditCtrl::Clear() { Call(this, WM_CLEAR); }
+BOOL CRichEditCtrl::GetModify() const { return static_cast<BOOL>(Call(this, EM_GETMODIFY)); }
+void CRichEditCtrl::SetModify(BOOL modified) { Call(this, EM_SETMODIFY, static_cast<WPARAM>(modified)); }

@@ -5,6 +5,7 @@
 #include "platform/afx/AfxWnd.h"
 #include "platform/ctl/WinAnimate.h"
 #include "platform/ctl/WinListView.h"
+#include "platform/ctl/WinRichEdit.h"
 #include "platform/ctl/WinTreeView.h"
 
 class CHeaderCtrl : public CWnd {
@@ -154,4 +155,46 @@ class CTreeCtrl : public CWnd {
 
  private:
   CImageList* m_images[3] = {};
+};
+
+class CRichEditCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  void SetSel(long start, long end);
+  void SetSel(CHARRANGE& range);
+  void GetSel(long& start, long& end) const;
+  void GetSel(CHARRANGE& range) const;
+  void ReplaceSel(LPCSTR text, BOOL canUndo = FALSE);
+  BOOL SetSelectionCharFormat(CHARFORMAT& format);
+  BOOL SetDefaultCharFormat(CHARFORMAT& format);
+  BOOL SetWordCharFormat(CHARFORMAT& format);
+  DWORD GetSelectionCharFormat(CHARFORMAT& format) const;
+  DWORD GetDefaultCharFormat(CHARFORMAT& format) const;
+  COLORREF SetBackgroundColor(BOOL useSystem, COLORREF color);
+  UINT SetOptions(WORD operation, DWORD options);
+  UINT GetOptions() const;
+  DWORD SetEventMask(DWORD mask);
+  DWORD GetEventMask() const;
+  BOOL SetReadOnly(BOOL readOnly = TRUE);
+  void LimitText(long limit = 0);
+  long GetLimitText() const;
+  int GetLineCount() const;
+  int GetFirstVisibleLine() const;
+  int LineIndex(int line = -1) const;
+  int LineLength(int index = -1) const;
+  long LineFromChar(long index) const;
+  void LineScroll(int lines, int chars = 0);
+  long GetTextLength() const;
+  // Bounded: at most size - 1 bytes, cut at a character, terminated.
+  long GetTextRange(long first, long last, CString& text) const;
+  CString GetSelText() const;
+  BOOL CanPaste(UINT format = 0) const;
+  void RequestResize();
+  void HideSelection(BOOL hide, BOOL permanent);
+  void Copy();
+  void Cut();
+  void Paste();
+  void Clear();
+  BOOL GetModify() const;
+  void SetModify(BOOL modified = TRUE);
 };

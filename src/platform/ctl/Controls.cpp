@@ -7,6 +7,7 @@
 #include "platform/ctl/ControlState.h"
 #include "platform/ctl/WinAnimate.h"
 #include "platform/ctl/WinListView.h"
+#include "platform/ctl/WinRichEdit.h"
 #include "platform/ctl/WinTreeView.h"
 #include "platform/gdi/WinText.h"
 #include "platform/res/WinResourceLoad.h"
@@ -29,6 +30,7 @@ void RegisterControls() {
     RegisterUpDown();
     RegisterAnimate();
     RegisterTreeView();
+    RegisterRichEdit();
   });
 }
 

@@ -151,3 +151,37 @@ TEST(AfxTreeCtrl, WalksEditsAndHearsItsOwnExpansions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AfxRichEditCtrl, AppendsInAFormatAndReadsRangesWhole) {
+  platform::HeadlessDesktop desktop;
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+  CRichEditCtrl pane;
+  ASSERT_TRUE(pane.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, CRect(0, 0, 300, 200), &owner, 112));
+  pane.SetOptions(ECOOP_OR, ECO_AUTOVSCROLL | ECO_AUTOHSCROLL | ECO_WANTRETURN);
+  CHARFORMAT blue{};
+  blue.cbSize = sizeof blue;
+  blue.dwMask = CFM_COLOR | CFM_BOLD;
+  blue.dwEffects = CFE_BOLD;
+  blue.crTextColor = RGB(0, 0, 255);
+  pane.SetSel(-1, -1);
+  pane.SetSelectionCharFormat(blue);
+  pane.ReplaceSel("<Bob> ");
+  pane.ReplaceSel("hi");
+  CString text;
+  EXPECT_EQ(pane.GetTextRange(6, 100, text), 2);
+  EXPECT_STREQ(text, "hi");
+  pane.SetSel(0, 5);
+  EXPECT_STREQ(pane.GetSelText(), "<Bob>");
+  CHARFORMAT got{};
+  EXPECT_TRUE(pane.GetSelectionCharFormat(got) & CFM_COLOR);
+  EXPECT_EQ(got.crTextColor, RGB(0, 0, 255));
+  EXPECT_TRUE(got.dwEffects & CFE_BOLD);
+  EXPECT_TRUE(platform::ctl::RichEditState(pane).readOnly);
+  owner.DestroyWindow();
+  desktop.Pump();
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/ctl/WinRichEdit.h"
+#include "platform/system/WinClipboard.h"
+#include "ControlFixture.h"
+
+namespace {
+
+using platform::ctl::RichEditState;
+
+// The parent: WM_COMMAND codes and the heights asked for.
+std::vector<int>* g_heights = nullptr;
+std::vector<int>* g_commands = nullptr;
+LRESULT CALLBACK RichParent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == EN_REQUESTRESIZE && g_heights) {
+    const RECT& rc = reinterpret_cast<REQRESIZE*>(lParam)->rc;
+    g_heights->push_back(rc.bottom - rc.top);
+    return 0;
+  }
+  if (message == WM_COMMAND && g_commands) g_commands->push_back(HIWORD(wParam));
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+CHARFORMAT Colour(COLORREF c) {
+  CHARFORMAT cf{};
+  cf.cbSize = sizeof cf;
+  cf.dwMask = CFM_COLOR;
+  cf.crTextColor = c;
+  return cf;
+}
+CHARFORMAT Effects(DWORD mask, DWORD effects) {
+  CHARFORMAT cf{};
+  cf.cbSize = sizeof cf;
+  cf.dwMask = mask;
+  cf.dwEffects = effects;
+  return cf;
+}
+
+class RichEdits : public ControlFixture {
+ protected:
+  void SetUp() override {
+    g_heights = &heights_;
+    g_commands = &commands_;
+    Start("RichEditTestParent", RichParent);
+  }
+  void TearDown() override {
+    ControlFixture::TearDown();
+    g_heights = nullptr;
+    g_commands = nullptr;
+  }
+  HWND Make(DWORD style = ES_MULTILINE | WS_VSCROLL, int height = 80) {
+    return CreateWindowEx(0, RICHEDIT_CLASS, "", WS_CHILD | WS_VISIBLE | style, 10, 10, 200, height, top_,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(112)), nullptr, nullptr);
+  }
+  // Appends at the end as the chat panes do: an empty selection at the end
+  // takes the format, then the text replaces it.
+  void Append(HWND re, const std::string& text, const CHARFORMAT* format = nullptr) {
+    LONG end = static_cast<LONG>(SendMessage(re, WM_GETTEXTLENGTH, 0, 0)) + 8;
+    CHARRANGE at{end, end};
+    SendMessage(re, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&at));
+    if (format) SendMessage(re, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(format));
+    SendMessage(re, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+  std::vector<int> heights_;
+};
+
+TEST_F(RichEdits, AppendedTextKeepsTheFormatItWasGiven) {
+  HWND re = Make();
+  CHARFORMAT red = Colour(RGB(200, 0, 0)), bold = Effects(CFM_BOLD, CFE_BOLD), plain = Effects(CFM_BOLD, 0);
+  Append(re, "<Ann> ", &red);
+  Append(re, "hello ", &bold);
+  Append(re, "world", &plain);
+  Append(re, "\r\n");
+  auto info = RichEditState(re);
+  EXPECT_EQ(info.text, "<Ann> hello world\r");
+  ASSERT_EQ(info.runs.size(), 3u);
+  EXPECT_EQ(info.runs[0].text, "<Ann> ");
+  EXPECT_EQ(info.runs[0].color, RGB(200, 0, 0));
+  EXPECT_FALSE(info.runs[0].effects & CFE_AUTOCOLOR);
+  EXPECT_EQ(info.runs[1].text, "hello ");
+  EXPECT_TRUE(info.runs[1].effects & CFE_BOLD);
+  EXPECT_EQ(info.runs[1].color, RGB(200, 0, 0));  // the colour carries on
+  EXPECT_EQ(info.runs[2].text, "world\r");
+  EXPECT_FALSE(info.runs[2].effects & CFE_BOLD);
+  EXPECT_EQ(info.lineCount, 2);
+  char out[64];
+  EXPECT_EQ(GetWindowText(re, out, sizeof out), 19);
+  EXPECT_STREQ(out, "<Ann> hello world\r\n");
+  // The selection's format: what all of it shares.
+  SendMessage(re, EM_SETSEL, 0, 12);
+  CHARFORMAT got{};
+  got.cbSize = sizeof got;
+  DWORD same = static_cast<DWORD>(SendMessage(re, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&got)));
+  EXPECT_TRUE(same & CFM_COLOR);
+  EXPECT_FALSE(same & CFM_BOLD);
+  EXPECT_EQ(got.crTextColor, RGB(200, 0, 0));
+  // Formatting a range splits the runs.
+  SendMessage(re, EM_SETSEL, 1, 4);
+  CHARFORMAT under = Effects(CFM_UNDERLINE, CFE_UNDERLINE);
+  SendMessage(re, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&under));
+  info = RichEditState(re);
+  ASSERT_GE(info.runs.size(), 4u);
+  EXPECT_EQ(info.runs[1].text, "Ann");
+  EXPECT_TRUE(info.runs[1].effects & CFE_UNDERLINE);
+}
+
+TEST_F(RichEdits, FormatRecordsAreCheckedForSizeAndTheirFaceForTermination) {
+  HWND re = Make();
+  CHARFORMAT small = Colour(RGB(1, 2, 3));
+  small.cbSize = sizeof small - 4;
+  EXPECT_FALSE(SendMessage(re, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&small)));
+  EXPECT_FALSE(SendMessage(re, EM_SETCHARFORMAT, SCF_SELECTION, 0));
+  CHARFORMAT face{};
+  face.cbSize = sizeof face;
+  face.dwMask = CFM_FACE;
+  std::memset(face.szFaceName, 'F', sizeof face.szFaceName);  // no terminator
+  EXPECT_TRUE(SendMessage(re, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&face)));
+  Append(re, "x");
+  EXPECT_EQ(RichEditState(re).runs[0].face, std::string(sizeof face.szFaceName, 'F'));
+  CHARFORMAT got{};
+  got.cbSize = sizeof got;
+  SendMessage(re, EM_SETSEL, 0, 1);
+  SendMessage(re, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&got));
+  EXPECT_EQ(std::strlen(got.szFaceName), sizeof got.szFaceName - 1);  // cut to the field, terminated
+}
+
+// A read-only pane takes no typing, pasting or cutting, but text appended
+// by the program and copying out.
+TEST_F(RichEdits, ReadOnlyPanesTakeTextOnlyFromTheProgram) {
+  HWND re = Make(ES_MULTILINE | ES_READONLY);
+  EXPECT_TRUE(RichEditState(re).readOnly);
+  Append(re, "line one");
+  SetFocus(re);
+  desktop_->Type("typed");
+  desktop_->Key('V', {VK_CONTROL});
+  SendMessage(re, EM_SETSEL, 0, 4);
+  SendMessage(re, WM_CUT, 0, 0);
+  desktop_->Key(VK_BACK);
+  EXPECT_EQ(RichEditState(re).text, "line one");
+  SendMessage(re, WM_COPY, 0, 0);
+  std::string copied;
+  ASSERT_TRUE(platform::ClipboardText(top_, &copied));
+  EXPECT_EQ(copied, "line");
+  EXPECT_FALSE(SendMessage(re, EM_CANPASTE, 0, 0));
+  SendMessage(re, EM_SETOPTIONS, ECOOP_AND, ~static_cast<LPARAM>(ECO_READONLY));
+  SendMessage(re, EM_SETSEL, 8, 8);
+  desktop_->Type("!");
+  EXPECT_EQ(RichEditState(re).text, "line one!");
+}
+
+// Keys and typing: UTF-8 characters move and go whole, Enter breaks a
+// line in a multi-line control, the parent hears changes when it asked.
+TEST_F(RichEdits, TypingEditsWholeCharactersAndNotifiesWhenAsked) {
+  HWND re = Make();
+  SendMessage(re, EM_SETEVENTMASK, 0, ENM_CHANGE);
+  SetFocus(re);
+  commands_.clear();
+  desktop_->Type("gr\xC3\xBC\xC3\x9F");  // grüß
+  EXPECT_EQ(RichEditState(re).text, "gr\xC3\xBC\xC3\x9F");
+  EXPECT_EQ(std::count(commands_.begin(), commands_.end(), EN_CHANGE), 4);
+  desktop_->Key(VK_BACK);
+  EXPECT_EQ(RichEditState(re).text, "gr\xC3\xBC");
+  desktop_->Key(VK_LEFT);
+  EXPECT_EQ(RichEditState(re).selStart, 2);
+  desktop_->Key(VK_RETURN);
+  EXPECT_EQ(RichEditState(re).text, "gr\r\xC3\xBC");
+  EXPECT_EQ(RichEditState(re).lineCount, 2);
+  desktop_->Key('A', {VK_CONTROL});
+  EXPECT_EQ(RichEditState(re).selEnd, 5);
+  desktop_->Key(VK_DELETE);
+  EXPECT_EQ(RichEditState(re).text, "");
+  // A single-line control takes no break.
+  HWND line = Make(0, 24);
+  SetFocus(line);
+  desktop_->Type("a");
+  desktop_->Key(VK_RETURN);
+  EXPECT_EQ(RichEditState(line).text, "a");
+}
+
+// Scrolling to the end as the panes do: the caret to the end, then the
+// line count less the lines that show.
+TEST_F(RichEdits, LongTextWrapsAndScrollsToItsEnd) {
+  HWND re = Make(ES_MULTILINE, 60);
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i) + " ";
+  Append(re, words);
+  int lines = static_cast<int>(SendMessage(re, EM_GETLINECOUNT, 0, 0));
+  EXPECT_GT(lines, 5);
+  // Every line break falls after a space: no word is cut.
+  for (int l = 1; l < lines; ++l) {
+    auto start = static_cast<size_t>(SendMessage(re, EM_LINEINDEX, l, 0));
+    EXPECT_EQ(words[start - 1], ' ') << l;
+  }
+  EXPECT_EQ(SendMessage(re, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  SendMessage(re, EM_SETSEL, words.size(), words.size());
+  SendMessage(re, EM_SCROLLCARET, 0, 0);
+  int first = static_cast<int>(SendMessage(re, EM_GETFIRSTVISIBLELINE, 0, 0));
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(SendMessage(re, EM_LINEFROMCHAR, words.size(), 0), lines - 1);
+  SendMessage(re, EM_LINESCROLL, 0, -100);
+  EXPECT_EQ(SendMessage(re, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  // Auto vertical scroll follows what is appended.
+  SendMessage(re, EM_SETOPTIONS, ECOOP_OR, ECO_AUTOVSCROLL);
+  Append(re, "\r\nlast");
+  EXPECT_GE(SendMessage(re, EM_GETFIRSTVISIBLELINE, 0, 0), first);
+}
+
+TEST_F(RichEdits, TheLimitCutsAtACharacterAndTellsTheParent) {
+  HWND re = Make();
+  SendMessage(re, EM_EXLIMITTEXT, 0, 5);
+  commands_.clear();
+  Append(re, "ab\xE2\x82\xAC\xE2\x82\xAC");  // ab€€: 8 bytes
+  EXPECT_EQ(RichEditState(re).text, "ab\xE2\x82\xAC");
+  EXPECT_EQ(std::count(commands_.begin(), commands_.end(), EN_MAXTEXT), 1);
+  Append(re, "z");
+  EXPECT_EQ(RichEditState(re).text, "ab\xE2\x82\xAC");
+  char small[4];
+  std::memset(small, 'x', sizeof small);
+  EXPECT_EQ(SendMessage(re, WM_GETTEXT, 3, reinterpret_cast<LPARAM>(small)), 2);
+  EXPECT_STREQ(small, "ab");
+  EXPECT_EQ(small[3], 'x');
+}
+
+TEST_F(RichEdits, TheNeededHeightIsReportedAsTheTextGrows) {
+  HWND re = Make(ES_MULTILINE, 80);
+  SendMessage(re, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
+  heights_.clear();
+  SendMessage(re, EM_REQUESTRESIZE, 0, 0);
+  ASSERT_EQ(heights_.size(), 1u);
+  int one = heights_[0];
+  EXPECT_GT(one, 0);
+  Append(re, "a\r\nb");
+  EXPECT_EQ(heights_.back(), 2 * one);
+  CHARFORMAT big{};
+  big.cbSize = sizeof big;
+  big.dwMask = CFM_SIZE;
+  big.yHeight = 40 * 20;
+  SendMessage(re, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&big));
+  EXPECT_GT(heights_.back(), 2 * one);
+  // The background colour.
+  SendMessage(re, EM_SETBKGNDCOLOR, 0, RGB(0, 0, 80));
+  EXPECT_EQ(RichEditState(re).background, RGB(0, 0, 80));
+  desktop_->Pump();
+  RECT r;
+  GetWindowRect(re, &r);
+  EXPECT_EQ(desktop_->Pixel(r.right - 3, r.bottom - 3), RGB(0, 0, 80));
+}
+
+}  // namespace
