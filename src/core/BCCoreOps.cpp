@@ -172,6 +172,23 @@ BCCoreStepOps LeastCoreStepOps() {
     g_PendingEvents.Add(event);
     mainwnd::RefreshContact(contact);
   };
+  // -- incoming events --
+  ops.BookmarkUrl = [](BCContact*, const char* description, const char*) {
+    Say("bookmark \"%s\" not added: no browser", description ? description : "");
+    return 0;
+  };
+  ops.OwnChatRoomPort = [] { return 0; };
+  ops.OwnChatRoomHasParticipant = [](DWORD) { return 0; };
+  ops.OwnChatRoomParticipants = [] { return 0; };
+  ops.FirstChatRoom = [](char* name, int size, int* port) {
+    if (name && size > 0) *name = 0;
+    if (port) *port = 0;
+    return 0;
+  };
+  ops.LaunchExternalApp = [](const BCExternalApp*, BCContact* contact, const BCExternalRequestEvent*) {
+    Say("external application for %u not started", contact ? contact->m_number : 0u);
+    return 0;
+  };
   return ops;
 }
 
@@ -281,4 +298,15 @@ void PostLocalSystemMessage(const char* text, const char* name, const char* emai
   g_coreStepOps.PostLocalSystemMessage(text, name, email);
 }
 void NotifyNewEvent(BCContact* c, BCEventRecord* e) { g_coreStepOps.NotifyNewEvent(c, e); }
+// -- incoming events --
+int BookmarkUrl(BCContact* c, const char* description, const char* url) {
+  return g_coreStepOps.BookmarkUrl(c, description, url);
+}
+int OwnChatRoomPort() { return g_coreStepOps.OwnChatRoomPort(); }
+int OwnChatRoomHasParticipant(DWORD uin) { return g_coreStepOps.OwnChatRoomHasParticipant(uin); }
+int OwnChatRoomParticipants() { return g_coreStepOps.OwnChatRoomParticipants(); }
+int FirstChatRoom(char* name, int size, int* port) { return g_coreStepOps.FirstChatRoom(name, size, port); }
+int LaunchExternalApp(const BCExternalApp* app, BCContact* c, const BCExternalRequestEvent* r) {
+  return g_coreStepOps.LaunchExternalApp(app, c, r);
+}
 

@@ -11,6 +11,8 @@
 
 class BCContact;
 class BCEventRecord;
+class BCExternalApp;
+class BCExternalRequestEvent;
 class BCOwner;
 class CWnd;
 struct BCConnectionSettings;
@@ -235,6 +237,23 @@ struct BCCoreStepOps {
   // floating window learn of it. Least form: the event is counted in
   // g_PendingEvents and the row redrawn.
   void (*NotifyNewEvent)(BCContact* contact, BCEventRecord* event) = nullptr;
+
+  // -- incoming events --
+  // The browser's bookmarks: 1 when the URL was added. Least form: no
+  // browser, 0.
+  int (*BookmarkUrl)(BCContact* contact, const char* description, const char* url) = nullptr;
+  // The chat rooms: the owner's own room (its listening port, 0 when it is
+  // not open), whether a user takes part in it and how many do, and the
+  // first open room (nonzero with its name and port). Least forms: no room
+  // is open.
+  int (*OwnChatRoomPort)() = nullptr;
+  int (*OwnChatRoomHasParticipant)(DWORD uin) = nullptr;
+  int (*OwnChatRoomParticipants)() = nullptr;
+  int (*FirstChatRoom)(char* name, int size, int* port) = nullptr;
+  // Starts an external application for the contact as the request asks:
+  // 1 when it started. Least form: not started, 0.
+  int (*LaunchExternalApp)(const BCExternalApp* app, BCContact* contact, const BCExternalRequestEvent* request) =
+      nullptr;
 };
 
 BCCoreStepOps InstallCoreStepOps(const BCCoreStepOps& ops);
@@ -255,3 +274,10 @@ void NotifyOwnerChanged(DWORD uin);
 void NotifyOnlineListChange(int code);
 void PostLocalSystemMessage(const char* text, const char* senderName, const char* senderEmail);
 void NotifyNewEvent(BCContact* contact, BCEventRecord* event);
+// -- incoming events --
+int BookmarkUrl(BCContact* contact, const char* description, const char* url);
+int OwnChatRoomPort();
+int OwnChatRoomHasParticipant(DWORD uin);
+int OwnChatRoomParticipants();
+int FirstChatRoom(char* name, int size, int* port);
+int LaunchExternalApp(const BCExternalApp* app, BCContact* contact, const BCExternalRequestEvent* request);

@@ -320,36 +320,10 @@ void OnStoredEventAlone(BCPacket* packet) {
 
 // ---- received user events ---------------------------------------------------------------------
 
-namespace {
-
-bool IsQueuedKind(int kind) { return kind == EVT_MESSAGE || kind == EVT_URL || kind == EVT_CONTACTS; }
-
-}  // namespace
-
 void QueueIncomingEvent(BCContact* contact, BCEventRecord* event) {
   contact->QueueUnreadEvent(event);
   contact->m_windows.PostToKind(WK_INCOMING_EVENT, WM_EVENT_QUEUED, 1, 0);
   NotifyNewEvent(contact, event);
-}
-
-int OnIncomingEvent(BCPacket* packet, int direct) {
-  std::unique_ptr<BCEventRecord> event(direct ? new BCMessageEvent : new BCEventRecord);
-  try {
-    event->LoadFromPacket(packet, 0);
-  } catch (const ZCException&) {
-    return 1;
-  }
-  if (!direct || packet->m_version < 2) event->m_flags = EVF_NORMAL;
-  event->m_result = -1;
-  // A peer speaks only for the user its connection belongs to.
-  if (direct && event->m_number != packet->m_uin) return 1;
-  BCContact* contact = FindContact(event->m_number);
-  if (!contact || !IsQueuedKind(event->m_kind)) return 1;
-  if (direct) PeerSideSendEventReply(contact->m_number, event->m_kind, "", 0, static_cast<short>(event->m_requestId));
-  BCEventRecord* queued = event.release();
-  bool saved = contact->AddUnreadEvent(queued) != nullptr;
-  QueueIncomingEvent(contact, queued);
-  return saved ? 1 : 0;
 }
 
 void OnStoredEventNow(BCPacket* packet) {

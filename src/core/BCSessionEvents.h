@@ -8,6 +8,7 @@
 // Each handler takes the received packet and reads it from its start; a
 // packet that is cut short or carries an over-long text changes nothing.
 // The packet stays the caller's unless the handler says otherwise.
+#include "core/BCIncomingEvents.h"
 #include "core/BCRequests.h"
 #include "platform/kernel/WinTypes.h"
 
@@ -57,12 +58,8 @@ void OnStoredEventsEnd();                  // 230
 void OnStoredEventAlone(BCPacket* packet); // 980: taken over, then delivered
 
 // ---- received user events -----------------------------------------------------------------
-// 260, 270, 930 and 2040 through the server (direct 0), peer command 2030
-// (direct 1). Answers 0 only when an event that was to be kept could not be
-// saved. This first form queues a message, URL or contact list from a
-// listed contact and drops everything else; a direct one is acknowledged to
-// its sender.
-int OnIncomingEvent(BCPacket* packet, int direct);
+// OnIncomingEvent (core/BCIncomingEvents.h) handles 260, 270, 930 and 2040
+// through the server and peer command 2030.
 // 520: a stored event delivered at once.
 void OnStoredEventNow(BCPacket* packet);
 void QueueIncomingEvent(BCContact* contact, BCEventRecord* event);

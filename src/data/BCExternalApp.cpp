@@ -185,6 +185,23 @@ BCExternalApp* BCExternalAppList::FindByKindName(int kind, const char* name) con
   return nullptr;
 }
 
+namespace {
+
+bool SameText(const char* a, const char* b) { return strcasecmp(a ? a : "", b ? b : "") == 0; }
+
+}  // namespace
+
+BCExternalApp* BCExternalAppList::FindMatch(int kind, const char* name, const char* extension,
+                                            const char* path) const {
+  for (int i = 0; i < GetCount(); ++i) {
+    BCExternalApp* app = GetApp(i);
+    if (app->m_kind == kind && SameText(app->m_name, name) && SameText(app->m_extension, extension) &&
+        SameText(app->m_path, path))
+      return app;
+  }
+  return nullptr;
+}
+
 int BCExternalAppList::HighestNumber() const {
   int highest = 0;
   for (int i = 0; i < GetCount(); ++i)

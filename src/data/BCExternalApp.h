@@ -59,6 +59,9 @@ class BCExternalAppList : public BCPtrVector {
   BCExternalApp* GetApp(int i) const { return static_cast<BCExternalApp*>(GetAt(i)); }
   BCExternalApp* FindByNumber(int number) const;
   BCExternalApp* FindByKindName(int kind, const char* name) const;
+  // The definition of that kind whose name, extension and path equal the
+  // given ones without regard to case (a missing text equals an empty one).
+  BCExternalApp* FindMatch(int kind, const char* name, const char* extension, const char* path) const;
   int HighestNumber() const;
   // Replaces the key and everything below it by the list's definitions.
   int Save(const char* keyPath) const;
