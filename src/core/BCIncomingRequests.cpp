@@ -202,11 +202,10 @@ void HandlePhoneEvent(BCPacket* packet, std::unique_ptr<BCEventRecord> event, in
   QueueIncomingEvent(sender, event.release());
 }
 
-BCPtrVector* CopyOwnerLocations() {
-  auto* copy = new BCPtrVector;
+// The builder deletes the locations, the list stays ours.
+void CopyOwnerLocations(BCPtrVector* copy) {
   const BCPhoneLocationList& mine = Owner()->m_phoneLocations;
   for (int i = 0; i < mine.GetCount(); ++i) copy->Add(new BCPhoneLocation(*mine.GetLocation(i)));
-  return copy;
 }
 
 }  // namespace
@@ -419,12 +418,14 @@ void OnPhoneDetailsRequest(BCPacket* packet, BCEventRecord* event, int direct) {
   BCOwner* owner = Owner();
   // The details go at once only to a sender the owner takes events from,
   // and with approval on only to one who already holds the current ones.
-  bool atOnce = !owner->m_phoneApproval || request->m_updateStamp == owner->m_phoneListStamp;
+  bool atOnce = !owner->m_phoneApproval || request->m_updateStamp == owner->m_phoneLocations.m_lastUpdate;
   if (atOnce) {
     if (event->m_number == kDroppedNumber || !IsSenderTaken(event, FindListedContact(event->m_number))) return;
     BCContact temporary(KIND_LISTED_ONLINE, event->m_number);
     UpdateContactAddress(&temporary, packet, request.get());
-    SendPhoneDetails(&temporary, CopyOwnerLocations(), EVF_NORMAL, IdOf(request.get()), "", 0);
+    BCPtrVector locations;
+    CopyOwnerLocations(&locations);
+    SendPhoneDetails(&temporary, &locations, EVF_NORMAL, IdOf(request.get()), "", 0);
     return;
   }
   g_PhoneDetailsRequestId = IdOf(request.get());

@@ -492,7 +492,9 @@ TEST_F(SessionEventsTest, UserEventsThroughTheServerQueueOnListedContactsOnly) {
     expected += c.queued;
     EXPECT_EQ(static_cast<int>(QueuedTexts(friendContact).size()), expected) << c.command << " type " << c.type;
   }
-  EXPECT_EQ(FindContact(7777), nullptr);
+  // A sender who is not listed gets a record of his own (list kind 1).
+  ASSERT_NE(FindContact(7777), nullptr);
+  EXPECT_EQ(FindContact(7777)->GetListKind(), KIND_NOT_IN_LIST);
   auto* first = friendContact->GetFirstUnreadEvent();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->m_flags, EVF_NORMAL);
