@@ -124,6 +124,7 @@ bool WatchSessionEnd(const std::string& appId) {
   if (!ok) return false;
   t_client.generation = ThreadBusGeneration();
   dbus_bus_add_match(bus, MatchRule().c_str(), nullptr);
+  dbus_connection_flush(bus);
   t_client.filter = AddBusFilter(OnClientSignal);
   DispatchThreadBus();
   return true;

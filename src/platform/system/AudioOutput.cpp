@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -211,8 +212,14 @@ bool VoicePlaying(VoiceId id) {
 void WaitVoice(VoiceId id) {
   std::shared_ptr<Voice> v = Find(id);
   if (!v) return;
-  std::unique_lock<std::mutex> lock(v->mutex);
-  v->done.wait(lock, [&] { return v->ended || v->stopped; });
+  // A device that stops taking samples must not hold the caller for good.
+  auto limit = std::chrono::milliseconds(v->wave->LengthMs() + 2000);
+  bool over;
+  {
+    std::unique_lock<std::mutex> lock(v->mutex);
+    over = v->done.wait_for(lock, limit, [&] { return v->ended || v->stopped; });
+  }
+  if (!over) StopVoice(id);
 }
 
 bool AudioAvailable() {

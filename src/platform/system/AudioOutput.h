@@ -38,7 +38,9 @@ VoiceId StartVoice(std::shared_ptr<const Wave> wave, bool loop, const std::strin
 // Stops it at once (nothing for an unknown or ended voice).
 void StopVoice(VoiceId id);
 bool VoicePlaying(VoiceId id);
-// Waits in real time until the voice has played to its end (or stopped).
+// Waits in real time until the voice has played to its end (or stopped);
+// a device that has not played it 2 s after its length is given up on and
+// the voice stopped.
 void WaitVoice(VoiceId id);
 
 // Whether an audio device can be used (SDL's audio starts on first need).
