@@ -384,7 +384,9 @@ void BCSessionWnd::OnTimer(UINT_PTR id) {
 
 void BCSessionWnd::ServeTimer() {
   if (ResendOverdue()) return;
-  if (m_keepAliveCounter >= 0 && ++m_keepAliveCounter >= m_timers.ticksPerKeepAlive) {
+  // While a keep-alive waits for its acknowledgement the resends serve it; a
+  // new one would clear its tries, and a silent server would never be noticed.
+  if (m_keepAliveCounter >= 0 && !KeepAliveAwaited() && ++m_keepAliveCounter >= m_timers.ticksPerKeepAlive) {
     m_keepAliveCounter = 0;
     m_keepAlive.Seek(0);
     m_keepAlive.SetTries(0);
@@ -398,6 +400,12 @@ void BCSessionWnd::ServeTimer() {
     m_periodic.m_uin = m_settings.m_address.m_number;
     PostMessage(WM_SESSION_REQUEST, SESSION_REQ_PERIODIC, reinterpret_cast<LPARAM>(&m_periodic));
   }
+}
+
+bool BCSessionWnd::KeepAliveAwaited() const {
+  for (std::int32_t i = 0; i < m_ackQueue.GetCount(); ++i)
+    if (m_ackQueue.GetAt(i) == &m_keepAlive) return true;
+  return false;
 }
 
 bool BCSessionWnd::ResendOverdue() {

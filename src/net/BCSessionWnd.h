@@ -74,6 +74,7 @@ class BCSessionWnd : public BCSocketWnd {
   // Timer and drops.
   void ServeTimer();
   bool ResendOverdue();
+  bool KeepAliveAwaited() const;
   void StartTimer();
   void StopTimer();
   void Disconnect(int returnPending, int reason);

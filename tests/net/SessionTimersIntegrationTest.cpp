@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     Silent, SessionSilentServerTest,
     ::testing::Values(SilentCase{"DefaultsSendACommandSixTimes", {45, 5, 10, 5}, 5000, true, 1110, 6, 4},
                       SilentCase{"TriesFromTheLoginReply", {60, 1, 1, 3}, 1000, true, 1110, 4, 4},
-                      SilentCase{"UnansweredKeepAlive", {2, 1, 1, 2}, 1000, false, 1070, 3, 3}),
+                      SilentCase{"UnansweredKeepAlive", {2, 1, 1, 2}, 1000, false, 1070, 3, 3},
+                      SilentCase{"KeepAliveAsOftenAsItsTimeOut", {1, 1, 1, 2}, 1000, false, 1070, 3, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SessionClockTest, AnyServerPacketRestartsThePendingTimeouts) {
