@@ -152,8 +152,11 @@ void PaintCheck(HWND hwnd, const Button& b, HDC dc, const RECT& c) {
   }
 }
 
+// The box is filled with the parent's background: it stands beneath the
+// controls it encloses.
 void PaintGroup(HWND hwnd, HDC dc, const RECT& c) {
   HBRUSH back = ParentBrush(hwnd, dc, WM_CTLCOLORSTATIC, COLOR_3DFACE);
+  FillRect(dc, &c, back);
   std::string s = OwnText(hwnd);
   SIZE size{};
   GetTextExtentPoint32(dc, s.c_str(), static_cast<int>(s.size()), &size);

@@ -91,8 +91,10 @@ void Paint(HWND hwnd, Static& st) {
   SetBkColor(dc, GetSysColor(COLOR_3DFACE));
   SetBkMode(dc, OPAQUE);
   HBRUSH back = ParentBrush(hwnd, dc, WM_CTLCOLORSTATIC, COLOR_3DFACE);
-  bool shape = (type >= SS_BLACKRECT && type <= SS_WHITEFRAME) || (type >= SS_ETCHEDHORZ && type <= SS_ETCHEDFRAME);
-  if (!shape) FillRect(dc, &c, back);
+  // Frames and lines, like texts, stand on the parent's background.
+  bool filled = type >= SS_BLACKRECT && type <= SS_WHITERECT;
+  bool shape = filled || (type >= SS_BLACKFRAME && type <= SS_WHITEFRAME) || (type >= SS_ETCHEDHORZ && type <= SS_ETCHEDFRAME);
+  if (!filled) FillRect(dc, &c, back);
   if (WindowStyle(hwnd) & SS_SUNKEN) {
     DrawEdge(dc, &c, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
   }

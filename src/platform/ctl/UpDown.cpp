@@ -23,6 +23,7 @@ namespace {
 constexpr UINT_PTR kRepeatTimer = 1;
 constexpr UINT kFirstRepeat = 500;
 constexpr UINT kRepeat = 100;
+constexpr UINT kFindBuddy = WM_USER + 120;  // our own, after the UDM_* range
 
 struct UpDown : ControlBase {
   int min = 100, max = 0, pos = 0;  // the standard default range runs downwards
@@ -292,7 +293,12 @@ LRESULT Handle(HWND hwnd, UpDown& u, UINT message, WPARAM wParam, LPARAM lParam)
   if (message >= UDM_SETRANGE && message <= UDM_GETRANGE32) return RangeMessage(hwnd, u, message, wParam, lParam);
   switch (message) {
     case WM_CREATE:
-      if (WindowStyle(hwnd) & UDS_AUTOBUDDY) SetBuddy(hwnd, u, GetWindow(hwnd, GW_HWNDPREV));
+      // The window before this one is known once its maker has placed it
+      // (a dialog puts each control beneath the ones made before).
+      if (WindowStyle(hwnd) & UDS_AUTOBUDDY) PostMessage(hwnd, kFindBuddy, 0, 0);
+      return 0;
+    case kFindBuddy:
+      if (!u.buddy) SetBuddy(hwnd, u, GetWindow(hwnd, GW_HWNDPREV));
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_PAINT: Paint(hwnd, u); return 0;

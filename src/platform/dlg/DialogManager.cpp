@@ -100,6 +100,15 @@ std::map<HWND, SIZE>& Units() {
 
 bool EqualNoCase(const char* a, const char* b) { return a && strcasecmp(a, b) == 0; }
 
+// A group box or a static frame, without WS_GROUP or WS_TABSTOP.
+bool Encloses(const platform::res::DialogItem& item) {
+  if (item.style & (WS_GROUP | WS_TABSTOP)) return false;
+  if (EqualNoCase(item.className, "Button")) return (item.style & BS_TYPEMASK) == BS_GROUPBOX;
+  if (!EqualNoCase(item.className, "Static")) return false;
+  DWORD type = item.style & SS_TYPEMASK;
+  return (type >= SS_BLACKFRAME && type <= SS_WHITEFRAME) || type == SS_ETCHEDFRAME;
+}
+
 bool IsVisibleEnabled(HWND c) { return IsWindowVisible(c) && IsWindowEnabled(c); }
 
 // The arrow keys move the focus through a group; an automatic radio
@@ -154,6 +163,7 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const res::DialogTemplate* t,
   HFONT font = CreateFont(-((t->fontSize > 0 ? t->fontSize : 8) * 96 + 36) / 72, 0, 0, 0, FW_NORMAL, 0, 0, 0,
                           DEFAULT_CHARSET, 0, 0, 0, 0, t->fontFace ? t->fontFace : "MS Sans Serif");
   HWND firstTab = nullptr;
+  std::vector<HWND> enclosing;
   for (unsigned i = 0; i < t->itemCount; ++i) {
     const res::DialogItem& item = t->items[i];
     std::string text = item.text ? item.text : "";
@@ -171,12 +181,17 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const res::DialogTemplate* t,
     SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if ((item.style & WS_TABSTOP) && !firstTab && !(item.style & WS_DISABLED)) firstTab = control;
+    if (Encloses(item)) enclosing.push_back(control);
     if (EqualNoCase(item.className, "Button") && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
       Update(dialog, [&](Dialog& d) {
         d.defId = static_cast<int>(item.id);
         d.hasDefId = true;
       });
   }
+  // Windows here clip the windows beneath them, so the frames that enclose
+  // other controls go beneath them all; they take no part in tab or group
+  // order.
+  for (HWND frame : enclosing) SetWindowPos(frame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   BOOL focusDefault = TRUE;
   if (proc) focusDefault = static_cast<BOOL>(proc(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTab), param));
   if (!IsWindow(dialog)) return nullptr;
