@@ -755,14 +755,69 @@ TEST_F(RequestTable, PhoneDetailsGoAtOnceOnlyWithoutApprovalOrTheExactStamp) {
   }
 }
 
-TEST_F(RequestTable, PhoneRequestIsQueuedWithItsSound) {
+TEST_F(RequestTable, PhoneRequestsAndRepliesAreQueuedWithTheirSound) {
   BCContact* contact = MakeSender(kFriend, Listed());
-  auto packet = Message(kFriend, EVT_PHONE_REQUEST, "call me", Direct());
-  Deliver(packet.get(), 1);
-  ASSERT_NE(contact->GetFirstUnreadEvent(), nullptr);
-  EXPECT_EQ(contact->GetFirstUnreadEvent()->m_kind, EVT_PHONE_REQUEST);
-  EXPECT_EQ(s_sounds, std::vector<std::string>{"ZELPhone"});
+  for (int type : {EVT_PHONE_REQUEST, EVT_PHONE_REPLY}) {
+    auto packet = Message(kFriend, type, "call me", Direct());
+    Deliver(packet.get(), 1);
+    EXPECT_EQ(CountUnread(contact, type), 1);
+  }
+  EXPECT_EQ(s_sounds, (std::vector<std::string>{"ZELPhone", "ZELPhone"}));
   EXPECT_TRUE(Replies().empty());
+  // While away the sender hears the away text on a phone reply.
+  g_CurrentOwner->m_statusFlags = STATUS_AWAY;
+  auto away = Message(kFriend, EVT_PHONE_REQUEST, "call me", Direct());
+  Deliver(away.get(), 1);
+  EXPECT_EQ(CountUnread(contact, EVT_PHONE_REQUEST), 2);
+  auto replies = Replies();
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].type, EVT_PHONE_REPLY);
+  EXPECT_EQ(replies[0].text, "away text");
+  EXPECT_EQ(replies[0].status, 4u);
+}
+
+std::vector<std::string> g_bookmarks;
+
+TEST_F(RequestTable, UrlsAreBookmarkedWhenTheOptionSaysSo) {
+  g_bookmarks.clear();
+  BCCoreStepOps steps = CoreStepOps();
+  steps.BookmarkUrl = [](BCContact*, const char* description, const char* url) {
+    g_bookmarks.push_back(std::string(description) + "|" + url);
+    return 1;
+  };
+  ScopedOps<BCCoreStepOps, InstallCoreStepOps> bookmarks(steps);
+  g_CurrentOwner->m_urlOptions |= 2;
+  BCContact* contact = MakeSender(kFriend, Listed());
+  auto packet = Message(kFriend, EVT_URL, "home\xFEhttp://127.0.0.1/x", Direct());
+  Deliver(packet.get(), 1);
+  EXPECT_EQ(g_bookmarks, std::vector<std::string>{"home|http://127.0.0.1/x"});
+  ASSERT_NE(contact->GetFirstUnreadEvent(), nullptr);
+  EXPECT_EQ(contact->GetFirstUnreadEvent()->m_result, 0);
+  auto replies = Replies();
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].status, 0u);
+}
+
+TEST_F(RequestTable, AChatRequestFromSomeoneInTheOwnRoomIsAcceptedWithoutAPort) {
+  BCCoreStepOps steps = CoreStepOps();
+  steps.OwnChatRoomPort = [] { return 0x0E10; };
+  steps.OwnChatRoomHasParticipant = [](DWORD uin) { return uin == kFriend ? 1 : 0; };
+  ScopedOps<BCCoreStepOps, InstallCoreStepOps> room(steps);
+  g_CurrentOwner->m_statusFlags = STATUS_FREE_FOR_CHAT;
+  g_CurrentOwner->m_autoJoinChatRoom = 1;
+  BCContact* inRoom = MakeSender(kFriend, Listed());
+  BCContact* outside = MakeSender(kStranger, Listed());
+  for (DWORD from : {kFriend, kStranger}) {
+    auto packet = ChatRequest(from, Direct());
+    Deliver(packet.get(), 1);
+  }
+  auto replies = Replies();
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[0].status, 0u);
+  EXPECT_EQ(replies[1].status, 0u);
+  EXPECT_EQ(LastStored(inRoom), nullptr);
+  ASSERT_NE(LastStored(outside), nullptr);
+  EXPECT_EQ(LastStored(outside)->m_result, 0);
 }
 
 }  // namespace
