@@ -101,14 +101,14 @@ void CloseEnded(Audio& a) {
 
 std::shared_ptr<const Wave> Decode(SDL_RWops* source) {
   if (!source) return nullptr;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec decoded;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(source, 1, &spec, &buffer, &length)) return nullptr;
+  if (!SDL_LoadWAV_RW(source, 1, &decoded, &buffer, &length)) return nullptr;
   auto wave = std::make_shared<Wave>();
-  wave->frequency = spec.freq;
-  wave->channels = spec.channels;
-  wave->format = spec.format;
+  wave->frequency = decoded.freq;
+  wave->channels = decoded.channels;
+  wave->format = decoded.format;
   wave->samples.assign(buffer, buffer + length);
   SDL_FreeWAV(buffer);
   if (wave->frequency <= 0 || wave->channels <= 0) return nullptr;
