@@ -12,6 +12,7 @@
 #include "platform/ctl/WinAnimate.h"
 #include "platform/ctl/WinCommonControls.h"
 #include "platform/ctl/WinListView.h"
+#include "platform/ctl/WinRichEdit.h"
 #include "platform/ctl/WinTreeView.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/gdi/WinImages.h"
@@ -26,7 +27,7 @@ using platform::res::DialogItem;
 enum : UINT {
   kPush = 100, kDefault, kCheck, kRadioOne, kRadioTwo, kSwatch, kGroup,
   kLabel, kEdit, kLine, kIcon, kList, kCombo, kChecks,
-  kTabs, kProgress, kTrackbar, kSpinEdit, kSpin, kListView, kTree, kAnimation, kFrame, kFrameLabel,
+  kTabs, kProgress, kTrackbar, kSpinEdit, kSpin, kListView, kTree, kAnimation, kFrame, kFrameLabel, kRich,
 };
 
 constexpr DWORD kVisible = WS_CHILD | WS_VISIBLE;
@@ -57,6 +58,7 @@ const DialogItem kItems[] = {
      166, 156, 44, 72},
     {ANIMATE_CLASS, "", 0, kAnimation, kVisible | ACS_CENTER | ACS_TRANSPARENT, 0, 220, 140, 40, 40},
     {"Static", "A frame", 0, kFrameLabel, kVisible | SS_CENTER, 0, 276, 156, 62, 10},
+    {RICHEDIT_CLASS, "", 0, kRich, kVisible | WS_BORDER | ES_MULTILINE | ES_READONLY, 0, 214, 188, 74, 40},
     {"Button", "OK", 0, IDOK, kVisible | WS_TABSTOP | WS_GROUP, 0, 294, 214, 50, 14},
 };
 
@@ -128,6 +130,20 @@ void Fill(HWND dialog) {
   }
   SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(friends));
   SendDlgItemMessage(dialog, kAnimation, ACM_OPEN, 0, reinterpret_cast<LPARAM>(MAKEINTRESOURCE(IDA_WAITING)));
+  HWND rich = GetDlgItem(dialog, kRich);
+  CHARFORMAT bold{};
+  bold.cbSize = sizeof bold;
+  bold.dwMask = CFM_BOLD | CFM_COLOR;
+  bold.dwEffects = CFE_BOLD;
+  bold.crTextColor = RGB(0, 0, 160);
+  SendMessage(rich, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&bold));
+  SendMessage(rich, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("Alice: "));
+  CHARFORMAT plain{};
+  plain.cbSize = sizeof plain;
+  plain.dwMask = CFM_BOLD | CFM_COLOR;
+  plain.dwEffects = CFE_AUTOCOLOR;
+  SendMessage(rich, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&plain));
+  SendMessage(rich, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("hello there"));
 }
 
 TEST(SampleDialog, OneOfEachControlIsDrawnAndWrittenAsAPicture) {
