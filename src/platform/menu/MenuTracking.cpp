@@ -326,13 +326,36 @@ void Key(Tracking& t, UINT vk) {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// A character no access key takes goes to the owner as WM_MENUCHAR, whose
+// answer may choose an item, select one or close the menu.
+void MenuChar(Tracking& t, size_t inner, WPARAM character) {
+  Level& level = t.levels[inner];
+  LRESULT answer = SendMessage(t.owner, WM_MENUCHAR, MAKEWPARAM(static_cast<WORD>(character), MF_POPUP),
+                               reinterpret_cast<LPARAM>(level.menu));
+  Menu* m = menu::Find(level.menu);
+  int position = static_cast<int>(LOWORD(answer));
+  bool valid = m && position < static_cast<int>(m->items.size());
+  switch (HIWORD(answer)) {
+    case MNC_CLOSE: t.done = true; break;
+    case MNC_EXECUTE:
+      if (!valid) break;
+      Select(t, level, position);
+      Activate(t, inner);
+      break;
+    case MNC_SELECT:
+      if (valid) Select(t, level, position);
+      break;
+    default: break;
+  }
+}
+
 void AccessKey(Tracking& t, WPARAM character) {
-  if (character == 0x1B || character == '\r' || character > 0x7F) return;
+  if (character == 0x1B || character == '\r') return;
   size_t inner = t.levels.size() - 1;
   Level& level = t.levels[inner];
   Menu* m = menu::Find(level.menu);
   char want = Lower(static_cast<char>(character));
-  for (size_t i = 0; m && i < m->items.size(); ++i) {
+  for (size_t i = 0; m && character <= 0x7F && i < m->items.size(); ++i) {
     const std::string& text = m->items[i].text;
     size_t amp = text.find('&');
     while (amp != std::string::npos && amp + 1 < text.size() && text[amp + 1] == '&') amp = text.find('&', amp + 2);
@@ -341,6 +364,7 @@ void AccessKey(Tracking& t, WPARAM character) {
     Activate(t, inner);
     return;
   }
+  MenuChar(t, inner, character);
 }
 
 // The innermost open level under a screen point, and the item there.

@@ -87,6 +87,59 @@ struct HELPINFO {
 typedef HELPINFO* LPHELPINFO;
 #endif
 
+// Items field by field.
+#define MIIM_STATE 0x0001
+#define MIIM_ID 0x0002
+#define MIIM_SUBMENU 0x0004
+#define MIIM_CHECKMARKS 0x0008
+#define MIIM_TYPE 0x0010
+#define MIIM_DATA 0x0020
+#define MIIM_STRING 0x0040
+#define MIIM_BITMAP 0x0080
+#define MIIM_FTYPE 0x0100
+#define MFT_STRING MF_STRING
+#define MFT_BITMAP MF_BITMAP
+#define MFT_MENUBARBREAK MF_MENUBARBREAK
+#define MFT_MENUBREAK MF_MENUBREAK
+#define MFT_OWNERDRAW MF_OWNERDRAW
+#define MFT_RADIOCHECK 0x0200
+#define MFT_SEPARATOR MF_SEPARATOR
+#define MFT_RIGHTJUSTIFY MF_RIGHTJUSTIFY
+#define MFS_ENABLED 0x0000
+#define MFS_UNCHECKED 0x0000
+#define MFS_UNHILITE 0x0000
+
+struct MENUITEMINFO {
+  UINT cbSize;
+  UINT fMask;
+  UINT fType;
+  UINT fState;
+  UINT wID;
+  HMENU hSubMenu;
+  HBITMAP hbmpChecked;
+  HBITMAP hbmpUnchecked;
+  ULONG_PTR dwItemData;
+  LPSTR dwTypeData;  // the text; cch its buffer's size in bytes
+  UINT cch;
+  HBITMAP hbmpItem;
+};
+typedef MENUITEMINFO* LPMENUITEMINFO;
+typedef const MENUITEMINFO* LPCMENUITEMINFO;
+
+// A character that no item's access key takes: the owner answers
+// MAKELRESULT(position, MNC_*).
+#ifndef WM_MENUCHAR
+#define WM_MENUCHAR 0x0120
+#endif
+#define MNC_IGNORE 0
+#define MNC_CLOSE 1
+#define MNC_EXECUTE 2
+#define MNC_SELECT 3
+
+// The system menu shown from the keyboard or the mouse (WM_SYSCOMMAND).
+#define SC_MOUSEMENU 0xF090
+#define SC_KEYMENU 0xF100
+
 struct TPMPARAMS {
   UINT cbSize;
   RECT rcExclude;
@@ -125,6 +178,17 @@ BOOL DrawMenuBar(HWND hwnd);
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, LPCRECT rect);
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);
 BOOL EndMenu();
+// The record's size must cover every field up to hbmpItem; texts copied
+// out are cut to cch at a character boundary and terminated.
+BOOL GetMenuItemInfo(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFO info);
+BOOL SetMenuItemInfo(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFO info);
+BOOL InsertMenuItem(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFO info);
+
+namespace platform::menu {
+// Shows the window's system menu at a screen point; a chosen command is
+// posted to the window as WM_SYSCOMMAND.
+void TrackSystemMenu(HWND hwnd, POINT at);
+}  // namespace platform::menu
 
 namespace platform {
 

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/WinText.h"
 #include "platform/kernel/WinClock.h"
+#include "platform/menu/WinMenus.h"
 #include "platform/wm/WinPaint.h"
 #include "platform/wm/WmState.h"
 
@@ -364,6 +365,7 @@ LRESULT DefProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       switch (wParam) {
         case HTCAPTION: SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam); break;
+        case HTSYSMENU: SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTSYSMENU, lParam); break;
         case HTLEFT: case HTRIGHT: case HTTOP: case HTBOTTOM:
         case HTTOPLEFT: case HTTOPRIGHT: case HTBOTTOMLEFT: case HTBOTTOMRIGHT:
           SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE + SizingEdge(static_cast<LRESULT>(wParam)), lParam);
@@ -389,6 +391,12 @@ LRESULT DefProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
       else if (command == SC_SIZE) {
         static const LRESULT kHits[] = {HTNOWHERE, HTLEFT, HTRIGHT, HTTOP, HTTOPLEFT, HTTOPRIGHT, HTBOTTOM, HTBOTTOMLEFT, HTBOTTOMRIGHT};
         MoveSizeLoop(hwnd, kHits[std::min<WPARAM>(wParam & 0xF, 8)], p);
+      } else if (command == SC_MOUSEMENU || command == SC_KEYMENU) {
+        if (command == SC_KEYMENU) {
+          RECT r = WindowRectOf(hwnd);
+          p = POINT{r.left, r.top + GetSystemMetrics(SM_CYCAPTION)};
+        }
+        platform::menu::TrackSystemMenu(hwnd, p);
       } else if (command == SC_CLOSE) SendMessage(hwnd, WM_CLOSE, 0, 0);
       else if (command == SC_MINIMIZE) ShowWindow(hwnd, SW_MINIMIZE);
       else if (command == SC_MAXIMIZE) ShowWindow(hwnd, SW_SHOWMAXIMIZED);
