@@ -155,7 +155,9 @@ int BCConnectionManagerWnd::OpenListener(UINT preferredPort) {
   if (!range) {
     platform::SRand(static_cast<unsigned>(PlatformTime()));
     unsigned port = (static_cast<unsigned>(platform::Rand()) * GetTickCount()) % 31000u + 1024u;
-    if (OpenPort(port)) return 1;
+    // Clients started in the same second draw the same port; the second
+    // takes one the system picks rather than going without a listener.
+    if (OpenPort(port) || OpenPort(0)) return 1;
   } else if (from == to) {
     if (OpenPort(static_cast<UINT>(from))) return 1;
   } else {
