@@ -501,6 +501,7 @@ void FreeControllerGlobals() {
   DeleteContacts(g_TemporaryContacts);
   ClearAddressBook();
   EmptyList(g_DynamicWindowKinds);
+  EmptyList(g_PendingEvents);  // its events were the queues'
   g_Owners.DeleteAll<BCOwner>();
   EmptyList(g_Owners);
   g_CurrentOwner = nullptr;

@@ -6,6 +6,7 @@
 #include "core/BCController.h"
 #include "data/BCConnectionSettings.h"
 #include "core/BCLoginFlow.h"
+#include "core/BCEventQueues.h"
 #include "core/BCOutbox.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
@@ -140,27 +141,46 @@ BCWindowOps LeastWindowOps() {
     Say("queued file request to %u stays queued: window not opened", contact ? contact->m_number : 0u);
     return 0;
   };
+  ops.OpenIncomingEventWindow = [](BCContact* contact) {
+    Say("incoming-event window of %u not made", contact ? contact->m_number : 0u);
+    return static_cast<CWnd*>(nullptr);
+  };
+  ops.ShowIncomingEvent = [](CWnd*, BCEventRecord*) {};
+  ops.CloseSendWindow = [](CWnd*) {};
+  ops.OpenReminderEvent = [](BCContact* contact, BCEventRecord*) {
+    Say("reminder window of %u not opened", contact ? contact->m_number : 0u);
+    return 0;
+  };
+  ops.OpenFileSend = [](BCContact* contact, const char*) {
+    Say("file send window to %u not opened", contact ? contact->m_number : 0u);
+    return 0;
+  };
+  ops.OpenUrlSend = [](BCContact* contact, const char*) {
+    Say("URL send window to %u not opened", contact ? contact->m_number : 0u);
+    return 0;
+  };
+  ops.OpenDialingWindow = [](BCContact* contact, BCEventRecord*) {
+    Say("dialing window for %u not opened", contact ? contact->m_number : 0u);
+    return 0;
+  };
+  ops.OpenEventHistory = [](BCContact* contact, int tab, int) {
+    Say("history of %u (tab %d) not opened", contact ? contact->m_number : 0u, tab);
+    return 0;
+  };
   return ops;
 }
 
 BCCoreStepOps LeastCoreStepOps() {
   BCCoreStepOps ops;
-  // With no window of any kind made yet, closing a contact's windows is
-  // closing every entry of his registry.
-  ops.CloseContactWindows = [](BCContact* contact, int) {
-    if (contact) contact->m_windows.CloseAllExceptKind(WK_REMOVING);
-  };
-  ops.DeliverSavedUnreadEvents = [] {
-    if (g_SavedUnreadEvents && g_SavedUnreadEvents->GetCount() > 0)
-      Say("%d saved unread events stay saved", g_SavedUnreadEvents->GetCount());
-  };
+  ops.CloseContactWindows = queues::CloseContactWindows;
+  ops.DeliverSavedUnreadEvents = queues::DeliverSavedUnreadEvents;
   ops.ShowFloatingWindow = [](DWORD uin, int x, int y) { Say("floating window of %u at %d,%d not opened", uin, x, y); };
-  ops.RefuseUnreadRequests = [](BCContact*) {};
+  ops.RefuseUnreadRequests = queues::RefuseUnreadRequests;
   ops.PostUserToClientWindows = [](DWORD) {};
   ops.SendLaterEventsToContact = outbox::SendLaterEventsToContact;
   ops.SendNextLaterEvent = outbox::SendNextLaterEvent;
   ops.OnSendLaterReply = outbox::OnSendLaterReply;
-  ops.RemoveSavedUnreadEvents = [](BCContact*) {};
+  ops.RemoveSavedUnreadEvents = queues::RemoveSavedUnreadEvents;
   ops.DropDirectSendLaterEvents = outbox::DropDirectSendLaterEvents;
   ops.CloseChatAndFileWindows = [] {};
   ops.NotifyOwnerChanged = [](DWORD) {};
@@ -189,6 +209,8 @@ BCCoreStepOps LeastCoreStepOps() {
     Say("external application for %u not started", contact ? contact->m_number : 0u);
     return 0;
   };
+  // -- event queues and outbox --
+  ops.IsScreenSaverRunning = [] { return 0; };
   return ops;
 }
 
@@ -280,6 +302,14 @@ void HistoryEventRemoved(CWnd* history, BCEventRecord* event) { g_windowOps.Hist
 int OpenQueuedChatRequest(BCContact* c, BCEventRecord* e) { return g_windowOps.OpenQueuedChatRequest(c, e); }
 int OpenQueuedExternalRequest(BCContact* c, BCEventRecord* e) { return g_windowOps.OpenQueuedExternalRequest(c, e); }
 int OpenQueuedFileRequest(BCContact* c, BCEventRecord* e) { return g_windowOps.OpenQueuedFileRequest(c, e); }
+CWnd* OpenIncomingEventWindow(BCContact* c) { return g_windowOps.OpenIncomingEventWindow(c); }
+void ShowIncomingEvent(CWnd* window, BCEventRecord* e) { g_windowOps.ShowIncomingEvent(window, e); }
+void CloseSendWindow(CWnd* window) { g_windowOps.CloseSendWindow(window); }
+int OpenReminderEvent(BCContact* c, BCEventRecord* e) { return g_windowOps.OpenReminderEvent(c, e); }
+int OpenFileSend(BCContact* c, const char* files) { return g_windowOps.OpenFileSend(c, files); }
+int OpenUrlSend(BCContact* c, const char* url) { return g_windowOps.OpenUrlSend(c, url); }
+int OpenDialingWindow(BCContact* c, BCEventRecord* reminder) { return g_windowOps.OpenDialingWindow(c, reminder); }
+int OpenEventHistory(BCContact* c, int tab, int entry) { return g_windowOps.OpenEventHistory(c, tab, entry); }
 
 void CloseContactWindows(BCContact* c, int apply) { g_coreStepOps.CloseContactWindows(c, apply); }
 void DeliverSavedUnreadEvents() { g_coreStepOps.DeliverSavedUnreadEvents(); }
@@ -309,4 +339,5 @@ int FirstChatRoom(char* name, int size, int* port) { return g_coreStepOps.FirstC
 int LaunchExternalApp(const BCExternalApp* app, BCContact* c, const BCExternalRequestEvent* r) {
   return g_coreStepOps.LaunchExternalApp(app, c, r);
 }
+int IsScreenSaverRunning() { return g_coreStepOps.IsScreenSaverRunning(); }
 

@@ -48,6 +48,9 @@ struct BCMainWindowOps {
   void (*ChangeModalCounter)(int delta) = [](int) {};
   // The screen size that floating windows are clamped to.
   void (*GetScreenSize)(int* width, int* height) = [](int* w, int* h) { *w = 1024, *h = 768; };
+  // -- event queues and outbox --
+  int (*IsVisible)() = [] { return 0; };
+  int (*GetModalCounter)() = [] { return 0; };
 };
 
 BCMainWindowOps InstallMainWindowOps(const BCMainWindowOps& ops);
@@ -75,6 +78,8 @@ inline int IsMinimizedSaved() { return MainWindowOps().IsMinimizedSaved(); }
 inline void ExitProgram() { MainWindowOps().ExitProgram(); }
 inline HWND GetRelayWindow() { return MainWindowOps().GetRelayWindow(); }
 inline void ChangeModalCounter(int delta) { MainWindowOps().ChangeModalCounter(delta); }
+inline int IsVisible() { return MainWindowOps().IsVisible(); }
+inline int GetModalCounter() { return MainWindowOps().GetModalCounter(); }
 }  // namespace mainwnd
 
 // ---- the windows these steps open ------------------------------------------
@@ -166,6 +171,24 @@ struct BCWindowOps {
   int (*OpenQueuedChatRequest)(BCContact* contact, BCEventRecord* event) = nullptr;
   int (*OpenQueuedExternalRequest)(BCContact* contact, BCEventRecord* event) = nullptr;
   int (*OpenQueuedFileRequest)(BCContact* contact, BCEventRecord* event) = nullptr;
+  // The incoming-event window of a user (dialog 126), made and registered
+  // in his registry as kind 2001 with KEY_NONE but not shown; it is told
+  // which event to show. A window that is not made never takes an event off
+  // its queue. Least form: not made, null.
+  CWnd* (*OpenIncomingEventWindow)(BCContact* contact) = nullptr;
+  void (*ShowIncomingEvent)(CWnd* window, BCEventRecord* event) = nullptr;
+  // A send window's own close. Least form: nothing (the registry closes
+  // what is left).
+  void (*CloseSendWindow)(CWnd* window) = nullptr;
+  // The reminder window for a reminder event, and the send windows a
+  // reminder's action opens (no argument: null); the dialing window is
+  // registered as kind 2037. The owner's history on a tab at an entry (-1:
+  // none). Least forms: not opened, 0.
+  int (*OpenReminderEvent)(BCContact* contact, BCEventRecord* event) = nullptr;
+  int (*OpenFileSend)(BCContact* contact, const char* files) = nullptr;
+  int (*OpenUrlSend)(BCContact* contact, const char* url) = nullptr;
+  int (*OpenDialingWindow)(BCContact* contact, BCEventRecord* reminder) = nullptr;
+  int (*OpenEventHistory)(BCContact* contact, int tab, int entry) = nullptr;
 };
 
 BCWindowOps InstallWindowOps(const BCWindowOps& ops);
@@ -205,6 +228,14 @@ void HistoryEventRemoved(CWnd* history, BCEventRecord* event);
 int OpenQueuedChatRequest(BCContact* contact, BCEventRecord* event);
 int OpenQueuedExternalRequest(BCContact* contact, BCEventRecord* event);
 int OpenQueuedFileRequest(BCContact* contact, BCEventRecord* event);
+CWnd* OpenIncomingEventWindow(BCContact* contact);
+void ShowIncomingEvent(CWnd* window, BCEventRecord* event);
+void CloseSendWindow(CWnd* window);
+int OpenReminderEvent(BCContact* contact, BCEventRecord* event);
+int OpenFileSend(BCContact* contact, const char* files);
+int OpenUrlSend(BCContact* contact, const char* url);
+int OpenDialingWindow(BCContact* contact, BCEventRecord* reminder);
+int OpenEventHistory(BCContact* contact, int tab, int entry);
 
 // ---- the core's later steps and the neighbouring services -------------------
 // Event queues, presence and client windows (Parts of the later core steps),
@@ -254,6 +285,9 @@ struct BCCoreStepOps {
   // 1 when it started. Least form: not started, 0.
   int (*LaunchExternalApp)(const BCExternalApp* app, BCContact* contact, const BCExternalRequestEvent* request) =
       nullptr;
+  // -- event queues and outbox --
+  // Whether the screen saver runs. Least form: it never does.
+  int (*IsScreenSaverRunning)() = nullptr;
 };
 
 BCCoreStepOps InstallCoreStepOps(const BCCoreStepOps& ops);
@@ -281,3 +315,4 @@ int OwnChatRoomHasParticipant(DWORD uin);
 int OwnChatRoomParticipants();
 int FirstChatRoom(char* name, int size, int* port);
 int LaunchExternalApp(const BCExternalApp* app, BCContact* contact, const BCExternalRequestEvent* request);
+int IsScreenSaverRunning();

@@ -1,0 +1,358 @@
+// The event queues: a user's waiting events opened and advanced through a
+// recording incoming-event window, requests refused, a user's windows
+// closed, and the unread events kept from the last run handed out at
+// log-in.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/BCContactList.h"
+#include "core/BCController.h"
+#include "core/BCCoreOps.h"
+#include "core/BCEventQueues.h"
+#include "core/BCRequests.h"
+#include "core/BCSessionEvents.h"
+#include "core/CoreFixture.h"
+#include "core/EventWindows.h"
+#include "core/RequestFixture.h"
+#include "data/BCContact.h"
+#include "data/BCEventRecord.h"
+#include "data/BCOwner.h"
+#include "data/BCOwnerStores.h"
+#include "data/StoreTestFiles.h"
+#include "net/BCPeerCodes.h"
+#include "net/BCSessionCodes.h"
+#include "platform/system/WinFiles.h"
+#include "support/ScopedOps.h"
+
+namespace coretest {
+namespace {
+
+constexpr DWORD kOwner = 8100;
+constexpr DWORD kAnn = 8200;
+constexpr DWORD kBob = 8300;
+constexpr DWORD kStranger = 8400;
+constexpr DWORD kIgnored = 8500;
+
+// What the fakes saw.
+struct Seen {
+  static inline std::vector<std::unique_ptr<WaitingWindow>> windows;
+  static inline std::vector<std::pair<DWORD, std::string>> shown;  // window owner, event text
+  static inline std::vector<DWORD> windowOwners;  // whose windows were made
+  static inline std::vector<std::pair<CWnd*, DWORD>> windowOf;
+  static inline std::vector<CWnd*> closedSendWindows;
+  static inline std::vector<DWORD> selected;
+  static inline std::vector<DWORD> reminders;
+};
+
+class EventQueuesTest : public RequestFixture {
+ protected:
+  void SetUp() override {
+    RequestFixture::SetUp();
+    Seen::windows.clear();
+    Seen::shown.clear();
+    Seen::windowOwners.clear();
+    Seen::windowOf.clear();
+    Seen::closedSendWindows.clear();
+    Seen::selected.clear();
+    Seen::reminders.clear();
+    StartOwner(kOwner);
+    owner = g_CurrentOwner;
+    ann = AddListed(kAnn, KIND_LISTED_OFFLINE, "ann");
+    m_main = InstallMainWindowOps(MainOps());
+  }
+  void TearDown() override {
+    InstallMainWindowOps(m_main);
+    RequestFixture::TearDown();
+    Seen::windows.clear();
+  }
+
+  static BCMainWindowOps MainOps() {
+    BCMainWindowOps ops;
+    ops.SelectContact = [](BCContact* c) { Seen::selected.push_back(c->m_number); };
+    return ops;
+  }
+  // The recording incoming-event window: made, registered, told what to show.
+  static BCWindowOps RecordingWindows() {
+    BCWindowOps ops = WindowOps();
+    ops.OpenIncomingEventWindow = [](BCContact* c) -> CWnd* {
+      Seen::windows.push_back(std::make_unique<WaitingWindow>());
+      CWnd* window = Seen::windows.back().get();
+      c->m_windows.Add(window, WK_INCOMING_EVENT, KEY_NONE, 0);
+      Seen::windowOwners.push_back(c->m_number);
+      Seen::windowOf.push_back({window, c->m_number});
+      return window;
+    };
+    ops.ShowIncomingEvent = [](CWnd* window, BCEventRecord* e) {
+      DWORD who = 0;
+      for (const auto& [made, uin] : Seen::windowOf)
+        if (made == window) who = uin;
+      Seen::shown.push_back({who, e->m_text ? e->m_text : ""});
+    };
+    ops.CloseSendWindow = [](CWnd* window) { Seen::closedSendWindows.push_back(window); };
+    ops.OpenReminderEvent = [](BCContact* c, BCEventRecord*) { return Seen::reminders.push_back(c->m_number), 1; };
+    return ops;
+  }
+
+  // An event received and saved, as the incoming side queues it.
+  static BCEventRecord* Arrive(BCContact* on, int kind, DWORD from, const char* text) {
+    static int tick = 0;
+    auto* e = new BCEventRecord(kind, from, text);
+    e->m_result = -1;
+    e->m_time.m_seconds += ++tick;
+    on->AddUnreadEvent(e);
+    QueueIncomingEvent(on, e);
+    return e;
+  }
+  static std::vector<std::string> Texts(const BCPtrVector* list) {
+    std::vector<std::string> out;
+    for (int i = 0; list && i < list->GetCount(); ++i)
+      out.push_back(static_cast<BCEventRecord*>(list->GetAt(i))->m_text);
+    return out;
+  }
+  size_t PeerReplies() {
+    Pump();
+    return m_peers.seen.size();
+  }
+
+  BCOwner* owner = nullptr;
+  BCContact* ann = nullptr;
+  BCMainWindowOps m_main;
+};
+
+TEST_F(EventQueuesTest, EventsOpenOneAfterTheOtherInOneWindowAndAreFiled) {
+  for (int log : {1, 0}) {
+    SCOPED_TRACE(log);
+    ScopedOps<BCWindowOps, InstallWindowOps> windows(RecordingWindows());
+    owner->m_logHistoryEvents = log;
+    BCContact* user = AddListed(kAnn + 1 + static_cast<DWORD>(log), KIND_LISTED_OFFLINE);
+    Seen::shown.clear();
+    for (const char* text : {"one", "two", "three"}) Arrive(user, EVT_MESSAGE, user->m_number, text);
+    ASSERT_EQ(OpenPendingEvent(user), 1);
+    ASSERT_EQ(Seen::windows.size(), log ? 1u : 2u);
+    WaitingWindow* window = Seen::windows.back().get();
+    const Posted* queued = window->Last(WM_EVENT_QUEUED);
+    ASSERT_NE(queued, nullptr);
+    EXPECT_EQ(queued->wParam, 2u);
+    EXPECT_EQ(user->m_eventWindowMark, 1);
+    EXPECT_EQ(g_PendingEvents.GetCount(), 2);
+    // Opening again only brings the window forward.
+    OpenPendingEvent(user);
+    EXPECT_EQ(Seen::windows.size(), log ? 1u : 2u);
+    EXPECT_TRUE(AdvanceToNextEvent(user, window, 0));
+    EXPECT_FALSE(AdvanceToNextEvent(user, window, 0));
+    EXPECT_FALSE(AdvanceToNextEvent(user, window, 1));
+    std::vector<std::pair<DWORD, std::string>> shown{
+        {user->m_number, "one"}, {user->m_number, "two"}, {user->m_number, "three"}};
+    EXPECT_EQ(Seen::shown, shown);
+    EXPECT_EQ(user->m_eventWindowMark, 0);
+    EXPECT_FALSE(user->HasUnreadEvents());
+    EXPECT_EQ(g_PendingEvents.GetCount(), 0);
+    EXPECT_EQ(g_SavedUnreadEvents, nullptr);
+    EXPECT_EQ(Texts(user->m_storedEvents), log ? (std::vector<std::string>{"one", "two", "three"})
+                                               : std::vector<std::string>{});
+  }
+}
+
+TEST_F(EventQueuesTest, AWindowThatIsNotMadeTakesNothingOffTheQueue) {
+  Arrive(ann, EVT_MESSAGE, kAnn, "waiting");
+  EXPECT_EQ(OpenPendingEvent(ann), 1);
+  EXPECT_TRUE(ann->HasUnreadEvents());
+  EXPECT_EQ(g_PendingEvents.GetCount(), 1);
+  EXPECT_EQ(ann->m_eventWindowMark, 0);
+  EXPECT_EQ(OpenPendingEvent(AddListed(kBob)), 0);
+}
+
+// Whose event the oldest (and the newest) waiting one is; a broadcast from
+// number 1 is the owner's, so it can be opened.
+TEST_F(EventQueuesTest, WaitingEventsOpenAndSelectForTheirUsers) {
+  ScopedOps<BCWindowOps, InstallWindowOps> windows(RecordingWindows());
+  const struct {
+    int kind;
+    DWORD from;
+    DWORD queuedOn;
+    DWORD opensFor;
+    DWORD selects;
+  } rows[] = {
+      {EVT_BROADCAST, 1, kOwner, kOwner, kOwner},      {EVT_SYSTEM_MESSAGE, 1, kOwner, kOwner, kOwner},
+      {EVT_AUTH_REQUEST, kBob, kOwner, kOwner, kOwner}, {EVT_PAGER_MESSAGE, kBob, 11, 11, kOwner},
+      {EVT_MESSAGE, kAnn, kAnn, kAnn, kAnn},             {EVT_BROADCAST, kAnn, kAnn, kAnn, kAnn},
+  };
+  BCContact* pager = new BCContact(KIND_WEB_MESSAGE, 11, "Pager");
+  InsertContact(pager, 0, 0);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.kind);
+    Seen::windowOwners.clear();
+    Seen::selected.clear();
+    BCContact* on = row.queuedOn == kOwner ? owner : FindListedContact(row.queuedOn);
+    Arrive(on, row.kind, row.from, "x");
+    EXPECT_EQ(ShowNextUnreadContact(), 1);
+    EXPECT_EQ(Seen::selected, std::vector<DWORD>{row.selects});
+    Seen::selected.clear();
+    EXPECT_EQ(OpenOldestEvent(), 1);
+    EXPECT_EQ(Seen::selected, std::vector<DWORD>{row.opensFor});
+    EXPECT_EQ(Seen::windowOwners, std::vector<DWORD>{row.opensFor});
+    AdvanceToNextEvent(on, on->m_windows.FindByKind(WK_INCOMING_EVENT), 1);
+    on->m_windows.DropKind(WK_INCOMING_EVENT);
+  }
+  EXPECT_EQ(OpenOldestEvent(), 0);
+}
+
+TEST_F(EventQueuesTest, UnansweredRequestsAreRefusedOnce) {
+  const struct {
+    int kind;
+    size_t peerReplies;
+    size_t serverEvents;  // 1110
+  } rows[] = {{EVT_CHAT_REQUEST, 1, 0}, {EVT_FILE_REQUEST, 1, 0}, {EVT_EXTERNAL_REQUEST, 1, 0},
+              {EVT_AUTH_REQUEST, 0, 1}, {EVT_AUTH_GRANTED, 0, 0},  {EVT_MESSAGE, 0, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.kind);
+    m_peers.seen.clear();
+    m_sink.commands.clear();
+    std::unique_ptr<BCEventRecord> e(row.kind == EVT_EXTERNAL_REQUEST ? new BCExternalRequestEvent
+                                                                       : new BCEventRecord);
+    e->m_kind = static_cast<short>(row.kind);
+    e->m_number = kAnn;
+    e->m_result = -1;
+    e->m_requestId = 9;
+    ann->m_authorization = 0;
+    EXPECT_EQ(RefuseRequest(ann, e.get()), 1);
+    EXPECT_EQ(e->m_result, 1);
+    EXPECT_EQ(RefuseRequest(ann, e.get()), 0);
+    EXPECT_EQ(PeerReplies(), row.peerReplies);
+    EXPECT_EQ(Commands(1110).size(), row.serverEvents);
+    EXPECT_EQ(ann->m_authorization, row.kind == EVT_AUTH_GRANTED ? 1 : 0);
+  }
+}
+
+TEST_F(EventQueuesTest, ClosingAUsersWindowsEmptiesHisQueueAndAppliesAnAuthorization) {
+  for (int apply : {0, 1}) {
+    SCOPED_TRACE(apply);
+    ScopedOps<BCWindowOps, InstallWindowOps> windows(RecordingWindows());
+    m_peers.seen.clear();
+    m_sink.commands.clear();
+    Seen::closedSendWindows.clear();
+    BCContact* user = AddListed(kBob + static_cast<DWORD>(apply), KIND_AWAITING_AUTH);
+    user->m_authorization = 0;
+    WaitingWindow chat, file, alert, history, floating;
+    user->m_windows.Add(&chat, EVT_CHAT_REQUEST, KEY_NONE, 0);
+    user->m_windows.Add(&file, EVT_FILE_REQUEST, KEY_NONE, 0);
+    user->m_windows.Add(&alert, WK_ONLINE_ALERT, KEY_NONE, 0);
+    user->m_windows.Add(&history, WK_HISTORY, KEY_NONE, 0);
+    g_FloatingWindows.Add(&floating, static_cast<int>(user->m_number), KEY_NONE, 0);
+    Arrive(user, EVT_AUTH_GRANTED, user->m_number, "granted");
+    Arrive(user, EVT_CHAT_REQUEST, user->m_number, "chat?");
+    CloseContactWindows(user, apply);
+    EXPECT_EQ(Seen::closedSendWindows, (std::vector<CWnd*>{&chat, &file}));
+    EXPECT_EQ(user->m_windows.GetCount(), 1);
+    EXPECT_TRUE(user->m_windows.HasKind(WK_HISTORY));
+    EXPECT_FALSE(g_FloatingWindows.HasKind(static_cast<int>(user->m_number)));
+    EXPECT_FALSE(user->HasUnreadEvents());
+    EXPECT_EQ(g_PendingEvents.GetCount(), 0);
+    EXPECT_EQ(g_SavedUnreadEvents, nullptr);
+    // Still unread at this owner's next log-in, until the user leaves the list.
+    EXPECT_EQ(g_UnreadEventStore.CountKey(static_cast<int>(user->m_number)), 2);
+    RemoveSavedUnreadEvents(user);
+    EXPECT_EQ(g_UnreadEventStore.CountKey(static_cast<int>(user->m_number)), 0);
+    EXPECT_EQ(user->m_authorization, 1);
+    EXPECT_EQ(user->GetListKind(), apply ? KIND_LISTED_OFFLINE : KIND_AWAITING_AUTH);
+    EXPECT_EQ(Commands(CMD_SEND_THROUGH_SERVER).size(), apply ? 1u : 0u);  // "added you"
+    // The chat request is refused to its sender and kept as answered.
+    EXPECT_EQ(PeerReplies(), 1u);
+    ASSERT_NE(user->m_storedEvents, nullptr);
+    for (int i = 0; i < user->m_storedEvents->GetCount(); ++i)
+      EXPECT_EQ(static_cast<BCEventRecord*>(user->m_storedEvents->GetAt(i))->m_result, 1);
+    user->m_windows.Clear();
+    g_FloatingWindows.Clear();
+  }
+}
+
+TEST_F(EventQueuesTest, SavedUnreadEventsAreHandedOutAtLogInByType) {
+  AddListed(kBob, KIND_AWAITING_AUTH, "bob");
+  BCContact ignored(KIND_IGNORE_COPY, kIgnored);
+  g_IgnoreStore.Save(1, static_cast<int>(kIgnored), &ignored);
+  const struct {
+    int kind;
+    DWORD from;
+    DWORD queuedOn;  // 0: on no queue
+    bool staysSaved;
+  } rows[] = {
+      {EVT_MESSAGE, kAnn, kAnn, true},
+      {EVT_URL, kStranger, kStranger, true},
+      {EVT_CONTACTS, kAnn, kAnn, true},
+      {EVT_AUTH_REQUEST, kStranger, kOwner, true},
+      {EVT_SYSTEM_MESSAGE, 1, kOwner, true},
+      {EVT_ADDED_YOU, kStranger, kOwner, true},
+      {EVT_AUTH_DENIED, kBob, kBob, true},
+      {EVT_AUTH_GRANTED, kAnn, 0, false},
+      {EVT_PAGER_MESSAGE, kStranger, 11, true},
+      {EVT_POSTRUNE_MESSAGE, kStranger, 12, true},
+      {EVT_CHAT_REQUEST, kAnn, 0, true},
+      {EVT_FILE_REQUEST, kAnn, 0, true},
+      {EVT_MESSAGE, kIgnored, 0, false},
+  };
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    texts.push_back("event " + std::to_string(i));
+    auto* e = new BCEventRecord(rows[i].kind, rows[i].from, texts.back().c_str());
+    owner->AddUnreadEvent(e);
+  }
+  DeliverSavedUnreadEvents();
+  std::vector<std::string> saved = Texts(g_SavedUnreadEvents);
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(texts[i]);
+    const auto& row = rows[i];
+    bool isSaved = std::find(saved.begin(), saved.end(), texts[i]) != saved.end();
+    EXPECT_EQ(isSaved, row.staysSaved);
+    if (!row.queuedOn) continue;
+    BCContact* on = row.queuedOn == kOwner ? owner : FindListedContact(row.queuedOn);
+    ASSERT_NE(on, nullptr);
+    std::vector<std::string> queue = Texts(on->m_unreadEvents);
+    EXPECT_NE(std::find(queue.begin(), queue.end(), texts[i]), queue.end());
+  }
+  EXPECT_EQ(FindListedContact(kStranger)->GetListKind(), KIND_NOT_IN_LIST);
+  EXPECT_EQ(FindListedContact(11)->GetListKind(), KIND_WEB_MESSAGE);
+  EXPECT_STREQ(FindListedContact(11)->GetDisplayName(), "Pager");
+  EXPECT_STREQ(FindListedContact(12)->GetDisplayName(), "Postrune");
+  // The requests left saved are on no queue: the test frees them.
+  for (int i = g_SavedUnreadEvents->GetCount() - 1; i >= 0; --i) {
+    auto* e = static_cast<BCEventRecord*>(g_SavedUnreadEvents->GetAt(i));
+    if (e->m_kind == EVT_CHAT_REQUEST || e->m_kind == EVT_FILE_REQUEST) delete RemoveUnreadEventAt(i);
+  }
+  g_IgnoreStore.Remove(&ignored, -1, 1);
+}
+
+TEST_F(EventQueuesTest, ADamagedSavedEventHidesNoOther) {
+  for (const char* text : {"first", "second", "third"}) ann->AddUnreadEvent(new BCEventRecord(EVT_MESSAGE, kAnn, text));
+  BCIndexEntry* second = g_UnreadEventStore.GetIndex().GetFirst()->m_next;
+  std::string data = platform::HostPath(g_UnreadEventStore.GetDataPath());
+  storetest::Bytes bytes = storetest::ReadFile(data);
+  bytes.at(static_cast<std::size_t>(second->m_offset) + 3) ^= 0x20;
+  storetest::WriteFile(data, bytes);
+  g_SavedUnreadEvents->DeleteAll<BCEventRecord>();
+  delete g_SavedUnreadEvents;
+  g_SavedUnreadEvents = nullptr;
+  owner->OpenStores();
+  DeliverSavedUnreadEvents();
+  EXPECT_EQ(Texts(ann->m_unreadEvents), (std::vector<std::string>{"first", "third"}));
+}
+
+TEST_F(EventQueuesTest, AReminderPerformsItsActionAndLeavesTheQueueWhenItsWindowOpens) {
+  ScopedOps<BCWindowOps, InstallWindowOps> windows(RecordingWindows());
+  auto* reminder = new BCEventRecord(EVT_REMINDER, kAnn, "call ann");
+  reminder->m_reminderAction = EVT_MESSAGE;
+  owner->AddUnreadEvent(reminder);
+  owner->QueueUnreadEvent(reminder);
+  g_PendingEvents.Add(reminder);
+  EXPECT_EQ(OpenOldestEvent(), 1);
+  EXPECT_EQ(s_messageWindows, std::vector<DWORD>{kAnn});
+  EXPECT_EQ(Seen::reminders, std::vector<DWORD>{kOwner});
+  EXPECT_FALSE(owner->HasUnreadEvents());
+  EXPECT_EQ(g_PendingEvents.GetCount(), 0);
+  EXPECT_EQ(g_SavedUnreadEvents, nullptr);
+}
+
+}  // namespace
+}  // namespace coretest
