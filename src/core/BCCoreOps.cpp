@@ -209,8 +209,6 @@ BCCoreStepOps LeastCoreStepOps() {
     Say("external application for %u not started", contact ? contact->m_number : 0u);
     return 0;
   };
-  // -- event queues and outbox --
-  ops.IsScreenSaverRunning = [] { return 0; };
   return ops;
 }
 
@@ -339,5 +337,4 @@ int FirstChatRoom(char* name, int size, int* port) { return g_coreStepOps.FirstC
 int LaunchExternalApp(const BCExternalApp* app, BCContact* c, const BCExternalRequestEvent* r) {
   return g_coreStepOps.LaunchExternalApp(app, c, r);
 }
-int IsScreenSaverRunning() { return g_coreStepOps.IsScreenSaverRunning(); }
 

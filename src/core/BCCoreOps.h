@@ -285,9 +285,6 @@ struct BCCoreStepOps {
   // 1 when it started. Least form: not started, 0.
   int (*LaunchExternalApp)(const BCExternalApp* app, BCContact* contact, const BCExternalRequestEvent* request) =
       nullptr;
-  // -- event queues and outbox --
-  // Whether the screen saver runs. Least form: it never does.
-  int (*IsScreenSaverRunning)() = nullptr;
 };
 
 BCCoreStepOps InstallCoreStepOps(const BCCoreStepOps& ops);
@@ -315,4 +312,3 @@ int OwnChatRoomHasParticipant(DWORD uin);
 int OwnChatRoomParticipants();
 int FirstChatRoom(char* name, int size, int* port);
 int LaunchExternalApp(const BCExternalApp* app, BCContact* contact, const BCExternalRequestEvent* request);
-int IsScreenSaverRunning();

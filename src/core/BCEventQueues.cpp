@@ -5,6 +5,7 @@
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
+#include "core/BCIncomingEvents.h"
 #include "core/BCOwners.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"
@@ -72,7 +73,7 @@ BCContact* PseudoContact(DWORD uin, const char* name) {
 
 void QueueOnOwner(BCEventRecord* event) {
   BCOwner* owner = g_CurrentOwner;
-  if ((owner->m_statusFlags & kAwayNaOccupied) == 0 && !IsScreenSaverRunning() && (owner->m_allOptions & 4))
+  if ((owner->m_statusFlags & kAwayNaOccupied) == 0 && !g_ScreenSaver && (owner->m_allOptions & 4))
     PlaySoundEvent("ZELSystem");
   owner->QueueUnreadEvent(event);
   owner->m_windows.PostToKind(WK_INCOMING_EVENT, WM_EVENT_QUEUED, 1, 0);
