@@ -96,16 +96,18 @@ const RangeCase kRanges[] = {
 INSTANTIATE_TEST_SUITE_P(Ranges, PortRange, ::testing::ValuesIn(kRanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ConnectionManager, WithoutARangeOneRandomPortIsTriedFrom1024) {
+TEST_F(ConnectionManager, WithoutARangeOneRandomPortFrom1024ThenOneTheSystemPicks) {
   TestManager* m = Make(LoopbackSettings(kOwnUin), true);
   m->StartListening();
-  ASSERT_EQ(m->tried.size(), 1u);
+  ASSERT_EQ(m->tried.size(), 2u);
   EXPECT_GE(m->tried[0], 1024u);
   EXPECT_LT(m->tried[0], 32024u);
+  EXPECT_EQ(m->tried[1], 0u);
   m->tried.clear();
   m->OpenListener(7000);
-  ASSERT_EQ(m->tried.size(), 2u);
+  ASSERT_EQ(m->tried.size(), 3u);
   EXPECT_EQ(m->tried[0], 7000u);
+  EXPECT_EQ(m->tried[2], 0u);
 }
 
 TEST_F(ConnectionManager, AWideRangeTriesThreePortsThriceEachInside) {
