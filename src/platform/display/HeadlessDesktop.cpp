@@ -208,10 +208,12 @@ ControlInfo HeadlessDesktop::Control(HWND parent, int id) const {
   return info;
 }
 
+// One pixel is read on its own: tests walk whole controls pixel by pixel.
 COLORREF HeadlessDesktop::Pixel(int x, int y) const {
-  gdi::Surface s = ScreenPixels();
-  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
-  return gdi::ToColor(s.At(x, y));
+  constexpr std::uint32_t kOutside = 0xFFFFFFFFu;
+  std::uint32_t pixel = kOutside;
+  ReadScreen(RECT{x, y, x + 1, y + 1}, &pixel, 1);
+  return pixel == kOutside ? CLR_INVALID : gdi::ToColor(pixel);
 }
 
 namespace {
