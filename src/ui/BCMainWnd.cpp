@@ -9,6 +9,7 @@
 #include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCOwners.h"
+#include "core/BCPresence.h"
 #include "core/BCRequestFailures.h"
 #include "data/BCContact.h"
 #include "data/BCListItem.h"
@@ -243,12 +244,13 @@ void BCMainWnd::OnClose() {
 void BCMainWnd::OnTimer(UINT_PTR id) {
   if (id == kMainTimerId && g_CurrentOwner) {
     ++m_ticks;
-    // The client-window tick, the long timers, the mail and network check,
-    // the activity poll, automatic away and the reminders come with their
-    // steps; the pending-request time-out and the blink phase run now.
+    // The client-window tick and the reminders come with their steps.
+    CheckLongTimers(kMainTimerMs);
+    CheckMailAndNetwork(kMainTimerMs);
+    PollUserActivity(kMainTimerMs);
+    CheckAutoAway(kMainTimerMs);
     CheckPendingRequests(static_cast<int>(kMainTimerMs));
     ToggleBlinkPhase();
-    CheckMailAndNetwork(kMainTimerMs);
   }
 }
 

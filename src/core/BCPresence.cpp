@@ -1,0 +1,7 @@
+#include "core/BCPresence.h"
+
+void CheckLongTimers(int) {}
+
+void PollUserActivity(int) {}
+
+void CheckAutoAway(int) {}
