@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -14,16 +15,21 @@
 #include <string>
 #include <vector>
 
+#include "DriverLines.h"
+#include "DriverQueries.h"
+#include "DriverReports.h"
 #include "app/BCApp.h"
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
+#include "core/BCOutbox.h"
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
+#include "data/BCUtil.h"
 #include "net/BCServerSession.h"
 #include "platform/afx/AfxWnd.h"
 #include "platform/kernel/WinMessages.h"
@@ -33,37 +39,12 @@
 
 namespace {
 
+using driver::Escape;
+using driver::Hex;
+using driver::Out;
+
 constexpr UINT_PTR kPollTimer = 1;
 constexpr UINT kPollMs = 50;
-
-void Out(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
-// Texts on one line: backslash, newline, carriage return, tab and the field
-// separator 0xFE are escaped.
-std::string Escape(const char* text) {
-  std::string out;
-  for (const char* p = text ? text : ""; *p; ++p) {
-    switch (static_cast<unsigned char>(*p)) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case 0xFE: out += "\\xfe"; break;
-      default: out += *p; break;
-    }
-  }
-  return out;
-}
-
-std::string Hex(DWORD value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%x", value);
-  return text;
-}
 
 const char* StateName(int state) {
   switch (state) {
@@ -79,6 +60,15 @@ struct Shown {
   int kind;
   DWORD flags;
 };
+
+// How a send command goes: over the server (route 1), directly (route 0),
+// or into the outbox with a delivery mode.
+struct SendWay {
+  int route = 1;
+  int laterMode = 0;
+};
+
+const char* const kReplyKinds[] = {"away", "na", "occupied", "dnd", "chat"};
 
 class Driver : public CWnd {
  public:
@@ -123,6 +113,10 @@ class Driver : public CWnd {
       Out(std::string("state ") + StateName(m_state));
     }
     for (int i = 0; i < g_Contacts.GetCount(); ++i) ReportContact(static_cast<BCContact*>(g_Contacts.GetAt(i)));
+    if (driver::OutboxCount() != m_outbox) {
+      m_outbox = driver::OutboxCount();
+      Out("outbox " + std::to_string(m_outbox));
+    }
   }
 
   void ReportContact(const BCContact* contact) {
@@ -182,13 +176,28 @@ class Driver : public CWnd {
       return "ok";
     }
     if (command == "status") return SetStatus(rest);
+    if (command == "reply") return SetReply(rest);
     if (command == "contacts?") {
       m_shown.clear();
       Poll();
       return "ok";
     }
+    if (command == "history?" || command == "unread?") {
+      DWORD uin = 0;
+      if (!ParseUin(rest, &uin)) return "error " + command + " needs a number";
+      return command == "history?" ? driver::ListStoredEvents(uin) : driver::ListUnreadEvents(uin);
+    }
+    if (command == "outbox?") return driver::ListOutbox();
     if (command == "message" || command == "url" || command == "contacts") return Send(command, rest);
     return "error unknown command " + command;
+  }
+
+  static bool ParseUin(const std::string& text, DWORD* uin) {
+    char* end = nullptr;
+    unsigned long value = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || (end && *end) || value == 0 || value > 0xFFFFFFFFul) return false;
+    *uin = static_cast<DWORD>(value);
+    return true;
   }
 
   std::string SetStatus(const std::string& text) {
@@ -200,15 +209,58 @@ class Driver : public CWnd {
     return "ok";
   }
 
-  // message [--direct] UIN TEXT; url [--direct] UIN URL [DESCRIPTION];
-  // contacts [--direct] UIN NUMBER[:NICK]...
+  // reply away|na|occupied|dnd|chat TEXT: the reply in use for that status.
+  std::string SetReply(const std::string& args) {
+    std::istringstream in(args);
+    std::string kind, text;
+    in >> kind;
+    std::getline(in >> std::ws, text);
+    for (int mode = 0; mode < static_cast<int>(std::size(kReplyKinds)); ++mode) {
+      if (kind != kReplyKinds[mode]) continue;
+      ReplaceString(&g_CurrentOwner->m_replyInUse[mode], StrDupOrNull(text.c_str()));
+      return "ok";
+    }
+    return "error reply needs away, na, occupied, dnd or chat";
+  }
+
+  // The event text of a send command: a message as it is, a URL as
+  // description and address, a contact list as its count and pairs.
+  static std::string EventText(const std::string& kind, const std::string& rest, int* type) {
+    const char separator = static_cast<char>(0xFE);
+    *type = EVT_MESSAGE;
+    if (kind == "message") return rest;
+    std::istringstream parts(rest);
+    if (kind == "url") {
+      *type = EVT_URL;
+      std::string url, description;
+      parts >> url;
+      std::getline(parts >> std::ws, description);
+      return description + separator + url;
+    }
+    *type = EVT_CONTACTS;
+    std::vector<std::string> entries;
+    for (std::string e; parts >> e;) entries.push_back(e);
+    std::string text = std::to_string(entries.size()) + separator;
+    for (const std::string& e : entries) {
+      size_t colon = e.find(':');
+      text += e.substr(0, colon) + separator + (colon == std::string::npos ? "" : e.substr(colon + 1)) + separator;
+    }
+    return text;
+  }
+
+  // message [WAY] UIN TEXT; url [WAY] UIN URL [DESCRIPTION];
+  // contacts [WAY] UIN NUMBER[:NICK]... with WAY --direct, --later or
+  // --later-direct.
   std::string Send(const std::string& kind, const std::string& args) {
     std::istringstream in(args);
     std::string word;
     in >> word;
-    int route = 1;
-    if (word == "--direct") {
-      route = 0;
+    SendWay way;
+    if (word == "--direct") way.route = 0;
+    if (word == "--later") way.laterMode = EVENT_DIR_SEND_LATER_SERVER;
+    if (word == "--later-direct") way.laterMode = EVENT_DIR_SEND_LATER_DIRECT;
+    if (word.rfind("--", 0) == 0) {
+      if (way.route == 1 && !way.laterMode) return "error unknown way " + word;
       in >> word;
     }
     DWORD uin = static_cast<DWORD>(std::strtoul(word.c_str(), nullptr, 10));
@@ -216,30 +268,17 @@ class Driver : public CWnd {
     if (!contact) return "error " + word + " is not a listed contact";
     std::string rest;
     std::getline(in >> std::ws, rest);
-    std::string text;
     int type = EVT_MESSAGE;
-    const char separator = static_cast<char>(0xFE);
-    if (kind == "message") {
-      text = rest;
-    } else if (kind == "url") {
-      type = EVT_URL;
-      std::istringstream parts(rest);
-      std::string url, description;
-      parts >> url;
-      std::getline(parts >> std::ws, description);
-      text = description + separator + url;
-    } else {
-      type = EVT_CONTACTS;
-      std::istringstream parts(rest);
-      std::vector<std::string> entries;
-      for (std::string e; parts >> e;) entries.push_back(e);
-      text = std::to_string(entries.size()) + separator;
-      for (const std::string& e : entries) {
-        size_t colon = e.find(':');
-        text += e.substr(0, colon) + separator + (colon == std::string::npos ? "" : e.substr(colon + 1)) + separator;
-      }
+    std::string text = EventText(kind, rest, &type);
+    if (way.laterMode) {
+      BCEventRecord* event = MakeStoredEvent(type);
+      event->m_kind = static_cast<short>(type);
+      event->SetText(text.c_str());
+      event->m_flags = EVF_NORMAL;
+      AddSendLaterEvent(event, contact, way.laterMode);
+      return "ok later";
     }
-    WORD id = SendUserEvent(contact, type, text.c_str(), route, EVF_NORMAL, this);
+    WORD id = SendUserEvent(contact, type, text.c_str(), way.route, EVF_NORMAL, this);
     if (!id) return "error not sent";
     return "ok " + std::to_string(id);
   }
@@ -247,37 +286,19 @@ class Driver : public CWnd {
   bool m_started = false;
   bool m_quitting = false;
   int m_state = -1;
+  int m_outbox = -1;
   platform::WatchId m_watch = 0;
   std::string m_input;
   std::map<DWORD, Shown> m_shown;
 };
 
-void InstallPrintingOps() {
-  BCWindowOps windows = WindowOps();
-  windows.OpenOnlineAlert = [](BCContact* contact) {
-    Out("alert " + std::to_string(contact->m_number));
-    return 0;
-  };
-  windows.ShowContactNotice = [](BCContact* contact, int code, int, HWND, void**) {
-    Out("notice " + std::to_string(contact ? contact->m_number : 0u) + " " + std::to_string(code));
-    return 0;
-  };
-  InstallWindowOps(windows);
-  BCCoreStepOps steps = CoreStepOps();
-  static void (*leastNotify)(BCContact*, BCEventRecord*) = steps.NotifyNewEvent;
-  steps.NotifyNewEvent = [](BCContact* contact, BCEventRecord* event) {
-    Out("event " + std::to_string(contact->m_number) + " " + std::to_string(event->m_kind) + " " +
-        Escape(event->m_text));
-    leastNotify(contact, event);
-  };
-  InstallCoreStepOps(steps);
-}
-
 }  // namespace
 
 int main() {
   platform::SeedInstallPaths();
-  InstallPrintingOps();
+  driver::SeedSoundScheme();
+  driver::ReportSounds();
+  driver::InstallReportingOps();
   Driver driver;
   driver.Start();
   BCApp* app = &g_App;

@@ -1,0 +1,16 @@
+#pragma once
+// The driver's output: one line per event or answer on standard output,
+// texts escaped so that each stays on its line.
+#include <string>
+
+#include "platform/kernel/WinTypes.h"
+
+namespace driver {
+
+void Out(const std::string& line);
+// Backslash, newline, carriage return, tab and the field separator 0xFE are
+// escaped (\\, \n, \r, \t, \xfe).
+std::string Escape(const char* text);
+std::string Hex(DWORD value);
+
+}  // namespace driver

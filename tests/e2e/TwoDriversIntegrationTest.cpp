@@ -1,0 +1,176 @@
+// Two whole clients (zel-driver processes) and the project's server as its
+// own program: messages, URLs and contact lists both ways, through the
+// server and directly; each is queued once at the receiver, sounded, kept
+// for the next start, and filed as sent at the sender; a direct message to
+// an owner who is away or busy brings his automatic answer back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/DriverProcess.h"
+#include "support/TempHome.h"
+
+namespace {
+
+using testsupport::DriverProcess;
+
+constexpr unsigned kAl = 1001;
+constexpr unsigned kBea = 1002;
+
+// One kind of event: the command that sends it (the receiver's number
+// follows the way), the event line's type and text, and its sound.
+struct Exchange {
+  const char* command;
+  const char* arguments;
+  int type;
+  const char* text;  // as the driver writes it
+  const char* sound;
+};
+
+const Exchange kExchanges[] = {
+    {"message", "hello there", 1, "hello there", "ZELMessage"},
+    {"url", "http://example.invalid/page a page", 4, "a page\\xfehttp://example.invalid/page", "ZELURL"},
+    {"contacts", "1003:Cy 1004", 19, "2\\xfe1003\\xfeCy\\xfe1004\\xfe\\xfe", "ZELContact"},
+};
+
+std::string Number(unsigned uin) { return std::to_string(uin); }
+
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines)
+    if (line.rfind(prefix, 0) == 0) out.push_back(line);
+  return out;
+}
+
+class TwoDrivers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GT(m_server.Port(), 0) << "the server did not start";
+    ASSERT_EQ(testsupport::SeedDriverOwner(m_homeAl.Path(), kAl, m_server.Port(), {kBea}), 0);
+    ASSERT_EQ(testsupport::SeedDriverOwner(m_homeBea.Path(), kBea, m_server.Port(), {kAl}), 0);
+    m_al = std::make_unique<DriverProcess>(m_homeAl.Path());
+    m_bea = std::make_unique<DriverProcess>(m_homeBea.Path());
+    ASSERT_EQ(m_al->Await("ready"), "ready 1001");
+    ASSERT_EQ(m_bea->Await("ready"), "ready 1002");
+    // Each sees the other on-line, so that the direct way is open too.
+    ASSERT_FALSE(m_al->Await("contact 1002 online").empty());
+    ASSERT_FALSE(m_bea->Await("contact 1001 online").empty());
+  }
+  void TearDown() override {
+    if (m_al) {
+      EXPECT_EQ(m_al->Quit(), 0);
+    }
+    if (m_bea) {
+      EXPECT_EQ(m_bea->Quit(), 0);
+    }
+  }
+
+  DriverProcess& Client(unsigned uin) { return uin == kAl ? *m_al : *m_bea; }
+
+  // Sends every kind of event from one to the other (way: "" or
+  // "--direct "): the sender hears the outcome, the receiver queues it.
+  void SendEveryKind(unsigned from, unsigned to, const std::string& way) {
+    DriverProcess& sender = Client(from);
+    DriverProcess& receiver = Client(to);
+    for (const Exchange& e : kExchanges) {
+      SCOPED_TRACE(e.command);
+      std::string ok = sender.Ask(std::string(e.command) + " " + way + Number(to) + " " + e.arguments);
+      ASSERT_EQ(ok.rfind("ok ", 0), 0u) << ok;
+      std::string id = ok.substr(3);
+      EXPECT_EQ(receiver.Await("event " + Number(from) + " " + std::to_string(e.type) + " "),
+                "event " + Number(from) + " " + std::to_string(e.type) + " " + e.text);
+      if (way.empty()) {
+        EXPECT_EQ(sender.Await("result " + id + " "), "result " + id + " 114") << "the server took it";
+      } else {
+        EXPECT_EQ(sender.Await("reply " + id + " "), "reply " + id + " 0 ") << "the receiver accepted it";
+      }
+    }
+  }
+
+  // Each event once in the receiver's unread queue and once among his saved
+  // unread events, each sound once; the sender's history holds each as
+  // sent (direction 1) with the given result.
+  void ExpectDeliveredOnce(unsigned from, unsigned to, int sentResult) {
+    DriverProcess& sender = Client(from);
+    DriverProcess& receiver = Client(to);
+    std::vector<std::string> lines;
+    ASSERT_EQ(receiver.Ask("unread? " + Number(from), &lines), "ok 3 3");
+    std::vector<std::string> unread, saved, stored;
+    for (const Exchange& e : kExchanges) {
+      unread.push_back("unread " + Number(from) + " " + std::to_string(e.type) + " 0 " + e.text);
+      saved.push_back("saved " + Number(from) + " " + std::to_string(e.type) + " " + e.text);
+      stored.push_back("stored " + Number(to) + " 1 " + std::to_string(e.type) + " " + std::to_string(sentResult) +
+                       " " + e.text);
+      EXPECT_EQ(receiver.Seen("event " + Number(from) + " " + std::to_string(e.type) + " ").size(), 1u)
+          << e.command << " queued once";
+      EXPECT_EQ(receiver.Seen(std::string("sound ") + e.sound).size(), 1u) << e.sound;
+    }
+    // Events of one second queue newest first; the order is not the point.
+    EXPECT_EQ(Sorted(Starting(lines, "unread ")), Sorted(unread));
+    EXPECT_EQ(Sorted(Starting(lines, "saved ")), Sorted(saved));
+    ASSERT_EQ(sender.Ask("history? " + Number(to), &lines), "ok 3");
+    EXPECT_EQ(Starting(lines, "stored "), stored) << "filed in the order sent";
+  }
+
+  testsupport::TempHome m_homeAl, m_homeBea;
+  testsupport::ServerProcess m_server;
+  std::unique_ptr<DriverProcess> m_al, m_bea;
+};
+
+TEST_F(TwoDrivers, EveryKindBothWaysThroughTheServer) {
+  SendEveryKind(kAl, kBea, "");
+  SendEveryKind(kBea, kAl, "");
+  ExpectDeliveredOnce(kAl, kBea, -1);
+  ExpectDeliveredOnce(kBea, kAl, -1);
+}
+
+TEST_F(TwoDrivers, EveryKindBothWaysDirectly) {
+  SendEveryKind(kAl, kBea, "--direct ");
+  SendEveryKind(kBea, kAl, "--direct ");
+  ExpectDeliveredOnce(kAl, kBea, 0);
+  ExpectDeliveredOnce(kBea, kAl, 0);
+}
+
+// The receiver's status and reply decide the automatic answer to a direct
+// message: away and N/A deliver it and answer with their reply, occupied and
+// DND refuse it with theirs.
+struct StatusCase {
+  const char* status;  // hexadecimal status flags
+  const char* kind;    // the reply set for it
+  const char* text;
+  int answer;  // the status of the answer
+  bool queued;
+};
+
+class StatusReplies : public TwoDrivers, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(StatusReplies, AnswerTheSenderWithTextAndStatus) {
+  const StatusCase& c = GetParam();
+  ASSERT_EQ(m_bea->Ask(std::string("reply ") + c.kind + " " + c.text), "ok");
+  ASSERT_EQ(m_bea->Ask(std::string("status ") + c.status), "ok");
+  std::string ok = m_al->Ask("message --direct 1002 are you there");
+  ASSERT_EQ(ok.rfind("ok ", 0), 0u) << ok;
+  std::string id = ok.substr(3);
+  EXPECT_EQ(m_al->Await("reply " + id + " "), "reply " + id + " " + std::to_string(c.answer) + " " + c.text);
+  std::vector<std::string> lines;
+  EXPECT_EQ(m_bea->Ask("unread? 1001", &lines), c.queued ? "ok 1 1" : "ok 0 0");
+  EXPECT_EQ(m_bea->Seen("event 1001 1 are you there").size(), c.queued ? 1u : 0u);
+  EXPECT_TRUE(m_bea->Seen("sound ZELMessage").empty()) << "held-back events stay silent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Owner, StatusReplies,
+                         ::testing::Values(StatusCase{"1", "away", "out for lunch", 4, true},
+                                           StatusCase{"4", "na", "gone fishing", 14, true},
+                                           StatusCase{"10", "occupied", "in a meeting", 9, false},
+                                           StatusCase{"2", "dnd", "do not disturb", 10, false}),
+                         [](const auto& info) { return std::string(info.param.kind); });
+
+}  // namespace

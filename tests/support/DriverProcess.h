@@ -1,0 +1,69 @@
+#pragma once
+// Whole clients as processes for end-to-end tests: zel-driver (one client
+// core driven through its standard input and output, tests/driver/README.md),
+// the owners it logs in (zel-seed-owner) and the project's server as its own
+// program (zel-testserver).
+#include <string>
+#include <vector>
+
+#include "support/ChildProcess.h"
+
+namespace testsupport {
+
+// The programs built next to the tests.
+std::string DriverProgram();
+std::string SeedOwnerProgram();
+std::string TestServerProgram();
+
+// Makes the owner uin in home, using the server at 127.0.0.1:port and
+// listing the contacts; the seeding program's exit code.
+int SeedDriverOwner(const std::string& home, unsigned uin, int port, const std::vector<unsigned>& contacts);
+
+// One zel-driver. Every line it writes is kept; Await takes the first line
+// not taken yet that starts with a prefix, so lines of different kinds may
+// be awaited in any order.
+class DriverProcess {
+ public:
+  explicit DriverProcess(const std::string& home);
+
+  // The first line not yet taken that starts with prefix (waiting up to ms
+  // for it); "" when none came.
+  std::string Await(const std::string& prefix, int ms = 30000);
+  // Says a command and answers its answer line ("ok ..." or "error ...");
+  // lines, when given, receives every line written from the command up to
+  // the answer (the listing lines of a question among them).
+  std::string Ask(const std::string& command, std::vector<std::string>* lines = nullptr, int ms = 30000);
+  // Says a command without waiting for its answer.
+  void Say(const std::string& command);
+  // The lines read so far that start with prefix, taken or not.
+  std::vector<std::string> Seen(const std::string& prefix) const;
+  // Sends quit and answers the exit code (-1 when it did not end in time).
+  int Quit(int ms = 30000);
+  Child& Process() { return m_child; }
+
+ private:
+  bool ReadLine(int ms);
+  std::string TakeFrom(std::size_t first, const std::string& prefix, std::vector<std::string>* lines, int ms);
+
+  Child m_child;
+  std::vector<std::string> m_log;
+  std::vector<bool> m_taken;
+};
+
+// zel-testserver as a process on 127.0.0.1 with a port the system picks.
+class ServerProcess {
+ public:
+  explicit ServerProcess(const std::vector<std::string>& extraArgs = {});
+  ~ServerProcess();
+  // 0 when it did not start listening.
+  int Port() const { return m_port; }
+  // Ends it with SIGTERM; its exit code.
+  int Stop();
+
+ private:
+  Child m_child;
+  int m_port = 0;
+  bool m_stopped = false;
+};
+
+}  // namespace testsupport
