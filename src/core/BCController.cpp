@@ -10,6 +10,7 @@
 #include "core/BCOwners.h"
 #include "core/BCPeerSide.h"
 #include "core/BCRequestFailures.h"
+#include "core/BCSystemMessages.h"
 #include "core/BCUinFile.h"
 #include "data/BCContact.h"
 #include "data/BCSeams.h"
@@ -25,6 +26,7 @@
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinSync.h"
+#include "platform/res/WinResources.h"
 #include "platform/system/WinRegistry.h"
 #include "platform/system/WinFiles.h"
 #include "platform/system/WinTrace.h"
@@ -79,6 +81,16 @@ void ApplyOwnerToMainWindow(BCOwner* owner, int minimize) {
   g_MailCheckState = 1;
   mainwnd::SetListMode(owner->m_showOnlineList ? 2 : 1);
   if (!minimize) mainwnd::Show(mainwnd::IsMinimizedSaved() ? SW_HIDE : SW_SHOW);
+}
+
+// The first system message of a new owner, as if the server had sent it.
+constexpr UINT kWelcomeTextId = 61347;
+constexpr const char* kWelcomeSender = "ZEL Server";
+constexpr const char* kWelcomeSenderEmail = "server@localhost";
+
+void PostWelcomeMessage() {
+  const char* text = platform::FindString(kWelcomeTextId);
+  PostSystemMessage(EVT_SYSTEM_MESSAGE, text ? text : "", kWelcomeSender, kWelcomeSenderEmail);
 }
 
 void CloseEveryWindowOf(BCOwner* owner, bool ownerFirst) {
@@ -461,7 +473,7 @@ void FinishRegistration() {
   mainwnd::SetListMode(owner->m_showOnlineList ? 2 : 1);
   mainwnd::ShowAddFriendItems(owner->m_removeAddFriend);
   mainwnd::Show(SW_SHOW);
-  PostLocalSystemMessage("Welcome", "ZEL Server", "server@localhost");
+  PostWelcomeMessage();
   if (g_UpdateMandatory) {
     GoOffline(1, 1, 0);
     GoOnline(g_MainWnd, 0, 0);

@@ -185,9 +185,6 @@ BCCoreStepOps LeastCoreStepOps() {
   ops.CloseChatAndFileWindows = [] {};
   ops.NotifyOwnerChanged = [](DWORD) {};
   ops.NotifyOnlineListChange = [](int) {};
-  ops.PostLocalSystemMessage = [](const char* text, const char* sender, const char*) {
-    Say("system message from %s: %s", sender ? sender : "", text ? text : "");
-  };
   ops.NotifyNewEvent = [](BCContact* contact, BCEventRecord* event) {
     g_PendingEvents.Add(event);
     mainwnd::RefreshContact(contact);
@@ -322,9 +319,6 @@ void DropDirectSendLaterEvents(BCContact* c) { g_coreStepOps.DropDirectSendLater
 void CloseChatAndFileWindows() { g_coreStepOps.CloseChatAndFileWindows(); }
 void NotifyOwnerChanged(DWORD uin) { g_coreStepOps.NotifyOwnerChanged(uin); }
 void NotifyOnlineListChange(int code) { g_coreStepOps.NotifyOnlineListChange(code); }
-void PostLocalSystemMessage(const char* text, const char* name, const char* email) {
-  g_coreStepOps.PostLocalSystemMessage(text, name, email);
-}
 void NotifyNewEvent(BCContact* c, BCEventRecord* e) { g_coreStepOps.NotifyNewEvent(c, e); }
 // -- incoming events --
 int BookmarkUrl(BCContact* c, const char* description, const char* url) {

@@ -261,7 +261,6 @@ struct BCCoreStepOps {
   void (*CloseChatAndFileWindows)() = nullptr;
   void (*NotifyOwnerChanged)(DWORD uin) = nullptr;
   void (*NotifyOnlineListChange)(int code) = nullptr;
-  void (*PostLocalSystemMessage)(const char* text, const char* senderName, const char* senderEmail) = nullptr;
 
   // -- session and peer events --
   // A new event waits on its user: the tray, the main window's row and the
@@ -303,7 +302,6 @@ void DropDirectSendLaterEvents(BCContact* contact);
 void CloseChatAndFileWindows();
 void NotifyOwnerChanged(DWORD uin);
 void NotifyOnlineListChange(int code);
-void PostLocalSystemMessage(const char* text, const char* senderName, const char* senderEmail);
 void NotifyNewEvent(BCContact* contact, BCEventRecord* event);
 // -- incoming events --
 int BookmarkUrl(BCContact* contact, const char* description, const char* url);

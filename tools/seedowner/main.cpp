@@ -73,7 +73,6 @@ int main(int argc, char** argv) {
 
   // Quiet least forms: this tool opens no window and posts no message.
   BCCoreStepOps quiet = CoreStepOps();
-  quiet.PostLocalSystemMessage = [](const char*, const char*, const char*) {};
   InstallCoreStepOps(quiet);
 
   platform::SeedInstallPaths();
