@@ -151,7 +151,7 @@ BCWindowOps LeastWindowOps() {
     Say("reminder window of %u not opened", contact ? contact->m_number : 0u);
     return 0;
   };
-  ops.OpenFileSend = [](BCContact* contact, const char*) {
+  ops.OpenFileSend = [](BCContact* contact, HDROP) {
     Say("file send window to %u not opened", contact ? contact->m_number : 0u);
     return 0;
   };
@@ -301,7 +301,7 @@ CWnd* OpenIncomingEventWindow(BCContact* c) { return g_windowOps.OpenIncomingEve
 void ShowIncomingEvent(CWnd* window, BCEventRecord* e) { g_windowOps.ShowIncomingEvent(window, e); }
 void CloseSendWindow(CWnd* window) { g_windowOps.CloseSendWindow(window); }
 int OpenReminderEvent(BCContact* c, BCEventRecord* e) { return g_windowOps.OpenReminderEvent(c, e); }
-int OpenFileSend(BCContact* c, const char* files) { return g_windowOps.OpenFileSend(c, files); }
+int OpenFileSend(BCContact* c, HDROP files) { return g_windowOps.OpenFileSend(c, files); }
 int OpenUrlSend(BCContact* c, const char* url) { return g_windowOps.OpenUrlSend(c, url); }
 int OpenDialingWindow(BCContact* c, BCEventRecord* reminder) { return g_windowOps.OpenDialingWindow(c, reminder); }
 int OpenEventHistory(BCContact* c, int tab, int entry) { return g_windowOps.OpenEventHistory(c, tab, entry); }

@@ -8,6 +8,7 @@
 // without a choice, a modeless one is not made and answers "not opened" (0);
 // each least form writes one line on standard error.
 #include "platform/kernel/WinTypes.h"
+#include "platform/system/WinClipboardDrop.h"
 
 class BCContact;
 class BCEventRecord;
@@ -185,7 +186,9 @@ struct BCWindowOps {
   // registered as kind 2037. The owner's history on a tab at an entry (-1:
   // none). Least forms: not opened, 0.
   int (*OpenReminderEvent)(BCContact* contact, BCEventRecord* event) = nullptr;
-  int (*OpenFileSend)(BCContact* contact, const char* files) = nullptr;
+  // The file send window takes the dropped files from the handle (null:
+  // none, it asks for them); the handle stays the caller's.
+  int (*OpenFileSend)(BCContact* contact, HDROP files) = nullptr;
   int (*OpenUrlSend)(BCContact* contact, const char* url) = nullptr;
   int (*OpenDialingWindow)(BCContact* contact, BCEventRecord* reminder) = nullptr;
   int (*OpenEventHistory)(BCContact* contact, int tab, int entry) = nullptr;
@@ -232,7 +235,7 @@ CWnd* OpenIncomingEventWindow(BCContact* contact);
 void ShowIncomingEvent(CWnd* window, BCEventRecord* event);
 void CloseSendWindow(CWnd* window);
 int OpenReminderEvent(BCContact* contact, BCEventRecord* event);
-int OpenFileSend(BCContact* contact, const char* files);
+int OpenFileSend(BCContact* contact, HDROP files);
 int OpenUrlSend(BCContact* contact, const char* url);
 int OpenDialingWindow(BCContact* contact, BCEventRecord* reminder);
 int OpenEventHistory(BCContact* contact, int tab, int entry);
