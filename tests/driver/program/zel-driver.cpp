@@ -45,6 +45,11 @@ using driver::Out;
 
 constexpr UINT_PTR kPollTimer = 1;
 constexpr UINT kPollMs = 50;
+// "echo on": each received message goes back to its sender at once, through
+// the server, with the same text (the round-trip benchmark's other end).
+constexpr UINT WM_DRIVER_ECHO = WM_APP + 1;
+bool g_echo = false;
+HWND g_driverWindow = nullptr;
 
 const char* StateName(int state) {
   switch (state) {
@@ -74,6 +79,7 @@ class Driver : public CWnd {
  public:
   void Start() {
     CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr);
+    g_driverWindow = GetSafeHwnd();
     SetTimer(kPollTimer, kPollMs, nullptr);
   }
 
@@ -81,6 +87,13 @@ class Driver : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_TIMER && wParam == kPollTimer) {
       Poll();
+      return 0;
+    }
+    if (message == WM_DRIVER_ECHO) {
+      char* text = reinterpret_cast<char*>(lParam);
+      if (BCContact* contact = FindContact(static_cast<DWORD>(wParam)))
+        SendUserEvent(contact, EVT_MESSAGE, text, 1, EVF_NORMAL, this);
+      std::free(text);
       return 0;
     }
     if (message == WM_SEND_RESULT) {
@@ -177,6 +190,10 @@ class Driver : public CWnd {
     }
     if (command == "status") return SetStatus(rest);
     if (command == "reply") return SetReply(rest);
+    if (command == "echo" && (rest == "on" || rest == "off")) {
+      g_echo = rest == "on";
+      return "ok";
+    }
     if (command == "contacts?") {
       m_shown.clear();
       Poll();
@@ -292,6 +309,19 @@ class Driver : public CWnd {
   std::map<DWORD, Shown> m_shown;
 };
 
+// After the reporting ops: the event line comes first, then the echo.
+void InstallEcho() {
+  BCCoreStepOps steps = CoreStepOps();
+  static void (*reported)(BCContact*, BCEventRecord*) = steps.NotifyNewEvent;
+  steps.NotifyNewEvent = [](BCContact* contact, BCEventRecord* event) {
+    reported(contact, event);
+    if (g_echo && event->m_kind == EVT_MESSAGE && event->m_direction == EVENT_DIR_RECEIVED)
+      ::PostMessage(g_driverWindow, WM_DRIVER_ECHO, contact->m_number,
+                    reinterpret_cast<LPARAM>(strdup(event->m_text ? event->m_text : "")));
+  };
+  InstallCoreStepOps(steps);
+}
+
 }  // namespace
 
 int main() {
@@ -299,6 +329,7 @@ int main() {
   driver::SeedSoundScheme();
   driver::ReportSounds();
   driver::InstallReportingOps();
+  InstallEcho();
   Driver driver;
   driver.Start();
   BCApp* app = &g_App;
