@@ -1,12 +1,19 @@
 // zel-seed-owner: makes an owner as a finished registration would.
 //
 //   zel-seed-owner NUMBER [--server HOST:PORT] [--nick NAME] [--contact NUMBER[:NICK]]...
+//                 [--contacts N] [--events N] [--unread N] [--outbox N]
 //
 // The password is read from standard input (its first line). The owner is
 // saved through the registration's own saves, with the password saved, and
 // becomes the owner the program logs in at its next start. Contacts are
 // listed off-line and need no authorization. Everything goes under
 // $ZEL_HOME (or the user's folders), as the program would write it.
+//
+// For a large owner (the start-up benchmark): --contacts adds N contacts
+// numbered from 200000 ("Contact 1" ...); --events stores N messages in the
+// contacts' histories (received and sent in turn, a minute apart);
+// --unread saves N received messages as unread; --outbox queues N messages
+// to be sent through the server. The events go round the listed contacts.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,9 +24,12 @@
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
+#include "core/BCOutbox.h"
 #include "core/BCOwners.h"
 #include "data/BCContact.h"
+#include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
+#include "data/BCOwnerStores.h"
 #include "data/BCUtil.h"
 #include "platform/system/WinRegistry.h"
 
@@ -27,12 +37,86 @@ namespace {
 
 int Usage() {
   std::fputs("usage: zel-seed-owner NUMBER [--server HOST:PORT] [--nick NAME] [--contact NUMBER[:NICK]]...\n"
+             "                     [--contacts N] [--events N] [--unread N] [--outbox N]\n"
              "       (the password is read from standard input)\n",
              stderr);
   return 2;
 }
 
 bool ParseUin(const char* text, DWORD* uin) { return ParseOwnerNumber(text, uin) != 0; }
+
+constexpr DWORD kFirstGeneratedContact = 200000;
+constexpr int kMostGenerated = 1000000;
+
+bool ParseCount(const std::string& text, int* count) {
+  char* end = nullptr;
+  long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end || value < 0 || value > kMostGenerated) return false;
+  *count = static_cast<int>(value);
+  return true;
+}
+
+struct Counts {
+  int contacts = 0, events = 0, unread = 0, outbox = 0;
+};
+
+// A message of the contact's, the i-th of n, dated so that the last is the
+// newest (a minute apart).
+BCEventRecord* Message(const BCContact* contact, int i, int n, const char* what) {
+  std::string text = std::string(what) + " " + std::to_string(i + 1) + " of " + std::to_string(n) +
+                     ": a line of ordinary length, as people write them";
+  auto* event = new BCEventRecord(EVT_MESSAGE, contact->m_number, text.c_str());
+  event->m_time.m_seconds -= (n - i) * 60;
+  return event;
+}
+
+BCContact* ListedAt(int i) { return static_cast<BCContact*>(g_Contacts.GetAt(i % g_Contacts.GetCount())); }
+
+// The generated contacts and events, each store written in one batch.
+void SeedMany(const Counts& counts) {
+  {
+    BCRecordBatch batch(g_OwnerDatabase);
+    for (int i = 0; i < counts.contacts; ++i) {
+      std::string nick = "Contact " + std::to_string(i + 1);
+      auto* contact = new BCContact(KIND_LISTED_OFFLINE, kFirstGeneratedContact + static_cast<DWORD>(i), nick.c_str());
+      contact->m_authorization = AUTH_ALWAYS_KEPT;
+      InsertContact(contact, 0, 1);
+    }
+  }
+  if (g_Contacts.GetCount() == 0) return;
+  {
+    BCRecordBatch batch(g_MessageStore);
+    for (int i = 0; i < counts.events; ++i) {
+      BCContact* contact = ListedAt(i);
+      BCEventRecord* event = Message(contact, i, counts.events, i % 2 ? "sent" : "received");
+      event->m_direction = i % 2 ? EVENT_DIR_SENT : EVENT_DIR_RECEIVED;
+      event->m_result = 1;
+      contact->AddStoredEvent(event);
+    }
+  }
+  {
+    BCRecordBatch batch(g_UnreadEventStore);
+    for (int i = 0; i < counts.unread; ++i) {
+      BCContact* contact = ListedAt(i);
+      contact->AddUnreadEvent(Message(contact, i, counts.unread, "unread"));
+    }
+  }
+  BCRecordBatch batch(g_SendLaterStore);
+  for (int i = 0; i < counts.outbox; ++i) {
+    BCContact* contact = ListedAt(i);
+    AddSendLaterEvent(Message(contact, i, counts.outbox, "queued"), contact, EVENT_DIR_SEND_LATER_SERVER);
+  }
+}
+
+// The in-memory lists the saves filled (the stores keep the records).
+void FreeEventLists() {
+  for (BCPtrVector** list : {&g_SavedUnreadEvents, &g_SendLaterEvents}) {
+    if (*list == nullptr) continue;
+    (*list)->DeleteAll<BCEventRecord>();
+    delete *list;
+    *list = nullptr;
+  }
+}
 
 }  // namespace
 
@@ -44,6 +128,7 @@ int main(int argc, char** argv) {
   int port = kBuiltInServerPort;
   std::string nick;
   std::vector<std::pair<DWORD, std::string>> contacts;
+  Counts counts;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
     if (i + 1 >= argc) return Usage();
@@ -61,6 +146,14 @@ int main(int argc, char** argv) {
       DWORD number = 0;
       if (!ParseUin(value.substr(0, colon).c_str(), &number)) return Usage();
       contacts.emplace_back(number, colon == std::string::npos ? std::string() : value.substr(colon + 1));
+    } else if (arg == "--contacts") {
+      if (!ParseCount(value, &counts.contacts)) return Usage();
+    } else if (arg == "--events") {
+      if (!ParseCount(value, &counts.events)) return Usage();
+    } else if (arg == "--unread") {
+      if (!ParseCount(value, &counts.unread)) return Usage();
+    } else if (arg == "--outbox") {
+      if (!ParseCount(value, &counts.outbox)) return Usage();
     } else {
       return Usage();
     }
@@ -98,8 +191,12 @@ int main(int argc, char** argv) {
     contact->m_authorization = AUTH_ALWAYS_KEPT;
     InsertContact(contact, 0, 1);
   }
+  SeedMany(counts);
   WriteLastOwner();
-  std::printf("owner %u saved (server %s:%d, %zu contacts)\n", uin, host.c_str(), port, contacts.size());
+  std::printf("owner %u saved (server %s:%d, %d contacts)\n", uin, host.c_str(), port, g_Contacts.GetCount());
+  if (counts.events || counts.unread || counts.outbox)
+    std::printf("%d stored events, %d unread, %d in the outbox\n", counts.events, counts.unread, counts.outbox);
+  FreeEventLists();
   FreeControllerGlobals();
   return 0;
 }
