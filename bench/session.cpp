@@ -14,18 +14,15 @@
 #include <thread>
 #include <vector>
 
-#include "data/BCPacket.h"
-#include "net/BCServerSession.h"
-#include "net/BCSessionCodes.h"
+#include "BenchSupport.h"
 #include "net/BCSocketApi.h"
-#include "platform/afx/AfxWnd.h"
-#include "platform/kernel/WinMessages.h"
 #include "platform/system/WinFiles.h"
 #include "testserver/TestServer.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
 
 const std::string kText(32, 'x');
 // The client datagram of a 1110 with that text: header, UIN, type, text.
@@ -33,47 +30,6 @@ const int kDatagramSize = 24 + 4 + 2 + 2 + static_cast<int>(kText.size()) + 1;
 
 std::vector<double> g_sessionMicros;
 std::vector<double> g_echoMicros;
-
-class CountingWindow : public CWnd {
- public:
-  CountingWindow() { CreateEx(0, nullptr, "Bench UI", 0, 0, 0, 0, 0, nullptr, nullptr); }
-  ~CountingWindow() override { DestroyWindow(); }
-  LRESULT OnSessionEvent(WPARAM code, LPARAM value) {
-    const bool packet = code == SESSION_EVT_READY || code == SESSION_EVT_PACKET || code == SESSION_EVT_COMMAND_FAILED ||
-                        code == SESSION_EVT_COMMAND_ACKED || code == SESSION_EVT_NOT_CONNECTED;
-    if (code == SESSION_EVT_READY) ++ready;
-    if (packet && value) {
-      auto* p = reinterpret_cast<BCPacket*>(value);
-      if (code == SESSION_EVT_PACKET && p->m_command == 90) ++loggedIn;
-      if (code == SESSION_EVT_PACKET && p->m_command == 270) ++events;
-      delete p;
-    }
-    return 0;
-  }
-  int ready = 0, loggedIn = 0, events = 0;
-  DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CountingWindow, CWnd)
-  ON_MESSAGE(WM_SESSION_EVENT, OnSessionEvent)
-END_MESSAGE_MAP()
-
-bool PumpUntil(const std::function<bool()>& done) {
-  const auto end = Clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    MSG msg;
-    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-    else std::this_thread::yield();
-    if (Clock::now() > end) return false;
-  }
-  return true;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
 
 void BM_SessionUserEventRoundTrip(benchmark::State& state) {
   char home[] = "/tmp/zel-bench-XXXXXX";
@@ -84,34 +40,22 @@ void BM_SessionUserEventRoundTrip(benchmark::State& state) {
   }
   testserver::TestServer server;
   server.Start();
-  CountingWindow ui;
+  bench::SessionWindow ui;
   BCServerSession session;
-  BCSessionOwnerValues owner;
-  owner.uin = 8001;
-  owner.loginPassword = "bench";
-  session.SetOwnerValues(owner);
-  session.Start(ui.GetSafeHwnd());
-  session.Connect(0, "127.0.0.1", server.Port(), 4, 0, 0, nullptr, 0, 0, nullptr, nullptr);
-  if (!PumpUntil([&] { return ui.ready > 0; })) {
-    state.SkipWithError("no path to the server");
+  std::string failed = bench::LogInBareSession(session, ui, 8001, server.Port());
+  if (!failed.empty()) {
+    state.SkipWithError(failed.c_str());
     return;
   }
-  session.SetConnected(1, 0);
-  session.Login(0);
-  if (!PumpUntil([&] { return ui.loggedIn > 0; })) {
-    state.SkipWithError("no log-in");
-    return;
-  }
-  session.SetLoginState(1);
   for (auto _ : state) {
     const int before = ui.events;
     const auto start = Clock::now();
     session.SendUserEvent(8001, 1, kText.c_str());
-    if (!PumpUntil([&] { return ui.events > before; })) {
+    if (!bench::PumpUntil([&] { return ui.events > before; })) {
       state.SkipWithError("event lost");
       break;
     }
-    g_sessionMicros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    g_sessionMicros.push_back(bench::MicrosSince(start));
   }
   session.Stop();
   server.Stop();
@@ -170,7 +114,7 @@ void BM_RawUdpEcho(benchmark::State& state) {
     g_SocketApi.send(client, datagram.data(), static_cast<int>(datagram.size()), 0);
     while (ReceiveWithin(client, reply.data(), static_cast<int>(reply.size())) <= 0) {
     }
-    g_echoMicros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    g_echoMicros.push_back(bench::MicrosSince(start));
   }
   running = false;
   echoer.join();
