@@ -113,7 +113,7 @@ bool SeedHome(const std::string& home) {
 struct CoreRun {
   double ready = 0, online = 0, listSent = 0, outboxSent = 0;  // ms from the start
   long rssAtList = 0, rssAtEnd = 0;                            // KiB
-  int unreadShown = 0, contactLines = 0;
+  int unreadShown = 0;
 };
 struct BaselineRun {
   double process = 0, open = 0;  // ms
@@ -160,7 +160,6 @@ void BM_CoreStart(benchmark::State& state) {
       if (line.rfind("ready ", 0) == 0) run.ready = ms(start);
       if (line == "state online") run.online = ms(start);
       if (line.rfind("event ", 0) == 0) ++run.unreadShown;
-      if (line.rfind("contact ", 0) == 0) ++run.contactLines;
       if (!run.listSent) {
         Advance(server, list);
         if (list.done) {
@@ -238,8 +237,7 @@ void PrintResults() {
               list, outbox, ready, online);
   std::printf("               peak RSS %.0f KiB at the contact list, %.0f KiB once the outbox is out\n", rssList,
               rssEnd);
-  std::printf("               %d unread events shown, %d contact lines\n", g_core.back().unreadShown,
-              g_core.back().contactLines);
+  std::printf("               %d unread events shown\n", g_core.back().unreadShown);
   std::printf("  record store alone: %d records read, process %.1f ms (opening %.1f ms), peak RSS %.0f KiB\n",
               g_baseline.back().records, process, open, rss);
   std::printf("ratio core / store alone: time to the contact list %.1f (against the opening alone %.1f), "
