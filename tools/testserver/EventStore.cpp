@@ -6,9 +6,11 @@ namespace testserver {
 
 void EventStore::Put(DWORD to, StoredEvent event) {
   auto& events = m_events[to];
-  if (events.size() >= kPerUser) events.pop_front();
+  while (!events.empty() && events.size() >= m_limit) events.pop_front();
   events.push_back(std::move(event));
 }
+
+void EventStore::Keep(DWORD to, StoredEvent event) { m_events[to].push_back(std::move(event)); }
 
 const std::deque<StoredEvent>& EventStore::For(DWORD uin) const {
   static const std::deque<StoredEvent> none;

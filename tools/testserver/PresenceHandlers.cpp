@@ -134,7 +134,7 @@ void EnterPresence(TestServer& server, Session& user) {
   // Another session of the same user ends: he logged in again elsewhere.
   const DWORD uin = user.Uin();
   server.ForEachLoggedIn([&](Session& other) {
-    if (&other != &user && other.Uin() == uin) server.EndLogin(other);
+    if (&other != &user && other.Uin() == uin) server.EndSession(other);
   });
   // With his invisible list to come, he is shown once it is there.
   if (!(user.presence.status & STATUS_INVISIBLE_LIST_FOLLOWS)) Announce(server, user);

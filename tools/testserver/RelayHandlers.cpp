@@ -1,7 +1,7 @@
 // User events: 1110 and 270 are relayed at once to a logged-in user (as the
 // replies' relay command) or stored for him; 1100 hands out the stored
 // events as dated 220s and 230 (or a last 980); 1090 forgets the ones handed
-// out. The client-window relays 350 and 360 reach the user they name, with
+// out (also when it comes as a kept command in the user's next session). The client-window relays 350 and 360 reach the user they name, with
 // the sender put in his place.
 #include <ctime>
 
@@ -35,7 +35,8 @@ void OnUserEvent(TestServer& server, Session& s, const ClientCommand& c) {
     return;
   }
   const WORD relay = server.Replies().relayCommand;
-  target->Send(relay, relay == SRV_STORED_EVENT_NOW ? StoredEventBody(event) : UserEventBody(s.Uin(), type, text));
+  target->SendEvent(relay, relay == SRV_STORED_EVENT_NOW ? StoredEventBody(event) : UserEventBody(s.Uin(), type, text),
+                    event);
 }
 
 void OnStoredRequest(TestServer& server, Session& s, const ClientCommand&) {
@@ -45,13 +46,14 @@ void OnStoredRequest(TestServer& server, Session& s, const ClientCommand&) {
   for (std::size_t i = 0; i < events.size(); ++i)
     s.Send(last980 && i + 1 == events.size() ? SRV_STORED_EVENT_LAST : SRV_STORED_EVENT, StoredEventBody(events[i]));
   if (!last980) s.Send(SRV_STORED_END, {});
-  s.storedDelivered = events.size();
+  server.StoredHandedOut(s.Uin()) = events.size();
 }
 
 void OnStoredAck(TestServer& server, Session& s, const ClientCommand&) {
   if (!s.LoggedIn()) return;
-  server.Store().Forget(s.Uin(), s.storedDelivered);
-  s.storedDelivered = 0;
+  std::size_t& handedOut = server.StoredHandedOut(s.Uin());
+  server.Store().Forget(s.Uin(), handedOut);
+  handedOut = 0;
 }
 
 // 350: peer UIN, IP, port, connection byte, target client id, the sender's

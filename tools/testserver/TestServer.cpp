@@ -15,6 +15,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kHoldBack = std::chrono::milliseconds(30);
+// The handled commands a session remembers for recognising kept ones.
+constexpr std::size_t kRememberedCommands = 2048;
 
 ClientAddress FromSocket(const sockaddr_in& a) { return {a.sin_addr.s_addr, a.sin_port}; }
 
@@ -27,6 +29,14 @@ sockaddr_in ToSocket(const ClientAddress& a) {
 }
 
 int SequenceDistance(WORD from, WORD to) { return static_cast<std::int16_t>(static_cast<WORD>(to - from)); }
+
+bool IsUserEventCommand(WORD command) { return command == CLI_USER_EVENT || command == CLI_SEND_THROUGH_SERVER; }
+// The commands the server passes on to another user: a kept one sent again
+// must not reach him twice. (Other commands are answered again, which does
+// no harm; the log-in's follow-ups repeat word for word in every session.)
+bool IsRelayedCommand(WORD command) {
+  return IsUserEventCommand(command) || command == CLI_CLIENT_RELAY_REQUEST || command == CLI_CLIENT_RELAY_REFUSAL;
+}
 
 DisconnectRecord ParseDisconnect(DWORD uin, const Bytes& data) {
   DisconnectRecord r;
@@ -74,9 +84,14 @@ Bytes Session::BuildAs(DWORD uin, WORD command, WORD sequence, WORD requestId, c
 
 void Session::Send(WORD command, const Bytes& data, WORD requestId) {
   const WORD sequence = m_nextOut++;
-  Outgoing out{Build(command, sequence, requestId, data), Clock::now(), 1};
+  Outgoing out{Build(command, sequence, requestId, data), Clock::now(), 1, std::nullopt};
   m_server->Transmit(out.datagram, m_address);
   m_unacked[sequence] = std::move(out);
+}
+
+void Session::SendEvent(WORD command, const Bytes& data, const StoredEvent& event) {
+  Send(command, data);
+  m_unacked[static_cast<WORD>(m_nextOut - 1)].event = event;
 }
 
 void Session::SendOnce(WORD command, const Bytes& data, WORD requestId) {
@@ -91,6 +106,7 @@ void Session::SendOnceAs(DWORD headerUin, WORD command, const Bytes& data, WORD 
 
 TestServer::TestServer(ServerOptions options)
     : m_options(std::move(options)), m_timers(m_options.timers), m_random(m_options.seed) {
+  m_store.SetLimit(m_options.storedPerUser);
   InstallDefaultHandlers();
 }
 
@@ -150,6 +166,14 @@ void TestServer::SetFaults(const FaultRates& toServer, const FaultRates& toClien
 void TestServer::SetSilent(bool silent) {
   std::lock_guard g(m_lock);
   m_silent = silent;
+}
+
+void TestServer::SetUnheard(DWORD uin, bool unheard) {
+  std::lock_guard g(m_lock);
+  if (unheard)
+    m_unheard.insert(uin);
+  else
+    m_unheard.erase(uin);
 }
 
 void TestServer::Handle(WORD command, Handler handler) {
@@ -264,6 +288,11 @@ std::size_t TestServer::StoredEvents(DWORD uin) const {
   return m_store.Count(uin);
 }
 
+std::vector<ListedEvent> TestServer::ListedEvents() const {
+  std::lock_guard g(m_lock);
+  return m_listed;
+}
+
 Session* TestServer::FindLoggedIn(DWORD uin) {
   for (auto& [key, s] : m_sessions)
     if (s.m_loggedIn && s.m_uin == uin) return &s;
@@ -288,6 +317,60 @@ void TestServer::EndLogin(Session& s) {
     LeavePresence(*this, s);
   }
   s.presence = UserPresence{};
+}
+
+void TestServer::EndSession(Session& s) {
+  if (s.m_loggedIn) {
+    // What it acknowledged is handled, holes or not.
+    while (!s.m_held.empty()) SkipGap(s);
+    ListHandedOut(s.m_uin);
+    KeepUnacknowledged(s);
+    RememberRecentCommands(s);
+  }
+  s.m_handled.clear();
+  EndLogin(s);
+  s.m_ordered = false;
+  s.m_unacked.clear();
+  s.m_held.clear();
+}
+
+void TestServer::KeepUnacknowledged(Session& s) {
+  for (auto& [sequence, out] : s.m_unacked) {
+    if (!out.event) continue;
+    m_store.Keep(s.m_uin, *out.event);
+    m_listed.push_back({s.m_uin, out.event->from, out.event->type, out.event->text, ListedWhy::Unacknowledged});
+  }
+}
+
+void TestServer::ListHandedOut(DWORD uin) {
+  auto it = m_handedOut.find(uin);
+  if (it == m_handedOut.end()) return;
+  const auto& events = m_store.For(uin);
+  for (std::size_t i = 0; i < it->second && i < events.size(); ++i)
+    m_listed.push_back({uin, events[i].from, events[i].type, events[i].text, ListedWhy::HandedOut});
+}
+
+// The client keeps a command until its acknowledgement comes, resending it
+// every command time-out, tries times at most. A command handled within that
+// long before the last word from the client may not have been acknowledged
+// to him: he may keep it and send it again in his next session, or hand it
+// back to his user, who may send it again.
+void TestServer::RememberRecentCommands(Session& s) {
+  const auto window =
+      std::chrono::seconds((std::int64_t{m_timers.tries} + 2) * std::max<std::int64_t>(1, m_timers.commandTimeout));
+  auto& earlier = m_earlier[s.m_uin];
+  earlier.clear();
+  for (auto& h : s.m_handled) {
+    if (h.when + window < s.m_lastHeard) continue;
+    PayloadReader r(h.data);
+    ListedEvent e;
+    if (IsUserEventCommand(h.command) && r.Dword(e.to) && r.Word(e.type) && r.Text(e.text)) {
+      e.from = s.m_uin;
+      e.why = ListedWhy::SenderDropped;
+      m_listed.push_back(std::move(e));
+    }
+    earlier.push_back(std::move(h));
+  }
 }
 
 // ---- Hooks -------------------------------------------------------------------
@@ -396,6 +479,7 @@ void TestServer::Process(const Inbound& in) {
     ++m_rejected;
     return;
   }
+  if (!m_unheard.empty() && m_unheard.count(command->uin)) return;
   Session& s = SessionFor(in.from);
   if (m_silent) {
     Record(*command, false);
@@ -429,9 +513,7 @@ void TestServer::Accept(Session& s, const ClientCommand& c) {
       }
       Record(c, false);
       m_disconnects.push_back(ParseDisconnect(c.uin, c.data));
-      EndLogin(s);
-      s.m_ordered = false;
-      s.m_unacked.clear();
+      EndSession(s);
       return;
     case CLI_LOGIN:
       if (s.m_ordered && c.sessionId == s.m_sessionId && c.sequence == s.m_loginSequence) {
@@ -439,8 +521,9 @@ void TestServer::Accept(Session& s, const ClientCommand& c) {
         Acknowledge(s, c);
         return;
       }
-      EndLogin(s);
+      EndSession(s);
       s.StartLogin(c);
+      s.m_lastHeard = Clock::now();
       Record(c, false);
       Acknowledge(s, c);
       Dispatch(s, c);
@@ -452,6 +535,7 @@ void TestServer::Accept(Session& s, const ClientCommand& c) {
     ++m_rejected;  // left over from an earlier session
     return;
   }
+  s.m_lastHeard = Clock::now();
   Acknowledge(s, c);
   if (!s.m_ordered) {
     auto& seen = s.m_seenUnordered;
@@ -491,14 +575,66 @@ void TestServer::DrainHeld(Session& s) {
   s.m_gapSince = Clock::now();
 }
 
+// A hole that will not fill: the nearest held command is next.
+void TestServer::SkipGap(Session& s) {
+  WORD nearest = s.m_held.begin()->first;
+  for (auto& [sequence, c] : s.m_held)
+    if (SequenceDistance(s.m_expected, sequence) < SequenceDistance(s.m_expected, nearest)) nearest = sequence;
+  s.m_expected = nearest;
+  DrainHeld(s);
+}
+
 void TestServer::Dispatch(Session& s, const ClientCommand& c) {
   if (!s.m_ordered) {
     // Before a log-in, answers go back under the command's own session and number.
     s.m_sessionId = c.sessionId;
     s.m_uin = c.uin;
   }
+  if (s.m_loggedIn) {
+    if (IsResentKeptCommand(s, c)) {
+      MarkResent(c);
+      return;
+    }
+    if (IsRelayedCommand(c.command)) {
+      s.m_handled.push_back({c.command, c.requestId, c.data, Clock::now()});
+      if (s.m_handled.size() > kRememberedCommands) s.m_handled.pop_front();
+    }
+  }
   auto it = m_handlers.find(c.command);
   if (it != m_handlers.end()) it->second(*this, s, c);
+}
+
+// A client that keeps its unacknowledged commands over a drop sends them
+// again, under new sequence numbers, right after its next log-in reply and
+// before its first keep-alive. One that the last session handled is known by
+// its command, request id and payload.
+bool TestServer::IsResentKeptCommand(Session& s, const ClientCommand& c) {
+  auto it = m_earlier.find(s.m_uin);
+  if (it == m_earlier.end()) return false;
+  if (c.command == CLI_KEEPALIVE) {
+    m_earlier.erase(it);
+    return false;
+  }
+  if (!IsRelayedCommand(c.command)) return false;
+  auto& handled = it->second;
+  for (auto h = handled.begin(); h != handled.end(); ++h) {
+    if (h->command == c.command && h->requestId == c.requestId && h->data == c.data) {
+      handled.erase(h);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TestServer::MarkResent(const ClientCommand& c) {
+  for (auto r = m_commands.rbegin(); r != m_commands.rend(); ++r) {
+    const ClientCommand& seen = r->command;
+    if (seen.sessionId == c.sessionId && seen.sequence == c.sequence && seen.command == c.command && !r->duplicate) {
+      r->duplicate = true;
+      r->resent = true;
+      return;
+    }
+  }
 }
 
 void TestServer::Acknowledge(Session& s, const ClientCommand& c) {
@@ -518,27 +654,25 @@ void TestServer::Tick() {
     for (auto& [sequence, out] : s.m_unacked) {
       if (now - out.sent < m_options.resendAfter) continue;
       if (out.tries >= m_options.resendTries) {
-        EndLogin(s);
-        s.m_ordered = false;
-        s.m_unacked.clear();
+        EndSession(s);
         break;
       }
       ++out.tries;
       out.sent = now;
       Transmit(out.datagram, s.m_address);
     }
-    if (s.m_ordered && !s.m_held.empty() && now - s.m_gapSince >= m_options.gapTimeout) {
-      WORD nearest = s.m_held.begin()->first;
-      for (auto& [sequence, c] : s.m_held)
-        if (SequenceDistance(s.m_expected, sequence) < SequenceDistance(s.m_expected, nearest)) nearest = sequence;
-      s.m_expected = nearest;
-      DrainHeld(s);
-    }
+    if (s.m_ordered && !s.m_held.empty() && now - s.m_gapSince >= m_options.gapTimeout) SkipGap(s);
   }
 }
 
+bool TestServer::Unheard(const ClientAddress& to) const {
+  if (m_unheard.empty()) return false;
+  auto it = m_sessions.find(to);
+  return it != m_sessions.end() && m_unheard.count(it->second.m_uin) != 0;
+}
+
 void TestServer::Transmit(const Bytes& datagram, const ClientAddress& to) {
-  if (m_silent) return;
+  if (m_silent || Unheard(to)) return;
   for (auto& out : m_out.Pass({datagram, to})) SendNow(out);
 }
 

@@ -8,8 +8,18 @@
 // registration (LoginHandlers.cpp), presence (PresenceHandlers.cpp), user
 // events (RelayHandlers.cpp) and the other requests (RequestHandlers.cpp).
 // It records every command and every disconnect reason. Fault knobs drop,
-// duplicate and reorder datagrams at seeded rates, or stop all answers; test
-// hooks push what a server sends by itself.
+// duplicate and reorder datagrams at seeded rates, stop all answers, or stop
+// hearing one user; test hooks push what a server sends by itself.
+//
+// When a session ends (a disconnect reason, a new log-in, or the server
+// giving up on its resends), nothing it owed is lost: commands it had
+// acknowledged but held behind a hole are handled, and user events the
+// client never acknowledged go back to the store for his next 1100. The
+// commands it relayed shortly before are remembered, so that a client's kept
+// commands sent again in its next session are acknowledged but not relayed
+// twice. As the
+// protocol has no event number, an event may then reach a client twice; the
+// server lists every such event (ListedEvents).
 //
 // Adding a command is one handler: Handle(command, function). Handlers run on
 // the server thread with the server locked; inside them use the Session
@@ -17,6 +27,7 @@
 // calls.
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -182,11 +193,28 @@ struct ServerOptions {
   // lost periodic packet) is skipped after this long.
   std::chrono::milliseconds gapTimeout{20000};
   unsigned seed = 1;
+  std::size_t storedPerUser = EventStore::kPerUser;  // the store's limit for events put there
 };
 
 struct ReceivedCommand {
   ClientCommand command;
-  bool duplicate = false;  // a sequence number already seen in this session
+  bool duplicate = false;  // a sequence number already seen in this session, or resent
+  bool resent = false;     // a kept command of the user's last session, sent again
+};
+
+// An event a client may be given twice. Why it may come again:
+enum class ListedWhy {
+  Unacknowledged,  // relayed to a session that ended without acknowledging it; now stored
+  HandedOut,       // handed out at a 1100 of a session that ended before its 1090
+  SenderDropped,   // its sender's session ended soon after: he may not have had the acknowledgement
+};
+
+struct ListedEvent {
+  DWORD to = 0;
+  DWORD from = 0;
+  WORD type = 0;
+  std::string text;
+  ListedWhy why = ListedWhy::Unacknowledged;
 };
 
 // A datagram shaped like the server's own but neither numbered nor kept,
@@ -217,21 +245,32 @@ class Session {
 
   // A sequenced packet: numbered, kept and resent until acknowledged.
   void Send(WORD command, const Bytes& data, WORD requestId = 0);
+  // The same for a user event, which goes back to the store when the
+  // session ends before the client acknowledged it.
+  void SendEvent(WORD command, const Bytes& data, const StoredEvent& event);
   // An unsequenced packet (40, 240, 250, 50 to 80): sent once, number 0.
   void SendOnce(WORD command, const Bytes& data, WORD requestId = 0);
   // The same with another number in the header (70 names the new user there).
   void SendOnceAs(DWORD headerUin, WORD command, const Bytes& data, WORD requestId = 0);
   void SetLoggedIn(bool on) { m_loggedIn = on; }
 
-  UserPresence presence;            // while logged in
-  std::size_t storedDelivered = 0;  // stored events handed out at the last 1100
+  UserPresence presence;  // while logged in
 
  private:
   friend class TestServer;
+  using Clock = std::chrono::steady_clock;
   struct Outgoing {
     Bytes datagram;
-    std::chrono::steady_clock::time_point sent;
+    Clock::time_point sent;
     int tries = 0;
+    std::optional<StoredEvent> event;  // a user event, kept when the session ends
+  };
+  // A command handled in this session, as a resend of it would carry it.
+  struct Handled {
+    WORD command = 0;
+    WORD requestId = 0;
+    Bytes data;
+    Clock::time_point when;
   };
 
   void StartLogin(const ClientCommand& login);
@@ -250,8 +289,10 @@ class Session {
   WORD m_expected = 0;
   WORD m_loginSequence = 0;
   std::map<WORD, ClientCommand> m_held;
-  std::chrono::steady_clock::time_point m_gapSince;
+  Clock::time_point m_gapSince;
   std::vector<WORD> m_seenUnordered;
+  Clock::time_point m_lastHeard;
+  std::deque<Handled> m_handled;  // the latest relayed ones, while logged in
 };
 
 class TestServer {
@@ -274,6 +315,9 @@ class TestServer {
   void SetTimers(const SessionTimers& timers);
   void SetFaults(const FaultRates& toServer, const FaultRates& toClient, unsigned seed);
   void SetSilent(bool silent);
+  // The server stops hearing that user (his datagrams are dropped unread)
+  // and sends him nothing, until heard again.
+  void SetUnheard(DWORD uin, bool unheard);
   void Handle(WORD command, Handler handler);
   void SetReplies(const ServerReplies& replies);
   void AddUser(UserRecord user);
@@ -301,6 +345,8 @@ class TestServer {
   WORD NextSequence(DWORD uin) const;
   std::optional<UserRecord> User(DWORD uin) const;
   std::size_t StoredEvents(DWORD uin) const;
+  // The events that may have reached their receiver twice, in the order listed.
+  std::vector<ListedEvent> ListedEvents() const;
 
   // Hooks: what the server sends by itself. False when the user is not there.
   // 30 names the user's last request of that command (its request id in the
@@ -331,6 +377,11 @@ class TestServer {
   std::uint32_t Draw() { return m_random(); }
   // Ends a session's log-in: watchers that saw him are told he left.
   void EndLogin(Session& s);
+  // Ends the session itself (above), settling what it owed.
+  void EndSession(Session& s);
+  // The number of the user's stored events handed out at his last 1100
+  // and not yet confirmed.
+  std::size_t& StoredHandedOut(DWORD uin) { return m_handedOut[uin]; }
 
  private:
   friend class Session;
@@ -350,6 +401,13 @@ class TestServer {
   void Deliver(Session& s, const ClientCommand& c, bool duplicate);
   void Dispatch(Session& s, const ClientCommand& c);
   void DrainHeld(Session& s);
+  void SkipGap(Session& s);
+  bool IsResentKeptCommand(Session& s, const ClientCommand& c);
+  void MarkResent(const ClientCommand& c);
+  void KeepUnacknowledged(Session& s);
+  void ListHandedOut(DWORD uin);
+  void RememberRecentCommands(Session& s);
+  bool Unheard(const ClientAddress& to) const;
   void Tick();
   void Transmit(const Bytes& datagram, const ClientAddress& to);
   void SendNow(const Outbound& out);
@@ -379,6 +437,13 @@ class TestServer {
   std::vector<ReceivedCommand> m_commands;
   std::vector<DisconnectRecord> m_disconnects;
   std::size_t m_rejected = 0;
+  std::set<DWORD> m_unheard;
+  // The relayed commands of each user's last ended session that its client
+  // may keep, until his next session shows that its kept commands are
+  // through (its first keep-alive).
+  std::map<DWORD, std::deque<Session::Handled>> m_earlier;
+  std::map<DWORD, std::size_t> m_handedOut;
+  std::vector<ListedEvent> m_listed;
   FaultLine<Inbound> m_in;
   FaultLine<Outbound> m_out;
   std::mt19937 m_random;

@@ -1,12 +1,37 @@
 // zel-testserver [--address A] [--port P] [--seed N] [--drop RATE]
-//                [--users FILE] [--config FILE] [--strict]
+//                [--duplicate RATE] [--reorder RATE]
+//                [--timers INTERVAL,TIMEOUT,COMMAND,TRIES] [--resend MS]
+//                [--stored-limit N] [--users FILE] [--config FILE] [--strict]
+//                [--control]
 // Runs the project's server until interrupted. Without --strict a number the
 // user directory does not know is taken as a new user with the password of
-// its first log-in.
+// its first log-in. The fault rates apply both ways; --timers are the four
+// session words of the log-in reply (keep-alive interval and time-out and
+// command time-out in seconds, tries); --resend is how long the server waits
+// for a client's acknowledgement before sending again.
+//
+// With --control the server also takes commands on standard input, one a
+// line, each answered by one line "ok ..." or "error TEXT" on standard output:
+//   faults DROP DUPLICATE REORDER [SEED]   the fault rates, both ways
+//   unheard UIN / heard UIN                stop or start hearing a user (he
+//                                          is sent nothing meanwhile)
+//   stored UIN                             "ok N": his stored events
+//   online UIN                             "ok 1" when he is logged in
+//   listed                                 a line "listed TO FROM TYPE WHY
+//                                          TEXT" for every event that may
+//                                          have reached its receiver twice,
+//                                          then "ok N"
+//   quit                                   the server ends
+// Texts are written on one line with \\, \n, \r, \t and \xfe escaped.
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -17,32 +42,149 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
+void Say(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (static_cast<unsigned char>(c)) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case 0xFE: out += "\\xfe"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
+const char* WhyName(testserver::ListedWhy why) {
+  switch (why) {
+    case testserver::ListedWhy::Unacknowledged: return "unacknowledged";
+    case testserver::ListedWhy::HandedOut: return "handed-out";
+    case testserver::ListedWhy::SenderDropped: return "sender-dropped";
+  }
+  return "?";
+}
+
+// One control line; false when the server is to end.
+bool RunControl(testserver::TestServer& server, const std::string& line) {
+  std::istringstream in(line);
+  std::string command;
+  in >> command;
+  if (command == "quit") {
+    Say("ok");
+    return false;
+  }
+  if (command == "faults") {
+    testserver::FaultRates rates;
+    unsigned seed = 1;
+    if (!(in >> rates.drop >> rates.duplicate >> rates.reorder)) {
+      Say("error faults DROP DUPLICATE REORDER [SEED]");
+      return true;
+    }
+    in >> seed;
+    server.SetFaults(rates, rates, seed);
+    Say("ok");
+    return true;
+  }
+  if (command == "listed") {
+    const auto listed = server.ListedEvents();
+    for (const auto& e : listed)
+      Say("listed " + std::to_string(e.to) + " " + std::to_string(e.from) + " " + std::to_string(e.type) + " " +
+          WhyName(e.why) + " " + Escape(e.text));
+    Say("ok " + std::to_string(listed.size()));
+    return true;
+  }
+  DWORD uin = 0;
+  if (!(in >> uin)) {
+    Say("error unknown command " + command);
+    return true;
+  }
+  if (command == "unheard" || command == "heard") {
+    server.SetUnheard(uin, command == "unheard");
+    Say("ok");
+  } else if (command == "stored") {
+    Say("ok " + std::to_string(server.StoredEvents(uin)));
+  } else if (command == "online") {
+    Say(server.IsLoggedIn(uin) ? "ok 1" : "ok 0");
+  } else {
+    Say("error unknown command " + command);
+  }
+  return true;
+}
+
+// Serves standard input until it ends, "quit" or a signal.
+void ServeControl(testserver::TestServer& server) {
+  std::string input;
+  char buffer[1024];
+  while (!g_stop) {
+    pollfd p{0, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    const ssize_t n = ::read(0, buffer, sizeof buffer);
+    if (n <= 0) return;
+    input.append(buffer, static_cast<std::size_t>(n));
+    for (std::size_t end; (end = input.find('\n')) != std::string::npos;) {
+      const std::string line = input.substr(0, end);
+      input.erase(0, end + 1);
+      if (!line.empty() && !RunControl(server, line)) return;
+    }
+  }
+}
+
+bool ParseTimers(const char* text, testserver::SessionTimers& timers) {
+  unsigned values[4];
+  if (std::sscanf(text, "%u,%u,%u,%u", &values[0], &values[1], &values[2], &values[3]) != 4) return false;
+  for (unsigned v : values)
+    if (v > 65535) return false;
+  timers = {static_cast<WORD>(values[0]), static_cast<WORD>(values[1]), static_cast<WORD>(values[2]),
+            static_cast<WORD>(values[3])};
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   testserver::ServerOptions options;
   options.port = 4000;
-  double drop = 0;
-  bool strict = false;
+  testserver::FaultRates rates;
+  bool strict = false, control = false, usage = false;
   std::string users, config;
-  for (int i = 1; i < argc; i += 2) {
+  for (int i = 1; i < argc && !usage; i += 2) {
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (!std::strcmp(argv[i], "--strict")) {
       strict = true;
+      --i;
+    } else if (!std::strcmp(argv[i], "--control")) {
+      control = true;
       --i;
     } else if (value && !std::strcmp(argv[i], "--users")) users = value;
     else if (value && !std::strcmp(argv[i], "--config")) config = value;
     else if (value && !std::strcmp(argv[i], "--address")) options.address = value;
     else if (value && !std::strcmp(argv[i], "--port")) options.port = static_cast<WORD>(std::atoi(value));
     else if (value && !std::strcmp(argv[i], "--seed")) options.seed = static_cast<unsigned>(std::atoi(value));
-    else if (value && !std::strcmp(argv[i], "--drop")) drop = std::atof(value);
-    else {
-      std::fprintf(stderr,
-                   "usage: %s [--address A] [--port P] [--seed N] [--drop RATE] [--users FILE] [--config FILE] "
-                   "[--strict]\n",
-                   argv[0]);
-      return 2;
-    }
+    else if (value && !std::strcmp(argv[i], "--drop")) rates.drop = std::atof(value);
+    else if (value && !std::strcmp(argv[i], "--duplicate")) rates.duplicate = std::atof(value);
+    else if (value && !std::strcmp(argv[i], "--reorder")) rates.reorder = std::atof(value);
+    else if (value && !std::strcmp(argv[i], "--timers")) usage = !ParseTimers(value, options.timers);
+    else if (value && !std::strcmp(argv[i], "--resend"))
+      options.resendAfter = std::chrono::milliseconds(std::max(1, std::atoi(value)));
+    else if (value && !std::strcmp(argv[i], "--stored-limit"))
+      options.storedPerUser = static_cast<std::size_t>(std::max(1L, std::atol(value)));
+    else usage = true;
+  }
+  if (usage) {
+    std::fprintf(stderr,
+                 "usage: %s [--address A] [--port P] [--seed N] [--drop RATE] [--duplicate RATE] [--reorder RATE]\n"
+                 "       [--timers INTERVAL,TIMEOUT,COMMAND,TRIES] [--resend MS] [--stored-limit N]\n"
+                 "       [--users FILE] [--config FILE] [--strict] [--control]\n",
+                 argv[0]);
+    return 2;
   }
   testserver::TestServer server(options);
   std::string error;
@@ -56,16 +198,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  if (drop > 0) server.SetFaults({drop, 0, 0}, {drop, 0, 0}, options.seed);
+  if (rates.drop > 0 || rates.duplicate > 0 || rates.reorder > 0) server.SetFaults(rates, rates, options.seed);
   if (!server.Start()) {
     std::fprintf(stderr, "cannot listen on %s:%u\n", options.address.c_str(), options.port);
     return 1;
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  std::printf("zel-testserver listening on %s:%u\n", options.address.c_str(), server.Port());
-  std::fflush(stdout);
-  while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Say("zel-testserver listening on " + options.address + ":" + std::to_string(server.Port()));
+  if (control)
+    ServeControl(server);
+  else
+    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   server.Stop();
   return 0;
 }
