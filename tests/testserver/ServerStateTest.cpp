@@ -117,4 +117,17 @@ TEST(EventStoreTest, KeepsArrivalOrderAndForgetsOnlyWhatWasHandedOut) {
   EXPECT_EQ(store.Count(8), testserver::EventStore::kPerUser);
 }
 
+TEST(EventStoreTest, ThePutLimitIsASettingAndKeptEventsAreNeverGivenUp) {
+  testserver::EventStore store(3);
+  for (WORD i = 1; i <= 5; ++i) store.Put(9, {1, i, "t", 0});
+  ASSERT_EQ(store.Count(9), 3u);
+  EXPECT_EQ(store.For(9)[0].type, 3);  // the oldest gave way
+  for (WORD i = 6; i <= 8; ++i) store.Keep(9, {1, i, "t", 0});
+  ASSERT_EQ(store.Count(9), 6u);
+  EXPECT_EQ(store.For(9)[5].type, 8);
+  store.SetLimit(1000);
+  for (int i = 0; i < 900; ++i) store.Put(7, {1, 1, "t", 0});
+  EXPECT_EQ(store.Count(7), 900u);
+}
+
 }  // namespace
