@@ -32,7 +32,13 @@ int IndexIn(const BCPtrVector& list, const BCContact* record) {
 }
 
 // Before the first record whose number is not below the new one's.
+// Contacts load in ascending order, so the end is tried first.
 void InsertSorted(BCPtrVector& list, BCContact* record) {
+  int count = list.GetCount();
+  if (count == 0 || ContactAt(list, count - 1)->m_number < record->m_number) {
+    list.InsertAt(count, record);
+    return;
+  }
   int at = 0;
   while (at < list.GetCount() && ContactAt(list, at)->m_number < record->m_number) ++at;
   list.InsertAt(at, record);

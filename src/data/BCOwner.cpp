@@ -76,14 +76,12 @@ BCSerializable* MakeUnreadEvent(BCMemoryStream& record) {
   return new BCEventRecord;
 }
 
+// After every event of the same time or older; searched from the end, where
+// events mostly go as they load in time order.
 void InsertByTime(BCPtrVector* list, BCEventRecord* event) {
   int position = list->GetCount();
-  for (int i = 0; i < list->GetCount(); ++i) {
-    if (static_cast<BCEventRecord*>(list->GetAt(i))->m_time.Compare(event->m_time) > 0) {
-      position = i;
-      break;
-    }
-  }
+  while (position > 0 && static_cast<BCEventRecord*>(list->GetAt(position - 1))->m_time.Compare(event->m_time) > 0)
+    --position;
   list->InsertAt(position, event);
 }
 
