@@ -7,10 +7,12 @@
 #include "core/BCContactList.h"
 #include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
+#include "core/BCNotify.h"
 #include "core/BCOwners.h"
 #include "core/BCPeerSide.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCSystemMessages.h"
+#include "core/BCTimers.h"
 #include "core/BCUinFile.h"
 #include "data/BCContact.h"
 #include "data/BCSeams.h"
@@ -526,6 +528,9 @@ void FreeControllerGlobals() {
   CloseOwnerStores();
   UnlockOwner();
   ReplaceString(&g_DefaultServerHost, nullptr);
+  // -- presence, timers and the tray (notify) --
+  ResetTrayText();
+  ResetTimerSteps();
 }
 
 void SetRunAtStartup(int on) {

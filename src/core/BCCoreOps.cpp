@@ -7,6 +7,9 @@
 #include "data/BCConnectionSettings.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCEventQueues.h"
+#include "core/BCFloatingWindows.h"
+#include "core/BCNotify.h"
+#include "core/BCTimers.h"
 #include "core/BCOutbox.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
@@ -167,6 +170,10 @@ BCWindowOps LeastWindowOps() {
     Say("history of %u (tab %d) not opened", contact ? contact->m_number : 0u, tab);
     return 0;
   };
+  // -- presence, timers and the tray (notify) --
+  ops.OpenFloatingWindow = [](BCContact*, int icon, int x, int y, CWnd* parent) {
+    return floating::MakeStandInWindow(icon, x, y, parent);
+  };
   return ops;
 }
 
@@ -174,9 +181,9 @@ BCCoreStepOps LeastCoreStepOps() {
   BCCoreStepOps ops;
   ops.CloseContactWindows = queues::CloseContactWindows;
   ops.DeliverSavedUnreadEvents = queues::DeliverSavedUnreadEvents;
-  ops.ShowFloatingWindow = [](DWORD uin, int x, int y) { Say("floating window of %u at %d,%d not opened", uin, x, y); };
+  ops.ShowFloatingWindow = floating::ShowFloatingWindow;
   ops.RefuseUnreadRequests = queues::RefuseUnreadRequests;
-  ops.PostUserToClientWindows = [](DWORD) {};
+  ops.PostUserToClientWindows = timers::PostUserToClientWindows;
   ops.SendLaterEventsToContact = outbox::SendLaterEventsToContact;
   ops.SendNextLaterEvent = outbox::SendNextLaterEvent;
   ops.OnSendLaterReply = outbox::OnSendLaterReply;
@@ -185,10 +192,7 @@ BCCoreStepOps LeastCoreStepOps() {
   ops.CloseChatAndFileWindows = [] {};
   ops.NotifyOwnerChanged = [](DWORD) {};
   ops.NotifyOnlineListChange = [](int) {};
-  ops.NotifyNewEvent = [](BCContact* contact, BCEventRecord* event) {
-    g_PendingEvents.Add(event);
-    mainwnd::RefreshContact(contact);
-  };
+  ops.NotifyNewEvent = notify::NotifyNewEvent;
   // -- incoming events --
   ops.BookmarkUrl = [](BCContact*, const char* description, const char*) {
     Say("bookmark \"%s\" not added: no browser", description ? description : "");
@@ -204,6 +208,11 @@ BCCoreStepOps LeastCoreStepOps() {
   };
   ops.LaunchExternalApp = [](const BCExternalApp*, BCContact* contact, const BCExternalRequestEvent*) {
     Say("external application for %u not started", contact ? contact->m_number : 0u);
+    return 0;
+  };
+  // -- presence, timers and the tray (notify) --
+  ops.OpenMailProgram = [](const char* path) {
+    Say("mail program %s not opened: no browser", path ? path : "");
     return 0;
   };
   return ops;
@@ -305,6 +314,9 @@ int OpenFileSend(BCContact* c, HDROP files) { return g_windowOps.OpenFileSend(c,
 int OpenUrlSend(BCContact* c, const char* url) { return g_windowOps.OpenUrlSend(c, url); }
 int OpenDialingWindow(BCContact* c, BCEventRecord* reminder) { return g_windowOps.OpenDialingWindow(c, reminder); }
 int OpenEventHistory(BCContact* c, int tab, int entry) { return g_windowOps.OpenEventHistory(c, tab, entry); }
+CWnd* OpenFloatingWindow(BCContact* user, int icon, int x, int y, CWnd* parent) {
+  return g_windowOps.OpenFloatingWindow(user, icon, x, y, parent);
+}
 
 void CloseContactWindows(BCContact* c, int apply) { g_coreStepOps.CloseContactWindows(c, apply); }
 void DeliverSavedUnreadEvents() { g_coreStepOps.DeliverSavedUnreadEvents(); }
@@ -331,4 +343,5 @@ int FirstChatRoom(char* name, int size, int* port) { return g_coreStepOps.FirstC
 int LaunchExternalApp(const BCExternalApp* app, BCContact* c, const BCExternalRequestEvent* r) {
   return g_coreStepOps.LaunchExternalApp(app, c, r);
 }
-
+// -- presence, timers and the tray (notify) --
+int OpenMailProgram(const char* path) { return g_coreStepOps.OpenMailProgram(path); }

@@ -52,6 +52,11 @@ struct BCMainWindowOps {
   // -- event queues and outbox --
   int (*IsVisible)() = [] { return 0; };
   int (*GetModalCounter)() = [] { return 0; };
+  // -- presence, timers and the tray (notify) --
+  // A new event's contact moves to the top of his group.
+  void (*MoveContactToTop)(BCContact* contact) = [](BCContact*) {};
+  // The tray shows the picture (its handle and number) with the tip.
+  void (*SetTrayIcon)(HICON icon, int number, const char* tip) = [](HICON, int, const char*) {};
 };
 
 BCMainWindowOps InstallMainWindowOps(const BCMainWindowOps& ops);
@@ -81,6 +86,8 @@ inline HWND GetRelayWindow() { return MainWindowOps().GetRelayWindow(); }
 inline void ChangeModalCounter(int delta) { MainWindowOps().ChangeModalCounter(delta); }
 inline int IsVisible() { return MainWindowOps().IsVisible(); }
 inline int GetModalCounter() { return MainWindowOps().GetModalCounter(); }
+inline void MoveContactToTop(BCContact* c) { MainWindowOps().MoveContactToTop(c); }
+inline void SetTrayIcon(HICON icon, int number, const char* tip) { MainWindowOps().SetTrayIcon(icon, number, tip); }
 }  // namespace mainwnd
 
 // ---- the windows these steps open ------------------------------------------
@@ -192,6 +199,12 @@ struct BCWindowOps {
   int (*OpenUrlSend)(BCContact* contact, const char* url) = nullptr;
   int (*OpenDialingWindow)(BCContact* contact, BCEventRecord* reminder) = nullptr;
   int (*OpenEventHistory)(BCContact* contact, int tab, int entry) = nullptr;
+
+  // -- presence, timers and the tray (notify) --
+  // The floating window of the owner (with the tray picture) or of a
+  // contact (icon -1), centred at (x, y). Least form: a hidden stand-in of
+  // the floating size at the place (core/BCFloatingWindows.h).
+  CWnd* (*OpenFloatingWindow)(BCContact* user, int icon, int x, int y, CWnd* parent) = nullptr;
 };
 
 BCWindowOps InstallWindowOps(const BCWindowOps& ops);
@@ -239,6 +252,7 @@ int OpenFileSend(BCContact* contact, HDROP files);
 int OpenUrlSend(BCContact* contact, const char* url);
 int OpenDialingWindow(BCContact* contact, BCEventRecord* reminder);
 int OpenEventHistory(BCContact* contact, int tab, int entry);
+CWnd* OpenFloatingWindow(BCContact* user, int icon, int x, int y, CWnd* parent);
 
 // ---- the core's later steps and the neighbouring services -------------------
 // Event queues, presence and client windows (Parts of the later core steps),
@@ -267,8 +281,7 @@ struct BCCoreStepOps {
 
   // -- session and peer events --
   // A new event waits on its user: the tray, the main window's row and the
-  // floating window learn of it. Least form: the event is counted in
-  // g_PendingEvents and the row redrawn.
+  // floating window learn of it. Default: core/BCNotify.h.
   void (*NotifyNewEvent)(BCContact* contact, BCEventRecord* event) = nullptr;
 
   // -- incoming events --
@@ -287,6 +300,11 @@ struct BCCoreStepOps {
   // 1 when it started. Least form: not started, 0.
   int (*LaunchExternalApp)(const BCExternalApp* app, BCContact* contact, const BCExternalRequestEvent* request) =
       nullptr;
+
+  // -- presence, timers and the tray (notify) --
+  // The owner's mail program (his "Mailer Path") through the browser
+  // object: 1 when it started. Least form: no browser, not started, 0.
+  int (*OpenMailProgram)(const char* mailerPath) = nullptr;
 };
 
 BCCoreStepOps InstallCoreStepOps(const BCCoreStepOps& ops);
@@ -313,3 +331,5 @@ int OwnChatRoomHasParticipant(DWORD uin);
 int OwnChatRoomParticipants();
 int FirstChatRoom(char* name, int size, int* port);
 int LaunchExternalApp(const BCExternalApp* app, BCContact* contact, const BCExternalRequestEvent* request);
+// -- presence, timers and the tray (notify) --
+int OpenMailProgram(const char* mailerPath);

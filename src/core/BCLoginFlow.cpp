@@ -18,6 +18,7 @@
 #include "core/BCResults.h"
 #include "core/BCSessionEvents.h"
 #include "core/BCServerConfig.h"
+#include "core/BCTimers.h"
 #include "net/BCPeerCodes.h"
 #include "data/BCContact.h"
 #include "data/BCSeams.h"
@@ -545,7 +546,7 @@ int g_dialupWatchMs = 0;
 }  // namespace
 
 void CheckMailAndNetwork(int tickMs) {
-  // The periodic mail check joins here with the mail client.
+  CheckMailTimer(tickMs);
   if (g_StayOffline || !g_CurrentOwner) return;
   const bool dynamic = g_ConnectionType == CONNECTION_DYNAMIC;
   bool watchDue = false;

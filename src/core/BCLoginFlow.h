@@ -72,8 +72,8 @@ void EnterSleepMode();
 void EnterRegisterState();
 void CloseOwnerWindowKind(int kind);
 void CloseChatModeWindow();
-// The network half of the main window's periodic check: the dial-up
-// watch, the delayed log-in requests and the reconnection countdown.
+// The main window's periodic check: the mail check (core/BCTimers.h), the
+// dial-up watch, the delayed log-in requests and the reconnection countdown.
 void CheckMailAndNetwork(int tickMs);
 // The server's log-in answers.
 void OnLoginRefused(BCPacket* packet);

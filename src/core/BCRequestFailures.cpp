@@ -63,16 +63,19 @@ void FailPendingOfKind(bool serverOnly) {
   }
 }
 
+// Every server request is looked at: a restamped entry (a mail check that
+// reported progress) is younger than those behind it, so the first young
+// entry does not end the scan. The entries are stamped in the client's
+// local seconds, so now is taken the same way.
 void TimeOutServerRequests() {
-  DWORD now = static_cast<DWORD>(PlatformTime());
+  DWORD now = static_cast<DWORD>(BCTime().m_seconds);
   for (int i = 0; i < g_PendingRequests.GetCount();) {
     BCWindowEntry* entry = g_PendingRequests.GetEntry(i);
     DWORD stamp = static_cast<DWORD>(entry->GetSeconds());
-    if (entry->m_kind != 0 || stamp == 0) {
+    if (entry->m_kind != 0 || stamp == 0 || now - stamp <= static_cast<DWORD>(g_RequestTimeout)) {
       ++i;
       continue;
     }
-    if (now - stamp <= static_cast<DWORD>(g_RequestTimeout)) break;
     entry->PostToWindow(WM_REQUEST_FAILED, RESULT_TIMEOUT, 0);
     g_PendingRequests.Drop(0, entry->m_key);
   }

@@ -7,14 +7,18 @@
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
+#include "core/BCFloatingWindows.h"
 #include "core/BCLoginFlow.h"
+#include "core/BCNotify.h"
 #include "core/BCOwners.h"
 #include "core/BCPresence.h"
 #include "core/BCRequestFailures.h"
+#include "core/BCTimers.h"
 #include "data/BCContact.h"
 #include "data/BCListItem.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
+#include "data/BCPacket.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
 #include "net/BCSessionCodes.h"
@@ -73,6 +77,12 @@ void InstallOps(BCMainWnd* w) {
   ops.ExitProgram = [] { GetMainWindow()->ExitProgram(); };
   ops.GetRelayWindow = [] { return GetMainWindow()->GetRelayWindow(); };
   ops.ChangeModalCounter = [](int delta) { GetMainWindow()->m_modalCounter += delta; };
+  ops.IsVisible = [] { return GetMainWindow()->IsWindowVisible() ? 1 : 0; };
+  ops.GetModalCounter = [] { return GetMainWindow()->m_modalCounter; };
+  // -- presence, timers and the tray (notify) --
+  ops.SelectContact = [](BCContact* c) { GetMainWindow()->m_selected = c; };
+  ops.MoveContactToTop = [](BCContact* c) { GetMainWindow()->MoveContactToTop(c); };
+  ops.SetTrayIcon = [](HICON icon, int number, const char* tip) { GetMainWindow()->SetTrayIcon(icon, number, tip); };
   InstallMainWindowOps(ops);
 }
 
@@ -88,6 +98,7 @@ BEGIN_MESSAGE_MAP(BCMainRelayWnd, CWnd)
   ON_MESSAGE(WM_CORE_QUERY, OnCoreQuery)
   ON_MESSAGE(WM_PEER_EVENT, OnPeerEvent)
   ON_MESSAGE(WM_SESSION_EVENT, OnSessionEvent)
+  ON_MESSAGE(WM_MAIL_CHECK_RESULT, OnMailCheckResult)
 END_MESSAGE_MAP()
 
 LRESULT BCMainRelayWnd::OnClientRegistry(WPARAM wParam, LPARAM lParam) {
@@ -111,6 +122,11 @@ LRESULT BCMainRelayWnd::OnSessionEvent(WPARAM wParam, LPARAM lParam) {
   return 1;
 }
 
+LRESULT BCMainRelayWnd::OnMailCheckResult(WPARAM, LPARAM lParam) {
+  OnRequestCompleted(reinterpret_cast<BCPacket*>(lParam));
+  return 1;
+}
+
 // ---- the main window ------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(BCMainWnd, CWnd)
@@ -123,6 +139,7 @@ BEGIN_MESSAGE_MAP(BCMainWnd, CWnd)
   ON_MESSAGE(WM_LOGIN_REPLY, OnConnectionEvent)
   ON_MESSAGE(WM_REQUEST_FAILED, OnConnectionEvent)
   ON_MESSAGE(WM_AUTO_SLEEP, OnAutoSleep)
+  ON_MESSAGE(WM_MAIL_CHECK_REPLY, OnMailCheckReply)
   ON_COMMAND(kShowRunningCommand, OnShowRunning)
   ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
   ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
@@ -242,16 +259,56 @@ void BCMainWnd::OnClose() {
 }
 
 void BCMainWnd::OnTimer(UINT_PTR id) {
-  if (id == kMainTimerId && g_CurrentOwner) {
-    ++m_ticks;
-    // The client-window tick and the reminders come with their steps.
-    CheckLongTimers(kMainTimerMs);
-    CheckMailAndNetwork(kMainTimerMs);
-    PollUserActivity(kMainTimerMs);
-    CheckAutoAway(kMainTimerMs);
-    CheckPendingRequests(static_cast<int>(kMainTimerMs));
-    ToggleBlinkPhase();
+  if (id == kMainTimerId && g_CurrentOwner) RunPeriodicWork();
+}
+
+void BCMainWnd::RunPeriodicWork() {
+  ++m_ticks;
+  const int tick = static_cast<int>(kMainTimerMs);
+  TickClientWindows(tick);
+  CheckLongTimers(tick);
+  CheckMailAndNetwork(tick);
+  PollUserActivity(tick);
+  CheckAutoAway(tick);
+  CheckPendingRequests(tick);
+  CheckReminders(tick);
+  ToggleBlinkPhase();
+  AdvanceConnectingIcon();
+  char tip[128];
+  int number = 0;
+  HICON icon = UpdateTrayText(tip, sizeof tip, &number);
+  if (IsWindowVisible()) {
+    // The status button and the lists blink and animate on these; until
+    // they exist the last ones posted are kept.
+    m_statusButtonTimer = icon ? kMainTimerId : kMainTimerId + 1;
+    ++m_listTimerPosts;
   }
+  if (icon) {
+    SetTrayIcon(icon, number, tip);
+    PostToFloatingWindows(WM_POPUP_SET_STATE, static_cast<WPARAM>(number), 0, FLOATING_OWNER);
+  }
+  PostToFloatingWindows(WM_TIMER, kMainTimerId, 0, FLOATING_ALL);
+}
+
+void BCMainWnd::SetTrayIcon(HICON icon, int number, const char* tip) {
+  m_trayHandle = icon;
+  m_trayIcon = number;
+  m_trayTip = tip ? tip : "";
+  ++m_trayChanges;
+}
+
+void BCMainWnd::MoveContactToTop(BCContact* contact) {
+  if (!contact || contact == g_CurrentOwner) return;
+  for (std::vector<BCContact*>* list : {&m_onlineList, &m_allList}) {
+    auto it = std::find(list->begin(), list->end(), contact);
+    if (it != list->end()) std::rotate(list->begin(), it, it + 1);
+  }
+  if (contact->GetListKind() == KIND_LISTED_ONLINE) NotifyOnlineListChange(3);
+}
+
+LRESULT BCMainWnd::OnMailCheckReply(WPARAM wParam, LPARAM lParam) {
+  OnMailCheckResult(static_cast<int>(wParam), static_cast<int>(lParam));
+  return 1;
 }
 
 void BCMainWnd::OnDestroy() {

@@ -8,6 +8,7 @@
 // window: its lists, caption and status keep their state (for tests) and
 // caption and status changes are printed on standard error. It installs the
 // main window's operations for the controller (core/BCCoreOps.h).
+#include <string>
 #include <vector>
 
 #include "platform/afx/AfxWnd.h"
@@ -35,6 +36,7 @@ class BCMainRelayWnd : public CWnd {
   afx_msg LRESULT OnCoreQuery(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPeerEvent(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSessionEvent(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMailCheckResult(WPARAM wParam, LPARAM lParam);
 
   DECLARE_MESSAGE_MAP()
 };
@@ -58,6 +60,11 @@ class BCMainWnd : public CWnd {
   void SaveWindowState();
   void ExitProgram();
   void StartTimer();
+  // The tray shows the picture with the tip (kept until the tray exists).
+  void SetTrayIcon(HICON icon, int number, const char* tip);
+  // A contact with a new event goes first in the lists (group order comes
+  // with the list boxes).
+  void MoveContactToTop(BCContact* contact);
   HWND GetRelayWindow() const { return m_relay ? m_relay->m_hWnd : nullptr; }
 
   // State kept for tests.
@@ -73,6 +80,14 @@ class BCMainWnd : public CWnd {
   UINT_PTR m_timer = 0;
   int m_ticks = 0;
   int m_exited = 0;
+  // -- presence, timers and the tray (notify) --
+  BCContact* m_selected = nullptr;
+  HICON m_trayHandle = nullptr;
+  int m_trayIcon = -1;
+  std::string m_trayTip;
+  int m_trayChanges = 0;
+  UINT_PTR m_statusButtonTimer = 0;
+  int m_listTimerPosts = 0;
 
   afx_msg void OnClose();
   afx_msg void OnTimer(UINT_PTR id);
@@ -82,6 +97,7 @@ class BCMainWnd : public CWnd {
   afx_msg LRESULT OnSessionEvent(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnConnectionEvent(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnAutoSleep(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMailCheckReply(WPARAM wParam, LPARAM lParam);
   afx_msg void OnShowRunning();
   afx_msg LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnQueryEndSession(WPARAM wParam, LPARAM lParam);
@@ -91,6 +107,9 @@ class BCMainWnd : public CWnd {
   void PostNcDestroy() override;
 
  private:
+  // The main timer's work while an owner is current, in its fixed order.
+  void RunPeriodicWork();
+
   BCMainRelayWnd* m_relay = nullptr;
 
   DECLARE_MESSAGE_MAP()

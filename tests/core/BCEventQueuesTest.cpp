@@ -188,6 +188,7 @@ TEST_F(EventQueuesTest, WaitingEventsOpenAndSelectForTheirUsers) {
     Seen::selected.clear();
     BCContact* on = row.queuedOn == kOwner ? owner : FindListedContact(row.queuedOn);
     Arrive(on, row.kind, row.from, "x");
+    Seen::selected.clear();  // the arrival selects its row itself
     EXPECT_EQ(ShowNextUnreadContact(), 1);
     EXPECT_EQ(Seen::selected, std::vector<DWORD>{row.selects});
     Seen::selected.clear();

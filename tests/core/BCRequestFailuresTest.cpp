@@ -208,7 +208,7 @@ TEST_F(RequestFailuresTest, AServerRequestTimesOutOnTheCheckAfterThirtySecondsAn
   WORD d = SendChatRequest(peer, "talk", 0, "room", 0, &direct);
   g_PendingRequests.Add(&unstamped, 0, 4000, 0);
   WORD b = RequestUserDetails(7001, &young);
-  auto now = static_cast<std::int32_t>(PlatformTime());
+  auto now = BCTime().m_seconds;  // the client's seconds, as the entries are stamped
   for (int i = 0; i < g_PendingRequests.GetCount(); ++i) {
     BCWindowEntry* entry = g_PendingRequests.GetEntry(i);
     if (entry->m_window == &old || entry->m_window == &direct) entry->SetSeconds(now - 121);
