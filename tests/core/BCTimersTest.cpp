@@ -91,7 +91,7 @@ struct Told {
   static void Reset() { mailPrograms.clear(); }
 };
 
-// The counts of the e-mail notices waiting on the owner, in queue order.
+// The counts of the e-mail notices waiting on the owner, newest first.
 std::vector<int> MailNotices(const BCOwner* owner) {
   std::vector<int> counts;
   for (int i = 0; owner->m_unreadEvents && i < owner->m_unreadEvents->GetCount(); ++i) {
@@ -115,7 +115,7 @@ class TimersTest : public LoginFixture {
     m_steps = InstallCoreStepOps(steps);
     owner = MakeLoginOwner(kOwner, "pw");
     owner->SetEmail("me@example.org");
-    owner->m_allOptions = 0;
+    owner->m_allOptions = 4;  // sounds, but nothing opens or moves
     Pump();  // the welcome of the registration
     while (BCEventRecord* e = owner->TakeUnreadEvent(0, 0)) delete e;
     EmptyList(g_PendingEvents);
@@ -380,7 +380,7 @@ TEST_F(TimersTest, NewMailIsAnnouncedToTheOwnerAndTheMailProgramOpensByThePrefer
     g_ScreenSaver = row.screenSaver;
     check = StartMailCheck("pop.example.org", "me", "secret", 1, g_MainWnd);
     MailResult(static_cast<short>(check), MAIL_RESULT_NEW_MAIL, ++count);
-    EXPECT_EQ(MailNotices(owner).back(), count);
+    EXPECT_EQ(MailNotices(owner).front(), count) << "the newest of the same second first";
     EXPECT_TRUE(Told::mailPrograms.empty());
   }
   g_ScreenSaver = 0;
@@ -392,7 +392,7 @@ TEST_F(TimersTest, AnUnreadMailNoticeStopsANewOneUnlessTheCountGrew) {
     int unreadCount;  // -1: no unread notice
     int newCount;
     std::vector<int> notices;
-  } rows[] = {{-1, 2, {2}}, {2, 2, {2}}, {5, 2, {5}}, {2, 3, {2, 3}}, {-1, 0, {}}};
+  } rows[] = {{-1, 2, {2}}, {2, 2, {2}}, {5, 2, {5}}, {2, 3, {3, 2}}, {-1, 0, {}}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.unreadCount * 100 + row.newCount);
     while (BCEventRecord* e = owner->TakeUnreadEvent(0, 0)) delete e;
