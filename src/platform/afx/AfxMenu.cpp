@@ -1,6 +1,7 @@
 #include "platform/afx/AfxMenu.h"
 
 #include <map>
+#include <memory>
 
 #include "platform/res/WinResourceLoad.h"
 
@@ -10,6 +11,13 @@ std::map<HMENU, CMenu*>& Permanent() {
   static std::map<HMENU, CMenu*> map;
   return map;
 }
+
+// A temporary object that forgets its handle before it goes.
+struct TemporaryMenu : CMenu {
+  ~TemporaryMenu() override { m_hMenu = nullptr; }
+};
+
+thread_local std::map<HMENU, std::unique_ptr<TemporaryMenu>> t_temporaries;
 
 }  // namespace
 
@@ -40,6 +48,25 @@ CMenu* CMenu::FromHandlePermanent(HMENU menu) {
   auto it = Permanent().find(menu);
   return it == Permanent().end() ? nullptr : it->second;
 }
+
+CMenu* CMenu::FromHandle(HMENU menu) {
+  if (!menu) return nullptr;
+  if (CMenu* own = FromHandlePermanent(menu)) return own;
+  auto& temp = t_temporaries[menu];
+  if (!temp) {
+    temp = std::make_unique<TemporaryMenu>();
+    temp->m_hMenu = menu;
+  }
+  return temp.get();
+}
+
+void CMenu::DeleteTempMap() { t_temporaries.clear(); }
+
+// The default handling of the menu messages.
+void CWnd::OnInitMenu(CMenu*) { Default(); }
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
+void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
+LRESULT CWnd::OnMenuChar(UINT, UINT, CMenu*) { return Default(); }
 
 BOOL CMenu::DispatchDrawItem(LPDRAWITEMSTRUCT dis) {
   if (!dis || dis->CtlType != ODT_MENU) return FALSE;

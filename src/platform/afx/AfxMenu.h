@@ -3,6 +3,14 @@
 // hooks that a derived menu overrides. CMenu::DispatchDrawItem and
 // DispatchMeasureItem hand a window's owner-draw requests for menus to the
 // CMenu that holds the item.
+//
+// The map entries for the menu messages are here too:
+//   ON_WM_INITMENU()       void OnInitMenu(CMenu* menu)
+//   ON_WM_INITMENUPOPUP()  void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu)
+//   ON_WM_SYSCOMMAND()     void OnSysCommand(UINT id, LPARAM lParam)
+//   ON_WM_MENUCHAR()       LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu)
+// The CMenu handed to a handler is the menu's own object or a temporary one
+// that lives until the thread's loop is idle.
 #include "platform/afx/AfxWnd.h"
 #include "platform/menu/WinMenus.h"
 
@@ -25,6 +33,12 @@ class CMenu {
   HMENU Detach();
   // The object of a handle that an object owns, or null.
   static CMenu* FromHandlePermanent(HMENU menu);
+  // As above, or a temporary object of the calling thread that never
+  // destroys the menu; null for a null handle.
+  static CMenu* FromHandle(HMENU menu);
+  // Deletes the calling thread's temporary objects (CWnd::DeleteTempMap
+  // does it).
+  static void DeleteTempMap();
 
   BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCSTR item = nullptr) { return ::AppendMenu(m_hMenu, flags, id, item); }
   BOOL InsertMenu(UINT position, UINT flags, UINT_PTR id = 0, LPCSTR item = nullptr) {
@@ -42,6 +56,18 @@ class CMenu {
     return ::GetMenuString(m_hMenu, id, buffer, size, flags);
   }
   HMENU GetSubMenuHandle(int position) const { return ::GetSubMenu(m_hMenu, position); }
+  // The submenu's object (see FromHandle), or null.
+  CMenu* GetSubMenu(int position) const { return FromHandle(::GetSubMenu(m_hMenu, position)); }
+  // The item records; texts come back cut to info->cch.
+  BOOL GetMenuItemInfo(UINT item, LPMENUITEMINFO info, BOOL byPosition = FALSE) const {
+    return ::GetMenuItemInfo(m_hMenu, item, byPosition, info);
+  }
+  BOOL SetMenuItemInfo(UINT item, LPCMENUITEMINFO info, BOOL byPosition = FALSE) {
+    return ::SetMenuItemInfo(m_hMenu, item, byPosition, info);
+  }
+  BOOL InsertMenuItem(UINT item, LPCMENUITEMINFO info, BOOL byPosition = FALSE) {
+    return ::InsertMenuItem(m_hMenu, item, byPosition, info);
+  }
   UINT CheckMenuItem(UINT id, UINT check) { return static_cast<UINT>(::CheckMenuItem(m_hMenu, id, check)); }
   UINT EnableMenuItem(UINT id, UINT enable) { return static_cast<UINT>(::EnableMenuItem(m_hMenu, id, enable)); }
   BOOL SetDefaultItem(UINT item, BOOL byPosition = FALSE) { return ::SetMenuDefaultItem(m_hMenu, item, byPosition); }
@@ -60,3 +86,20 @@ class CMenu {
   static BOOL DispatchDrawItem(LPDRAWITEMSTRUCT dis);
   static BOOL DispatchMeasureItem(LPMEASUREITEMSTRUCT mis);
 };
+
+#define ON_WM_INITMENU()                                                                                   \
+  {WM_INITMENU, 0, 0, 0,                                                                                   \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnInitMenu(CMenu::FromHandle(reinterpret_cast<HMENU>(w_))); \
+                 return 0;)},
+#define ON_WM_INITMENUPOPUP()                                                                        \
+  {WM_INITMENUPOPUP, 0, 0, 0,                                                                        \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(w_)), \
+                                                              LOWORD(l_), HIWORD(l_) != 0);          \
+                 return 0;)},
+#define ON_WM_SYSCOMMAND()                                                                                  \
+  {WM_SYSCOMMAND, 0, 0, 0,                                                                                  \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnSysCommand(static_cast<UINT>(w_), l_); return 0;)},
+#define ON_WM_MENUCHAR()                                                                                    \
+  {WM_MENUCHAR, 0, 0, 0,                                                                                    \
+   ZEL_MSG_THUNK(return static_cast<ThisClass*>(t_)->OnMenuChar(LOWORD(w_), HIWORD(w_),                    \
+                                                                CMenu::FromHandle(reinterpret_cast<HMENU>(l_)));)},

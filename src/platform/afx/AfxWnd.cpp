@@ -2,6 +2,7 @@
 
 #include "platform/ctl/WinControls.h"
 
+#include "platform/afx/AfxMenu.h"
 #include "platform/afx/AfxThread.h"
 
 #include <cstdio>
@@ -117,7 +118,10 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
   return temp.get();
 }
 
-void CWnd::DeleteTempMap() { t_temporaries.clear(); }
+void CWnd::DeleteTempMap() {
+  t_temporaries.clear();
+  CMenu::DeleteTempMap();
+}
 
 BOOL CWnd::Attach(HWND hwnd) {
   if (!hwnd || m_hWnd) return FALSE;

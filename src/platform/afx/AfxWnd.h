@@ -18,6 +18,7 @@
 #define afx_msg
 
 class CCmdTarget;
+class CMenu;
 
 struct AFX_MSGMAP_ENTRY {
   UINT nMessage;
@@ -254,6 +255,11 @@ class CWnd : public CCmdTarget {
   afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnMove(int x, int y);
+  // The menu messages (their map entries are in AfxMenu.h).
+  afx_msg void OnInitMenu(CMenu* menu);
+  afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
+  afx_msg void OnSysCommand(UINT id, LPARAM lParam);
+  afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
 
   static LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

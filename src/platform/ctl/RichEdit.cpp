@@ -196,16 +196,27 @@ void ScrollCaret(HWND hwnd, Rich& r) {
   else if (line >= r.firstLine + VisibleLines(hwnd, r)) SetFirstLine(hwnd, r, line - VisibleLines(hwnd, r) + 1);
 }
 
+// Text that did not fit: EN_MAXTEXT, then EN_ERRSPACE (the control cannot
+// take more text). Sent once the control's state is whole again, since the
+// parent may clear the control while it handles them.
+void NotifyFull(HWND hwnd) {
+  NotifyParent(hwnd, EN_MAXTEXT);
+  if (IsWindow(hwnd)) NotifyParent(hwnd, EN_ERRSPACE);
+}
+
 // Replaces the selection with text in the insertion format; cut to the
-// limit at a character (EN_MAXTEXT), nothing at all when no room is left.
+// limit at a character, nothing at all when no room is left.
 bool Replace(HWND hwnd, Rich& r, const std::string& given, bool notify) {
   std::string text = Normalize(given);
   size_t from = SelMin(r), to = SelMax(r);
   size_t room = r.limit > r.text.size() - (to - from) ? r.limit - (r.text.size() - (to - from)) : 0;
-  if (text.size() > room) {
+  bool cut = text.size() > room;
+  if (cut) {
     text.resize(Utf8Prefix(text, room));
-    NotifyParent(hwnd, EN_MAXTEXT);
-    if (text.empty() && from == to) return false;
+    if (text.empty() && from == to) {
+      NotifyFull(hwnd);
+      return false;
+    }
   }
   int format = InsertionFormat(r, from);
   r.text.replace(from, to - from, text);
@@ -224,6 +235,7 @@ bool Replace(HWND hwnd, Rich& r, const std::string& given, bool notify) {
   }
   RequestResize(hwnd, r);
   SelChanged(hwnd, r);
+  if (cut) NotifyFull(hwnd);
   return true;
 }
 

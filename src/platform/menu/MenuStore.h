@@ -28,5 +28,7 @@ Menu* Find(HMENU menu);
 // that holds it is returned in *owner.
 Item* Locate(HMENU menu, UINT position, UINT flags, HMENU* owner = nullptr, int* index = nullptr);
 UINT MenuIdOf(HMENU menu);
+// Whether the menu is the window's system menu (none is made by asking).
+bool IsSystemMenuOf(HWND hwnd, HMENU menu);
 
 }  // namespace platform::menu

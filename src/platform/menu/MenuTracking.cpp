@@ -193,7 +193,8 @@ SIZE Measure(Tracking& t, Level& level) {
 bool OpenLevel(Tracking& t, HMENU handle, POINT at, UINT align, int parentPosition, bool show) {
   if (!(t.flags & TPM_NONOTIFY))
     SendMessage(t.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(handle),
-                MAKELPARAM(static_cast<WORD>(parentPosition < 0 ? 0 : parentPosition), 0));
+                MAKELPARAM(static_cast<WORD>(parentPosition < 0 ? 0 : parentPosition),
+                           menu::IsSystemMenuOf(t.owner, handle) ? 1 : 0));
   if (!menu::Find(handle)) return false;
   // The handler may have changed the menu: the snapshot shows what is up.
   if (t.levels.empty()) {

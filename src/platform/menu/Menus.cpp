@@ -326,6 +326,15 @@ DWORD GetMenuContextHelpId(HMENU menu) {
   return m ? m->helpId : 0;
 }
 
+namespace platform::menu {
+
+bool IsSystemMenuOf(HWND hwnd, HMENU menu) {
+  auto it = SystemMenus().find(hwnd);
+  return menu && it != SystemMenus().end() && it->second == menu;
+}
+
+}  // namespace platform::menu
+
 HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
   auto& menus = SystemMenus();
   auto it = menus.find(hwnd);

@@ -15,7 +15,10 @@ using platform::ctl::RichEditState;
 // The parent: WM_COMMAND codes and the heights asked for.
 std::vector<int>* g_heights = nullptr;
 std::vector<int>* g_commands = nullptr;
+bool g_clearWhenFull = false;  // the chat panes' rule: a full control is emptied
 LRESULT CALLBACK RichParent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && HIWORD(wParam) == EN_ERRSPACE && g_clearWhenFull)
+    SetWindowText(reinterpret_cast<HWND>(lParam), "");
   if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == EN_REQUESTRESIZE && g_heights) {
     const RECT& rc = reinterpret_cast<REQRESIZE*>(lParam)->rc;
     g_heights->push_back(rc.bottom - rc.top);
@@ -51,6 +54,7 @@ class RichEdits : public ControlFixture {
     ControlFixture::TearDown();
     g_heights = nullptr;
     g_commands = nullptr;
+    g_clearWhenFull = false;
   }
   HWND Make(DWORD style = ES_MULTILINE | WS_VSCROLL, int height = 80) {
     return CreateWindowEx(0, RICHEDIT_CLASS, "", WS_CHILD | WS_VISIBLE | style, 10, 10, 200, height, top_,
@@ -223,6 +227,40 @@ TEST_F(RichEdits, TheLimitCutsAtACharacterAndTellsTheParent) {
   EXPECT_EQ(SendMessage(re, WM_GETTEXT, 3, reinterpret_cast<LPARAM>(small)), 2);
   EXPECT_STREQ(small, "ab");
   EXPECT_EQ(small[3], 'x');
+}
+
+// Text that does not fit gives EN_MAXTEXT and then EN_ERRSPACE, once the
+// control is whole again: a parent that empties the control then starts
+// afresh with the next text.
+TEST_F(RichEdits, TextThatDoesNotFitTellsTheParentItIsOutOfSpace) {
+  HWND re = Make();
+  SendMessage(re, EM_EXLIMITTEXT, 0, 6);
+  struct Case {
+    const char* text;
+    std::vector<int> codes;  // EN_MAXTEXT and EN_ERRSPACE only
+    const char* kept;
+  } cases[] = {
+      {"abc", {}, "abc"},
+      {"def", {}, "abcdef"},                          // exactly full
+      {"g", {EN_MAXTEXT, EN_ERRSPACE}, ""},           // nothing fits: emptied
+      {"hijk\xE2\x82\xAC", {EN_MAXTEXT, EN_ERRSPACE}, ""},  // 7 bytes: hijk kept, then emptied
+      {"klm", {}, "klm"},
+  };
+  g_clearWhenFull = true;
+  for (const Case& c : cases) {
+    commands_.clear();
+    Append(re, c.text);
+    std::vector<int> codes;
+    for (int code : commands_)
+      if (code == EN_MAXTEXT || code == EN_ERRSPACE) codes.push_back(code);
+    EXPECT_EQ(codes, c.codes) << c.text;
+    EXPECT_EQ(RichEditState(re).text, c.kept) << c.text;
+  }
+  // Without the rule the cut text stays, cut at a character.
+  g_clearWhenFull = false;
+  SetWindowText(re, "");
+  Append(re, "abcd\xE2\x82\xAC");
+  EXPECT_EQ(RichEditState(re).text, "abcd");
 }
 
 TEST_F(RichEdits, TheNeededHeightIsReportedAsTheTextGrows) {
