@@ -169,5 +169,6 @@ void RegisterToolTips();
 void RegisterProgress();
 void RegisterTrackbar();
 void RegisterUpDown();
+void RegisterToolbar();
 
 }  // namespace platform::ctl

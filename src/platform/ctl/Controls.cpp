@@ -28,6 +28,7 @@ void RegisterControls() {
     RegisterProgress();
     RegisterTrackbar();
     RegisterUpDown();
+    RegisterToolbar();
     RegisterAnimate();
     RegisterTreeView();
     RegisterRichEdit();
