@@ -519,10 +519,14 @@ void RouteMouse(UINT message, POINT p) {
   bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
   if (down && !capture) {
     HWND top = GetAncestorTopLevel(target);
-    if (top && GetActiveWindow() != top) {
+    bool inactive = GetActiveWindow() != top;
+    // A child is asked on every press, also inside the active window (views
+    // become their frame's active view so).
+    if (top && (inactive || target != top)) {
       LRESULT ma = SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, message));
       // Activated by a click, it comes to the top as well.
-      if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      if (inactive && (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT))
+        SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
       if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return;
     }
   }
