@@ -174,9 +174,12 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
                     int height, HWND parent, HMENU idOrMenu, LPVOID param) {
   if (m_hWnd) return FALSE;
   if (!className) className = AfxRegisterWndClass(0);
+  CREATESTRUCT cs{param, nullptr, idOrMenu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
+                  className, exStyle};
+  if (!PreCreateWindow(cs)) return FALSE;
   platform::SetCreateHook(&CWnd::AttachOnCreate, this);
-  HWND hwnd = ::CreateWindowEx(exStyle, className, windowName, style, x, y, width, height, parent, idOrMenu,
-                               nullptr, param);
+  HWND hwnd = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
+                               cs.cx, cs.cy, cs.hwndParent, cs.hMenu, nullptr, cs.lpCreateParams);
   platform::SetCreateHook(nullptr, nullptr);
   return hwnd ? TRUE : FALSE;
 }
@@ -344,6 +347,7 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
 void CWnd::PostNcDestroy() {}
 
 LRESULT CWnd::Default() {
@@ -357,6 +361,9 @@ void CWnd::OnClose() { Default(); }
 void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnMove(int, int) { Default(); }
+void CWnd::OnSetFocus(CWnd*) { Default(); }
+void CWnd::OnKillFocus(CWnd*) { Default(); }
+int CWnd::OnMouseActivate(CWnd*, UINT, UINT) { return static_cast<int>(Default()); }
 
 // The window is gone: forget the handle; a thread whose main window this
 // was ends its message loop.

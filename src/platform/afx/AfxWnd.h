@@ -19,6 +19,7 @@
 
 class CCmdTarget;
 class CMenu;
+class CFrameWnd;
 
 struct AFX_MSGMAP_ENTRY {
   UINT nMessage;
@@ -161,6 +162,18 @@ class CCmdTarget : public CObject {
 #define ON_WM_RBUTTONDOWN() ZEL_ON_MOUSE(WM_RBUTTONDOWN, OnRButtonDown)
 #define ON_WM_RBUTTONUP() ZEL_ON_MOUSE(WM_RBUTTONUP, OnRButtonUp)
 #define ON_WM_MOUSEMOVE() ZEL_ON_MOUSE(WM_MOUSEMOVE, OnMouseMove)
+// void OnSetFocus(CWnd* old), void OnKillFocus(CWnd* next)
+#define ON_WM_SETFOCUS()                                                                                       \
+  {WM_SETFOCUS, 0, 0, 0,                                                                                       \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(w_))); return 0;)},
+#define ON_WM_KILLFOCUS()                                                                                      \
+  {WM_KILLFOCUS, 0, 0, 0,                                                                                      \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(w_))); return 0;)},
+// int OnMouseActivate(CWnd* topLevel, UINT hitTest, UINT message)
+#define ON_WM_MOUSEACTIVATE()                                                                                   \
+  {WM_MOUSEACTIVATE, 0, 0, 0,                                                                                   \
+   ZEL_MSG_THUNK(return static_cast<ThisClass*>(t_)->OnMouseActivate(CWnd::FromHandle(reinterpret_cast<HWND>(w_)), \
+                                                                     LOWORD(l_), HIWORD(l_));)},
 
 class CWnd : public CCmdTarget {
  public:
@@ -214,6 +227,8 @@ class CWnd : public CCmdTarget {
   BOOL IsIconic() const;
   BOOL IsZoomed() const;
   CWnd* GetParent() const;
+  // The nearest frame window (CFrameWnd) among the parents, or null.
+  CFrameWnd* GetParentFrame() const;
 
   void GetWindowRect(LPRECT rect) const;
   void GetClientRect(LPRECT rect) const;
@@ -231,6 +246,9 @@ class CWnd : public CCmdTarget {
   static const CWnd wndTopMost;
   static const CWnd wndNoTopMost;
 
+  // May change the creation's class, styles, place and size (CreateEx asks
+  // it first); FALSE stops the creation.
+  virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
@@ -255,6 +273,9 @@ class CWnd : public CCmdTarget {
   afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnMove(int x, int y);
+  afx_msg void OnSetFocus(CWnd* old);
+  afx_msg void OnKillFocus(CWnd* next);
+  afx_msg int OnMouseActivate(CWnd* topLevel, UINT hitTest, UINT message);
   // The menu messages (their map entries are in AfxMenu.h).
   afx_msg void OnInitMenu(CMenu* menu);
   afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
