@@ -89,6 +89,7 @@ TOOLINFO CToolTipCtrl::Tool(CWnd* wnd, UINT_PTR id, LPSTR text) const {
 BOOL CToolTipCtrl::AddTool(CWnd* wnd, LPCSTR text, LPCRECT rect, UINT_PTR id) {
   if (!wnd) return FALSE;
   TOOLINFO ti = Tool(wnd, id, const_cast<LPSTR>(text));
+  ti.uFlags |= TTF_SUBCLASS;  // the tool's window relays its own mouse messages
   if (rect) {
     ti.rect = *rect;
   } else {

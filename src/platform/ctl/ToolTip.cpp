@@ -49,6 +49,69 @@ struct ToolTip : ControlBase {
   int maxWidth = -1;
 };
 
+// The windows of TTF_SUBCLASS tools: their own procedure and the tooltips
+// that hear their mouse messages.
+struct Watched {
+  WNDPROC proc = nullptr;
+  std::vector<HWND> toolTips;
+};
+
+std::mutex& WatchLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+std::map<HWND, Watched>& WatchedWindows() {
+  static auto* windows = new std::map<HWND, Watched>;  // outlives every thread's exit
+  return *windows;
+}
+
+bool IsMouseMessage(UINT message);
+
+LRESULT CALLBACK WatchProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Watched watched;
+  {
+    std::lock_guard<std::mutex> lock(WatchLock());
+    auto it = WatchedWindows().find(hwnd);
+    if (it == WatchedWindows().end()) return DefWindowProc(hwnd, message, wParam, lParam);
+    watched = it->second;
+    if (message == WM_NCDESTROY) WatchedWindows().erase(it);
+  }
+  if (IsMouseMessage(message)) {
+    MSG msg{hwnd, message, wParam, lParam, GetMessageTime(), {}};
+    for (HWND tip : watched.toolTips)
+      if (IsWindow(tip)) SendMessage(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+  }
+  if (message == WM_NCDESTROY) SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watched.proc));
+  return CallWindowProc(watched.proc, hwnd, message, wParam, lParam);
+}
+
+void Watch(HWND window, HWND toolTip) {
+  if (!IsWindow(window)) return;
+  std::lock_guard<std::mutex> lock(WatchLock());
+  auto [it, added] = WatchedWindows().try_emplace(window);
+  if (added) {
+    it->second.proc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(window, GWLP_WNDPROC));
+    SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchProc));
+  }
+  auto& tips = it->second.toolTips;
+  if (std::find(tips.begin(), tips.end(), toolTip) == tips.end()) tips.push_back(toolTip);
+}
+
+// The window's procedure goes back when no tooltip watches it and nobody
+// subclassed it after us; otherwise ours stays and passes messages on.
+void Unwatch(HWND window, HWND toolTip) {
+  std::lock_guard<std::mutex> lock(WatchLock());
+  auto it = WatchedWindows().find(window);
+  if (it == WatchedWindows().end()) return;
+  auto& tips = it->second.toolTips;
+  tips.erase(std::remove(tips.begin(), tips.end(), toolTip), tips.end());
+  if (!tips.empty()) return;
+  if (reinterpret_cast<WNDPROC>(GetWindowLongPtr(window, GWLP_WNDPROC)) != &WatchProc) return;
+  SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.proc));
+  WatchedWindows().erase(it);
+}
+
 std::string Truncated(const char* text) {
   if (!text) return {};
   std::string s(text, strnlen(text, kTextMax - 1));
@@ -76,6 +139,23 @@ Tool MakeTool(const TOOLINFO& ti) {
   tool.lParam = ti.lParam;
   SetSource(tool, ti);
   return tool;
+}
+
+// The window whose messages a tool is about.
+HWND ToolWindow(const Tool& tool) {
+  return (tool.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.id) : tool.hwnd;
+}
+
+void WatchTool(HWND toolTip, const Tool& tool) {
+  if (tool.flags & TTF_SUBCLASS) Watch(ToolWindow(tool), toolTip);
+}
+
+void UnwatchTool(HWND toolTip, const ToolTip& t, const Tool& tool) {
+  if (!(tool.flags & TTF_SUBCLASS)) return;
+  HWND window = ToolWindow(tool);
+  for (const Tool& other : t.tools)
+    if (&other != &tool && (other.flags & TTF_SUBCLASS) && ToolWindow(other) == window) return;
+  Unwatch(window, toolTip);
 }
 
 int Find(const ToolTip& t, HWND hwnd, UINT_PTR id) {
@@ -284,6 +364,7 @@ LRESULT ToolMessage(HWND hwnd, ToolTip& t, UINT message, WPARAM wParam, LPARAM l
       if (!ti) return FALSE;
       if (at >= 0) t.tools[static_cast<size_t>(at)] = MakeTool(*ti);
       else t.tools.push_back(MakeTool(*ti));
+      WatchTool(hwnd, MakeTool(*ti));
       return TRUE;
     case TTM_DELTOOL:
       if (at < 0) return 0;
@@ -294,6 +375,7 @@ LRESULT ToolMessage(HWND hwnd, ToolTip& t, UINT message, WPARAM wParam, LPARAM l
       } else if (t.hot > at) {
         --t.hot;
       }
+      UnwatchTool(hwnd, t, t.tools[static_cast<size_t>(at)]);
       t.tools.erase(t.tools.begin() + at);
       return 0;
     case TTM_NEWTOOLRECT:
@@ -367,6 +449,10 @@ LRESULT Handle(HWND hwnd, ToolTip& t, UINT message, WPARAM wParam, LPARAM lParam
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_TIMER: Timer(hwnd, t, wParam); return 0;
     case WM_PAINT: Paint(hwnd, t); return 0;
+    case WM_DESTROY:
+      for (const Tool& tool : t.tools)
+        if (tool.flags & TTF_SUBCLASS) Unwatch(ToolWindow(tool), hwnd);
+      return 0;
     case WM_ERASEBKGND: return 1;
     default: return DefWindowProc(hwnd, message, wParam, lParam);
   }

@@ -197,4 +197,40 @@ TEST_F(ToolTips, TextsAreBoundedToTheRequestBuffer) {
   EXPECT_FALSE(State().shown);
 }
 
+// TTF_SUBCLASS: the tool's window hands its mouse messages to the tooltip
+// itself; nothing is relayed. Deleting the tool gives the window its own
+// procedure back.
+TEST_F(ToolTips, ASubclassingToolNeedsNoRelaying) {
+  platform::SetPreTranslateHook(nullptr);
+  auto own = GetWindowLongPtr(button_, GWLP_WNDPROC);
+  TOOLINFO ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = top_;
+  ti.uId = reinterpret_cast<UINT_PTR>(button_);
+  ti.lpszText = const_cast<LPSTR>("Set your status");
+  ASSERT_TRUE(SendMessage(tip_, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+  EXPECT_NE(GetWindowLongPtr(button_, GWLP_WNDPROC), own);
+  desktop_->Move(Centre(button_));
+  desktop_->Advance(600);
+  EXPECT_TRUE(State().shown);
+  EXPECT_EQ(State().text, "Set your status");
+  recorder_.Take();
+  desktop_->Click(Centre(button_));  // the press reaches the tooltip too
+  EXPECT_FALSE(State().shown);
+  EXPECT_EQ(recorder_.Codes(WM_COMMAND), (std::vector<UINT>{BN_CLICKED}));  // and the button still works
+  SendMessage(tip_, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+  EXPECT_EQ(GetWindowLongPtr(button_, GWLP_WNDPROC), own);
+  // A watched window may go first; the tooltip may go first.
+  ASSERT_TRUE(SendMessage(tip_, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+  DestroyWindow(button_);
+  desktop_->Move(Screen(top_, 5, 5));
+  HWND other = Child("Button", "Other", BS_PUSHBUTTON, RECT{10, 300, 80, 324}, 31);
+  ti.uId = reinterpret_cast<UINT_PTR>(other);
+  ASSERT_TRUE(SendMessage(tip_, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+  DestroyWindow(tip_);
+  desktop_->Click(Centre(other));
+  EXPECT_EQ(GetWindowLongPtr(other, GWLP_WNDPROC), own);
+}
+
 }  // namespace
