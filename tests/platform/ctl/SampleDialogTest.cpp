@@ -13,6 +13,7 @@
 #include "platform/ctl/WinCommonControls.h"
 #include "platform/ctl/WinListView.h"
 #include "platform/ctl/WinRichEdit.h"
+#include "platform/ctl/WinToolbar.h"
 #include "platform/ctl/WinTreeView.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/gdi/WinImages.h"
@@ -28,6 +29,7 @@ enum : UINT {
   kPush = 100, kDefault, kCheck, kRadioOne, kRadioTwo, kSwatch, kGroup,
   kLabel, kEdit, kLine, kIcon, kList, kCombo, kChecks,
   kTabs, kProgress, kTrackbar, kSpinEdit, kSpin, kListView, kTree, kAnimation, kFrame, kFrameLabel, kRich,
+  kToolbar,
 };
 
 constexpr DWORD kVisible = WS_CHILD | WS_VISIBLE;
@@ -59,8 +61,37 @@ const DialogItem kItems[] = {
     {ANIMATE_CLASS, "", 0, kAnimation, kVisible | ACS_CENTER | ACS_TRANSPARENT, 0, 220, 140, 40, 40},
     {"Static", "A frame", 0, kFrameLabel, kVisible | SS_CENTER, 0, 276, 156, 62, 10},
     {RICHEDIT_CLASS, "", 0, kRich, kVisible | WS_BORDER | ES_MULTILINE | ES_READONLY, 0, 214, 188, 74, 40},
-    {"Button", "OK", 0, IDOK, kVisible | WS_TABSTOP | WS_GROUP, 0, 294, 214, 50, 14},
+    {TOOLBARCLASSNAME, "", 0, kToolbar, kVisible | TBSTYLE_FLAT | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
+     0, 7, 232, 150, 16},
+    {"Button", "OK", 0, IDOK, kVisible | WS_TABSTOP | WS_GROUP, 0, 294, 232, 50, 14},
 };
+
+// Three 16 x 15 toolbar pictures: a page, a disk and a letter, on the
+// strip's light grey.
+HBITMAP ToolbarStrip() {
+  HDC screen = GetDC(nullptr);
+  HBITMAP strip = CreateCompatibleBitmap(screen, 48, 15);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP old = SelectObject(mem, strip);
+  auto fill = [&](RECT r, COLORREF c) {
+    HBRUSH brush = CreateSolidBrush(c);
+    FillRect(mem, &r, brush);
+    DeleteObject(brush);
+  };
+  fill(RECT{0, 0, 48, 15}, RGB(192, 192, 192));
+  fill(RECT{3, 1, 13, 14}, RGB(0, 0, 0));
+  fill(RECT{4, 2, 12, 13}, RGB(255, 255, 255));
+  fill(RECT{18, 1, 30, 14}, RGB(0, 0, 128));
+  fill(RECT{20, 1, 28, 6}, RGB(255, 255, 255));
+  fill(RECT{36, 2, 39, 13}, RGB(0, 0, 0));
+  fill(RECT{39, 2, 43, 5}, RGB(0, 0, 0));
+  fill(RECT{39, 6, 43, 9}, RGB(0, 0, 0));
+  fill(RECT{39, 10, 44, 13}, RGB(0, 0, 0));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return strip;
+}
 
 // The owner-drawn button: a colour swatch in a push-button frame.
 INT_PTR CALLBACK SampleProc(HWND, UINT message, WPARAM, LPARAM lParam) {
@@ -144,11 +175,21 @@ void Fill(HWND dialog) {
   plain.dwEffects = CFE_AUTOCOLOR;
   SendMessage(rich, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&plain));
   SendMessage(rich, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("hello there"));
+  HWND toolbar = GetDlgItem(dialog, kToolbar);
+  static HBITMAP strip = ToolbarStrip();
+  TBADDBITMAP add{nullptr, reinterpret_cast<UINT_PTR>(strip)};
+  SendMessage(toolbar, TB_ADDBITMAP, 3, reinterpret_cast<LPARAM>(&add));
+  TBBUTTON buttons[4] = {};
+  buttons[0] = TBBUTTON{0, 1, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, -1};
+  buttons[1] = TBBUTTON{1, 2, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, -1};
+  buttons[2] = TBBUTTON{0, 0, 0, TBSTYLE_SEP, {}, 0, -1};
+  buttons[3] = TBBUTTON{2, 3, TBSTATE_ENABLED | TBSTATE_CHECKED, TBSTYLE_CHECK, {}, 0, -1};
+  SendMessage(toolbar, TB_ADDBUTTONS, 4, reinterpret_cast<LPARAM>(buttons));
 }
 
 TEST(SampleDialog, OneOfEachControlIsDrawnAndWrittenAsAPicture) {
   platform::HeadlessDesktop desktop;
-  platform::res::DialogTemplate t{0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 352, 236,
+  platform::res::DialogTemplate t{0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 352, 254,
                                   "One of each control", "MS Sans Serif", 8, 0, 0, kItems,
                                   sizeof kItems / sizeof kItems[0], "sample"};
   HWND dialog = CreateDialogIndirectParam(nullptr, &t, nullptr, SampleProc, 0);
