@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/BCController.h"
+#include "core/BCFloatingWindows.h"
 #include "core/BCCoreOps.h"
 #include "core/BCOwners.h"
 #include "core/BCPeerSide.h"
@@ -476,7 +477,7 @@ void DeleteContact(BCContact* record, int forGood, int keepAddressBook) {
   g_OwnerDatabase.Remove(record, static_cast<std::int32_t>(record->m_number), 1);
   if (g_CurrentOwner) g_CurrentOwner->DeleteStoredMessages(record->m_number);
   RemoveSavedUnreadEvents(record);
-  g_FloatingWindows.Drop(static_cast<int>(record->m_number), 1);
+  CloseUserFloatingWindow(record->m_number);
   if (kind == KIND_LISTED_ONLINE) OnlineListChanged(3);
   TakeOut(g_TemporaryContacts, record);
   delete record;

@@ -5,6 +5,7 @@
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
+#include "core/BCFloatingWindows.h"
 #include "core/BCIncomingEvents.h"
 #include "core/BCOwners.h"
 #include "core/BCRequestFailures.h"
@@ -289,7 +290,7 @@ void CloseContactWindows(BCContact* user, int apply) {
   for (int i = 0; i < sendWindows.GetCount(); ++i) CloseSendWindow(static_cast<CWnd*>(sendWindows.GetAt(i)));
   g_DynamicWindowKinds.m_count = 0;
   user->m_windows.CloseAllExceptKind(WK_HISTORY);
-  g_FloatingWindows.CloseKind(static_cast<int>(user->m_number));
+  CloseUserFloatingWindow(user->m_number);
   bool log = LogsHistory();
   // Each event is answered before it is taken, so that a request kept in
   // the history is refused to its sender rather than only marked answered.

@@ -418,5 +418,22 @@ TEST_F(NotifyTest, TheStandInFloatingWindowKeepsItsPlaceAndClosesThroughTheTable
   EXPECT_FALSE(HasFloatingWindow(kAnn));
 }
 
+TEST_F(NotifyTest, ClosingAUsersWindowsOrDeletingHimClosesHisFloatingWindow) {
+  BCContact* bob = AddListed(kBob, KIND_LISTED_OFFLINE, "Bob");
+  ShowFloatingWindow(kAnn, 10, 10);
+  ShowFloatingWindow(kBob, 10, 40);
+  auto* annWindow = static_cast<WaitingWindow*>(ann->m_floatingWindow);
+  auto* bobWindow = static_cast<WaitingWindow*>(bob->m_floatingWindow);
+  CloseContactWindows(ann, 0);
+  Pump();
+  EXPECT_EQ(annWindow->Count(WM_CLOSE_DIALOG), 1);
+  EXPECT_EQ(ann->m_floatingWindow, nullptr) << "no pointer to a closed window is kept";
+  EXPECT_FALSE(HasFloatingWindow(kAnn));
+  DeleteContact(bob, 1, 0);
+  Pump();
+  EXPECT_EQ(bobWindow->Count(WM_CLOSE_DIALOG), 1);
+  EXPECT_EQ(g_FloatingWindows.GetCount(), 0);
+}
+
 }  // namespace
 }  // namespace coretest
