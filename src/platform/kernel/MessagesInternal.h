@@ -38,6 +38,11 @@ struct Timer {
   std::uint64_t order;
 };
 
+// A posted message; input messages carry the key state they were made in.
+struct PostedMessage : MSG {
+  std::shared_ptr<const platform::KeyboardState> keys;
+};
+
 struct Queue {
   Queue(DWORD id, std::shared_ptr<platform::Waiter> w) : threadId(id), waiter(std::move(w)) {}
   const DWORD threadId;
@@ -46,7 +51,7 @@ struct Queue {
   const std::shared_ptr<platform::Waiter> waiter;
   std::mutex mutex;
   std::deque<std::shared_ptr<SentMessage>> sent;
-  std::deque<MSG> posted;
+  std::deque<PostedMessage> posted;
   std::vector<Timer> timers;
   std::uint64_t nextTimerOrder = 0;
   bool quit = false;
@@ -78,6 +83,10 @@ struct Window {
   bool destroying = false;
   LONG x = 0, y = 0, cx = 0, cy = 0;
   double z = 0;  // place among siblings: higher is nearer the top
+  // The client area in window coordinates, as WM_NCCALCSIZE last gave it.
+  RECT client{0, 0, 0, 0};
+  // Hidden because its owner was minimised; shown again when it is restored.
+  bool hiddenByOwner = false;
 };
 
 struct Slot {
@@ -131,6 +140,20 @@ LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void FreeSlot(Registry& r, HWND hwnd);
 std::vector<HWND> WindowsWhere(bool (*test)(const Window&, const void*), const void* arg);
 void CopyText(const std::string& text, LPSTR buffer, int size);
+
+// Geometry (WinGeometry.cpp).
+// The client area a window of this style has by default (window
+// coordinates), from the window manager's frame widths.
+RECT DefaultClientLocked(const Window& window);
+// Answers WM_NCCALCSIZE, WM_WINDOWPOSCHANGED and WM_SHOWWINDOW for
+// DefWindowProc.
+LRESULT DefaultPlacement(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// A client rectangle answered in the parent's coordinates, made relative to
+// the window's origin and never of negative size.
+RECT ClientInWindow(const RECT& answered, LONG originX, LONG originY);
+// Where WM_MOVE says the client area is: in the parent's client
+// coordinates, or on the screen for a top-level window.
+POINT ClientOrigin(HWND hwnd);
 
 // Queues (WinQueues.cpp).
 DWORD CurrentThreadId();

@@ -69,6 +69,20 @@ bool Above(const Window& a, const Window& b) {
   return aTop != bTop ? aTop : a.z > b.z;
 }
 
+// Owned windows stay above their owner: raised after it, in their order.
+void RaiseOwnedLocked(Registry& r, const Window& owner, int depth = 0) {
+  if (!platform::WindowManager() || depth > 32) return;
+  std::vector<std::shared_ptr<Window>> owned;
+  for (const Slot& slot : r.slots)
+    if (slot.window && !slot.window->destroying && slot.window->parent == owner.hwnd && !(slot.window->style & WS_CHILD))
+      owned.push_back(slot.window);
+  std::sort(owned.begin(), owned.end(), [](const auto& a, const auto& b) { return a->z < b->z; });
+  for (const auto& w : owned) {
+    w->z = ++r.topZ;
+    RaiseOwnedLocked(r, *w, depth + 1);
+  }
+}
+
 // Moves the window in z-order as SetWindowPos's insert-after says.
 void PlaceLocked(Registry& r, Window& window, HWND after) {
   if (after == HWND_TOPMOST) {
@@ -79,6 +93,7 @@ void PlaceLocked(Registry& r, Window& window, HWND after) {
     window.z = ++r.topZ;
   } else if (after == HWND_TOP) {
     window.z = ++r.topZ;
+    RaiseOwnedLocked(r, window);
   } else if (after == HWND_BOTTOM) {
     window.exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
     window.z = --r.bottomZ;
@@ -113,21 +128,6 @@ RECT WindowRectNow(HWND hwnd) {
 
 }  // namespace
 
-BOOL ShowWindow(HWND hwnd, int command) {
-  auto window = LookupOrFail(hwnd);
-  if (!window) return FALSE;
-  bool was, show;
-  {
-    std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
-    was = (window->style & WS_VISIBLE) != 0;
-    window->style = StyleAfterShow(window->style, command);
-    show = (window->style & WS_VISIBLE) != 0;
-  }
-  if (was != show) SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-  if (was != show) NotifyChanged(hwnd, WindowRectNow(hwnd), was);
-  return was ? TRUE : FALSE;
-}
-
 BOOL IsIconic(HWND hwnd) { return HasStyle(hwnd, WS_MINIMIZE) ? TRUE : FALSE; }
 BOOL IsZoomed(HWND hwnd) { return HasStyle(hwnd, WS_MAXIMIZE) ? TRUE : FALSE; }
 
@@ -148,9 +148,8 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
     top += w->y;
     if (screenPlaced && !(w->style & WS_CHILD)) break;
     if (auto parent = LookupLocked(r, w->parent); parent && (w->style & WS_CHILD)) {
-      RECT in = InsetsLocked(*parent);
-      left += in.left;
-      top += in.top;
+      left += parent->client.left;
+      top += parent->client.top;
     }
   }
   *rect = RECT{left, top, left + window->cx, top + window->cy};
@@ -165,56 +164,283 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
     SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  RECT in = InsetsLocked(*window);
-  *rect = RECT{0, 0, std::max<LONG>(0, window->cx - in.left - in.right), std::max<LONG>(0, window->cy - in.top - in.bottom)};
+  *rect = RECT{0, 0, window->client.right - window->client.left, window->client.bottom - window->client.top};
   return TRUE;
+}
+
+namespace {
+
+// Whether a show command activates a top-level window.
+bool Activates(int command) {
+  switch (command) {
+    case SW_SHOWNORMAL:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMAXIMIZED:
+    case SW_SHOW:
+    case SW_RESTORE:
+    case SW_SHOWDEFAULT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A window placed on the screen by itself rather than in a parent's client
+// area; the registry's mutex must be held.
+bool IsTopLevelLocked(Registry& r, const Window& w) {
+  if (!LookupLocked(r, w.parent)) return true;
+  return platform::WindowManager() != nullptr && !(w.style & WS_CHILD);
+}
+
+// A window the activation can pass to when the active one goes away.
+bool CanTakeActivation(HWND hwnd, HWND leaving) {
+  if (!hwnd || hwnd == leaving || !IsWindowVisible(hwnd) || IsIconic(hwnd)) return false;
+  auto window = Lookup(hwnd);
+  return window && window->queue.get() == &CurrentQueue() && !(window->style & WS_DISABLED);
+}
+
+// The active window was hidden or minimised: its owner takes the
+// activation, else the top-most other window of the thread; with none, a
+// hidden window leaves no window active, a minimised one stays active.
+void ActivateAnother(HWND leaving, bool keepIfNone) {
+  if (GetActiveWindow() != leaving) return;
+  HWND next = nullptr;
+  auto window = Lookup(leaving);
+  HWND owner = window && !(window->style & WS_CHILD) ? window->parent : nullptr;
+  if (CanTakeActivation(owner, leaving)) next = owner;
+  for (HWND w : next ? std::vector<HWND>{} : platform::ChildrenInZOrder(nullptr))
+    if (CanTakeActivation(w, leaving)) {
+      next = w;
+      break;
+    }
+  if (next || !keepIfNone) SetActiveWindow(next);
+}
+
+// The Win32 order of a change of place: WM_WINDOWPOSCHANGING (whose
+// handler may change the WINDOWPOS), WM_NCCALCSIZE when the size or the
+// frame changes (the window answers its new client area), the change
+// itself, the activation, then WM_WINDOWPOSCHANGED, whose default sends
+// WM_MOVE and WM_SIZE. A change of visibility is made by the caller
+// beforehand; stateChanged says that the window was minimised, maximised or
+// restored, which the client's size message reports.
+BOOL Reposition(const std::shared_ptr<Window>& window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags,
+                bool wasVisible, bool stateChanged) {
+  HWND hwnd = window->hwnd;
+  RECT before = WindowRectNow(hwnd);
+  WINDOWPOS pos{hwnd, insertAfter, x, y, cx, cy, flags};
+  if (!(flags & SWP_NOSENDCHANGING)) SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+  if (!IsWindow(hwnd)) return FALSE;
+  flags = pos.flags;
+  RECT old, oldClient;
+  {
+    std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+    old = RECT{window->x, window->y, window->x + window->cx, window->y + window->cy};
+    oldClient = window->client;
+  }
+  RECT now = old;
+  if (!(flags & SWP_NOMOVE)) now = RECT{pos.x, pos.y, pos.x + (old.right - old.left), pos.y + (old.bottom - old.top)};
+  if (!(flags & SWP_NOSIZE)) {
+    now.right = now.left + std::max(0, pos.cx);
+    now.bottom = now.top + std::max(0, pos.cy);
+  }
+  bool moved = now.left != old.left || now.top != old.top;
+  bool sized = now.right - now.left != old.right - old.left || now.bottom - now.top != old.bottom - old.top;
+  RECT client = oldClient;
+  if (sized || (flags & SWP_FRAMECHANGED)) {
+    NCCALCSIZE_PARAMS params{};
+    params.rgrc[0] = now;
+    params.rgrc[1] = old;
+    params.rgrc[2] = RECT{old.left + oldClient.left, old.top + oldClient.top, old.left + oldClient.right,
+                          old.top + oldClient.bottom};
+    params.lppos = &pos;
+    SendMessage(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
+    if (!IsWindow(hwnd)) return FALSE;
+    client = ClientInWindow(params.rgrc[0], now.left, now.top);
+  }
+  bool clientMoved = moved || client.left != oldClient.left || client.top != oldClient.top;
+  bool clientSized = client.right - client.left != oldClient.right - oldClient.left ||
+                     client.bottom - client.top != oldClient.bottom - oldClient.top;
+  bool topLevel;
+  {
+    Registry& r = WindowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    window->x = now.left;
+    window->y = now.top;
+    window->cx = now.right - now.left;
+    window->cy = now.bottom - now.top;
+    window->client = client;
+    if (!(flags & SWP_NOZORDER)) PlaceLocked(r, *window, pos.hwndInsertAfter);
+    topLevel = IsTopLevelLocked(r, *window);
+  }
+  pos = WINDOWPOS{hwnd, pos.hwndInsertAfter, static_cast<int>(now.left), static_cast<int>(now.top),
+                  static_cast<int>(now.right - now.left), static_cast<int>(now.bottom - now.top), flags};
+  if (!moved) pos.flags |= SWP_NOMOVE;
+  if (!sized) pos.flags |= SWP_NOSIZE;
+  if (!clientMoved) pos.flags |= SWP_NOCLIENTMOVE;
+  if (!clientSized && !stateChanged) pos.flags |= SWP_NOCLIENTSIZE;
+  bool changed = moved || sized || clientMoved || clientSized || stateChanged || !(flags & SWP_NOZORDER) ||
+                 (flags & (SWP_FRAMECHANGED | SWP_SHOWWINDOW | SWP_HIDEWINDOW));
+  if (changed) NotifyChanged(hwnd, before, wasVisible);
+  if (!(flags & (SWP_NOACTIVATE | SWP_HIDEWINDOW)) && topLevel && window->queue->threadId == CurrentThreadId() &&
+      IsWindow(hwnd))
+    SetActiveWindow(hwnd);
+  if ((flags & SWP_HIDEWINDOW) && wasVisible) ActivateAnother(hwnd, false);
+  if (changed && IsWindow(hwnd)) SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+  return TRUE;
+}
+
+// Sets or clears WS_VISIBLE; whether it changed.
+bool SetVisibleBit(Window& window, bool show) {
+  std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+  bool was = (window.style & WS_VISIBLE) != 0;
+  if (show) window.style |= WS_VISIBLE;
+  else window.style &= ~static_cast<DWORD>(WS_VISIBLE);
+  return was != show;
+}
+
+// Shows or hides a window without WM_SHOWWINDOW and without activating it.
+void ShowQuietly(const std::shared_ptr<Window>& window, bool show) {
+  bool wasVisible = IsWindowVisible(window->hwnd) != FALSE;
+  if (!SetVisibleBit(*window, show)) return;
+  Reposition(window, nullptr, 0, 0, 0, 0,
+             SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW),
+             wasVisible, false);
+}
+
+// Tells the windows that hwnd owns that it was minimised (they hide) or
+// restored (those hidden so show again).
+void TellOwned(HWND owner, bool opening) {
+  struct Ask {
+    HWND owner;
+    bool opening;
+  } ask{owner, opening};
+  auto owned = WindowsWhere(
+      [](const Window& w, const void* arg) {
+        const Ask& a = *static_cast<const Ask*>(arg);
+        if (w.parent != a.owner || (w.style & WS_CHILD) || w.destroying) return false;
+        return a.opening ? w.hiddenByOwner : (w.style & WS_VISIBLE) != 0;
+      },
+      &ask);
+  for (HWND w : owned) SendMessage(w, WM_SHOWWINDOW, opening ? TRUE : FALSE, opening ? SW_PARENTOPENING : SW_PARENTCLOSING);
+}
+
+}  // namespace
+
+RECT platform::messages::DefaultClientLocked(const Window& window) {
+  RECT in = InsetsLocked(window);
+  return ClientInWindow(RECT{in.left, in.top, window.cx - in.right, window.cy - in.bottom}, 0, 0);
+}
+
+RECT platform::messages::ClientInWindow(const RECT& answered, LONG originX, LONG originY) {
+  RECT c{answered.left - originX, answered.top - originY, answered.right - originX, answered.bottom - originY};
+  if (c.right < c.left) c.right = c.left;
+  if (c.bottom < c.top) c.bottom = c.top;
+  return c;
+}
+
+POINT platform::messages::ClientOrigin(HWND hwnd) {
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto window = LookupLocked(r, hwnd);
+  if (!window) return POINT{0, 0};
+  return POINT{window->x + window->client.left, window->y + window->client.top};
+}
+
+LRESULT platform::messages::DefaultPlacement(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCCALCSIZE: {
+      RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+      if (!r) return 0;
+      RECT in{0, 0, 0, 0};
+      {
+        Registry& reg = WindowRegistry();
+        std::lock_guard<std::mutex> lock(reg.mutex);
+        if (auto window = LookupLocked(reg, hwnd)) in = InsetsLocked(*window);
+      }
+      *r = RECT{r->left + in.left, r->top + in.top, std::max(r->left + in.left, r->right - in.right),
+                std::max(r->top + in.top, r->bottom - in.bottom)};
+      return 0;
+    }
+    case WM_WINDOWPOSCHANGED: {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+      if (!pos) return 0;
+      if (!(pos->flags & SWP_NOCLIENTMOVE)) {
+        POINT origin = ClientOrigin(hwnd);
+        SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+      }
+      if (!(pos->flags & SWP_NOCLIENTSIZE)) {
+        RECT client{0, 0, 0, 0};
+        GetClientRect(hwnd, &client);
+        WPARAM kind = IsIconic(hwnd) ? SIZE_MINIMIZED : IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        SendMessage(hwnd, WM_SIZE, kind, MAKELPARAM(client.right, client.bottom));
+      }
+      return 0;
+    }
+    case WM_SHOWWINDOW: {
+      // An owned window goes and comes back with its owner's minimising.
+      if (lParam != SW_PARENTCLOSING && lParam != SW_PARENTOPENING) return 0;
+      auto window = Lookup(hwnd);
+      if (!window) return 0;
+      bool opening = lParam == SW_PARENTOPENING && wParam;
+      {
+        std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+        bool visible = (window->style & WS_VISIBLE) != 0;
+        if (opening ? (visible || !window->hiddenByOwner) : (!visible || wParam)) return 0;
+        window->hiddenByOwner = !opening;
+      }
+      ShowQuietly(window, opening);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+BOOL ShowWindow(HWND hwnd, int command) {
+  auto window = LookupOrFail(hwnd);
+  if (!window) return FALSE;
+  bool wasVisible = IsWindowVisible(hwnd) != FALSE;
+  DWORD before, after;
+  bool topLevel;
+  {
+    Registry& r = WindowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    before = window->style;
+    after = StyleAfterShow(before, command);
+    topLevel = IsTopLevelLocked(r, *window);
+    window->style = after;
+    window->hiddenByOwner = false;
+  }
+  const DWORD kStates = WS_MINIMIZE | WS_MAXIMIZE;
+  bool was = (before & WS_VISIBLE) != 0, show = (after & WS_VISIBLE) != 0;
+  bool stateChanged = ((before ^ after) & kStates) != 0;
+  bool activate = show && topLevel && Activates(command) && !(command == SW_SHOW && was) &&
+                  window->queue->threadId == CurrentThreadId();
+  if (!was && !show) return FALSE;
+  if (was == show && !stateChanged && !activate) return was ? TRUE : FALSE;
+  if (was != show) SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+  if (!IsWindow(hwnd)) return was ? TRUE : FALSE;
+  UINT flags = SWP_NOMOVE | SWP_NOSIZE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+  if (!activate) flags |= SWP_NOACTIVATE | SWP_NOZORDER;
+  Reposition(window, HWND_TOP, 0, 0, 0, 0, flags, wasVisible, stateChanged);
+  bool minimised = (after & WS_MINIMIZE) && !(before & WS_MINIMIZE);
+  bool restored = (before & WS_MINIMIZE) && !(after & WS_MINIMIZE);
+  if (topLevel && minimised) TellOwned(hwnd, false);
+  if (topLevel && restored && show) TellOwned(hwnd, true);
+  if (minimised && !activate && IsWindow(hwnd)) ActivateAnother(hwnd, true);
+  return was ? TRUE : FALSE;
 }
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   auto window = LookupOrFail(hwnd);
   if (!window) return FALSE;
-  RECT before = WindowRectNow(hwnd);
   bool wasVisible = IsWindowVisible(hwnd) != FALSE;
-  bool restacked = !(flags & SWP_NOZORDER);
-  bool moved = false, sized = false, topLevel;
-  LONG newX, newY, newCx, newCy;
-  DWORD style;
-  {
-    Registry& r = WindowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    topLevel = !LookupLocked(r, window->parent);
-    if (!(flags & SWP_NOMOVE) && (window->x != x || window->y != y)) {
-      window->x = x;
-      window->y = y;
-      moved = true;
-    }
-    if (!(flags & SWP_NOSIZE) && (window->cx != std::max(0, cx) || window->cy != std::max(0, cy))) {
-      window->cx = std::max(0, cx);
-      window->cy = std::max(0, cy);
-      sized = true;
-    }
-    if (!(flags & SWP_NOZORDER)) PlaceLocked(r, *window, insertAfter);
-    newX = window->x;
-    newY = window->y;
-    newCx = window->cx;
-    newCy = window->cy;
-    style = window->style;
+  if (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) {
+    bool show = (flags & SWP_SHOWWINDOW) != 0;
+    if (SetVisibleBit(*window, show)) SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    if (!IsWindow(hwnd)) return FALSE;
   }
-  if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOWNA);
-  if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
-  if (moved) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(newX, newY));
-  if (sized) {
-    RECT client{0, 0, newCx, newCy};
-    GetClientRect(hwnd, &client);
-    SendMessage(hwnd, WM_SIZE, (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                MAKELPARAM(client.right, client.bottom));
-  }
-  if (moved || sized || restacked || (flags & (SWP_FRAMECHANGED | SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
-    NotifyChanged(hwnd, before, wasVisible);
-  if (!(flags & (SWP_NOACTIVATE | SWP_HIDEWINDOW)) && topLevel && window->queue->threadId == CurrentThreadId() &&
-      IsWindow(hwnd))
-    SetActiveWindow(hwnd);
-  return TRUE;
+  return Reposition(window, insertAfter, x, y, cx, cy, flags, wasVisible, false);
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
@@ -243,6 +469,13 @@ std::vector<HWND> ChildrenInZOrder(HWND parent) {
   std::vector<HWND> out;
   for (const auto& w : found) out.push_back(w->hwnd);
   return out;
+}
+
+RECT ClientAreaInWindow(HWND hwnd) {
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto window = LookupLocked(r, hwnd);
+  return window ? window->client : RECT{0, 0, 0, 0};
 }
 
 }  // namespace platform
@@ -313,6 +546,7 @@ BOOL BringWindowToTop(HWND hwnd) {
       return FALSE;
     }
     window->z = ++r.topZ;
+    RaiseOwnedLocked(r, *window);
     activate = !LookupLocked(r, window->parent) && window->queue->threadId == t_state.id && t_state.id != 0;
   }
   if (activate) SetActiveWindow(hwnd);
@@ -324,7 +558,8 @@ BOOL IsWindowVisible(HWND hwnd) {
   std::lock_guard<std::mutex> lock(r.mutex);
   auto window = LookupLocked(r, hwnd);
   if (!window) return FALSE;
-  for (; window; window = LookupLocked(r, window->parent))
+  // Up through the parents only: an owned window shows by its own state.
+  for (; window; window = (window->style & WS_CHILD) ? LookupLocked(r, window->parent) : nullptr)
     if (!(window->style & WS_VISIBLE)) return FALSE;
   return TRUE;
 }

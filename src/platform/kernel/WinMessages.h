@@ -22,6 +22,7 @@
 // to them returns 0.
 #include "platform/kernel/WinTypes.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -125,6 +126,36 @@ typedef CREATESTRUCT* LPCREATESTRUCT;
 #define SWP_NOCOPYBITS 0x0100u
 #define SWP_NOOWNERZORDER 0x0200u
 #define SWP_NOSENDCHANGING 0x0400u
+// Set in WM_WINDOWPOSCHANGED's flags when the client area kept its place or
+// its size (then DefWindowProc sends no WM_MOVE, or no WM_SIZE).
+#define SWP_NOCLIENTSIZE 0x0800u
+#define SWP_NOCLIENTMOVE 0x1000u
+
+// WM_SHOWWINDOW's lParam: 0 for ShowWindow itself, else why an owned window
+// is hidden or shown with its owner.
+#define SW_PARENTCLOSING 1
+#define SW_PARENTOPENING 3
+
+#define WM_WINDOWPOSCHANGING 0x0046
+#define WM_WINDOWPOSCHANGED 0x0047
+#define WM_NCCALCSIZE 0x0083
+
+struct WINDOWPOS {
+  HWND hwnd;
+  HWND hwndInsertAfter;
+  int x, y, cx, cy;
+  UINT flags;
+};
+typedef WINDOWPOS* LPWINDOWPOS;
+
+// WM_NCCALCSIZE with wParam TRUE: rgrc[0] is the new window rectangle (in
+// the parent's client coordinates) and becomes the new client rectangle;
+// rgrc[1] and rgrc[2] are the old window and client rectangles.
+struct NCCALCSIZE_PARAMS {
+  RECT rgrc[3];
+  WINDOWPOS* lppos;
+};
+typedef NCCALCSIZE_PARAMS* LPNCCALCSIZE_PARAMS;
 
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
@@ -173,7 +204,17 @@ int GetWindowText(HWND hwnd, LPSTR buffer, int size);
 int GetWindowTextLength(HWND hwnd);
 // The minimise and maximise commands set WS_MINIMIZE or WS_MAXIMIZE, the
 // normal and restore commands clear both; SW_SHOW and SW_SHOWNA keep them.
+// SW_SHOW (on a hidden window), SW_SHOWNORMAL, SW_RESTORE, SW_SHOWMAXIMIZED,
+// SW_SHOWMINIMIZED and SW_SHOWDEFAULT activate a top-level window of the
+// calling thread and bring it to the top; the others do not. Hiding the
+// active window, or minimising it, passes the activation to its owner or
+// the top-most other window of the thread. Minimising a window hides the
+// windows it owns (WM_SHOWWINDOW FALSE, SW_PARENTCLOSING, answered by
+// DefWindowProc) and restoring it shows them again (TRUE, SW_PARENTOPENING).
+// A window made with WS_VISIBLE is shown with SW_SHOW after WM_CREATE.
 BOOL ShowWindow(HWND hwnd, int command);
+// Visible when it and its parents have WS_VISIBLE; an owned window (no
+// WS_CHILD) answers its own state, whatever its owner's.
 BOOL IsWindowVisible(HWND hwnd);
 BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
@@ -181,10 +222,16 @@ BOOL IsZoomed(HWND hwnd);
 // Geometry of hidden windows: there is no screen and no frame, so a window's
 // client area is its whole rectangle, and a child's position is relative to
 // its parent's top-left corner. CW_USEDEFAULT and negative sizes give 0.
-// SetWindowPos sends WM_MOVE when the position changed and WM_SIZE when the
-// size did; without SWP_NOACTIVATE (or SWP_HIDEWINDOW) it activates a
-// top-level window of the calling thread; child windows are never activated. Z-order is kept among siblings (GetTopWindow) with topmost windows
-// above the others.
+// SetWindowPos sends WM_WINDOWPOSCHANGING (the handler may change the
+// WINDOWPOS), WM_NCCALCSIZE when the size changed or with SWP_FRAMECHANGED
+// (the answer is the client area; DefWindowProc takes off the frame), then
+// WM_WINDOWPOSCHANGED, whose default sends WM_MOVE (the client area's
+// origin) when it moved and WM_SIZE when its size or show state changed. At
+// creation WM_NCCALCSIZE follows WM_NCCREATE, and WM_SIZE and WM_MOVE follow
+// WM_CREATE. Without SWP_NOACTIVATE (or SWP_HIDEWINDOW) it activates a
+// top-level window of the calling thread, before WM_WINDOWPOSCHANGED; child
+// windows are never activated. Z-order is kept among siblings (GetTopWindow)
+// with topmost windows above the others, owned windows above their owner.
 BOOL GetWindowRect(HWND hwnd, LPRECT rect);
 BOOL GetClientRect(HWND hwnd, LPRECT rect);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
@@ -340,7 +387,20 @@ void SetWindowManagerHooks(const WindowManagerHooks* hooks);
 const WindowManagerHooks* WindowManager();
 // Wakes the thread's wait for messages (a paint became due).
 void WakeThreadQueue(DWORD threadId);
+// Key states as GetKeyboardState gives them: bit 0x80 down, bit 1 toggled.
+using KeyboardState = std::array<BYTE, 256>;
+// Posts an input message (keys, mouse buttons) made with the given key
+// state. When the window's thread takes it from its queue, that state
+// becomes the thread's input state, which GetKeyState answers: the state
+// as of the message being handled, not as of now.
+BOOL PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const KeyboardState& keys);
+// The calling thread's input state (all up before its first input message).
+KeyboardState ThreadKeyboardState();
+
 // The windows with this parent (null: the top-level windows), top first.
 std::vector<HWND> ChildrenInZOrder(HWND parent);
+// A window's client area in window coordinates (its top-left is 0, 0), as
+// the window answered WM_NCCALCSIZE; empty for no window.
+RECT ClientAreaInWindow(HWND hwnd);
 
 }  // namespace platform

@@ -29,6 +29,10 @@ thread_local ThreadState t_state;
 thread_local int t_servingSent = 0;
 thread_local DWORD t_messageTime = 0;
 
+namespace {
+thread_local platform::KeyboardState t_keys{};
+}  // namespace
+
 DWORD CurrentThreadId() {
   if (t_state.id == 0) t_state.id = g_nextThreadId.fetch_add(1);
   return t_state.id;
@@ -110,8 +114,11 @@ Take TakeNext(Queue& queue, MSG* out, HWND filter, UINT filterMin, UINT filterMa
                            [&](const MSG& m) { return Matches(m, filter, filterMin, filterMax); });
     if (it != queue.posted.end()) {
       MSG msg = *it;
+      auto keys = it->keys;
       if (remove || (msg.hwnd && !IsWindow(msg.hwnd))) queue.posted.erase(it);
       if (msg.hwnd && !IsWindow(msg.hwnd)) continue;
+      // The thread's input state moves on as it takes each input message.
+      if (remove && keys) t_keys = *keys;
       *out = msg;
       return msg.message == WM_QUIT ? Take::Quit : Take::Message;
     }
@@ -194,14 +201,16 @@ BOOL Retrieve(LPMSG msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
   }
 }
 
-BOOL PostTo(Queue& queue, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+BOOL PostTo(Queue& queue, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+            std::shared_ptr<const platform::KeyboardState> keys = nullptr) {
   {
     std::lock_guard<std::mutex> lock(queue.mutex);
     if (queue.dead) {
       SetLastError(hwnd ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_THREAD_ID);
       return FALSE;
     }
-    queue.posted.push_back(MSG{hwnd, message, wParam, lParam, GetTickCount(), {0, 0}});
+    PostedMessage posted{MSG{hwnd, message, wParam, lParam, GetTickCount(), {0, 0}}, std::move(keys)};
+    queue.posted.push_back(std::move(posted));
   }
   queue.waiter->Signal();
   return TRUE;
@@ -248,6 +257,14 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!window) return FALSE;
   return PostTo(*window->queue, hwnd, message, wParam, lParam);
 }
+
+BOOL platform::PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const KeyboardState& keys) {
+  auto window = LookupOrFail(hwnd);
+  if (!window) return FALSE;
+  return PostTo(*window->queue, hwnd, message, wParam, lParam, std::make_shared<const KeyboardState>(keys));
+}
+
+platform::KeyboardState platform::ThreadKeyboardState() { return t_keys; }
 
 BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
   auto queue = QueueOfThread(threadId);

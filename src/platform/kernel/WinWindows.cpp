@@ -192,6 +192,26 @@ int GetClassName(HWND hwnd, LPSTR buffer, int size) {
   return static_cast<int>(std::strlen(buffer));
 }
 
+namespace {
+
+// At creation the window works out its client area from its rectangle
+// (WM_NCCALCSIZE with wParam FALSE).
+void CalculateClient(HWND hwnd) {
+  auto window = Lookup(hwnd);
+  if (!window) return;
+  RECT r;
+  {
+    std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+    r = RECT{window->x, window->y, window->x + window->cx, window->y + window->cy};
+  }
+  RECT origin = r;
+  CallProc(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
+  std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+  window->client = ClientInWindow(r, origin.left, origin.top);
+}
+
+}  // namespace
+
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
                     HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   if (parent == HWND_MESSAGE) parent = nullptr;
@@ -228,7 +248,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     window->className = cls->second.name;
     window->proc = cls->second.wc.lpfnWndProc;
     window->title = title ? title : "";
-    window->style = style;
+    // A window made visible is shown after WM_CREATE, as ShowWindow does.
+    window->style = style & ~static_cast<DWORD>(WS_VISIBLE);
     window->exStyle = exStyle;
     window->parent = parent;
     window->menu = menu;
@@ -239,6 +260,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     window->cx = width == CW_USEDEFAULT ? 0 : std::max(0, width);
     window->cy = height == CW_USEDEFAULT ? 0 : std::max(0, height);
     window->z = ++r.topZ;
+    window->client = DefaultClientLocked(*window);
     slot.window = window;
   }
   HWND hwnd = window->hwnd;
@@ -253,10 +275,18 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     DestroyWindow(hwnd);
     return nullptr;
   }
+  CalculateClient(hwnd);
   if (CallProc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(hwnd);
     return nullptr;
   }
+  if (!IsWindow(hwnd)) return nullptr;
+  RECT client{0, 0, 0, 0};
+  GetClientRect(hwnd, &client);
+  SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+  POINT origin = ClientOrigin(hwnd);
+  SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+  if ((style & WS_VISIBLE) && IsWindow(hwnd)) ShowWindow(hwnd, SW_SHOW);
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
@@ -287,6 +317,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       CopyText(window->title, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
       return static_cast<LRESULT>(std::strlen(reinterpret_cast<LPSTR>(lParam)));
     }
+    case WM_NCCALCSIZE:
+    case WM_WINDOWPOSCHANGED:
+    case WM_SHOWWINDOW:
+      return DefaultPlacement(hwnd, message, wParam, lParam);
     case WM_GETTEXTLENGTH: {
       auto window = Lookup(hwnd);
       if (!window) return 0;

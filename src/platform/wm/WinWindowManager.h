@@ -37,9 +37,6 @@
 #define WS_EX_NOPARENTNOTIFY 0x00000004L
 
 // Messages of the window manager.
-#define WM_WINDOWPOSCHANGING 0x0046
-#define WM_WINDOWPOSCHANGED 0x0047
-#define WM_NCCALCSIZE 0x0083
 #define WM_NCHITTEST 0x0084
 #define WM_NCPAINT 0x0085
 #define WM_NCACTIVATE 0x0086
@@ -145,14 +142,6 @@ struct MINMAXINFO {
   POINT ptMaxTrackSize;
 };
 typedef MINMAXINFO* LPMINMAXINFO;
-
-struct WINDOWPOS {
-  HWND hwnd;
-  HWND hwndInsertAfter;
-  int x, y, cx, cy;
-  UINT flags;
-};
-typedef WINDOWPOS* LPWINDOWPOS;
 
 // System metrics.
 #define SM_CXSCREEN 0

@@ -55,10 +55,8 @@ RECT WindowRectOf(HWND hwnd) {
 
 RECT ClientScreenRect(HWND hwnd) {
   RECT w = WindowRectOf(hwnd);
-  RECT in = Insets(StyleOf(hwnd), ExStyleOf(hwnd), IsChildStyle(hwnd));
-  RECT c{w.left + in.left, w.top + in.top, w.right - in.right, w.bottom - in.bottom};
-  if (c.right < c.left) c.right = c.left;
-  if (c.bottom < c.top) c.bottom = c.top;
+  RECT c = platform::ClientAreaInWindow(hwnd);
+  OffsetRect(&c, w.left, w.top);
   return c;
 }
 
@@ -439,12 +437,6 @@ void Changed(HWND hwnd, const RECT& oldRect, bool wasVisible) {
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.focus == hwnd || (s.focus && IsChild(hwnd, s.focus))) s.focus = nullptr;
   }
-  WINDOWPOS pos{hwnd, nullptr, 0, 0, now.right - now.left, now.bottom - now.top, 0};
-  POINT origin{now.left, now.top};
-  if (HWND parent = (StyleOf(hwnd) & WS_CHILD) ? GetParent(hwnd) : nullptr) ScreenToClient(parent, &origin);
-  pos.x = origin.x;
-  pos.y = origin.y;
-  SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
   platform::NotifyDisplay();
 }
 
@@ -481,14 +473,22 @@ HWND Deepest(HWND parent, POINT p) {
 }
 
 
-WPARAM KeyFlags() {
+// The async key state, copied under the lock.
+platform::KeyboardState KeysNow() {
   State& s = Wm();
+  platform::KeyboardState keys;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  std::copy(std::begin(s.keys), std::end(s.keys), keys.begin());
+  return keys;
+}
+
+WPARAM KeyFlags(const platform::KeyboardState& keys) {
   WPARAM f = 0;
-  if (s.keys[VK_LBUTTON] & 0x80) f |= MK_LBUTTON;
-  if (s.keys[VK_RBUTTON] & 0x80) f |= MK_RBUTTON;
-  if (s.keys[0x04] & 0x80) f |= MK_MBUTTON;
-  if (s.keys[VK_SHIFT] & 0x80) f |= MK_SHIFT;
-  if (s.keys[VK_CONTROL] & 0x80) f |= MK_CONTROL;
+  if (keys[VK_LBUTTON] & 0x80) f |= MK_LBUTTON;
+  if (keys[VK_RBUTTON] & 0x80) f |= MK_RBUTTON;
+  if (keys[0x04] & 0x80) f |= MK_MBUTTON;
+  if (keys[VK_SHIFT] & 0x80) f |= MK_SHIFT;
+  if (keys[VK_CONTROL] & 0x80) f |= MK_CONTROL;
   return f;
 }
 
@@ -546,12 +546,14 @@ void RouteMouse(UINT message, POINT p) {
     }
     if (dbl && (!client || (ClassOf(target).style & CS_DBLCLKS))) message += 2;  // ..DOWN -> ..DBLCLK
   }
+  platform::KeyboardState keys = KeysNow();
   if (client) {
     POINT c = p;
     ScreenToClient(target, &c);
-    PostMessage(target, message, KeyFlags(), MAKELPARAM(c.x, c.y));
+    platform::PostInputMessage(target, message, KeyFlags(keys), MAKELPARAM(c.x, c.y), keys);
   } else {
-    PostMessage(target, message - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), MAKELPARAM(p.x, p.y));
+    platform::PostInputMessage(target, message - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(hit),
+                               MAKELPARAM(p.x, p.y), keys);
   }
 }
 
@@ -639,19 +641,21 @@ void InjectKey(UINT vk, bool down) {
   State& s = Wm();
   HWND target;
   bool alt;
+  platform::KeyboardState keys;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     BYTE& k = s.keys[vk & 0xFF];
     k = down ? static_cast<BYTE>(0x80 | ((k & 1) ^ 1)) : static_cast<BYTE>(k & 1);
     target = s.focus;
     alt = (s.keys[VK_MENU] & 0x80) != 0;
+    std::copy(std::begin(s.keys), std::end(s.keys), keys.begin());
   }
   if (!target) target = GetActiveWindow();
   if (!target) return;
   bool sys = alt || vk == VK_MENU || vk == 0x79;
   UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   LPARAM lp = 1 | (down ? 0 : static_cast<LPARAM>(0xC0000000u));
-  PostMessage(target, message, vk, lp);
+  platform::PostInputMessage(target, message, vk, lp, keys);
 }
 
 void InjectChar(char32_t character) {
@@ -926,13 +930,17 @@ HCURSOR GetCursor() {
   return Wm().cursorShape;
 }
 
+// As of the input message the thread took last.
 SHORT GetKeyState(int key) {
-  std::lock_guard<std::mutex> lock(Wm().mutex);
-  BYTE k = Wm().keys[key & 0xFF];
+  BYTE k = platform::ThreadKeyboardState()[key & 0xFF];
   return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 1));
 }
 
-SHORT GetAsyncKeyState(int key) { return static_cast<SHORT>(GetKeyState(key) & 0x8000); }
+// As of now: the keys the display has reported down.
+SHORT GetAsyncKeyState(int key) {
+  std::lock_guard<std::mutex> lock(Wm().mutex);
+  return static_cast<SHORT>((Wm().keys[key & 0xFF] & 0x80) ? 0x8000 : 0);
+}
 
 DWORD GetMessagePos() {
   std::lock_guard<std::mutex> lock(Wm().mutex);

@@ -95,10 +95,17 @@ TEST_F(Dialogs, TabMovesThroughTabStopsAndEnterAndEscEndTheModalLoop) {
   HWND dialog = CreateDialog(nullptr, MAKEINTRESOURCE(IDD_INPUT), nullptr, EndOnCommand);
   ShowWindow(dialog, SW_SHOW);
   SetFocus(GetDlgItem(dialog, IDC_INPUT_TEXT));
-  MSG msg{GetFocus(), WM_KEYDOWN, VK_TAB, 1, 0, {0, 0}};
   platform::InjectKey(VK_SHIFT, true);
-  IsDialogMessage(dialog, &msg);
+  platform::InjectKey(VK_TAB, true);
+  platform::InjectKey(VK_TAB, false);
   platform::InjectKey(VK_SHIFT, false);
+  // A modeless dialog's loop: Shift is read as it was when Tab was pressed.
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+    if (!IsDialogMessage(dialog, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
   EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDCANCEL);
   DestroyWindow(dialog);
   EXPECT_EQ(desktop_->UnexpectedModals(), 0);

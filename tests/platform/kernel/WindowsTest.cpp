@@ -135,6 +135,7 @@ TEST_F(Windows, ActivationIsPerThreadAndTold) {
   HWND a = Make();
   HWND b = Make();
   HWND child = Make(b);
+  noted.clear();  // the sizes and places told at creation
   EXPECT_EQ(SetActiveWindow(a), nullptr);
   EXPECT_EQ(GetActiveWindow(), a);
   EXPECT_EQ(SetActiveWindow(child), a);  // a child activates its top-level window
@@ -244,11 +245,15 @@ TEST_F(Windows, MessageMapsTakeActivationSizeAndMove) {
   PlacedWnd first, second;
   ASSERT_TRUE(first.CreateEx(0, nullptr, "First", 0, 0, 0, 10, 10, nullptr, nullptr));
   ASSERT_TRUE(second.CreateEx(0, nullptr, "Second", 0, 0, 0, 10, 10, nullptr, nullptr));
+  EXPECT_EQ(first.calls, (std::vector<std::string>{"size 0 10x10", "move 0,0"}));  // at creation
+  first.calls.clear();
+  second.calls.clear();
   first.ShowWindow(SW_MINIMIZE);
   first.SetActiveWindow();
   second.SetWindowPos(nullptr, -5, 7, 20, 30, SWP_NOZORDER);
-  EXPECT_EQ(first.calls, (std::vector<std::string>{"activate 1 min", "activate 0 other min"}));
-  EXPECT_EQ(second.calls, (std::vector<std::string>{"move -5,7", "size 0 20x30", "activate 1 other"}));
+  EXPECT_EQ(first.calls, (std::vector<std::string>{"size 1 10x10", "activate 1 min", "activate 0 other min"}));
+  // Activated on the way, then told its new place by WM_WINDOWPOSCHANGED.
+  EXPECT_EQ(second.calls, (std::vector<std::string>{"activate 1 other", "move -5,7", "size 0 20x30"}));
 }
 
 struct ColourCase {

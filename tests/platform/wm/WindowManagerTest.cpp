@@ -150,13 +150,18 @@ TEST_F(WindowManager, CapturedMouseGivesNegativeCoordinatesThatReadBackNegative)
       found = true;
     }
   EXPECT_TRUE(found);
-  // A window moved off the left of the screen reports a negative position.
+  // A window moved off the left of the screen reports a negative position
+  // (WM_MOVE tells where its client area is).
   SetWindowPos(w, nullptr, -40, -8, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  EXPECT_EQ(origin.x, -40 + GetSystemMetrics(SM_CXFRAME));
   int moves = 0;
   for (const Event& e : g_events) {
     if (e.hwnd != w || e.message != WM_MOVE) continue;
-    EXPECT_EQ(GET_X_LPARAM(e.lParam), -40);
-    EXPECT_EQ(GET_Y_LPARAM(e.lParam), -8);
+    EXPECT_EQ(GET_X_LPARAM(e.lParam), origin.x);
+    EXPECT_EQ(GET_Y_LPARAM(e.lParam), origin.y);
+    EXPECT_LT(GET_X_LPARAM(e.lParam), 0);
     ++moves;
   }
   EXPECT_EQ(moves, 1);
@@ -418,6 +423,75 @@ TEST_F(WindowManager, SnapshotOfASampleWindowIsWrittenToTheBuildFolder) {
   EXPECT_EQ(info.rect.left, 230);
   EXPECT_TRUE(info.visible);
   EXPECT_NE(desktop_->WindowTree().find("\"Sample\""), std::string::npos);
+}
+
+TEST_F(WindowManager, ShowingATopLevelWindowActivatesAndFocusesIt) {
+  HWND first = Make(100, 100, 200, 150);
+  desktop_->Pump();
+  HWND second = Make(150, 150, 200, 150, WS_OVERLAPPEDWINDOW);
+  g_events.clear();
+  ShowWindow(second, SW_SHOW);
+  EXPECT_EQ(GetActiveWindow(), second);
+  EXPECT_EQ(GetFocus(), second);
+  EXPECT_EQ(Messages(second, {WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS}),
+            (std::vector<UINT>{WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS}));
+  EXPECT_EQ(GetTopWindow(nullptr), second) << "an activated window comes to the top";
+  // Shown without activation, a window leaves the focus where it was.
+  HWND third = Make(200, 200, 200, 150, WS_OVERLAPPEDWINDOW);
+  ShowWindow(third, SW_SHOWNA);
+  EXPECT_EQ(GetActiveWindow(), second);
+  EXPECT_EQ(GetFocus(), second);
+  (void)first;
+}
+
+TEST_F(WindowManager, AnOwnedWindowShowsByItsOwnStateAndHidesWhileItsOwnerIsMinimised) {
+  HWND owner = Make(100, 100, 300, 200);
+  HWND owned = Make(150, 150, 120, 80, WS_POPUP | WS_CAPTION | WS_VISIBLE, false, owner);
+  HWND hiddenOwned = Make(160, 160, 120, 80, WS_POPUP | WS_CAPTION, false, owner);
+  desktop_->Pump();
+  ShowWindow(owner, SW_HIDE);
+  EXPECT_TRUE(IsWindowVisible(owned)) << "hiding an owner leaves its owned windows alone";
+  ShowWindow(owner, SW_SHOW);
+  g_events.clear();
+  ShowWindow(owner, SW_MINIMIZE);
+  EXPECT_FALSE(IsWindowVisible(owned));
+  ShowWindow(owner, SW_RESTORE);
+  EXPECT_TRUE(IsWindowVisible(owned));
+  EXPECT_FALSE(IsWindowVisible(hiddenOwned)) << "a window hidden by itself stays hidden";
+  std::vector<std::pair<WPARAM, LPARAM>> told;
+  for (const Event& e : g_events)
+    if (e.hwnd == owned && e.message == WM_SHOWWINDOW) told.push_back({e.wParam, e.lParam});
+  EXPECT_EQ(told, (std::vector<std::pair<WPARAM, LPARAM>>{{FALSE, SW_PARENTCLOSING}, {TRUE, SW_PARENTOPENING}}));
+  EXPECT_TRUE(Messages(hiddenOwned, {WM_SHOWWINDOW}).empty());
+  desktop_->Pump();
+  POINT inside{200, 180};
+  EXPECT_EQ(WindowFromPoint(inside), owned) << "shown again on the screen too";
+}
+
+TEST_F(WindowManager, KeyStateIsAsOfTheMessageAndAsyncStateAsOfNow) {
+  HWND w = Make(100, 100, 200, 150);
+  desktop_->Pump();
+  SetFocus(w);
+  std::vector<std::pair<bool, bool>> shiftAtKey;  // (GetKeyState, GetAsyncKeyState) down
+  g_handler = [&shiftAtKey](HWND, UINT m, WPARAM wp, LPARAM, LRESULT*) {
+    if (m == WM_KEYDOWN && wp == 'A')
+      shiftAtKey.push_back({GetKeyState(VK_SHIFT) < 0, GetAsyncKeyState(VK_SHIFT) < 0});
+    return false;
+  };
+  // All queued before any is handled: shift is up again by the time 'A'
+  // is handled, but it was down when 'A' was pressed.
+  platform::InjectKey(VK_SHIFT, true);
+  platform::InjectKey('A', true);
+  platform::InjectKey('A', false);
+  platform::InjectKey(VK_SHIFT, false);
+  platform::InjectKey('A', true);
+  platform::InjectKey(VK_SHIFT, true);
+  desktop_->Pump();
+  EXPECT_EQ(shiftAtKey, (std::vector<std::pair<bool, bool>>{{true, true}, {false, true}}));
+  platform::InjectKey('A', false);
+  platform::InjectKey(VK_SHIFT, false);
+  desktop_->Pump();
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
 }
 
 }  // namespace
