@@ -1,6 +1,7 @@
 #include "core/BCOutbox.h"
 
 #include <map>
+#include <vector>
 
 #include "core/BCContactList.h"
 #include "core/BCCoreOps.h"
@@ -97,6 +98,14 @@ void MoveToEnd(int index) {
   g_SendLaterStore.Save(1, static_cast<int>(event->m_number), event);
 }
 
+// Whether an event to that target waits for its answer: his next one goes
+// only after it, whichever way.
+bool TargetHasEventInFlight(DWORD uin) {
+  for (int i = 0; i < g_SendLaterEvents->GetCount(); ++i)
+    if (EventAt(i)->m_number == uin && InFlight(EventAt(i))) return true;
+  return false;
+}
+
 int FindInFlight(int requestId) {
   for (int i = 0; i < g_SendLaterEvents->GetCount(); ++i) {
     BCEventRecord* event = EventAt(i);
@@ -145,6 +154,7 @@ void SendNextLaterEvent() {
   for (int i = 0; i < g_SendLaterEvents->GetCount(); ++i) {
     BCEventRecord* event = EventAt(i);
     if (event->m_direction != EVENT_DIR_SEND_LATER_SERVER || InFlight(event) || Held(event)) continue;
+    if (TargetHasEventInFlight(event->m_number)) continue;
     BCContact* target = FindListedContact(event->m_number);
     bool direct = event->m_kind == EVT_MESSAGE || event->m_kind == EVT_URL || event->m_kind == EVT_CONTACTS;
     if (direct && target && target->GetListKind() == KIND_LISTED_ONLINE && !ServerOnly(event))
@@ -242,6 +252,20 @@ void ReleaseHeldLaterEvents(DWORD uin) {
   }
   g_attempts.swap(kept);
   if (g_nextInFlight && !g_attempts.count(g_nextInFlight)) g_nextInFlight = nullptr;
+}
+
+void FailDirectLaterAttempts(DWORD uin) {
+  if (!g_SendLaterEvents) return;
+  // The ids first: failing one may start the next attempt at once, over a
+  // new connection, and that one stands.
+  std::vector<int> failed;
+  for (int i = 0; i < g_SendLaterEvents->GetCount(); ++i) {
+    BCEventRecord* event = EventAt(i);
+    auto found = g_attempts.find(event);
+    if (event->m_number == uin && InFlight(event) && found != g_attempts.end() && found->second.path == Path::Direct)
+      failed.push_back(event->m_requestId);
+  }
+  for (int id : failed) ::OnSendLaterReply(id, RESULT_PEER_DISCONNECTED);
 }
 
 bool IsLaterEventHeld(const BCEventRecord* event) { return Held(event); }

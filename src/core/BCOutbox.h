@@ -18,6 +18,11 @@ void FlushSendLaterEvents();
 // Held events become eligible again: those of that target, or with 0 every
 // one (a log-in also forgets attempts still waiting on the old session).
 void ReleaseHeldLaterEvents(DWORD uin);
+// The contact's connection went away before his answers came: each direct
+// attempt in flight to him fails as a disconnected peer's would (a mode-2
+// event then goes through the server, a direct-only one waits for him to
+// come on-line again), so that his later events do not wait behind it.
+void FailDirectLaterAttempts(DWORD uin);
 // Whether a failed attempt holds the event until the next occasion.
 bool IsLaterEventHeld(const BCEventRecord* event);
 

@@ -4,6 +4,7 @@
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
+#include "core/BCOutbox.h"
 #include "core/BCRequests.h"
 #include "core/BCResults.h"
 #include "data/BCContact.h"
@@ -109,6 +110,7 @@ void FailContactRequests(DWORD uin) {
   BCContact* contact = FindListedContact(uin);
   if (!contact) return;
   CancelPendingPeerRequests(contact);
+  FailDirectLaterAttempts(uin);
   int kind = static_cast<int>(uin);
   while (g_PendingRequests.PostToKind(kind, WM_REQUEST_FAILED, RESULT_PEER_DISCONNECTED, static_cast<LPARAM>(uin)))
     g_PendingRequests.DropKind(kind);

@@ -11,6 +11,7 @@
 #include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCOutbox.h"
+#include "core/BCRequestFailures.h"
 #include "core/BCRequestReplies.h"
 #include "core/BCResults.h"
 #include "core/CoreFixture.h"
@@ -203,6 +204,43 @@ TEST_F(OutboxDelivery, AnOnlineContactGetsHisEventsDirectlyOneAfterTheOther) {
   PeerAnswers(ann, "u", RESULT_DONE);
   EXPECT_TRUE(Outbox().empty());
   EXPECT_TRUE(ThroughServer().empty());
+}
+
+// A log-in offers the outbox to a contact when he shows on-line and again
+// at the end of the contact list: he still gets one event at a time, while
+// another target's event may go through the server.
+TEST_F(OutboxDelivery, TheListEndSendsNothingToAContactWhoseEventIsInFlight) {
+  BCContact* ann = Online(kAnn);
+  BCContact* bob = AddListed(kBob, KIND_LISTED_OFFLINE);
+  Queue(ann, EVT_MESSAGE, "m1", EVENT_DIR_SEND_LATER_SERVER);
+  Queue(ann, EVT_MESSAGE, "m2", EVENT_DIR_SEND_LATER_SERVER);
+  Queue(bob, EVT_MESSAGE, "b1", EVENT_DIR_SEND_LATER_SERVER);
+  SendLaterEventsToContact(ann);
+  SendNextLaterEvent();
+  EXPECT_EQ(DirectSends(), 1u);
+  EXPECT_EQ(ThroughServer(), (std::vector<std::string>{"b1"}));
+  PeerAnswers(ann, "m1", RESULT_DONE);
+  EXPECT_EQ(DirectSends(), 2u);
+  PeerAnswers(ann, "m2", RESULT_DONE);
+  ServerAnswers("b1", RESULT_DONE);
+  EXPECT_TRUE(Outbox().empty());
+}
+
+// The connection goes before his answer: the attempt fails, so that it goes
+// through the server and his direct-only event is not held up behind it.
+TEST_F(OutboxDelivery, AContactsConnectionGoingFailsHisDirectAttemptInFlight) {
+  BCContact* ann = Online(kAnn);
+  Queue(ann, EVT_MESSAGE, "m", EVENT_DIR_SEND_LATER_SERVER);
+  Queue(ann, EVT_MESSAGE, "d", EVENT_DIR_SEND_LATER_DIRECT);
+  SendLaterEventsToContact(ann);
+  EXPECT_EQ(DirectSends(), 1u);
+  FailContactRequests(kAnn);
+  EXPECT_EQ(ThroughServer(), (std::vector<std::string>{"m"}));
+  ServerAnswers("m", RESULT_DONE);
+  SendLaterEventsToContact(ann);
+  EXPECT_EQ(DirectSends(), 2u);
+  PeerAnswers(ann, "d", RESULT_DONE);
+  EXPECT_TRUE(Outbox().empty());
 }
 
 TEST_F(OutboxDelivery, AfterAFailedDirectAttemptAServerEventGoesThroughTheServer) {

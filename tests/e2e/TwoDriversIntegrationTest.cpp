@@ -16,6 +16,7 @@
 namespace {
 
 using testsupport::DriverProcess;
+using testsupport::LinesStarting;
 
 constexpr unsigned kAl = 1001;
 constexpr unsigned kBea = 1002;
@@ -41,13 +42,6 @@ std::string Number(unsigned uin) { return std::to_string(uin); }
 std::vector<std::string> Sorted(std::vector<std::string> lines) {
   std::sort(lines.begin(), lines.end());
   return lines;
-}
-
-std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix) {
-  std::vector<std::string> out;
-  for (const std::string& line : lines)
-    if (line.rfind(prefix, 0) == 0) out.push_back(line);
-  return out;
 }
 
 class TwoDrivers : public ::testing::Test {
@@ -114,10 +108,10 @@ class TwoDrivers : public ::testing::Test {
       EXPECT_EQ(receiver.Seen(std::string("sound ") + e.sound).size(), 1u) << e.sound;
     }
     // Events of one second queue newest first; the order is not the point.
-    EXPECT_EQ(Sorted(Starting(lines, "unread ")), Sorted(unread));
-    EXPECT_EQ(Sorted(Starting(lines, "saved ")), Sorted(saved));
+    EXPECT_EQ(Sorted(LinesStarting(lines, "unread ")), Sorted(unread));
+    EXPECT_EQ(Sorted(LinesStarting(lines, "saved ")), Sorted(saved));
     ASSERT_EQ(sender.Ask("history? " + Number(to), &lines), "ok 3");
-    EXPECT_EQ(Starting(lines, "stored "), stored) << "filed in the order sent";
+    EXPECT_EQ(LinesStarting(lines, "stored "), stored) << "filed in the order sent";
   }
 
   testsupport::TempHome m_homeAl, m_homeBea;

@@ -37,6 +37,13 @@ int SeedDriverOwner(const std::string& home, unsigned uin, int port, const std::
   return seed.Wait(30000);
 }
 
+std::vector<std::string> LinesStarting(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines)
+    if (StartsWith(line, prefix)) out.push_back(line);
+  return out;
+}
+
 DriverProcess::DriverProcess(const std::string& home) : m_child({DriverProgram()}, home) {}
 
 bool DriverProcess::ReadLine(int ms) {
@@ -67,21 +74,34 @@ std::string DriverProcess::TakeFrom(std::size_t first, const std::string& prefix
 
 std::string DriverProcess::Await(const std::string& prefix, int ms) { return TakeFrom(0, prefix, nullptr, ms); }
 
+std::string DriverProcess::AwaitAfterCommand(const std::string& prefix, int ms) {
+  return TakeFrom(m_commandMark, prefix, nullptr, ms);
+}
+
 std::string DriverProcess::Ask(const std::string& command, std::vector<std::string>* lines, int ms) {
   // Lines already read were written before the command was; its answer
   // comes after them.
   std::size_t first = m_log.size();
-  m_child.Say(command);
+  Say(command);
   if (lines) lines->clear();
   return TakeFrom(first, "", lines, ms);
 }
 
-void DriverProcess::Say(const std::string& command) { m_child.Say(command); }
+void DriverProcess::Say(const std::string& command) {
+  m_commandMark = m_log.size();
+  m_child.Say(command);
+}
 
 std::vector<std::string> DriverProcess::Seen(const std::string& prefix) const {
   std::vector<std::string> out;
   for (const std::string& line : m_log)
     if (StartsWith(line, prefix)) out.push_back(line);
+  return out;
+}
+
+std::string DriverProcess::Transcript() const {
+  std::string out;
+  for (const std::string& line : m_log) out += line + "\n";
   return out;
 }
 

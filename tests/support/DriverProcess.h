@@ -19,6 +19,9 @@ std::string TestServerProgram();
 // listing the contacts; the seeding program's exit code.
 int SeedDriverOwner(const std::string& home, unsigned uin, int port, const std::vector<unsigned>& contacts);
 
+// The lines that start with prefix, in their order.
+std::vector<std::string> LinesStarting(const std::vector<std::string>& lines, const std::string& prefix);
+
 // One zel-driver. Every line it writes is kept; Await takes the first line
 // not taken yet that starts with a prefix, so lines of different kinds may
 // be awaited in any order.
@@ -29,6 +32,9 @@ class DriverProcess {
   // The first line not yet taken that starts with prefix (waiting up to ms
   // for it); "" when none came.
   std::string Await(const std::string& prefix, int ms = 30000);
+  // The same among the lines written after the last command was said (a
+  // state reached since then, not an earlier one).
+  std::string AwaitAfterCommand(const std::string& prefix, int ms = 30000);
   // Says a command and answers its answer line ("ok ..." or "error ...");
   // lines, when given, receives every line written from the command up to
   // the answer (the listing lines of a question among them).
@@ -37,6 +43,8 @@ class DriverProcess {
   void Say(const std::string& command);
   // The lines read so far that start with prefix, taken or not.
   std::vector<std::string> Seen(const std::string& prefix) const;
+  // Every line read so far, one per line (for a failing test's report).
+  std::string Transcript() const;
   // Sends quit and answers the exit code (-1 when it did not end in time).
   int Quit(int ms = 30000);
   Child& Process() { return m_child; }
@@ -48,6 +56,7 @@ class DriverProcess {
   Child m_child;
   std::vector<std::string> m_log;
   std::vector<bool> m_taken;
+  std::size_t m_commandMark = 0;  // the first line read after the last command
 };
 
 // zel-testserver as a process on 127.0.0.1 with a port the system picks.
