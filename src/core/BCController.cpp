@@ -11,6 +11,7 @@
 #include "core/BCOwners.h"
 #include "core/BCPeerSide.h"
 #include "core/BCRequestFailures.h"
+#include "core/BCRequests.h"
 #include "core/BCSystemMessages.h"
 #include "core/BCTimers.h"
 #include "core/BCUinFile.h"
@@ -406,6 +407,8 @@ void RunAfterLogIn(int minimize) {
   BCOwner* owner = g_CurrentOwner;
   if (!owner) return;
   if (owner->m_tipStartup) OpenTipOfTheDay();
+  if (owner->m_popCheck && !owner->m_windows.HasKind(WK_PREFERENCES))
+    StartMailCheck(owner->m_popServer, owner->m_popUser, owner->m_popPassword, owner->m_checkHeaders, g_MainWnd);
   if (!minimize || owner->m_serverMsgVersion != owner->m_serverMsgShown) OpenAnnouncements();
 }
 

@@ -342,6 +342,18 @@ TEST_F(TimersTest, TheMailCheckStartsEveryPopTimeMinutesAndAZeroIntervalCountsAs
   EXPECT_TRUE(m_mail.starts.empty());
 }
 
+TEST_F(TimersTest, TheMailIsCheckedAtOnceAfterALogInWithPopCheck) {
+  owner->m_popCheck = 1;
+  owner->SetPopServer("pop.example.org");
+  owner->SetPopUser("me");
+  owner->SetPopPassword("secret");
+  SaveOwnerPart(PART_ALL_PREFS);
+  Restart();
+  ASSERT_EQ(m_mail.starts.size(), 1u);
+  EXPECT_EQ(m_mail.starts[0].server, "pop.example.org");
+  EXPECT_TRUE(g_PendingRequests.Contains(0, m_mail.starts[0].id));
+}
+
 TEST_F(TimersTest, NewMailIsAnnouncedToTheOwnerAndTheMailProgramOpensByThePreferences) {
   SoundScheme sounds({"ZELEMail"});
   owner->SetMailProgramPath("C:\\mail\\mailer.exe");
