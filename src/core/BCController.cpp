@@ -6,6 +6,7 @@
 
 #include "core/BCContactList.h"
 #include "core/BCCoreOps.h"
+#include "core/BCEventQueues.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCNotify.h"
 #include "core/BCOwners.h"
@@ -96,10 +97,14 @@ void PostWelcomeMessage() {
   PostSystemMessage(EVT_SYSTEM_MESSAGE, text ? text : "", kWelcomeSender, kWelcomeSenderEmail);
 }
 
+// An owner switch applies the authorizations still waiting in the queues it
+// empties.
 void CloseEveryWindowOf(BCOwner* owner, bool ownerFirst) {
-  if (ownerFirst) CloseContactWindows(owner, 0);
-  for (int i = 0; i < g_Contacts.GetCount(); ++i) CloseContactWindows(static_cast<BCContact*>(g_Contacts.GetAt(i)), 0);
-  if (!ownerFirst) CloseContactWindows(owner, 0);
+  constexpr int kApplyAuthorizations = 1;
+  if (ownerFirst) CloseContactWindows(owner, kApplyAuthorizations);
+  for (int i = 0; i < g_Contacts.GetCount(); ++i)
+    CloseContactWindows(static_cast<BCContact*>(g_Contacts.GetAt(i)), kApplyAuthorizations);
+  if (!ownerFirst) CloseContactWindows(owner, kApplyAuthorizations);
 }
 
 }  // namespace
@@ -268,6 +273,7 @@ void LogInOwner(DWORD uin, int minimize, const char* fileName) {
     CloseEveryWindowOf(current, true);
     current->AccountStatusChange(GetStatusClass(current->m_statusFlags), 4);
     current->SaveStats();
+    FreeSavedUnreadEvents();
     current->Clear(1);
     CloseChatAndFileWindows();
   }
@@ -423,6 +429,7 @@ void StartNewOwner(int mode, int saveCurrent) {
     g_PendingPeerRequests.DeleteAll<BCEventRecord>();
     EmptyList(g_PendingEvents);
     CloseEveryWindowOf(current, false);
+    FreeSavedUnreadEvents();
     current->Clear(1);
     CloseChatAndFileWindows();
   }
@@ -513,6 +520,7 @@ void ShutdownController() {
 }
 
 void FreeControllerGlobals() {
+  FreeSavedUnreadEvents();
   if (g_CurrentOwner && g_CurrentOwner->m_number == 0 && !FindOwner(0)) delete g_CurrentOwner;
   DeleteContacts(g_Contacts);
   DeleteContacts(g_TemporaryContacts);

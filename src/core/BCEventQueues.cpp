@@ -1,6 +1,8 @@
 #include "core/BCEventQueues.h"
 
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
@@ -37,19 +39,29 @@ bool IsOwnNotice(int kind) {
          kind == EVT_ADDED_YOU;
 }
 
+bool IsDynamicKindInUse(int kind) {
+  for (int k = 0; k < g_DynamicWindowKinds.GetCount(); ++k)
+    if (static_cast<int>(reinterpret_cast<INT_PTR>(g_DynamicWindowKinds.GetAt(k))) == kind) return true;
+  return false;
+}
+
 CWnd* HistoryOf(BCContact* user) { return user ? user->m_windows.FindByKind(WK_HISTORY) : nullptr; }
+
+// The event's record stays in the store, without the event behind it.
+void DetachStoredRecord(const BCEventRecord* event) {
+  for (BCIndexEntry* entry = g_UnreadEventStore.m_index.GetFirst(); entry; entry = entry->m_next)
+    if (entry->m_object == event) entry->m_object = nullptr;
+}
 
 // A saved unread event read (or dropped) leaves the saved list and its
 // store, whichever user's key it was saved under. With keepRecord the
 // record stays in the store for the next run, no longer tied to the event.
 void ForgetSavedUnread(BCEventRecord* event, bool keepRecord = false) {
   if (!g_SavedUnreadEvents || !g_SavedUnreadEvents->RemoveLastOf(event)) return;
-  if (!keepRecord) {
+  if (!keepRecord)
     g_UnreadEventStore.Remove(event, -1, 1);
-  } else {
-    for (BCIndexEntry* entry = g_UnreadEventStore.m_index.GetFirst(); entry; entry = entry->m_next)
-      if (entry->m_object == event) entry->m_object = nullptr;
-  }
+  else
+    DetachStoredRecord(event);
   if (g_SavedUnreadEvents->GetCount() == 0) {
     delete g_SavedUnreadEvents;
     g_SavedUnreadEvents = nullptr;
@@ -269,6 +281,27 @@ int RefuseRequest(BCContact* user, BCEventRecord* event) {
   return 1;
 }
 
+void FreeSavedUnreadEvents() {
+  if (!g_SavedUnreadEvents) return;
+  std::unordered_set<const void*> queued;
+  auto note = [&queued](const BCContact* user) {
+    for (int i = 0; user && user->m_unreadEvents && i < user->m_unreadEvents->GetCount(); ++i)
+      queued.insert(user->m_unreadEvents->GetAt(i));
+  };
+  note(g_CurrentOwner);
+  for (const BCPtrVector* list : {&g_Contacts, &g_TemporaryContacts})
+    for (int i = 0; i < list->GetCount(); ++i) note(static_cast<const BCContact*>(list->GetAt(i)));
+  for (int i = 0; i < g_SavedUnreadEvents->GetCount(); ++i) {
+    auto* event = static_cast<BCEventRecord*>(g_SavedUnreadEvents->GetAt(i));
+    if (queued.count(event)) continue;
+    DetachStoredRecord(event);
+    g_PendingEvents.RemoveLastOf(event);
+    delete event;
+  }
+  delete g_SavedUnreadEvents;
+  g_SavedUnreadEvents = nullptr;
+}
+
 namespace queues {
 
 void RefuseUnreadRequests(BCContact* user) {
@@ -278,17 +311,21 @@ void RefuseUnreadRequests(BCContact* user) {
 
 void CloseContactWindows(BCContact* user, int apply) {
   if (!user) return;
-  BCPtrVector sendWindows;
+  // The kinds in the pool belong to every user's windows: only those of this
+  // user's windows go back, so that an owner switch closes each contact's
+  // windows of dynamic kinds too, and a kind another user's window holds is
+  // never handed out twice.
+  std::vector<CWnd*> sendWindows;
+  std::vector<int> heldKinds;
   for (int i = 0; i < user->m_windows.GetCount(); ++i) {
     BCWindowEntry* entry = user->m_windows.GetEntry(i);
-    bool dynamic = false;
-    for (int k = 0; k < g_DynamicWindowKinds.GetCount(); ++k)
-      dynamic |= static_cast<int>(reinterpret_cast<INT_PTR>(g_DynamicWindowKinds.GetAt(k))) == entry->m_kind;
+    bool dynamic = IsDynamicKindInUse(entry->m_kind);
+    if (dynamic) heldKinds.push_back(entry->m_kind);
     if ((entry->m_kind == EVT_CHAT_REQUEST || entry->m_kind == EVT_FILE_REQUEST || dynamic) && entry->m_window)
-      sendWindows.Add(entry->m_window);
+      sendWindows.push_back(entry->m_window);
   }
-  for (int i = 0; i < sendWindows.GetCount(); ++i) CloseSendWindow(static_cast<CWnd*>(sendWindows.GetAt(i)));
-  g_DynamicWindowKinds.m_count = 0;
+  for (CWnd* window : sendWindows) CloseSendWindow(window);
+  for (int kind : heldKinds) ReleaseWindowKind(kind);
   user->m_windows.CloseAllExceptKind(WK_HISTORY);
   CloseUserFloatingWindow(user->m_number);
   bool log = LogsHistory();

@@ -31,6 +31,12 @@ int RefuseRequest(BCContact* user, BCEventRecord* event);
 // With selecting, pager and e-mail notices select the owner.
 BCContact* PendingEventUser(const BCEventRecord* event, bool selecting);
 
+// Drops the list of unread events kept from the last run when its owner
+// goes: the events that wait in a user's queue stay that queue's, the others
+// (requests handed to nobody at log-in, or all of them when the log-in never
+// got that far) are freed with the list. Their records stay in the store.
+void FreeSavedUnreadEvents();
+
 // The defaults of the core step table's entries (core/BCCoreOps.h), which
 // everyone else calls.
 namespace queues {

@@ -11,10 +11,12 @@
 #include "core/BCOwners.h"
 #include "core/CoreFixture.h"
 #include "data/BCContact.h"
+#include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
+#include "net/BCSessionCodes.h"
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinSync.h"
 #include "platform/system/WinFiles.h"
@@ -224,4 +226,33 @@ TEST_F(ControllerTest, CommandLineFileIsReadWhenTheOwnerGoesOffLineFirst) {
   g_ConnectState = 2;  // connecting
   GoOffline(1, 1, 0);
   EXPECT_NE(FindAddressBookContact(12346), nullptr);
+}
+
+// Switching owners closes every window with the authorizations applied: a
+// granted authorization still waiting in a queue takes its user on the list
+// and tells him so, as when the queue is read.
+TEST_F(ControllerTest, AnOwnerSwitchAppliesAGrantedAuthorizationWaitingInAQueue) {
+  MakeOwner(1001);
+  MakeOwner(1002);
+  Restart();
+  LogInOwner(1001, 0, nullptr);
+  SetConnected(true);
+  BCContact* waiting = AddListed(2001, KIND_AWAITING_AUTH, "waits");
+  waiting->m_authorization = 0;
+  auto* granted = new BCEventRecord(EVT_AUTH_GRANTED, 2001, "");
+  waiting->AddUnreadEvent(granted);
+  waiting->QueueUnreadEvent(granted);
+  m_sink.commands.clear();
+
+  LogInOwner(1002, 0, nullptr);
+  int told = 0;
+  for (const auto& c : Commands(CMD_SEND_THROUGH_SERVER))
+    told += c.Dword(0) == 2001 && (c.Word(4) & 0x7FFF) == EVT_ADDED_YOU;
+  EXPECT_EQ(told, 1) << "the user learns that he was added";
+
+  LogInOwner(1001, 0, nullptr);
+  BCContact* again = FindListedContact(2001);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetListKind(), KIND_LISTED_OFFLINE);
+  EXPECT_EQ(again->m_authorization, 1);
 }

@@ -4,6 +4,7 @@
 // log-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
 #include "core/BCEventQueues.h"
+#include "core/BCOwners.h"
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
 #include "core/CoreFixture.h"
@@ -21,6 +23,7 @@
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
+#include "data/BCWindowRegistry.h"
 #include "data/StoreTestFiles.h"
 #include "net/BCPeerCodes.h"
 #include "net/BCSessionCodes.h"
@@ -110,6 +113,12 @@ class EventQueuesTest : public RequestFixture {
     std::vector<std::string> out;
     for (int i = 0; list && i < list->GetCount(); ++i)
       out.push_back(static_cast<BCEventRecord*>(list->GetAt(i))->m_text);
+    return out;
+  }
+  // The owner and every listed user, whose queues events wait in.
+  static std::vector<BCContact*> Users() {
+    std::vector<BCContact*> out{g_CurrentOwner};
+    for (int i = 0; i < g_Contacts.GetCount(); ++i) out.push_back(static_cast<BCContact*>(g_Contacts.GetAt(i)));
     return out;
   }
   size_t PeerReplies() {
@@ -293,6 +302,16 @@ TEST_F(EventQueuesTest, SavedUnreadEventsAreHandedOutAtLogInByType) {
       {EVT_CHAT_REQUEST, kAnn, 0, true},
       {EVT_FILE_REQUEST, kAnn, 0, true},
       {EVT_MESSAGE, kIgnored, 0, false},
+      {EVT_ASKED_TO_BE_ADDED, kStranger, kOwner, true},
+      {EVT_AUTH_GRANTED, kBob, kBob, true},
+      {EVT_AUTH_DENIED, kAnn, 0, false},
+      {EVT_AUTH_REQUEST, kIgnored, 0, false},
+      {EVT_PAGER_MESSAGE, kAnn, 11, true},
+      {EVT_EXTERNAL_REQUEST, kAnn, 0, true},
+      {EVT_FUTURE_USER_REGISTERED, kStranger, 0, true},
+      {EVT_EMAIL_NOTICE, 1, 0, true},
+      {EVT_BROADCAST, 1, 0, true},
+      {EVT_PHONE_REQUEST, kAnn, 0, true},
   };
   std::vector<std::string> texts;
   for (size_t i = 0; i < std::size(rows); ++i) {
@@ -307,37 +326,140 @@ TEST_F(EventQueuesTest, SavedUnreadEventsAreHandedOutAtLogInByType) {
     const auto& row = rows[i];
     bool isSaved = std::find(saved.begin(), saved.end(), texts[i]) != saved.end();
     EXPECT_EQ(isSaved, row.staysSaved);
-    if (!row.queuedOn) continue;
-    BCContact* on = row.queuedOn == kOwner ? owner : FindListedContact(row.queuedOn);
-    ASSERT_NE(on, nullptr);
-    std::vector<std::string> queue = Texts(on->m_unreadEvents);
-    EXPECT_NE(std::find(queue.begin(), queue.end(), texts[i]), queue.end());
+    std::vector<DWORD> queuedOn;
+    for (BCContact* user : Users())
+      for (const std::string& text : Texts(user->m_unreadEvents))
+        if (text == texts[i]) queuedOn.push_back(user->m_number);
+    EXPECT_EQ(queuedOn, row.queuedOn ? std::vector<DWORD>{row.queuedOn} : std::vector<DWORD>{});
   }
+  EXPECT_EQ(Texts(FindListedContact(11)->m_unreadEvents).size(), 2u) << "the second pager message reuses the record";
   EXPECT_EQ(FindListedContact(kStranger)->GetListKind(), KIND_NOT_IN_LIST);
   EXPECT_EQ(FindListedContact(11)->GetListKind(), KIND_WEB_MESSAGE);
   EXPECT_STREQ(FindListedContact(11)->GetDisplayName(), "Pager");
   EXPECT_STREQ(FindListedContact(12)->GetDisplayName(), "Postrune");
-  // The requests left saved are on no queue: the test frees them.
-  for (int i = g_SavedUnreadEvents->GetCount() - 1; i >= 0; --i) {
-    auto* e = static_cast<BCEventRecord*>(g_SavedUnreadEvents->GetAt(i));
-    if (e->m_kind == EVT_CHAT_REQUEST || e->m_kind == EVT_FILE_REQUEST) delete RemoveUnreadEventAt(i);
-  }
+  // What stays saved on no queue is freed with the list at the end (the
+  // leak check sees it).
   g_IgnoreStore.Remove(&ignored, -1, 1);
 }
 
-TEST_F(EventQueuesTest, ADamagedSavedEventHidesNoOther) {
-  for (const char* text : {"first", "second", "third"}) ann->AddUnreadEvent(new BCEventRecord(EVT_MESSAGE, kAnn, text));
-  BCIndexEntry* second = g_UnreadEventStore.GetIndex().GetFirst()->m_next;
-  std::string data = platform::HostPath(g_UnreadEventStore.GetDataPath());
-  storetest::Bytes bytes = storetest::ReadFile(data);
-  bytes.at(static_cast<std::size_t>(second->m_offset) + 3) ^= 0x20;
-  storetest::WriteFile(data, bytes);
-  g_SavedUnreadEvents->DeleteAll<BCEventRecord>();
-  delete g_SavedUnreadEvents;
-  g_SavedUnreadEvents = nullptr;
-  owner->OpenStores();
+// Requests handed to nobody at log-in, and every saved event of an owner
+// whose log-in stopped before they were handed out, go with their list when
+// the owner goes; their records stay for his next run, and the events that
+// wait in a queue stay that queue's.
+TEST_F(EventQueuesTest, SavedEventsOnNoQueueGoWithTheirListAndStayStored) {
+  for (const char* text : {"chat?", "file?"})
+    owner->AddUnreadEvent(new BCEventRecord(text[0] == 'c' ? EVT_CHAT_REQUEST : EVT_FILE_REQUEST, kAnn, text));
+  owner->AddUnreadEvent(new BCEventRecord(EVT_MESSAGE, kAnn, "read me"));
   DeliverSavedUnreadEvents();
-  EXPECT_EQ(Texts(ann->m_unreadEvents), (std::vector<std::string>{"first", "third"}));
+  ASSERT_EQ(Texts(ann->m_unreadEvents), std::vector<std::string>{"read me"});
+  FreeSavedUnreadEvents();
+  EXPECT_EQ(g_SavedUnreadEvents, nullptr);
+  EXPECT_EQ(Texts(ann->m_unreadEvents), std::vector<std::string>{"read me"}) << "the queued one is untouched";
+  EXPECT_EQ(g_UnreadEventStore.CountKey(static_cast<int>(kOwner)), 3);
+  FreeSavedUnreadEvents();  // nothing left to free
+
+  // At the next log-in the store gives all three again.
+  FreeControllerGlobals();
+  ReadInstallFolders();
+  ReadOwners(OwnersKeyPath());
+  LogInOwner(kOwner, 0, nullptr);
+  EXPECT_EQ(Texts(g_SavedUnreadEvents).size(), 3u);
+  // A log-in that stops before the events are handed out (here: never
+  // handed out) leaves them all on no queue.
+  FreeControllerGlobals();
+  EXPECT_EQ(g_SavedUnreadEvents, nullptr);
+}
+
+// Windows of dynamic kinds: each user's are closed through their own close,
+// and only the kinds his windows held go back to the pool.
+TEST_F(EventQueuesTest, ClosingAUsersWindowsGivesBackOnlyTheKindsHisWindowsHeld) {
+  ScopedOps<BCWindowOps, InstallWindowOps> windows(RecordingWindows());
+  BCContact* bob = AddListed(kBob, KIND_LISTED_OFFLINE);
+  WaitingWindow annApp, bobApp, bobOther;
+  const int annKind = AllocWindowKind(), bobKind = AllocWindowKind(), bobOtherKind = AllocWindowKind();
+  const int unused = AllocWindowKind();  // taken by a window still being made
+  ann->m_windows.Add(&annApp, annKind, KEY_NONE, 0);
+  bob->m_windows.Add(&bobApp, bobKind, KEY_NONE, 0);
+  bob->m_windows.Add(&bobOther, bobOtherKind, KEY_NONE, 0);
+
+  CloseContactWindows(ann, 0);
+  EXPECT_EQ(Seen::closedSendWindows, std::vector<CWnd*>{&annApp});
+  EXPECT_EQ(g_DynamicWindowKinds.GetCount(), 3) << "ann's kind is free again, bob's are not";
+  EXPECT_EQ(AllocWindowKind(), annKind);
+  ReleaseWindowKind(annKind);
+
+  Seen::closedSendWindows.clear();
+  CloseContactWindows(bob, 0);
+  EXPECT_EQ(Seen::closedSendWindows, (std::vector<CWnd*>{&bobApp, &bobOther}));
+  EXPECT_EQ(g_DynamicWindowKinds.GetCount(), 1);
+  EXPECT_EQ(AllocWindowKind(), annKind);
+  ReleaseWindowKind(annKind);
+  ReleaseWindowKind(unused);
+  EXPECT_EQ(g_DynamicWindowKinds.GetCount(), 0);
+}
+
+// Records that do not read as an event: one that stops short, one whose
+// text is longer than a record's text may be.
+class ShortEventRecord : public BCSerializable {
+ public:
+  void Serialize(BCStream* stream, DWORD tag) override {
+    BCSerializable::Serialize(stream, tag);
+    stream->WriteShort(EVT_MESSAGE);
+  }
+};
+class OverLongEventRecord : public BCSerializable {
+ public:
+  void Serialize(BCStream* stream, DWORD tag) override {
+    BCSerializable::Serialize(stream, tag);
+    stream->WriteShort(EVT_MESSAGE);
+    stream->WriteInt(static_cast<int>(kAnn));
+    stream->WriteString(std::string(600, 'x').c_str());
+    for (int i = 0; i < 8; ++i) stream->WriteInt(0);
+  }
+};
+
+// A damaged saved event, wherever it stands and however it is damaged, costs
+// only itself: the others reach their user at log-in, in their order.
+TEST_F(EventQueuesTest, ADamagedSavedEventHidesNoOther) {
+  enum Damage { kFlippedByte, kShortRecord, kUnknownType, kOverLongText };
+  for (Damage damage : {kFlippedByte, kShortRecord, kUnknownType, kOverLongText}) {
+    for (int at : {0, 1, 2}) {
+      SCOPED_TRACE(::testing::Message() << "damage " << damage << " at " << at);
+      BCContact* user = AddListed(kBob + static_cast<DWORD>(damage * 3 + at), KIND_LISTED_OFFLINE);
+      const int key = static_cast<int>(user->m_number);
+      std::vector<std::string> good;
+      for (int i = 0; i < 3; ++i) {
+        if (i == at) {
+          ShortEventRecord cut;
+          OverLongEventRecord overLong;
+          BCEventRecord odd(damage == kUnknownType ? 500 : EVT_MESSAGE, user->m_number, "damaged");
+          BCSerializable* record = damage == kShortRecord    ? static_cast<BCSerializable*>(&cut)
+                                   : damage == kOverLongText ? static_cast<BCSerializable*>(&overLong)
+                                                             : &odd;
+          BCIndexEntry* entry = g_UnreadEventStore.Save(1, key, record);
+          ASSERT_NE(entry, nullptr);
+          entry->m_object = nullptr;
+          if (damage == kFlippedByte) {
+            std::string data = platform::HostPath(g_UnreadEventStore.GetDataPath());
+            storetest::Bytes bytes = storetest::ReadFile(data);
+            bytes.at(static_cast<std::size_t>(entry->m_offset) + 3) ^= 0x20;
+            storetest::WriteFile(data, bytes);
+          }
+        }
+        good.push_back("event " + std::to_string(i));
+        user->AddUnreadEvent(new BCEventRecord(EVT_MESSAGE, user->m_number, good.back().c_str()));
+      }
+      // As at the next run: the list is read again from the store.
+      FreeSavedUnreadEvents();
+      testing::internal::CaptureStderr();
+      owner->OpenStores();
+      testing::internal::GetCapturedStderr();
+      DeliverSavedUnreadEvents();
+      EXPECT_EQ(Texts(user->m_unreadEvents), good);
+      CloseContactWindows(user, 0);
+      RemoveSavedUnreadEvents(user);
+    }
+  }
 }
 
 TEST_F(EventQueuesTest, AReminderPerformsItsActionAndLeavesTheQueueWhenItsWindowOpens) {
