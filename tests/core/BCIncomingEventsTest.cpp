@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/BCContactList.h"
+#include "core/BCController.h"
 #include "core/BCCoreOps.h"
 #include "core/BCIncomingEvents.h"
 #include "core/BCIncomingRequests.h"
@@ -20,6 +21,7 @@
 #include "data/BCEventRecord.h"
 #include "data/BCExternalApp.h"
 #include "data/BCOwner.h"
+#include "data/BCOwnerStores.h"
 #include "data/BCPacket.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
@@ -355,24 +357,104 @@ TEST_F(IncomingFixture, APeerSpeaksOnlyForItsOwnConnection) {
   EXPECT_TRUE(s_sounds.empty());
 }
 
-TEST_F(IncomingFixture, BadInputIsDroppedUnanswered) {
-  auto cut = std::make_unique<BCPacket>(2030, 0);
-  cut->m_uin = kStranger;
-  cut->WriteInt(static_cast<std::int32_t>(kStranger));
-  std::string longText(600, 'x');
-  auto overlong = Message(kStranger, EVT_MESSAGE, longText.c_str(), Direct());
-  auto unknown16 = Message(kStranger, 16, "what", Direct());
-  auto unknown24 = Message(kStranger, EVT_REMINDER, "what", Direct());
-  auto shortRequest = Event(kStranger, EVT_CHAT_REQUEST, "chat?", Direct());  // no room, port or id
-  for (BCPacket* packet : {cut.get(), overlong.get(), unknown16.get(), unknown24.get(), shortRequest.get()})
-    EXPECT_EQ(Deliver(packet, 1), 1);
-  auto serverCut = std::make_unique<BCPacket>(260, 0);
-  serverCut->WriteInt(static_cast<std::int32_t>(kStranger));
-  serverCut->WriteShort(EVT_MESSAGE);
-  Deliver(serverCut.get(), 0);
-  EXPECT_EQ(FindContact(kStranger), nullptr);
-  EXPECT_TRUE(Replies().empty());
-  EXPECT_TRUE(s_sounds.empty());
+// An event that does not read, or of a type nobody handles, is dropped: no
+// answer, no sound, no record for its sender, nothing queued or kept, from a
+// stranger as from a listed friend, directly as through the server.
+struct BadInputRow {
+  const char* name;
+  int direct;
+  std::unique_ptr<BCPacket> (*make)(DWORD from);
+};
+
+std::unique_ptr<BCPacket> Bytes(DWORD from, int direct, const std::vector<BYTE>& bytes) {
+  auto packet = std::make_unique<BCPacket>(direct ? 2030 : 260, 0);
+  packet->m_uin = from;
+  if (!bytes.empty()) packet->WriteBytes(bytes.data(), static_cast<int>(bytes.size()));
+  return packet;
+}
+std::vector<BYTE> Head(DWORD from, int type) {
+  std::vector<BYTE> b;
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<BYTE>(from >> (8 * i)));
+  b.push_back(static_cast<BYTE>(type)), b.push_back(static_cast<BYTE>(type >> 8));
+  return b;
+}
+std::vector<BYTE> WithText(std::vector<BYTE> b, WORD length, const char* bytes) {
+  b.push_back(static_cast<BYTE>(length)), b.push_back(static_cast<BYTE>(length >> 8));
+  b.insert(b.end(), bytes, bytes + std::strlen(bytes));
+  return b;
+}
+
+class BadInputTable : public IncomingFixture, public ::testing::WithParamInterface<BadInputRow> {
+ public:
+  static std::unique_ptr<BCPacket> Msg(DWORD from, int type, const char* text, int direct) {
+    return Message(from, type, text, direct ? Direct() : Server());
+  }
+  static std::unique_ptr<BCPacket> Evt(DWORD from, int type, const char* text, int direct) {
+    return Event(from, type, text, direct ? Direct() : Server());
+  }
+};
+
+const std::string kLongest(511, 'x'), kOverLong(512, 'x');
+
+const BadInputRow kBadInputRows[] = {
+    {"empty-direct", 1, [](DWORD f) { return Bytes(f, 1, {}); }},
+    {"empty-server", 0, [](DWORD f) { return Bytes(f, 0, {}); }},
+    {"number-only-direct", 1, [](DWORD f) { auto h = Head(f, 1); h.resize(4); return Bytes(f, 1, h); }},
+    {"cut-in-the-type", 0, [](DWORD f) { auto h = Head(f, 1); h.resize(5); return Bytes(f, 0, h); }},
+    {"no-text-server", 0, [](DWORD f) { return Bytes(f, 0, Head(f, EVT_MESSAGE)); }},
+    {"text-longer-than-the-packet", 0, [](DWORD f) { return Bytes(f, 0, WithText(Head(f, 1), 50, "abc")); }},
+    {"text-without-its-end", 1, [](DWORD f) { return Bytes(f, 1, WithText(Head(f, 1), 4, "abcd")); }},
+    {"over-long-text-direct", 1, [](DWORD f) { return BadInputTable::Msg(f, EVT_MESSAGE, kOverLong.c_str(), 1); }},
+    {"over-long-text-server", 0, [](DWORD f) { return BadInputTable::Msg(f, EVT_MESSAGE, kOverLong.c_str(), 0); }},
+    {"over-long-url-server", 0, [](DWORD f) { return BadInputTable::Msg(f, EVT_URL, kOverLong.c_str(), 0); }},
+    {"direct-without-request-id", 1, [](DWORD f) { return BadInputTable::Evt(f, EVT_MESSAGE, "hi", 1); }},
+    {"chat-request-without-room-port-or-id", 1, [](DWORD f) { return BadInputTable::Evt(f, EVT_CHAT_REQUEST, "chat?", 1); }},
+    {"file-request-without-its-fields", 0, [](DWORD f) { return BadInputTable::Evt(f, EVT_FILE_REQUEST, "file?", 0); }},
+    {"unknown-16-direct", 1, [](DWORD f) { return BadInputTable::Msg(f, 16, "what", 1); }},
+    {"unknown-17-server", 0, [](DWORD f) { return BadInputTable::Msg(f, 17, "what", 0); }},
+    {"unknown-18-server", 0, [](DWORD f) { return BadInputTable::Msg(f, 18, "what", 0); }},
+    {"reminder-type-direct", 1, [](DWORD f) { return BadInputTable::Msg(f, EVT_REMINDER, "what", 1); }},
+    {"reminder-type-server", 0, [](DWORD f) { return BadInputTable::Msg(f, EVT_REMINDER, "what", 0); }},
+    {"unknown-1005", 1, [](DWORD f) { return BadInputTable::Msg(f, 1005, "what", 1); }},
+    {"unknown-1007", 0, [](DWORD f) { return BadInputTable::Msg(f, 1007, "what", 0); }},
+    {"unknown-highest", 0, [](DWORD f) { return BadInputTable::Msg(f, 0x7FFF, "what", 0); }},
+    {"unknown-with-the-multi-mark", 0, [](DWORD f) { return BadInputTable::Msg(f, 0x8000 | 16, "what", 0); }},
+};
+
+TEST_P(BadInputTable, IsDroppedUnanswered) {
+  const BadInputRow& row = GetParam();
+  for (DWORD from : {kStranger, kFriend}) {
+    SCOPED_TRACE(from);
+    if (from == kFriend) MakeSender(kFriend, Listed());
+    auto packet = row.make(from);
+    EXPECT_EQ(Deliver(packet.get(), row.direct), 1);
+    EXPECT_EQ(FindContact(kStranger), nullptr);
+    if (from == kFriend) {
+      EXPECT_EQ(FirstUnread(kFriend), nullptr);
+    }
+    EXPECT_EQ(FirstUnread(kOwner), nullptr);
+    EXPECT_EQ(g_PendingEvents.GetCount(), 0);
+    EXPECT_EQ(g_SavedUnreadEvents, nullptr);
+    EXPECT_TRUE(Replies().empty());
+    EXPECT_TRUE(s_sounds.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BadInputTable, ::testing::ValuesIn(kBadInputRows), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name;
+});
+
+// The longest text an event may hold still reads: the row above it is the
+// limit, not a shortcut.
+TEST_F(IncomingFixture, TheLongestTextStillReads) {
+  MakeSender(kFriend, Listed());
+  auto server = Message(kFriend, EVT_MESSAGE, kLongest.c_str(), Server());
+  Deliver(server.get(), 0);
+  ASSERT_NE(FirstUnread(kFriend), nullptr);
+  EXPECT_EQ(std::strlen(FirstUnread(kFriend)->m_text), 511u);
 }
 
 TEST_F(IncomingFixture, StatusTextRequestsAreAnsweredAtOnceButNotToIgnoredUsers) {
