@@ -305,7 +305,10 @@ TEST_F(NotifyTest, TheAllOptionsMasksAndThePopUpDecideWhatANewEventDoes) {
     ann->m_windows.Clear();
     g_FloatingWindows.Clear();
     ann->m_floatingWindow = nullptr;
-    while (BCEventRecord* e = ann->TakeUnreadEvent(0, 0)) delete e;
+    while (BCEventRecord* e = ann->TakeUnreadEvent(0, 0)) {
+      ann->RemoveUnreadEvent(e);  // also out of the saved list
+      delete e;
+    }
     EmptyList(g_PendingEvents);
   }
 }

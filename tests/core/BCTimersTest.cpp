@@ -117,7 +117,10 @@ class TimersTest : public LoginFixture {
     owner->SetEmail("me@example.org");
     owner->m_allOptions = 4;  // sounds, but nothing opens or moves
     Pump();  // the welcome of the registration
-    while (BCEventRecord* e = owner->TakeUnreadEvent(0, 0)) delete e;
+    while (BCEventRecord* e = owner->TakeUnreadEvent(0, 0)) {
+      owner->RemoveUnreadEvent(e);  // also out of the saved list
+      delete e;
+    }
     EmptyList(g_PendingEvents);
     SetConnected(true);
     g_ConnectState = 1;
@@ -407,7 +410,10 @@ TEST_F(TimersTest, AnUnreadMailNoticeStopsANewOneUnlessTheCountGrew) {
   } rows[] = {{-1, 2, {2}}, {2, 2, {2}}, {5, 2, {5}}, {2, 3, {3, 2}}, {-1, 0, {}}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.unreadCount * 100 + row.newCount);
-    while (BCEventRecord* e = owner->TakeUnreadEvent(0, 0)) delete e;
+    while (BCEventRecord* e = owner->TakeUnreadEvent(0, 0)) {
+      owner->RemoveUnreadEvent(e);  // also out of the saved list
+      delete e;
+    }
     EmptyList(g_PendingEvents);
     if (row.unreadCount >= 0) {
       std::string text = "Mailer\xFE\xFE\xFEme@example.org\xFE" "3\xFE" + std::to_string(row.unreadCount);
@@ -477,7 +483,10 @@ TEST_F(TimersTest, TheTrayChangesOnlyWhenItsTipOrPictureDoes) {
   }
   EXPECT_TRUE(icons == (std::vector<int>{1, 34, 1, 34}) || icons == (std::vector<int>{34, 1, 34, 1}));
   EXPECT_EQ(m_main->m_trayChanges, 5);
-  while (BCEventRecord* e = ann->TakeUnreadEvent(0, 0)) delete e;
+  while (BCEventRecord* e = ann->TakeUnreadEvent(0, 0)) {
+    ann->RemoveUnreadEvent(e);  // also out of the saved list
+    delete e;
+  }
   EmptyList(g_PendingEvents);
 
   // Hidden, the status button and the lists get nothing; the tray still
