@@ -89,9 +89,9 @@ void ListBoxInsertAndScroll(benchmark::State& state) {
     DestroyWindow(top);
     desktop.Pump();
   }
-  std::string suffix = "/" + std::to_string(n);
-  NsPerRow()["insert" + suffix] = insertNs / rounds / n;
-  NsPerRow()["scroll" + suffix] = scrollNs / rounds / n;
+  std::string suffix = std::string("/").append(std::to_string(n));
+  NsPerRow()[std::string("insert").append(suffix)] = insertNs / rounds / n;
+  NsPerRow()[std::string("scroll").append(suffix)] = scrollNs / rounds / n;
   state.SetItemsProcessed(rounds * n);
 }
 
@@ -122,8 +122,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (int n : {1000, 10000}) {
-    std::string s = "/" + std::to_string(n);
-    double insert = NsPerRow()["insert" + s], scroll = NsPerRow()["scroll" + s], vec = NsPerRow()["vector" + s];
+    std::string s = std::string("/").append(std::to_string(n));
+    double insert = NsPerRow()[std::string("insert").append(s)];
+    double scroll = NsPerRow()[std::string("scroll").append(s)];
+    double vec = NsPerRow()[std::string("vector").append(s)];
     std::printf("%5d rows: list box insert %.0f ns/row, scroll %.0f ns/row (one painted step), vector insert %.0f ns/row, "
                 "insert ratio %.1f\n",
                 n, insert, scroll, vec, vec > 0 ? insert / vec : 0.0);

@@ -250,7 +250,7 @@ void ReleaseHeldLaterEvents(DWORD uin) {
     }
     if (attempt.held || attempt.serverOnly || attempt.path != Path::None) kept[event] = attempt;
   }
-  g_attempts.swap(kept);
+  g_attempts = std::move(kept);
   if (g_nextInFlight && !g_attempts.count(g_nextInFlight)) g_nextInFlight = nullptr;
 }
 

@@ -332,7 +332,7 @@ std::size_t Utf8Fit(const char* text, std::size_t length, std::size_t size) {
   if (size == 0) return 0;
   if (length < size) return length;
   std::size_t cut = size - 1;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  while (cut > 0 && cut < length && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
   return cut;
 }
 

@@ -155,7 +155,7 @@ BCWindowOps RecordingLaunchers() {
     for (UINT i = 0, n = drop ? DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0) : 0; i < n; ++i) {
       char name[MAX_PATH];
       DragQueryFile(drop, i, name, sizeof name);
-      names += (i ? "|" : "") + std::string(name);
+      names.append(i ? "|" : "").append(name);
     }
     s_fileSends.push_back({contact->m_number, names});
     return 2;

@@ -57,7 +57,7 @@ std::string Format(HWND hwnd, const UpDown& u) {
   std::string s = text;
   if (WindowStyle(hwnd) & UDS_NOTHOUSANDS) return s;
   size_t digits = s[0] == '-' ? 1 : 0;
-  for (size_t at = s.size(); at > digits + 3; at -= 3) s.insert(at - 3, ",");
+  for (size_t at = s.size(); at > digits + 3; at -= 3) s.insert(at - 3, 1, ',');
   return s;
 }
 

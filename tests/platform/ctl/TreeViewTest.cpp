@@ -97,13 +97,13 @@ class TreeViews : public ControlFixture {
   // A point on an item's label, or on its button (left of the label).
   POINT Label(HWND tree, HTREEITEM item) {
     RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = item;
+    std::memcpy(&r, &item, sizeof item);
     EXPECT_TRUE(SendMessage(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
     return Screen(tree, r.left + 4, (r.top + r.bottom) / 2);
   }
   POINT Button(HWND tree, HTREEITEM item) {
     RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = item;
+    std::memcpy(&r, &item, sizeof item);
     EXPECT_TRUE(SendMessage(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
     return Screen(tree, r.left - 10, (r.top + r.bottom) / 2);
   }
@@ -174,7 +174,7 @@ TEST_F(TreeViews, StaleAndForeignHandlesFindNothing) {
     EXPECT_EQ(Next(tree, TVGN_NEXT, bad), nullptr);
     EXPECT_EQ(SendMessage(tree, TVM_EDITLABEL, 0, reinterpret_cast<LPARAM>(bad)), 0);
     RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = bad;
+    std::memcpy(&r, &bad, sizeof bad);
     EXPECT_FALSE(SendMessage(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
     EXPECT_EQ(Add(tree, bad, "child"), nullptr);
   }

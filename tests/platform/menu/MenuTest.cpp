@@ -25,12 +25,12 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       mis->itemWidth = 100;
       mis->itemHeight = 20;
-      g_log->events.push_back("M" + std::to_string(mis->itemID));
+      g_log->events.push_back(std::string("M").append(std::to_string(mis->itemID)));
       return TRUE;
     }
     case WM_DRAWITEM: {
       auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-      g_log->events.push_back("D" + std::to_string(dis->itemID));
+      g_log->events.push_back(std::string("D").append(std::to_string(dis->itemID)));
       return TRUE;
     }
     case WM_COMMAND: g_log->commands.push_back(LOWORD(wParam)); return 0;
@@ -143,7 +143,7 @@ TEST_F(Menus, OwnerDrawnItemsAreAllMeasuredBeforeTheFirstDrawAndThePopupByHandle
   EXPECT_EQ(Track(m), 0u);
   UINT subId = static_cast<UINT>(reinterpret_cast<UINT_PTR>(sub));
   std::vector<std::string> measures(log_.events.begin(), log_.events.begin() + 3);
-  EXPECT_EQ(measures, (std::vector<std::string>{"M101", "M102", "M" + std::to_string(subId)}));
+  EXPECT_EQ(measures, (std::vector<std::string>{"M101", "M102", std::string("M").append(std::to_string(subId))}));
   ASSERT_GT(log_.events.size(), 3u);
   for (size_t i = 3; i < log_.events.size(); ++i) EXPECT_EQ(log_.events[i][0], 'D') << log_.events[i];
   const platform::MenuSnapshot& snap = desktop_->LastMenu();
