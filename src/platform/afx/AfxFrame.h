@@ -16,7 +16,8 @@
 //                 MAKEINTRESOURCE(238));
 //
 // Frames and views own themselves: they are made with new and delete
-// themselves when their window is gone (PostNcDestroy). A view is drawn by
+// themselves when their window is gone (PostNcDestroy), also when their
+// creation fails after the window was made (OnCreate answering -1). A view is drawn by
 // its OnDraw on each WM_PAINT; a control view (CTreeView) is the control.
 #include "platform/afx/AfxGdi.h"
 #include "platform/afx/AfxObject.h"

@@ -344,6 +344,21 @@ TEST_F(Frames, LoadFrameTakesTheMenuAndTitleOfItsResource) {
   EXPECT_NE(View(), nullptr);
 }
 
+// Not a window at all: the frame cannot make its view and goes.
+class NotAView : public CObject {
+  DECLARE_DYNCREATE(NotAView)
+};
+IMPLEMENT_DYNCREATE(NotAView, CObject)
+
+TEST_F(Frames, AFrameWhoseViewCannotBeMadeIsNotMadeAndDeletesItself) {
+  auto* frame = new TestFrame;
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(NotAView);
+  EXPECT_FALSE(frame->Create(nullptr, "None", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, nullptr, 0,
+                             &context));
+  EXPECT_EQ(g_live, 0);  // the frame went with its window
+}
+
 // A tree view: the view is the tree control, with the styles its class
 // adds before creation and its own reflected notifications.
 class FolderTree : public CTreeView {
@@ -429,6 +444,18 @@ TEST_F(Frames, ToolBarButtonsByIndexAndTheirStyles) {
   EXPECT_EQ(bar.GetItemID(0), kAppCommand);
   EXPECT_EQ(std::string(bar.GetButtonText(0)), "Open");
   EXPECT_FALSE(bar.SetButtonText(1, "gap"));
+  // A text from the string table.
+  TBBUTTON extra{};
+  extra.iBitmap = 0;
+  extra.idCommand = static_cast<int>(kNobody);
+  extra.fsState = TBSTATE_ENABLED;
+  extra.iString = bar.AddString(kTipCommand);
+  ASSERT_TRUE(bar.InsertButton(4, &extra));
+  CString text;
+  ASSERT_TRUE(bar.CToolBarCtrl::GetButtonText(static_cast<int>(kNobody), text));
+  EXPECT_EQ(std::string(text), "160");
+  EXPECT_FALSE(bar.CToolBarCtrl::GetButtonText(999, text));
+  ASSERT_TRUE(bar.DeleteButton(4));
   CSize wanted = bar.CalcFixedLayout(FALSE, TRUE);
   RECT last{};
   bar.GetItemRect(3, &last);
