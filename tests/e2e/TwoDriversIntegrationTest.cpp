@@ -1,11 +1,12 @@
 // Two whole clients (zel-driver processes) and the project's server as its
 // own program: messages, URLs and contact lists both ways, through the
-// server and directly; each is queued once at the receiver, sounded, kept
-// for the next start, and filed as sent at the sender; a direct message to
+// server and directly; each is queued once at the receiver, sounded, shown
+// in the tray, kept for the next start, and filed as sent at the sender; a direct message to
 // an owner who is away or busy brings his automatic answer back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,10 @@ class TwoDrivers : public ::testing::Test {
     ASSERT_FALSE(m_bea->Await("contact 1001 online").empty());
   }
   void TearDown() override {
+    if (HasFailure()) {
+      if (m_al) std::printf("Al said:\n%s", m_al->Transcript().c_str());
+      if (m_bea) std::printf("Bea said:\n%s", m_bea->Transcript().c_str());
+    }
     if (m_al) {
       EXPECT_EQ(m_al->Quit(), 0);
     }
@@ -89,6 +94,14 @@ class TwoDrivers : public ::testing::Test {
     }
   }
 
+  // A tray tip "KIND from NAME" for a waiting event of that sender (the
+  // newest of one second comes first).
+  static bool AwaitTrayFrom(DriverProcess& receiver, unsigned from) {
+    for (std::string line; !(line = receiver.Await("tray ")).empty();)
+      if (line.find(" from friend" + Number(from) + " ") != std::string::npos) return true;
+    return false;
+  }
+
   // Each event once in the receiver's unread queue and once among his saved
   // unread events, each sound once; the sender's history holds each as
   // sent (direction 1) with the given result.
@@ -107,6 +120,7 @@ class TwoDrivers : public ::testing::Test {
           << e.command << " queued once";
       EXPECT_EQ(receiver.Seen(std::string("sound ") + e.sound).size(), 1u) << e.sound;
     }
+    EXPECT_TRUE(AwaitTrayFrom(receiver, from)) << "the tray announces a waiting event";
     // Events of one second queue newest first; the order is not the point.
     EXPECT_EQ(Sorted(LinesStarting(lines, "unread ")), Sorted(unread));
     EXPECT_EQ(Sorted(LinesStarting(lines, "saved ")), Sorted(saved));
@@ -142,6 +156,7 @@ struct StatusCase {
   const char* text;
   int answer;  // the status of the answer
   bool queued;
+  const char* tray;  // the tray's tip and picture in that status
 };
 
 class StatusReplies : public TwoDrivers, public ::testing::WithParamInterface<StatusCase> {};
@@ -150,6 +165,12 @@ TEST_P(StatusReplies, AnswerTheSenderWithTextAndStatus) {
   const StatusCase& c = GetParam();
   ASSERT_EQ(m_bea->Ask(std::string("reply ") + c.kind + " " + c.text), "ok");
   ASSERT_EQ(m_bea->Ask(std::string("status ") + c.status), "ok");
+  // The tray comes to show the status (a tick before may still show the
+  // last one).
+  std::string tray;
+  while (!(tray = m_bea->AwaitAfterCommand("tray ")).empty() && tray != std::string("tray ") + c.tray) {
+  }
+  EXPECT_EQ(tray, std::string("tray ") + c.tray);
   std::string ok = m_al->Ask("message --direct 1002 are you there");
   ASSERT_EQ(ok.rfind("ok ", 0), 0u) << ok;
   std::string id = ok.substr(3);
@@ -161,10 +182,10 @@ TEST_P(StatusReplies, AnswerTheSenderWithTextAndStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Owner, StatusReplies,
-                         ::testing::Values(StatusCase{"1", "away", "out for lunch", 4, true},
-                                           StatusCase{"4", "na", "gone fishing", 14, true},
-                                           StatusCase{"10", "occupied", "in a meeting", 9, false},
-                                           StatusCase{"2", "dnd", "do not disturb", 10, false}),
+                         ::testing::Values(StatusCase{"1", "away", "out for lunch", 4, true, "Away [1002] 24"},
+                                           StatusCase{"4", "na", "gone fishing", 14, true, "N/A [1002] 91"},
+                                           StatusCase{"10", "occupied", "in a meeting", 9, false, "Occupied [1002] 59"},
+                                           StatusCase{"2", "dnd", "do not disturb", 10, false, "DND [1002] 87"}),
                          [](const auto& info) { return std::string(info.param.kind); });
 
 }  // namespace

@@ -187,7 +187,9 @@ int main(int argc, char** argv) {
   g_CurrentOwner = owner;
   FinishRegistration();
   for (const auto& [number, name] : contacts) {
-    auto* contact = new BCContact(KIND_LISTED_OFFLINE, number, name.empty() ? nullptr : name.c_str());
+    auto* contact = new BCContact(KIND_LISTED_OFFLINE, number);
+    // Kept as his nick, so that it is his name after the next start too.
+    if (!name.empty()) contact->SetNick(name.c_str());
     contact->m_authorization = AUTH_ALWAYS_KEPT;
     InsertContact(contact, 0, 1);
   }

@@ -126,10 +126,19 @@ class Driver : public CWnd {
       Out(std::string("state ") + StateName(m_state));
     }
     for (int i = 0; i < g_Contacts.GetCount(); ++i) ReportContact(static_cast<BCContact*>(g_Contacts.GetAt(i)));
+    ReportTray();
     if (driver::OutboxCount() != m_outbox) {
       m_outbox = driver::OutboxCount();
       Out("outbox " + std::to_string(m_outbox));
     }
+  }
+
+  // The main timer sets the tray at most once a tick, ten polls apart.
+  void ReportTray() {
+    BCMainWnd* main = GetMainWindow();
+    if (!main || main->m_trayChanges == m_trayChanges) return;
+    m_trayChanges = main->m_trayChanges;
+    Out("tray " + Escape(main->m_trayTip.c_str()) + " " + std::to_string(main->m_trayIcon));
   }
 
   void ReportContact(const BCContact* contact) {
@@ -304,6 +313,7 @@ class Driver : public CWnd {
   bool m_quitting = false;
   int m_state = -1;
   int m_outbox = -1;
+  int m_trayChanges = 0;
   platform::WatchId m_watch = 0;
   std::string m_input;
   std::map<DWORD, Shown> m_shown;
