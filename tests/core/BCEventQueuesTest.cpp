@@ -17,7 +17,6 @@
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
 #include "core/CoreFixture.h"
-#include "core/EventWindows.h"
 #include "core/RequestFixture.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
@@ -28,6 +27,7 @@
 #include "net/BCPeerCodes.h"
 #include "net/BCSessionCodes.h"
 #include "platform/system/WinFiles.h"
+#include "support/EventWindows.h"
 #include "support/ScopedOps.h"
 
 namespace coretest {

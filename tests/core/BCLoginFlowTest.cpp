@@ -11,7 +11,6 @@
 #include "core/BCController.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCServerConfig.h"
-#include "core/EventWindows.h"
 #include "core/LoginFixture.h"
 #include "data/BCContact.h"
 #include "data/BCOwner.h"
@@ -21,6 +20,7 @@
 #include "net/BCServerSession.h"
 #include "net/BCSessionCodes.h"
 #include "platform/kernel/WinClock.h"
+#include "support/EventWindows.h"
 #include "ui/BCMainWnd.h"
 
 using coretest::AcceptBody;

@@ -17,13 +17,13 @@
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
 #include "core/CoreFixture.h"
-#include "core/EventWindows.h"
 #include "core/SoundScheme.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
 #include "data/BCPrefs.h"
+#include "support/EventWindows.h"
 #include "support/ScopedOps.h"
 
 namespace coretest {

@@ -16,13 +16,13 @@
 #include "core/BCPeerSide.h"
 #include "core/BCSessionEvents.h"
 #include "core/CoreFixture.h"
-#include "core/EventWindows.h"
 #include "data/BCContact.h"
 #include "data/BCOwner.h"
 #include "net/BCPeerConnections.h"
 #include "net/BCSessionCodes.h"
 #include "net/BCSocketMessages.h"
 #include "net/PeerHarness.h"
+#include "support/EventWindows.h"
 #include "support/ScopedOps.h"
 
 namespace coretest {

@@ -15,7 +15,6 @@
 #include "core/BCLoginFlow.h"
 #include "core/BCSessionEvents.h"
 #include "core/CoreFixture.h"
-#include "core/EventWindows.h"
 #include "data/BCContact.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
@@ -27,6 +26,7 @@
 #include "platform/kernel/WinClock.h"
 #include "platform/system/WinRegistry.h"
 #include "platform/system/WinSound.h"
+#include "support/EventWindows.h"
 #include "support/ScopedOps.h"
 
 namespace coretest {

@@ -20,7 +20,6 @@
 #include "core/BCRequests.h"
 #include "core/BCResults.h"
 #include "core/BCTimers.h"
-#include "core/EventWindows.h"
 #include "core/LoginFixture.h"
 #include "core/RequestFixture.h"
 #include "core/SoundScheme.h"
@@ -38,6 +37,7 @@
 #include "net/BCSocketMessages.h"
 #include "platform/kernel/WinClock.h"
 #include "platform/kernel/WinMessages.h"
+#include "support/EventWindows.h"
 
 namespace coretest {
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
-// Windows for the session- and peer-event suites: a waiting window that notes
-// every message from WM_USER up with both parameters (records posted as
-// lParam are kept and freed with it), and packet builders.
+// Windows for the suites that drive the client core: a waiting window that
+// notes every message from WM_USER up with both parameters (records posted
+// as lParam are kept and freed with it), and packet builders. Header only:
+// its users link the core themselves.
 #include <memory>
 #include <vector>
 
