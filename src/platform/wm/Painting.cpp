@@ -9,8 +9,35 @@
 
 namespace platform::wm {
 
+bool Transparent(HWND hwnd) {
+  return (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) && (GetWindowLong(hwnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+}
+
+namespace {
+
+// A transparent window paints after the siblings beneath it that overlap
+// it, since it shows them.
+bool WaitsForSiblingsBeneath(HWND hwnd, const std::vector<std::pair<std::uint64_t, HWND>>& due) {
+  if (!Transparent(hwnd)) return false;
+  RECT mine = WindowRectOf(hwnd);
+  bool beneath = false;
+  for (HWND sibling : Children(GetParent(hwnd))) {
+    if (sibling == hwnd) {
+      beneath = true;
+      continue;
+    }
+    if (!beneath || !IsWindowVisible(sibling)) continue;
+    if (std::none_of(due.begin(), due.end(), [sibling](const auto& d) { return d.second == sibling; })) continue;
+    RECT theirs = WindowRectOf(sibling);
+    if (!gdi::Empty(gdi::Intersect(mine, theirs))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 // A WM_PAINT for the first window of the thread (in creation order) that
-// waits to be painted. The queue of the thread is locked: nothing here
+// waits to be painted, a transparent window after the siblings beneath it. The queue of the thread is locked: nothing here
 // posts, sends or waits.
 bool TakeIdle(DWORD thread, HWND filter, UINT filterMin, UINT filterMax, bool, MSG* out) {
   if (!(filterMin == 0 && filterMax == 0) && !(filterMin <= WM_PAINT && WM_PAINT <= filterMax)) return false;
@@ -25,6 +52,7 @@ bool TakeIdle(DWORD thread, HWND filter, UINT filterMin, UINT filterMax, bool, M
   std::sort(due.begin(), due.end());
   for (auto& [order, hwnd] : due) {
     if (!IsWindowVisible(hwnd)) continue;
+    if (WaitsForSiblingsBeneath(hwnd, due)) continue;
     *out = MSG{hwnd, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
     return true;
   }
@@ -82,8 +110,32 @@ HDC MakeDC(HWND hwnd, bool client, const gdi::Region* limit) {
   return dc;
 }
 
-// Adds (window coordinates) to the update region; with children, theirs too.
-void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, bool children) {
+// Which children an invalidation reaches: none, those of windows without
+// WS_CLIPCHILDREN (whose painting goes under their children, which then
+// repaint), or all of them.
+enum class Kids { None, Unclipped, All };
+
+void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Kids kids);
+
+// Passes an invalidation (window coordinates of from) on to another window
+// where it overlaps it; its frame too when the area reaches into it.
+void PassOn(HWND from, const gdi::Region& area, HWND to, bool erase, bool frame, Kids kids) {
+  RECT fw = WindowRectOf(from), tw = WindowRectOf(to);
+  gdi::Region part = area;
+  part.Offset(fw.left - tw.left, fw.top - tw.top);  // to's window coordinates
+  part.Intersect(RECT{0, 0, tw.right - tw.left, tw.bottom - tw.top});
+  if (part.IsEmpty()) return;
+  RECT inside = platform::ClientAreaInWindow(to);
+  gdi::Region outside = part;
+  outside.Subtract(inside);
+  part.Offset(-inside.left, -inside.top);  // to's client coordinates
+  Invalidate(to, &part, erase, frame || !outside.IsEmpty(), kids);
+}
+
+// Adds (window coordinates) to the update region; the children it reaches
+// and the transparent siblings above it (which show what is beneath them)
+// repaint their part of it too.
+void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Kids kids) {
   State& s = Wm();
   RECT w = WindowRectOf(hwnd), c = ClientScreenRect(hwnd);
   gdi::Region add;
@@ -105,14 +157,13 @@ void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, bo
     thread = it->second.thread;
   }
   platform::WakeThreadQueue(thread);
-  if (children)
-    for (HWND child : Children(hwnd)) {
-      RECT cr = WindowRectOf(child);
-      gdi::Region part = add;
-      part.Offset(w.left - cr.left, w.top - cr.top);
-      RECT cc = ClientScreenRect(child);
-      part.Offset(cr.left - cc.left, cr.top - cc.top);
-      Invalidate(child, &part, erase, frame, true);
+  bool descend = kids == Kids::All || (kids == Kids::Unclipped && !(GetWindowLong(hwnd, GWL_STYLE) & WS_CLIPCHILDREN));
+  if (descend)
+    for (HWND child : Children(hwnd)) PassOn(hwnd, add, child, erase, frame && kids == Kids::All, kids);
+  if (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)
+    for (HWND sibling : Children(GetParent(hwnd))) {
+      if (sibling == hwnd) break;
+      if (Transparent(sibling) && IsWindowVisible(sibling)) PassOn(hwnd, add, sibling, true, false, Kids::None);
     }
 }
 
@@ -219,9 +270,9 @@ BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase) {
   if (!IsWindow(hwnd)) return FALSE;
   if (rect) {
     Region r(*rect);
-    Invalidate(hwnd, &r, erase != FALSE, false, false);
+    Invalidate(hwnd, &r, erase != FALSE, false, Kids::Unclipped);
   } else {
-    Invalidate(hwnd, nullptr, erase != FALSE, false, false);
+    Invalidate(hwnd, nullptr, erase != FALSE, false, Kids::Unclipped);
   }
   return TRUE;
 }
@@ -230,7 +281,7 @@ BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
   if (!region) return InvalidateRect(hwnd, nullptr, erase);
   auto r = platform::gdi::Find<platform::gdi::RegionObject>(reinterpret_cast<HGDIOBJ>(region), platform::gdi::Kind::Region);
   if (!r || !IsWindow(hwnd)) return FALSE;
-  Invalidate(hwnd, &r->region, erase != FALSE, false, false);
+  Invalidate(hwnd, &r->region, erase != FALSE, false, Kids::Unclipped);
   return TRUE;
 }
 
@@ -283,6 +334,7 @@ BOOL RedrawWindow(HWND hwnd, LPCRECT rect, HRGN region, UINT flags) {
   if (!hwnd) return InvalidateRect(nullptr, nullptr, TRUE);
   if (!IsWindow(hwnd)) return FALSE;
   bool children = (flags & RDW_ALLCHILDREN) != 0;
+  Kids kids = children ? Kids::All : (flags & RDW_NOCHILDREN) ? Kids::None : Kids::Unclipped;
   Region area;
   const Region* limit = nullptr;
   if (region) {
@@ -295,7 +347,7 @@ BOOL RedrawWindow(HWND hwnd, LPCRECT rect, HRGN region, UINT flags) {
     area = Region(*rect);
     limit = &area;
   }
-  if (flags & RDW_INVALIDATE) Invalidate(hwnd, limit, (flags & RDW_ERASE) != 0, (flags & RDW_FRAME) != 0, children);
+  if (flags & RDW_INVALIDATE) Invalidate(hwnd, limit, (flags & RDW_ERASE) != 0, (flags & RDW_FRAME) != 0, kids);
   if (flags & RDW_VALIDATE) Validate(hwnd, limit);
   if (flags & RDW_UPDATENOW) {
     std::vector<HWND> order{hwnd};

@@ -2,7 +2,12 @@
 // Painting: update regions, WM_NCPAINT and WM_PAINT made only when the
 // thread's queue is otherwise empty, and device contexts of windows and of
 // the desktop. Windows paint straight onto the screen, each clipped to its
-// visible part (children and the windows above cut out). The desktop DC
+// visible part: the windows above it are cut out, but for transparent
+// (WS_EX_TRANSPARENT) child windows, which paint after the siblings beneath
+// them; its children are cut out only with WS_CLIPCHILDREN, and without it
+// an invalidation reaches the children too, which repaint after their
+// parent. Sibling child windows always clip one another, as if each had
+// WS_CLIPSIBLINGS. The desktop DC
 // draws on an overlay that is combined with the screen by XOR, so XOR
 // drawing on it twice (focus rectangles, PATINVERT trackers) leaves the
 // screen as it was whatever the windows painted meanwhile.

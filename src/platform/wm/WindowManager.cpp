@@ -67,16 +67,19 @@ gdi::Region VisibleRegion(HWND hwnd, bool client) {
   State& s = Wm();
   gdi::Region vis(client ? ClientScreenRect(hwnd) : WindowRectOf(hwnd));
   vis.Intersect(RECT{0, 0, s.width, s.height});
-  if (client)
+  // A window without WS_CLIPCHILDREN draws under its children (they
+  // repaint after it).
+  if (client && (StyleOf(hwnd) & WS_CLIPCHILDREN))
     for (HWND child : Children(hwnd))
       if (IsWindowVisible(child)) vis.Subtract(WindowRectOf(child));
-  // Up the tree: clipped to each parent's client area, less the siblings above.
+  // Up the tree: clipped to each parent's client area, less the siblings
+  // above, but for transparent ones, which show what is beneath them.
   for (HWND w = hwnd; w;) {
     HWND parent = (StyleOf(w) & WS_CHILD) ? GetParent(w) : nullptr;
     std::vector<HWND> siblings = Children(parent);
     for (HWND sib : siblings) {
       if (sib == w) break;
-      if (IsWindowVisible(sib)) vis.Subtract(WindowRectOf(sib));
+      if (IsWindowVisible(sib) && !Transparent(sib)) vis.Subtract(WindowRectOf(sib));
     }
     if (!parent) break;
     vis.Intersect(ClientScreenRect(parent));

@@ -59,10 +59,13 @@ State& Wm();
 RECT WindowRectOf(HWND hwnd);
 RECT ClientScreenRect(HWND hwnd);
 // The part of a window that shows on the screen (screen coordinates):
-// the client area or the whole window, less its children (client) and
-// every window above it.
+// the client area or the whole window, less its children (client, with
+// WS_CLIPCHILDREN) and every window above it but transparent children.
 gdi::Region VisibleRegion(HWND hwnd, bool client);
 std::vector<HWND> Children(HWND parent);  // top first
+// A child window with WS_EX_TRANSPARENT: it clips none of its siblings
+// (Painting.cpp).
+bool Transparent(HWND hwnd);
 void DrawFrame(HWND hwnd);
 // Marks a screen area for repainting on every window it touches, and fills
 // the desktop's part of it at once.

@@ -494,4 +494,85 @@ TEST_F(WindowManager, KeyStateIsAsOfTheMessageAndAsyncStateAsOfNow) {
   EXPECT_GE(GetKeyState(VK_SHIFT), 0);
 }
 
+TEST_F(WindowManager, AParentWithoutClipChildrenPaintsUnderItsChildrenWhichRepaint) {
+  for (DWORD clip : {DWORD{0}, static_cast<DWORD>(WS_CLIPCHILDREN)}) {
+    HWND parent = Make(100, 100, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE | clip);
+    // The child paints nothing of its own, so what is under it shows.
+    HWND child = Make(20, 20, 60, 40, WS_CHILD | WS_VISIBLE, false, parent, 5);
+    g_handler = [parent, child](HWND h, UINT m, WPARAM, LPARAM, LRESULT* result) {
+      if (h == child && m == WM_ERASEBKGND) {
+        *result = 1;
+        return true;
+      }
+      if (h != parent || m != WM_PAINT) return false;
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      RECT all;
+      GetClientRect(h, &all);
+      FillRect(dc, &all, GetSysColorBrush(COLOR_HIGHLIGHT));
+      EndPaint(h, &ps);
+      return true;
+    };
+    desktop_->Pump();
+    POINT under{30, 30};
+    ClientToScreen(parent, &under);
+    HDC screen = GetDC(child);
+    RECT mark{0, 0, 60, 40};
+    FillRect(screen, &mark, GetSysColorBrush(COLOR_INFOBK));  // what the child showed
+    ReleaseDC(child, screen);
+    g_events.clear();
+    InvalidateRect(parent, nullptr, TRUE);
+    desktop_->Pump();
+    bool repainted = !Messages(child, {WM_PAINT}).empty();
+    if (clip) {
+      EXPECT_EQ(desktop_->Pixel(under.x, under.y), GetSysColor(COLOR_INFOBK)) << "clipped: the child's pixels stay";
+      EXPECT_FALSE(repainted);
+    } else {
+      EXPECT_EQ(desktop_->Pixel(under.x, under.y), GetSysColor(COLOR_HIGHLIGHT)) << "the parent painted under it";
+      EXPECT_TRUE(repainted);
+    }
+    g_handler = nullptr;
+    DestroyWindow(parent);
+    desktop_->Pump();
+  }
+}
+
+TEST_F(WindowManager, ATransparentSiblingShowsTheSiblingsBeneathItAndPaintsAfterThem) {
+  HWND parent = Make(100, 100, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN);
+  // Made first, so above the other, which is made and painted after it.
+  HWND frame = CreateWindowEx(WS_EX_TRANSPARENT, ClassName(false), "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 120,
+                              parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(6)), nullptr, nullptr);
+  HWND inside = Make(40, 40, 50, 30, WS_CHILD | WS_VISIBLE, false, parent, 7);
+  SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  g_handler = [frame, inside](HWND h, UINT m, WPARAM, LPARAM, LRESULT* result) {
+    if (h == frame && m == WM_ERASEBKGND) {
+      *result = 1;  // nothing of its own but its edge
+      return true;
+    }
+    if (h == inside && m == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      RECT all{0, 0, 50, 30};
+      FillRect(dc, &all, GetSysColorBrush(COLOR_HIGHLIGHT));
+      EndPaint(h, &ps);
+      return true;
+    }
+    return false;
+  };
+  g_events.clear();
+  desktop_->Pump();
+  POINT in{5, 5};
+  ClientToScreen(inside, &in);
+  EXPECT_EQ(desktop_->Pixel(in.x, in.y), GetSysColor(COLOR_HIGHLIGHT)) << "not clipped by the transparent window";
+  std::vector<HWND> painted;
+  for (const Event& e : g_events)
+    if (e.message == WM_PAINT && (e.hwnd == frame || e.hwnd == inside)) painted.push_back(e.hwnd);
+  EXPECT_EQ(painted, (std::vector<HWND>{inside, frame}));
+  // Repainting what is beneath repaints the transparent window over it.
+  g_events.clear();
+  InvalidateRect(inside, nullptr, TRUE);
+  desktop_->Pump();
+  EXPECT_FALSE(Messages(frame, {WM_PAINT}).empty());
+}
+
 }  // namespace
