@@ -5,6 +5,7 @@
 // a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <csignal>
@@ -69,6 +70,10 @@ class Outbox : public ::testing::Test {
     return out;
   }
 
+  static bool Carries(const ClientCommand& c, const std::string& text) {
+    return std::search(c.data.begin(), c.data.end(), text.begin(), text.end()) != c.data.end();
+  }
+
   // Al starts, goes off-line, queues the messages in his outbox and ends.
   void QueueWhileOffline(const std::vector<std::string>& texts) {
     DriverProcess al(m_homeAl.Path());
@@ -90,29 +95,35 @@ class Outbox : public ::testing::Test {
   std::atomic<bool> m_holdListEnd{false};
 };
 
-TEST_F(Outbox, AnEventQueuedOfflineSurvivesARestartAndGoesOutOnceAfterTheLastListAnswer) {
-  ASSERT_NO_FATAL_FAILURE(QueueWhileOffline({"see you later"}));
+TEST_F(Outbox, EventsQueuedOfflineSurviveARestartAndGoOutOnceAfterTheLastListAnswer) {
+  ASSERT_NO_FATAL_FAILURE(QueueWhileOffline({"see you later", "and again"}));
 
-  // The next start logs in; until the contact list's 540 the event waits.
+  // The next start logs in; until the contact list's 540 the events wait.
   m_holdListEnd = true;
   std::size_t lists = m_server.CountOf(testserver::CLI_CONTACT_LIST);
   m_al = std::make_unique<DriverProcess>(m_homeAl.Path());
   DriverProcess* al = m_al.get();
-  EXPECT_EQ(al->Await("outbox "), "outbox 1") << "kept over the restart";
+  EXPECT_EQ(al->Await("outbox "), "outbox 2") << "kept over the restart";
   ASSERT_EQ(al->Await("state online"), "state online");
   ASSERT_TRUE(testserver::WaitUntil([&] { return m_server.CountOf(testserver::CLI_CONTACT_LIST) > lists; }));
   std::vector<std::string> lines;
-  ASSERT_EQ(al->Ask("outbox?", &lines), "ok 1 1");
-  EXPECT_EQ(LinesStarting(lines, "later "), std::vector<std::string>{"later 1002 1 2 0 see you later"});
+  ASSERT_EQ(al->Ask("outbox?", &lines), "ok 2 2");
+  EXPECT_EQ(LinesStarting(lines, "later "),
+            (std::vector<std::string>{"later 1002 1 2 0 see you later", "later 1002 1 2 0 and again"}));
   EXPECT_TRUE(CommandsFrom(kAl, testserver::CLI_SEND_THROUGH_SERVER).empty()) << "nothing before the 540";
 
+  // Through the server, since Bea is off-line: one after the other, in order.
   m_holdListEnd = false;
   ASSERT_TRUE(m_server.SendTo(kAl, testserver::SRV_LIST_REPLY_END, {}));
-  EXPECT_EQ(al->Await("outbox "), "outbox 0") << "delivered to the server";
-  EXPECT_EQ(m_server.StoredEvents(kBea), 1u) << "kept for Bea, who is off-line";
-  EXPECT_EQ(CommandsFrom(kAl, testserver::CLI_SEND_THROUGH_SERVER).size(), 1u);
-  ASSERT_EQ(al->Ask("history? 1002", &lines), "ok 1");
-  EXPECT_EQ(LinesStarting(lines, "stored "), std::vector<std::string>{"stored 1002 1 1 -1 see you later"});
+  EXPECT_EQ(al->AwaitAfterCommand("outbox 0"), "outbox 0") << "delivered to the server";
+  EXPECT_EQ(m_server.StoredEvents(kBea), 2u) << "kept for Bea";
+  std::vector<ClientCommand> sent = CommandsFrom(kAl, testserver::CLI_SEND_THROUGH_SERVER);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_TRUE(Carries(sent[0], "see you later"));
+  EXPECT_TRUE(Carries(sent[1], "and again"));
+  ASSERT_EQ(al->Ask("history? 1002", &lines), "ok 2");
+  EXPECT_EQ(LinesStarting(lines, "stored "),
+            (std::vector<std::string>{"stored 1002 1 1 -1 see you later", "stored 1002 1 1 -1 and again"}));
   ASSERT_EQ(al->Quit(), 0);
 
   // Once: the next start has nothing left to send.
@@ -124,9 +135,10 @@ TEST_F(Outbox, AnEventQueuedOfflineSurvivesARestartAndGoesOutOnceAfterTheLastLis
 
   m_bea = std::make_unique<DriverProcess>(m_homeBea.Path());
   EXPECT_EQ(m_bea->Await("event 1001 "), "event 1001 1 see you later");
-  EXPECT_EQ(m_bea->Ask("unread? 1001"), "ok 1 1");
-  EXPECT_EQ(m_bea->Seen("event 1001 ").size(), 1u);
-  EXPECT_EQ(CommandsFrom(kAl, testserver::CLI_SEND_THROUGH_SERVER).size(), 1u);
+  EXPECT_EQ(m_bea->Await("event 1001 "), "event 1001 1 and again");
+  EXPECT_EQ(m_bea->Ask("unread? 1001"), "ok 2 2");
+  EXPECT_EQ(m_bea->Seen("event 1001 ").size(), 2u);
+  EXPECT_EQ(CommandsFrom(kAl, testserver::CLI_SEND_THROUGH_SERVER).size(), 2u);
   EXPECT_EQ(m_bea->Quit(), 0);
   EXPECT_EQ(al->Quit(), 0);
 }

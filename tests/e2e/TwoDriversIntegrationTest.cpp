@@ -140,6 +140,21 @@ TEST_F(TwoDrivers, EveryKindBothWaysThroughTheServer) {
   ExpectDeliveredOnce(kBea, kAl, -1);
 }
 
+// What waits unread is kept: the next start queues each event again, once.
+TEST_F(TwoDrivers, UnreadEventsAreQueuedAgainAfterARestart) {
+  SendEveryKind(kAl, kBea, "");
+  ASSERT_EQ(m_bea->Ask("unread? 1001"), "ok 3 3");
+  ASSERT_EQ(m_bea->Quit(), 0);
+  m_bea = std::make_unique<DriverProcess>(m_homeBea.Path());
+  for (const Exchange& e : kExchanges) {
+    std::string line = "event 1001 " + std::to_string(e.type) + " ";
+    EXPECT_EQ(m_bea->Await(line), line + e.text);
+  }
+  ASSERT_FALSE(m_bea->Await("contact 1001 online").empty());
+  EXPECT_EQ(m_bea->Ask("unread? 1001"), "ok 3 3");
+  EXPECT_EQ(m_bea->Seen("event 1001 ").size(), 3u) << "each once";
+}
+
 TEST_F(TwoDrivers, EveryKindBothWaysDirectly) {
   SendEveryKind(kAl, kBea, "--direct ");
   SendEveryKind(kBea, kAl, "--direct ");
