@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -268,6 +269,42 @@ TEST_P(ReceiverDropTest, UnacknowledgedEventsAreStoredForHisNext1100AndListed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ReceiverDropTest, ::testing::ValuesIn(kDropCases));
+
+TEST_F(SessionEndTest, EventsAcknowledgedBehindOneNeverAcknowledgedAreStoredToo) {
+  auto bea = LoggedIn(kBea, 2, 900);
+  auto al = LoggedIn(kAl, 1, 100);
+  for (const char* text : {"lost", "held one", "held two"}) al->Send(1110, 2, Event(kBea, text));
+  // Her client acknowledges what it receives but hands packets on in order:
+  // the two behind the lost one wait in its receive queue, which goes with
+  // the drop.
+  std::map<WORD, ServerPacket> got;  // by sequence: resends come too
+  while (got.size() < 3) {
+    auto e = bea->raw.ReceiveCommand(270);
+    ASSERT_TRUE(e);
+    got.emplace(e->sequence, *e);
+  }
+  for (auto it = std::next(got.begin()); it != got.end(); ++it) bea->raw.Ack(it->second);
+  ASSERT_TRUE(WaitUntil([&] { return server->Unacknowledged(kBea) == 1; }));
+  Peer again(server->Port(), kBea);
+  again.LogIn(12, 3000);
+  EXPECT_EQ(ListedTexts(*server, ListedWhy::Unacknowledged), (std::vector<std::string>{"lost", "held one", "held two"}));
+  again.Send(1100, 2, {});
+  EXPECT_EQ(again.Events(220, 3), (std::vector<std::string>{"lost", "held one", "held two"}));
+}
+
+TEST_F(SessionEndTest, ARelayedCommandSentBeforeALogInIsTakenOnceAfterIt) {
+  auto bea = LoggedIn(kBea, 2, 900);
+  Peer al(server->Port(), kAl);
+  // A quiet new attempt: the command goes out under the old session's id
+  // before the log-in, and again under the new one after it.
+  al.raw.SendCommand(kAl, 1, 1110, 50, 2, Event(kBea, "early"));
+  EXPECT_FALSE(al.raw.Receive(std::chrono::milliseconds(300))) << "not acknowledged";
+  al.LogIn(3, 51);
+  for (int i = 0; i < 2; ++i) al.raw.SendCommand(kAl, 3, 1110, 50, 2, Event(kBea, "early"));
+  al.Send(1110, 3, Event(kBea, "after"));
+  EXPECT_EQ(bea->Events(270, 2), (std::vector<std::string>{"early", "after"}));
+  EXPECT_EQ(server->CountOf(1110), 2u);
+}
 
 TEST(ReceiverGiveUpTest, UnacknowledgedEventsAreStoredWhenTheServerGivesUpResending) {
   testserver::ServerOptions options;

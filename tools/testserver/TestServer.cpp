@@ -66,6 +66,7 @@ void Session::StartLogin(const ClientCommand& login) {
   m_expected = static_cast<WORD>(login.sequence + 1);
   m_held.clear();
   m_seenUnordered.clear();
+  m_beforeLogin.clear();
 }
 
 Bytes Session::Build(WORD command, WORD sequence, WORD requestId, const Bytes& data) {
@@ -92,6 +93,21 @@ void Session::Send(WORD command, const Bytes& data, WORD requestId) {
 void Session::SendEvent(WORD command, const Bytes& data, const StoredEvent& event) {
   Send(command, data);
   m_unacked[static_cast<WORD>(m_nextOut - 1)].event = event;
+}
+
+void Session::Acknowledged(WORD sequence) {
+  auto it = m_unacked.find(sequence);
+  if (it == m_unacked.end()) return;
+  it->second.acked = true;
+  // The client hands packets on in order: what it took behind one still
+  // awaited waits there, and goes with its receive queue if it drops.
+  while (!m_unacked.empty() && m_unacked.begin()->second.acked) m_unacked.erase(m_unacked.begin());
+}
+
+std::size_t Session::Awaited() const {
+  std::size_t n = 0;
+  for (const auto& [sequence, out] : m_unacked) n += out.acked ? 0 : 1;
+  return n;
 }
 
 void Session::SendOnce(WORD command, const Bytes& data, WORD requestId) {
@@ -238,7 +254,7 @@ bool TestServer::IsLoggedIn(DWORD uin) const {
 std::size_t TestServer::Unacknowledged(DWORD uin) const {
   std::lock_guard g(m_lock);
   Session* s = const_cast<TestServer*>(this)->FindLoggedIn(uin);
-  return s ? s->m_unacked.size() : 0;
+  return s ? s->Awaited() : 0;
 }
 
 bool TestServer::SendTo(DWORD uin, WORD command, const Bytes& data, bool sequenced) {
@@ -504,7 +520,7 @@ void TestServer::Accept(Session& s, const ClientCommand& c) {
   switch (c.command) {
     case CLI_ACK:
       Record(c, false);
-      if (c.sessionId == s.m_sessionId) s.m_unacked.erase(c.sequence);
+      if (c.sessionId == s.m_sessionId) s.Acknowledged(c.sequence);
       return;
     case CLI_DISCONNECT_REASON:
       if (s.m_ordered && c.sessionId != s.m_sessionId) {
@@ -535,6 +551,12 @@ void TestServer::Accept(Session& s, const ClientCommand& c) {
     ++m_rejected;  // left over from an earlier session
     return;
   }
+  if (!s.m_ordered && IsRelayedCommand(c.command)) {
+    // Sent before a log-in (a quiet new attempt sends at once): not taken,
+    // so that the client keeps it and sends it again once logged in.
+    ++m_rejected;
+    return;
+  }
   s.m_lastHeard = Clock::now();
   Acknowledge(s, c);
   if (!s.m_ordered) {
@@ -548,6 +570,13 @@ void TestServer::Accept(Session& s, const ClientCommand& c) {
     return;
   }
   const int distance = SequenceDistance(s.m_expected, c.sequence);
+  if (distance < 0 && SequenceDistance(s.m_loginSequence, c.sequence) < 0 && IsRelayedCommand(c.command)) {
+    // Numbered before the log-in: one of those refused above, sent again.
+    const bool again = !s.m_beforeLogin.insert(c.sequence).second;
+    Record(c, again);
+    if (!again) Dispatch(s, c);
+    return;
+  }
   const bool again = distance < 0 || s.m_held.count(c.sequence) != 0;
   Deliver(s, c, again);
 }
@@ -652,7 +681,7 @@ void TestServer::Tick() {
   const auto now = Clock::now();
   for (auto& [key, s] : m_sessions) {
     for (auto& [sequence, out] : s.m_unacked) {
-      if (now - out.sent < m_options.resendAfter) continue;
+      if (out.acked || now - out.sent < m_options.resendAfter) continue;
       if (out.tries >= m_options.resendTries) {
         EndSession(s);
         break;

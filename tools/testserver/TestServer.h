@@ -14,7 +14,9 @@
 // When a session ends (a disconnect reason, a new log-in, or the server
 // giving up on its resends), nothing it owed is lost: commands it had
 // acknowledged but held behind a hole are handled, and user events the
-// client never acknowledged go back to the store for his next 1100. The
+// client never acknowledged, or acknowledged behind one it never did (a
+// client drops the packets its receive queue holds), go back to the store
+// for his next 1100. The
 // commands it relayed shortly before are remembered, so that a client's kept
 // commands sent again in its next session are acknowledged but not relayed
 // twice. As the
@@ -204,7 +206,7 @@ struct ReceivedCommand {
 
 // An event a client may be given twice. Why it may come again:
 enum class ListedWhy {
-  Unacknowledged,  // relayed to a session that ended without acknowledging it; now stored
+  Unacknowledged,  // relayed to a session that ended before it was through; now stored
   HandedOut,       // handed out at a 1100 of a session that ended before its 1090
   SenderDropped,   // its sender's session ended soon after: he may not have had the acknowledgement
 };
@@ -264,6 +266,7 @@ class Session {
     Clock::time_point sent;
     int tries = 0;
     std::optional<StoredEvent> event;  // a user event, kept when the session ends
+    bool acked = false;                // acknowledged behind one still awaited
   };
   // A command handled in this session, as a resend of it would carry it.
   struct Handled {
@@ -274,6 +277,9 @@ class Session {
   };
 
   void StartLogin(const ClientCommand& login);
+  // An acknowledgement: the packet, and every one before it, are through.
+  void Acknowledged(WORD sequence);
+  std::size_t Awaited() const;
   Bytes Build(WORD command, WORD sequence, WORD requestId, const Bytes& data);
   Bytes BuildAs(DWORD uin, WORD command, WORD sequence, WORD requestId, const Bytes& data);
 
@@ -283,6 +289,8 @@ class Session {
   DWORD m_sessionId = 0;
   bool m_loggedIn = false;
   WORD m_nextOut = 0;
+  // Sent and not through: awaiting acknowledgement, or acknowledged behind
+  // one that is (a session never reaches sequence 0xFFFF, so they sort).
   std::map<WORD, Outgoing> m_unacked;
   // Client sequence order, from the log-in on.
   bool m_ordered = false;
@@ -291,6 +299,7 @@ class Session {
   std::map<WORD, ClientCommand> m_held;
   Clock::time_point m_gapSince;
   std::vector<WORD> m_seenUnordered;
+  std::set<WORD> m_beforeLogin;  // relayed commands numbered before the log-in, handled
   Clock::time_point m_lastHeard;
   std::deque<Handled> m_handled;  // the latest relayed ones, while logged in
 };
