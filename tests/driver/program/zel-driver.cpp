@@ -96,7 +96,9 @@ class Driver : public CWnd {
       std::free(text);
       return 0;
     }
-    if (message == WM_SEND_RESULT) {
+    // A send that fails while its request is pending (the owner went
+    // off-line: 104) is settled by this message instead.
+    if (message == WM_SEND_RESULT || message == WM_REQUEST_FAILED) {
       Out("result " + std::to_string(static_cast<WORD>(lParam)) + " " + std::to_string(wParam));
       return 0;
     }
