@@ -123,6 +123,16 @@ ServerProcess::ServerProcess(const std::vector<std::string>& extraArgs)
 
 ServerProcess::~ServerProcess() { Stop(); }
 
+std::string ServerProcess::Ask(const std::string& command, std::vector<std::string>* lines, int ms) {
+  m_child.Say(command);
+  if (lines) lines->clear();
+  for (;;) {
+    std::string line = m_child.Line(ms);
+    if (line.empty() || IsAnswer(line)) return line;
+    if (lines) lines->push_back(line);
+  }
+}
+
 int ServerProcess::Stop() {
   if (m_stopped) return 0;
   m_stopped = true;

@@ -66,6 +66,10 @@ class ServerProcess {
   ~ServerProcess();
   // 0 when it did not start listening.
   int Port() const { return m_port; }
+  // With --control among the arguments: says a command and answers its
+  // answer line ("ok ..." or "error ..."); lines, when given, receives the
+  // lines written before it.
+  std::string Ask(const std::string& command, std::vector<std::string>* lines = nullptr, int ms = 30000);
   // Ends it with SIGTERM; its exit code.
   int Stop();
 
