@@ -11,6 +11,7 @@
 #include "core/BCNotify.h"
 #include "core/BCOwners.h"
 #include "core/BCPeerSide.h"
+#include "core/BCPresence.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"
 #include "core/BCSystemMessages.h"
@@ -224,6 +225,7 @@ void ReadInstallFolders() {
 int StartController(CWnd* mainWnd, int minimize, const char* fileName, int warn) {
   ReadInstallFolders();
   g_MainWnd = mainWnd;
+  StartPresence();
 
   BCOwner* owner = ReadOwners(OwnersKeyPath());
   SetOwnerKeyPath(owner ? owner->m_number : 0);
@@ -257,6 +259,8 @@ void ResetOwnerState() {
   CloseOwnerStores();
   UnlockOwner();
   g_loadFailures = 0;
+  // The status saved by automatic away was the previous owner's.
+  EndAutoAway();
 }
 
 void LogInOwner(DWORD uin, int minimize, const char* fileName) {

@@ -174,6 +174,19 @@ BCWindowOps LeastWindowOps() {
   ops.OpenFloatingWindow = [](BCContact*, int icon, int x, int y, CWnd* parent) {
     return floating::MakeStandInWindow(icon, x, y, parent);
   };
+  // -- presence --
+  ops.OpenStatusMessage = [](int kind) {
+    Say("status message window %d not opened", kind);
+    return 0;
+  };
+  ops.OpenChatModeMessage = [] {
+    Say("chat-mode message window not opened");
+    return 0;
+  };
+  ops.ShowInvisibleModeNote = [] {
+    Say("invisible-mode note not shown");
+    return 0;
+  };
   return ops;
 }
 
@@ -317,6 +330,10 @@ int OpenEventHistory(BCContact* c, int tab, int entry) { return g_windowOps.Open
 CWnd* OpenFloatingWindow(BCContact* user, int icon, int x, int y, CWnd* parent) {
   return g_windowOps.OpenFloatingWindow(user, icon, x, y, parent);
 }
+// -- presence --
+int OpenStatusMessage(int kind) { return g_windowOps.OpenStatusMessage(kind); }
+int OpenChatModeMessage() { return g_windowOps.OpenChatModeMessage(); }
+int ShowInvisibleModeNote() { return g_windowOps.ShowInvisibleModeNote(); }
 
 void CloseContactWindows(BCContact* c, int apply) { g_coreStepOps.CloseContactWindows(c, apply); }
 void DeliverSavedUnreadEvents() { g_coreStepOps.DeliverSavedUnreadEvents(); }

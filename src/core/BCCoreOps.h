@@ -57,6 +57,9 @@ struct BCMainWindowOps {
   void (*MoveContactToTop)(BCContact* contact) = [](BCContact*) {};
   // The tray shows the picture (its handle and number) with the tip.
   void (*SetTrayIcon)(HICON icon, int number, const char* tip) = [](HICON, int, const char*) {};
+  // -- presence --
+  // The lists are drawn again (automatic away ended).
+  void (*Redraw)() = [] {};
 };
 
 BCMainWindowOps InstallMainWindowOps(const BCMainWindowOps& ops);
@@ -88,6 +91,7 @@ inline int IsVisible() { return MainWindowOps().IsVisible(); }
 inline int GetModalCounter() { return MainWindowOps().GetModalCounter(); }
 inline void MoveContactToTop(BCContact* c) { MainWindowOps().MoveContactToTop(c); }
 inline void SetTrayIcon(HICON icon, int number, const char* tip) { MainWindowOps().SetTrayIcon(icon, number, tip); }
+inline void Redraw() { MainWindowOps().Redraw(); }
 }  // namespace mainwnd
 
 // ---- the windows these steps open ------------------------------------------
@@ -205,6 +209,15 @@ struct BCWindowOps {
   // contact (icon -1), centred at (x, y). Least form: a hidden stand-in of
   // the floating size at the place (core/BCFloatingWindows.h).
   CWnd* (*OpenFloatingWindow)(BCContact* user, int icon, int x, int y, CWnd* parent) = nullptr;
+  // -- presence --
+  // The owner's status-message window of that kind (2019 away, 2026
+  // occupied, 2027 DND, 2028 N/A), the chat-mode message window (2020) and
+  // the invisible-mode note (2041), each registered in the owner's registry
+  // under its kind; an open one is brought forward. Least forms: not
+  // opened, 0.
+  int (*OpenStatusMessage)(int kind) = nullptr;
+  int (*OpenChatModeMessage)() = nullptr;
+  int (*ShowInvisibleModeNote)() = nullptr;
 };
 
 BCWindowOps InstallWindowOps(const BCWindowOps& ops);
@@ -253,6 +266,10 @@ int OpenUrlSend(BCContact* contact, const char* url);
 int OpenDialingWindow(BCContact* contact, BCEventRecord* reminder);
 int OpenEventHistory(BCContact* contact, int tab, int entry);
 CWnd* OpenFloatingWindow(BCContact* user, int icon, int x, int y, CWnd* parent);
+// -- presence --
+int OpenStatusMessage(int kind);
+int OpenChatModeMessage();
+int ShowInvisibleModeNote();
 
 // ---- the core's later steps and the neighbouring services -------------------
 // Event queues, presence and client windows (Parts of the later core steps),

@@ -12,6 +12,7 @@
 #include "core/BCOwners.h"
 #include "core/BCPeerEvents.h"
 #include "core/BCPeerSide.h"
+#include "core/BCPresence.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequestReplies.h"
 #include "core/BCRequests.h"
@@ -175,6 +176,8 @@ int IsOnlineOrConnecting() {
 WORD GoOnline(CWnd* window, int fullStart, int statusReset) {
   BCOwner* owner = g_CurrentOwner;
   if (!owner || !g_Session) return 0;
+  // Going on-line by choice is a status chosen: automatic away ends.
+  if (fullStart && statusReset) EndAutoAway();
   if (IsOnlineOrConnecting() || (g_LoginRequestId != 0 && g_ConnectState == 2)) {
     if (fullStart && statusReset && SessionIsConnected()) {
       owner->SetStatusFlags(0);

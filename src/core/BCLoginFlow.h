@@ -32,6 +32,7 @@ constexpr int WK_AWAY_MESSAGE = 2019;
 constexpr int WK_FFC_MESSAGE = 2020;
 constexpr int WK_OCCUPIED_MESSAGE = 2026;
 constexpr int WK_DND_MESSAGE = 2027;
+constexpr int WK_NA_MESSAGE = 2028;
 constexpr int WK_INVISIBLE_NOTE = 2041;
 constexpr int WK_CONNECTION_LOST_NOTE = 2044;
 

@@ -22,6 +22,7 @@
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
 #include "net/BCSessionCodes.h"
+#include "platform/wm/WinPaint.h"
 #include "platform/wm/WinWindowManager.h"
 
 namespace {
@@ -83,6 +84,7 @@ void InstallOps(BCMainWnd* w) {
   ops.SelectContact = [](BCContact* c) { GetMainWindow()->m_selected = c; };
   ops.MoveContactToTop = [](BCContact* c) { GetMainWindow()->MoveContactToTop(c); };
   ops.SetTrayIcon = [](HICON icon, int number, const char* tip) { GetMainWindow()->SetTrayIcon(icon, number, tip); };
+  ops.Redraw = [] { ::InvalidateRect(GetMainWindow()->m_hWnd, nullptr, TRUE); };
   InstallMainWindowOps(ops);
 }
 

@@ -53,20 +53,7 @@ class OutboxDelivery : public RequestFixture {
     return event;
   }
   // The texts of the events the server was asked to pass on, in order.
-  std::vector<std::string> ThroughServer() {
-    std::vector<std::string> out;
-    for (const CommandSeen& c : Commands(CMD_SEND_THROUGH_SERVER)) {
-      BCPacket p(CMD_SEND_THROUGH_SERVER, 0);
-      p.WriteBytes(c.data.data(), static_cast<int>(c.data.size()));
-      p.Seek(0);
-      p.ReadInt();
-      p.ReadShort();
-      char text[64] = {};
-      p.ReadStringInto(text, sizeof text);
-      out.push_back(text);
-    }
-    return out;
-  }
+  std::vector<std::string> ThroughServer() { return TextsThroughServer(Commands(CMD_SEND_THROUGH_SERVER)); }
   std::vector<std::string> Outbox() {
     std::vector<std::string> out;
     for (int i = 0; g_SendLaterEvents && i < g_SendLaterEvents->GetCount(); ++i)

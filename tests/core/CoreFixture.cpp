@@ -27,6 +27,21 @@ DWORD CommandSeen::Dword(size_t at) const {
 }
 WORD CommandSeen::Word(size_t at) const { return static_cast<WORD>(data[at] | (data[at + 1] << 8)); }
 
+std::vector<std::string> TextsThroughServer(const std::vector<CommandSeen>& commands) {
+  std::vector<std::string> out;
+  for (const CommandSeen& c : commands) {
+    BCPacket p(c.command, 0);
+    p.WriteBytes(c.data.data(), static_cast<int>(c.data.size()));
+    p.Seek(0);
+    p.ReadInt();
+    p.ReadShort();
+    char text[64] = {};
+    p.ReadStringInto(text, sizeof text);
+    out.push_back(text);
+  }
+  return out;
+}
+
 BEGIN_MESSAGE_MAP(SessionSink, CWnd)
   ON_MESSAGE(WM_SESSION_REQUEST, OnRequest)
 END_MESSAGE_MAP()

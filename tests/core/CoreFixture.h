@@ -34,6 +34,9 @@ struct CommandSeen {
   WORD Word(size_t at) const;
 };
 
+// The texts of the events that commands 270 asked the server to pass on.
+std::vector<std::string> TextsThroughServer(const std::vector<CommandSeen>& commands);
+
 class SessionSink : public CWnd {
  public:
   std::vector<CommandSeen> commands;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/ScreenSaver.h"
 #include "platform/dlg/WinDialogs.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/menu/WinMenus.h"
@@ -59,6 +60,8 @@ class HeadlessDesktop {
   // A step for a modal loop to run when it waits for input.
   void Script(std::function<void()> step);
   int UnexpectedModals() const { return unexpectedModals_; }
+  // Starts or stops the screen saver (OpenDesktop of "Screen-saver").
+  void ScreenSaver(bool running) { SetScreenSaverRunning(running); }
   // Drives modal dialogs: when the loop of a dialog made from the template
   // begins (0: message boxes and other dialogs made in memory), the
   // handler runs with the dialog; it may press keys, click or end it.

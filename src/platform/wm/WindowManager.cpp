@@ -635,6 +635,7 @@ void InjectMouseButton(MouseButton button, bool down, POINT screen) {
   {
     std::lock_guard<std::mutex> lock(Wm().mutex);
     Wm().keys[vk] = down ? 0x80 : 0;
+    if (down) Wm().pressedSince[vk] = 1;
   }
   UINT base = button == MouseButton::Left ? WM_LBUTTONDOWN : button == MouseButton::Right ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
   RouteMouse(down ? base : base + 1, screen);
@@ -649,6 +650,7 @@ void InjectKey(UINT vk, bool down) {
     std::lock_guard<std::mutex> lock(s.mutex);
     BYTE& k = s.keys[vk & 0xFF];
     k = down ? static_cast<BYTE>(0x80 | ((k & 1) ^ 1)) : static_cast<BYTE>(k & 1);
+    if (down) s.pressedSince[vk & 0xFF] = 1;
     target = s.focus;
     alt = (s.keys[VK_MENU] & 0x80) != 0;
     std::copy(std::begin(s.keys), std::end(s.keys), keys.begin());
@@ -939,10 +941,14 @@ SHORT GetKeyState(int key) {
   return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 1));
 }
 
-// As of now: the keys the display has reported down.
+// The high bit while the key is down, the low bit when it was pressed since
+// the last call asked about it.
 SHORT GetAsyncKeyState(int key) {
   std::lock_guard<std::mutex> lock(Wm().mutex);
-  return static_cast<SHORT>((Wm().keys[key & 0xFF] & 0x80) ? 0x8000 : 0);
+  BYTE& since = Wm().pressedSince[key & 0xFF];
+  SHORT state = static_cast<SHORT>(((Wm().keys[key & 0xFF] & 0x80) ? 0x8000 : 0) | since);
+  since = 0;
+  return state;
 }
 
 DWORD GetMessagePos() {

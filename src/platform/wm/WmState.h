@@ -44,6 +44,8 @@ struct State {
   HWND focus = nullptr;
   HCURSOR cursorShape = nullptr;
   BYTE keys[256] = {};
+  // Keys pressed since GetAsyncKeyState last read them (its low bit).
+  BYTE pressedSince[256] = {};
   Click lastClick;
   DisplayOps display{nullptr, nullptr};
   gdi::Region damage;  // screen coordinates, drawn on since the backend last looked
