@@ -100,6 +100,7 @@ TEST_P(StatusCommands, OpenCloseShowSendAndLogIn) {
   g_AwaySince = 12345;
   LoginWindows::statuses.clear();
 
+  const int started = static_cast<int>(PlatformTime());
   row.command();
   Pump();
 
@@ -117,9 +118,10 @@ TEST_P(StatusCommands, OpenCloseShowSendAndLogIn) {
     EXPECT_TRUE(sent.empty());
   }
   EXPECT_EQ(g_ConnectState == 2, row.loggingIn) << "GoOnline when not connected";
-  if (row.awaySince)
-    EXPECT_EQ(g_AwaySince, static_cast<int>(PlatformTime()));
-  else
+  if (row.awaySince) {
+    EXPECT_GE(g_AwaySince, started) << "now";
+    EXPECT_LE(g_AwaySince, static_cast<int>(PlatformTime()));
+  } else
     EXPECT_EQ(g_AwaySince, 0);
 }
 
