@@ -161,6 +161,13 @@ void RestoreFromAutoAway(BCOwner* owner) {
 
 // ---- the activity poll ---------------------------------------------------------------
 
+// Set at program start (StartPresence); a core started without it counts
+// from its first look.
+std::time_t LastActivity() {
+  if (g_lastActivity == 0) g_lastActivity = PlatformTime();
+  return g_lastActivity;
+}
+
 void ReadInputState(POINT* cursor, SHORT keys[256]) {
   *cursor = POINT{0, 0};
   GetCursorPos(cursor);
@@ -255,7 +262,7 @@ void CheckAutoAway(int tickMs) {
   if (!IsConnected() || owner->m_windows.HasKind(WK_REGISTRATION)) return;
   const bool saver = owner->m_autoAway && ScreenSaverRuns();
   const bool idle =
-      owner->m_moveToAway && PlatformTime() - g_lastActivity > static_cast<std::time_t>(owner->m_awayDelay) * 60;
+      owner->m_moveToAway && PlatformTime() - LastActivity() > static_cast<std::time_t>(owner->m_awayDelay) * 60;
   g_ScreenSaver = saver || idle ? 1 : 0;
   if (saver || idle) {
     if (!g_autoAwayActive) BeginAutoAway(owner);

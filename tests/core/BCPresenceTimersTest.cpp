@@ -229,6 +229,7 @@ TEST_F(PresenceTimers, TwelveHoursAskForStoredEventsRestampTheReportAndResendThe
   AddSendLaterEvent(new BCEventRecord(EVT_MESSAGE, 0, "later"), ann, EVENT_DIR_SEND_LATER_SERVER);
   Connect(true);
   m_sink.commands.clear();
+  m_main->ShowWindow(SW_HIDE);
 
   Run(12 * 60 * kMinute - static_cast<int>(kMainTimerMs));
   EXPECT_TRUE(Commands(CMD_STORED_EVENTS_REQUEST).empty());
