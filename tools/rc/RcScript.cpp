@@ -459,6 +459,7 @@ class Script {
         else if (type == "ICON") FileStatement(14, id, line);
         else if (type == "CURSOR") FileStatement(12, id, line);
         else if (type == "AVI") FileStatement(256, id, line);  // our animations: a strip of frames
+        else if (type == "TOOLBAR") ToolbarStatement(id, line);
         else Fail("unknown resource type '" + type + "'");
       }
     }
@@ -692,6 +693,65 @@ class Script {
     return true;
   }
 
+  // ID TOOLBAR width, height BEGIN BUTTON id | SEPARATOR ... END, kept as
+  // Win32 keeps it: WORD version (1), width, height, count, then one WORD
+  // per button (0 for a separator), little-endian.
+  void ToolbarStatement(unsigned id, int line) {
+    while (IsWord("DISCARDABLE") || IsWord("MOVEABLE") || IsWord("PURE") || IsWord("PRELOAD")) Next();
+    unsigned width, height;
+    if (!Id(&width) || !Comma() || !Id(&height)) return;
+    if (width == 0 || height == 0) {
+      Error(line, "a toolbar's button pictures need a width and a height");
+      return;
+    }
+    if (!Begin()) return;
+    std::vector<unsigned> buttons;
+    while (ok_ && !AtEnd()) {
+      if (IsWord("SEPARATOR")) {
+        Next();
+        buttons.push_back(0);
+      } else if (IsWord("BUTTON")) {
+        int at = Next().line;
+        unsigned button;
+        if (!Id(&button)) return;
+        if (button == 0) {
+          Error(at, "a toolbar button needs a command id other than 0");
+          ok_ = false;
+          return;
+        }
+        buttons.push_back(button);
+      } else {
+        Fail("expected BUTTON or SEPARATOR" + Found());
+        return;
+      }
+    }
+    if (!ok_) return;
+    Next();
+    Binary b;
+    b.kind = 241;
+    b.id = id;
+    b.place = Place{path_, line};
+    auto word = [&b](unsigned v) {
+      b.bytes.push_back(static_cast<unsigned char>(v & 0xFF));
+      b.bytes.push_back(static_cast<unsigned char>(v >> 8));
+    };
+    word(1);
+    word(width);
+    word(height);
+    word(static_cast<unsigned>(buttons.size()));
+    for (unsigned button : buttons) word(button);
+    Keep(std::move(b));
+  }
+
+  void Keep(Binary b) {
+    auto key = std::make_pair(b.kind, b.id);
+    if (auto it = set_->binaries.find(key); it != set_->binaries.end()) {
+      Error(b.place.line, "id " + std::to_string(b.id) + " is already used at " + it->second.place.Text());
+      return;
+    }
+    set_->binaries.emplace(key, std::move(b));
+  }
+
   void FileStatement(int kind, unsigned id, int line) {
     while (IsWord("DISCARDABLE") || IsWord("MOVEABLE") || IsWord("PURE") || IsWord("LOADONCALL")) Next();
     std::string name;
@@ -718,12 +778,7 @@ class Script {
       return;
     }
     b.bytes.assign(bytes.begin(), bytes.end());
-    auto key = std::make_pair(kind, id);
-    if (auto it = set_->binaries.find(key); it != set_->binaries.end()) {
-      Error(line, "id " + std::to_string(id) + " is already used at " + it->second.place.Text());
-      return;
-    }
-    set_->binaries.emplace(key, std::move(b));
+    Keep(std::move(b));
   }
 
   std::string path_;

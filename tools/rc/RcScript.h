@@ -1,7 +1,7 @@
 #pragma once
 // The .rc reader of the resource compiler: a subset of the public .rc
 // syntax (DIALOGEX and its controls, STRINGTABLE, MENU with POPUP, and
-// BITMAP, ICON and CURSOR file references), with #include of id headers
+// BITMAP, ICON and CURSOR file references, TOOLBAR), with #include of id headers
 // and #define. Every error names the file and the line.
 #include <map>
 #include <string>
@@ -59,7 +59,7 @@ struct Menu {
 };
 
 struct Binary {
-  int kind = 0;  // 2 bitmap, 14 icon, 12 cursor
+  int kind = 0;  // 2 bitmap, 14 icon, 12 cursor, 256 animation, 241 toolbar
   unsigned id = 0;
   Place place;
   std::vector<unsigned char> bytes;

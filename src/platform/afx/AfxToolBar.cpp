@@ -194,6 +194,23 @@ void CToolBar::SetHeight(int height) { m_height = height; }
 
 BOOL CToolBar::LoadBitmap(UINT bitmapId) { return AddBitmap(0, bitmapId) >= 0; }
 
+BOOL CToolBar::LoadToolBar(UINT toolbarId) {
+  HRSRC found = ::FindResource(nullptr, MAKEINTRESOURCE(toolbarId), RT_TOOLBAR);
+  const auto* data = static_cast<const BYTE*>(::LockResource(::LoadResource(nullptr, found)));
+  DWORD size = ::SizeofResource(nullptr, found);
+  auto word = [data](DWORD at) { return static_cast<UINT>(data[at] | (data[at + 1] << 8)); };
+  if (!data || size < 8 || word(0) != 1) return FALSE;
+  UINT width = word(2), height = word(4), count = word(6);
+  if (size < 8 + 2 * count) return FALSE;
+  std::vector<UINT> ids(count);
+  for (UINT i = 0; i < count; ++i) ids[i] = word(8 + 2 * i);
+  // The buttons are the pictures with the room of their edges around them.
+  SetSizes(CSize(static_cast<int>(width) + 7, static_cast<int>(height) + 7),
+           CSize(static_cast<int>(width), static_cast<int>(height)));
+  if (!LoadBitmap(toolbarId)) return FALSE;
+  return SetButtons(ids.data(), static_cast<int>(count));
+}
+
 BOOL CToolBar::SetBitmap(HBITMAP bitmap) {
   if (!bitmap) return FALSE;
   TBADDBITMAP add{nullptr, reinterpret_cast<UINT_PTR>(bitmap)};

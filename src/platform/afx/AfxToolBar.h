@@ -7,6 +7,7 @@
 //   m_toolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS);
 //   m_toolBar.LoadBitmap(IDB_TOOLS);           // 16 x 15 pictures side by side
 //   m_toolBar.SetButtons(ids, count);          // ID_SEPARATOR makes a gap
+//   m_toolBar.LoadToolBar(IDR_TOOLS);           // or all three from a TOOLBAR resource
 //
 // Clicks reach the frame as WM_COMMAND with the button's id and go the
 // frame's command route; the tooltips ask the frame, which answers with the
@@ -125,6 +126,9 @@ class CToolBar : public CToolBarCtrl {
   // The pictures: a bitmap resource or a bitmap strip (the bar keeps a copy).
   BOOL LoadBitmap(UINT bitmapId);
   BOOL SetBitmap(HBITMAP bitmap);
+  // Sizes, pictures and buttons from a TOOLBAR resource and the bitmap of
+  // the same id; FALSE when either is missing.
+  BOOL LoadToolBar(UINT toolbarId);
   // The buttons, one per id (ID_SEPARATOR: a gap); the pictures are taken
   // in order by the buttons that are not gaps. A null list makes count
   // gaps for SetButtonInfo.

@@ -49,7 +49,10 @@ struct MenuTemplate {
 
 // A picture as Win32 keeps it: a bitmap without its file header, an icon or
 // cursor file whole. An animation is a bitmap of square frames side by side.
-enum class BinaryKind { Bitmap = 2, Icon = 14, Cursor = 12, Animation = 256 };
+// A toolbar is WORDs: version 1, picture width and height, the button count,
+// then each button's command id (0: a separator); its pictures are the
+// bitmap of the same id.
+enum class BinaryKind { Bitmap = 2, Icon = 14, Cursor = 12, Toolbar = 241, Animation = 256 };
 struct BinaryResource {
   BinaryKind kind;
   UINT id;

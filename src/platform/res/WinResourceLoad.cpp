@@ -154,6 +154,7 @@ HRSRC FindResource(HMODULE, LPCSTR name, LPCSTR type) {
     case 2:
     case 12:
     case 14:
+    case 241:
       if (auto b = res::FindBinary(static_cast<res::BinaryKind>(kind), uid)) return Remember(Found{kind, b->data, b->size});
       return nullptr;
     default: return nullptr;

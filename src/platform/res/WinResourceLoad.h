@@ -18,6 +18,7 @@ typedef void* HGLOBAL;
 #define RT_STRING MAKEINTRESOURCE(6)
 #define RT_GROUP_CURSOR MAKEINTRESOURCE(12)
 #define RT_GROUP_ICON MAKEINTRESOURCE(14)
+#define RT_TOOLBAR MAKEINTRESOURCE(241)
 
 // Stock cursors and icons (the low ids that Win32 gives them).
 #define IDC_ARROW MAKEINTRESOURCE(32512)
@@ -55,7 +56,7 @@ typedef void* HGLOBAL;
 // nothing. The data of RT_DIALOG is a platform::res::DialogTemplate, of
 // RT_MENU a platform::res::MenuTemplate, of RT_BITMAP a packed DIB (info
 // header, colour table, bits), of RT_GROUP_ICON and RT_GROUP_CURSOR the
-// file's bytes.
+// file's bytes, of RT_TOOLBAR the layout of res::BinaryKind::Toolbar.
 HRSRC FindResource(HMODULE module, LPCSTR name, LPCSTR type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 LPVOID LockResource(HGLOBAL data);

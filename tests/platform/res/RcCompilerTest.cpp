@@ -65,6 +65,18 @@ TEST_F(RcCompiler, CompilesDialogsStylesAndStrings) {
   EXPECT_NE(code.find("{900u, \"nine hundred\""), std::string::npos);
 }
 
+TEST_F(RcCompiler, ToolbarsAreKeptAsWordsBesideTheirBitmap) {
+  Write("ids.h", "#define IDR_BAR 300\n#define ID_GO 40001\n");
+  std::string code, messages;
+  const char* script =
+      "#include \"ids.h\"\n"
+      "IDR_BAR TOOLBAR DISCARDABLE 16, 15\nBEGIN\n  BUTTON ID_GO\n  SEPARATOR\n  BUTTON 40002\nEND\n";
+  ASSERT_EQ(Compile(Write("bar.rc", script), &code, &messages), 0) << messages;
+  // Version 1, 16 x 15, three entries: 40001 (0x9C41), a gap, 40002.
+  EXPECT_NE(code.find("kData241_300[] = {\n    1,0,16,0,15,0,3,0,65,156,0,0,66,156,\n};"), std::string::npos) << code;
+  EXPECT_NE(code.find("{static_cast<BinaryKind>(241), 300u, kData241_300, 14u}"), std::string::npos) << code;
+}
+
 TEST_F(RcCompiler, BadResourcesFailWithFileAndLine) {
   struct Case {
     const char* what;
@@ -82,6 +94,16 @@ TEST_F(RcCompiler, BadResourcesFailWithFileAndLine) {
       {"string twice", "STRINGTABLE\nBEGIN\n 1 \"a\"\n 1 \"b\"\nEND\n", "bad.rc:4: string id 1 is already defined"},
       {"not a bitmap", "7 BITMAP \"bad.rc\"\n", "bad.rc:1: 'bad.rc' is not a BMP file"},
       {"unknown type", "7 RCDATA \"x\"\n", "bad.rc:1: unknown resource type 'RCDATA'"},
+      {"toolbar entry", "7 TOOLBAR 16, 15\nBEGIN\n BUTTON 5\n MENUITEM 6\nEND\n",
+       "bad.rc:4: expected BUTTON or SEPARATOR before 'MENUITEM'"},
+      {"toolbar size", "7 TOOLBAR 16\nBEGIN\nEND\n", "bad.rc:2: expected ',' before 'BEGIN'"},
+      {"toolbar without pictures", "7 TOOLBAR 0, 15\nBEGIN\nEND\n",
+       "bad.rc:1: a toolbar's button pictures need a width and a height"},
+      {"toolbar button 0", "7 TOOLBAR 16, 15\nBEGIN\n\n BUTTON 0\nEND\n",
+       "bad.rc:4: a toolbar button needs a command id other than 0"},
+      {"toolbar twice", "7 TOOLBAR 16, 15\nBEGIN\nEND\n7 TOOLBAR 16, 15\nBEGIN\nEND\n",
+       "bad.rc:4: id 7 is already used at"},
+      {"toolbar unclosed", "7 TOOLBAR 16, 15\nBEGIN\n BUTTON 5\n", "bad.rc:4: expected BUTTON or SEPARATOR at the end"},
   };
   for (const Case& c : cases) {
     std::string code, messages;
