@@ -317,7 +317,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       CopyText(window->title, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
       return static_cast<LRESULT>(std::strlen(reinterpret_cast<LPSTR>(lParam)));
     }
-    case WM_NCCALCSIZE:
+    case WM_NCCALCSIZE: {
+      // The frame comes off here; the window manager takes its rows inside it.
+      LRESULT result = DefaultPlacement(hwnd, message, wParam, lParam);
+      if (const platform::WindowManagerHooks* wm = platform::WindowManager(); wm && wm->defWindowProc) {
+        bool handled = false;
+        wm->defWindowProc(hwnd, message, wParam, lParam, &handled);
+      }
+      return result;
+    }
     case WM_WINDOWPOSCHANGED:
     case WM_SHOWWINDOW:
       return DefaultPlacement(hwnd, message, wParam, lParam);

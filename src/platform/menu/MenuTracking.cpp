@@ -5,6 +5,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdi/WinSysColors.h"
 #include "platform/gdi/WinText.h"
+#include "platform/menu/MenuBar.h"
 #include "platform/menu/MenuStore.h"
 
 namespace platform {
@@ -28,6 +29,7 @@ struct Tracking {
   UINT result = 0;
   MenuSnapshot snap;
   std::map<std::pair<UINT, int>, MenuItemSnapshot*> records;
+  menu::BarLink* bar = nullptr;  // a menu-bar item's popup
 };
 
 Tracking* g_current = nullptr;
@@ -303,6 +305,14 @@ void Help(Tracking& t, Level& level) {
   SendMessage(t.owner, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
 }
 
+// Left and right leave a menu-bar item's popup for its neighbour's.
+void ToNextBarItem(Tracking& t, int direction) {
+  if (!t.bar || t.bar->count <= 1) return;
+  t.bar->next = (t.bar->current + direction + t.bar->count) % t.bar->count;
+  t.bar->nextByKey = true;
+  t.done = true;
+}
+
 void Key(Tracking& t, UINT vk) {
   size_t inner = t.levels.size() - 1;
   Level& level = t.levels[inner];
@@ -311,13 +321,22 @@ void Key(Tracking& t, UINT vk) {
     case VK_UP: Step(t, level, -1); break;
     case VK_HOME: level.selected = -1; Step(t, level, 1); break;
     case VK_END: level.selected = -1; Step(t, level, -1); break;
-    case VK_RIGHT: OpenSubmenu(t, inner, true); break;
+    case VK_RIGHT: {
+      size_t open = t.levels.size();
+      OpenSubmenu(t, inner, true);
+      if (t.levels.size() == open) ToNextBarItem(t, 1);
+      break;
+    }
     case VK_LEFT:
       if (inner > 0) CloseInnermost(t);
+      else ToNextBarItem(t, -1);
       break;
     case VK_ESCAPE:
       if (inner > 0) CloseInnermost(t);
-      else t.done = true;
+      else {
+        if (t.bar) t.bar->escaped = true;
+        t.done = true;
+      }
       break;
     case VK_RETURN: Activate(t, inner); break;
     case VK_F1: Help(t, level); break;
@@ -394,6 +413,12 @@ void Mouse(Tracking& t, const MSG& msg) {
               msg.message == WM_NCLBUTTONDOWN || msg.message == WM_NCRBUTTONDOWN;
   bool up = msg.message == WM_LBUTTONUP || (msg.message == WM_RBUTTONUP && (t.flags & TPM_RIGHTBUTTON));
   if (!inside) {
+    int item = t.bar ? menu::MenuBarItemAt(t.bar->bar, screen) : -1;
+    if (item >= 0 && item != t.bar->current && (down || msg.message == WM_MOUSEMOVE)) {
+      t.bar->next = item;  // the mouse moved along the bar
+      t.done = true;
+      return;
+    }
     if (down) t.done = true;  // a click outside closes the menu, choosing nothing
     return;
   }
@@ -448,7 +473,10 @@ void SetMenuTrackHook(MenuTrackHook hook, void* context) {
   g_hookContext = context;
 }
 
-HWND TrackedMenuWindow() { return g_current && !g_current->levels.empty() ? g_current->levels.front().window : nullptr; }
+HWND TrackedMenuWindow() {
+  if (g_current && !g_current->levels.empty()) return g_current->levels.front().window;
+  return menu::MenuModeWindow();  // a menu bar highlighted, its popup closed
+}
 
 bool TrackedItemRect(int position, RECT* rect) {
   if (!g_current || g_current->levels.empty() || position < 0) return false;
@@ -465,12 +493,16 @@ bool TrackedItemRect(int position, RECT* rect) {
 
 using namespace platform;
 
-BOOL TrackPopupMenuEx(HMENU handle, UINT flags, int x, int y, HWND owner, LPTPMPARAMS) {
-  if (!menu::Find(handle) || !IsWindow(owner)) return FALSE;
+namespace {
+
+// The loop of TrackPopupMenuEx; a menu-bar item's popup (bar set) is told
+// its position in the bar and leaves the menu-loop messages to the bar.
+bool Track(HMENU handle, UINT flags, int x, int y, HWND owner, menu::BarLink* bar, bool selectFirst, UINT* result) {
   RegisterMenuClass();
   Tracking t;
   t.owner = owner;
   t.flags = flags;
+  t.bar = bar;
   t.snap.menu = handle;
   t.snap.owner = owner;
   t.snap.flags = flags;
@@ -479,16 +511,18 @@ BOOL TrackPopupMenuEx(HMENU handle, UINT flags, int x, int y, HWND owner, LPTPMP
   t.snap.defaultPosition = static_cast<int>(GetMenuDefaultItem(handle, TRUE, GMDI_USEDISABLED));
   Tracking* outer = g_current;
   g_current = &t;
-  if (!(flags & TPM_NONOTIFY)) {
+  bool notify = !(flags & TPM_NONOTIFY) && !bar;
+  if (notify) {
     SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
     SendMessage(owner, WM_INITMENU, reinterpret_cast<WPARAM>(handle), 0);
   }
-  bool opened = OpenLevel(t, handle, POINT{x, y}, flags, -1, false);
+  bool opened = OpenLevel(t, handle, POINT{x, y}, flags, bar ? bar->current : -1, false);
   UINT answer = 0;
   if (opened && g_hook && g_hook(t.snap, &answer, g_hookContext)) {
     t.result = answer;
   } else if (opened) {
     ShowWindow(t.levels.front().window, SW_SHOWNA);
+    if (selectFirst) Step(t, t.levels.front(), 1);
     HWND hadCapture = GetCapture();
     SetCapture(t.levels.front().window);
     Loop(t);
@@ -498,13 +532,29 @@ BOOL TrackPopupMenuEx(HMENU handle, UINT flags, int x, int y, HWND owner, LPTPMP
     }
   }
   while (!t.levels.empty()) CloseInnermost(t);
-  if (!(flags & TPM_NONOTIFY)) SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);
+  if (notify) SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);
   g_current = outer;
   t.snap.result = t.result;
   g_last = t.snap;
-  if (!opened) return FALSE;
-  if (flags & TPM_RETURNCMD) return static_cast<BOOL>(t.result);
-  if (t.result && IsWindow(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(t.result), 0), 0);
+  *result = t.result;
+  return opened;
+}
+
+}  // namespace
+
+UINT platform::menu::TrackBarPopup(HMENU popup, HWND owner, POINT at, bool selectFirst, BarLink* link) {
+  if (!menu::Find(popup) || !IsWindow(owner)) return 0;
+  UINT result = 0;
+  Track(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, at.x, at.y, owner, link, selectFirst, &result);
+  return result;
+}
+
+BOOL TrackPopupMenuEx(HMENU handle, UINT flags, int x, int y, HWND owner, LPTPMPARAMS) {
+  if (!menu::Find(handle) || !IsWindow(owner)) return FALSE;
+  UINT result = 0;
+  if (!Track(handle, flags, x, y, owner, nullptr, false, &result)) return FALSE;
+  if (flags & TPM_RETURNCMD) return static_cast<BOOL>(result);
+  if (result && IsWindow(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(result), 0), 0);
   return TRUE;
 }
 

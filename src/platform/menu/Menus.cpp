@@ -18,10 +18,6 @@ std::map<HWND, HMENU>& SystemMenus() {
   static std::map<HWND, HMENU> menus;
   return menus;
 }
-std::map<HWND, HMENU>& BarMenus() {
-  static std::map<HWND, HMENU> menus;
-  return menus;
-}
 
 HMENU NewMenu(bool popup) {
   g_next += 4;
@@ -360,18 +356,3 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
   return m;
 }
 
-HMENU GetMenu(HWND hwnd) {
-  auto it = BarMenus().find(hwnd);
-  return it == BarMenus().end() || !Find(it->second) ? nullptr : it->second;
-}
-
-BOOL SetMenu(HWND hwnd, HMENU menu) {
-  if (!IsWindow(hwnd) || (menu && !Find(menu))) return FALSE;
-  if (menu)
-    BarMenus()[hwnd] = menu;
-  else
-    BarMenus().erase(hwnd);
-  return TRUE;
-}
-
-BOOL DrawMenuBar(HWND hwnd) { return IsWindow(hwnd); }

@@ -226,7 +226,8 @@ const MenuSnapshot& LastMenuShown();
 // chosen). Tests answer menus so.
 using MenuTrackHook = bool (*)(const MenuSnapshot& menu, UINT* command, void* context);
 void SetMenuTrackHook(MenuTrackHook hook, void* context);
-// The popup window of the menu being tracked (null when none), and the
+// The popup window of the menu being tracked (the window whose menu bar is
+// highlighted while no popup is open; null when none), and the
 // screen rectangle of an item of the innermost open popup.
 HWND TrackedMenuWindow();
 bool TrackedItemRect(int position, RECT* rect);

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/WinText.h"
 #include "platform/kernel/WinClock.h"
+#include "platform/menu/MenuBar.h"
 #include "platform/menu/WinMenus.h"
 #include "platform/wm/WinPaint.h"
 #include "platform/wm/WmState.h"
@@ -182,6 +183,7 @@ void DrawFrame(HWND hwnd) {
     DeleteObject(font);
     r.top += h;
   }
+  r.top += platform::menu::PaintMenuBar(hwnd, dc);
   if (ex & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
   else if (ex & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
   ReleaseDC(hwnd, dc);
@@ -228,6 +230,7 @@ LRESULT HitTest(HWND hwnd, POINT p) {
       return HTCAPTION;
     }
   }
+  if (platform::menu::OnMenuBar(hwnd, p)) return HTMENU;
   return HTBORDER;
 }
 
@@ -329,6 +332,13 @@ LRESULT DefProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
   *handled = true;
   switch (message) {
     case WM_NCHITTEST: return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCCALCSIZE:  // after the kernel took the frame off
+      platform::menu::TakeMenuBarRow(hwnd, wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
+                                                  : reinterpret_cast<RECT*>(lParam));
+      return 0;
+    case WM_SYSKEYDOWN:
+      platform::menu::SysKeyForMenuBar(hwnd, wParam);
+      return 0;
     case WM_NCPAINT:
       DrawFrame(hwnd);
       return 0;
@@ -367,6 +377,7 @@ LRESULT DefProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
       switch (wParam) {
         case HTCAPTION: SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam); break;
         case HTSYSMENU: SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTSYSMENU, lParam); break;
+        case HTMENU: platform::menu::ClickMenuBar(hwnd, p); break;
         case HTLEFT: case HTRIGHT: case HTTOP: case HTBOTTOM:
         case HTTOPLEFT: case HTTOPRIGHT: case HTBOTTOMLEFT: case HTBOTTOMRIGHT:
           SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE + SizingEdge(static_cast<LRESULT>(wParam)), lParam);
@@ -392,6 +403,7 @@ LRESULT DefProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
       else if (command == SC_SIZE) {
         static const LRESULT kHits[] = {HTNOWHERE, HTLEFT, HTRIGHT, HTTOP, HTTOPLEFT, HTTOPRIGHT, HTBOTTOM, HTBOTTOMLEFT, HTBOTTOMRIGHT};
         MoveSizeLoop(hwnd, kHits[std::min<WPARAM>(wParam & 0xF, 8)], p);
+      } else if (command == SC_KEYMENU && platform::menu::KeyMenuBar(hwnd, lParam)) {
       } else if (command == SC_MOUSEMENU || command == SC_KEYMENU) {
         if (command == SC_KEYMENU) {
           RECT r = WindowRectOf(hwnd);
@@ -426,6 +438,7 @@ void Created(HWND hwnd) {
     RECT r = WindowRectOf(hwnd);
     w.update = gdi::Region(RECT{0, 0, r.right - r.left, r.bottom - r.top});
   }
+  platform::menu::TakeCreationMenu(hwnd);
   if (IsWindowVisible(hwnd)) ExposeScreen(WindowRectOf(hwnd));
   platform::NotifyDisplay();
 }
@@ -444,6 +457,7 @@ void Changed(HWND hwnd, const RECT& oldRect, bool wasVisible) {
 }
 
 void Destroyed(HWND hwnd) {
+  platform::menu::ForgetMenuBar(hwnd);
   RECT r = WindowRectOf(hwnd);
   bool visible = IsWindowVisible(hwnd) != 0;
   State& s = Wm();
@@ -819,9 +833,10 @@ HWND ChildWindowFromPoint(HWND parent, POINT p) {
   return parent;
 }
 
-BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD exStyle) {
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
   if (!rect) return FALSE;
   RECT in = Insets(style, exStyle, (style & WS_CHILD) != 0);
+  if (menu && !(style & WS_CHILD)) in.top += GetSystemMetrics(SM_CYMENU);
   rect->left -= in.left;
   rect->top -= in.top;
   rect->right += in.right;
