@@ -1,5 +1,6 @@
 #include "core/BCPresence.h"
 
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -39,6 +40,7 @@ int g_activityMs = 0;
 std::time_t g_lastActivity = 0;
 POINT g_lastCursor{0, 0};
 SHORT g_lastKeys[256] = {};
+DWORD g_lastPollTick = 0;  // GetTickCount() at the previous poll
 
 // Automatic away.
 int g_autoAwayActive = 0;
@@ -249,7 +251,15 @@ void PollUserActivity(int tickMs) {
   POINT cursor;
   SHORT keys[256];
   ReadInputState(&cursor, keys);
-  if (cursor.x == g_lastCursor.x && cursor.y == g_lastCursor.y && std::memcmp(keys, g_lastKeys, sizeof keys) == 0)
+  // The cursor and keys are those over our own windows; where the desktop
+  // tells its last input, input to other programs counts as well.
+  LASTINPUTINFO input{sizeof input, 0};
+  const DWORD now = GetTickCount();
+  const bool desktopInput =
+      GetLastInputInfo(&input) && static_cast<int32_t>(input.dwTime - g_lastPollTick) > 0 && g_lastPollTick != 0;
+  g_lastPollTick = now;
+  if (!desktopInput && cursor.x == g_lastCursor.x && cursor.y == g_lastCursor.y &&
+      std::memcmp(keys, g_lastKeys, sizeof keys) == 0)
     return;
   g_lastCursor = cursor;
   std::memcpy(g_lastKeys, keys, sizeof keys);
@@ -276,6 +286,7 @@ void StartPresence() {
   g_awayMs = g_fifteenMinuteMs = g_activityMs = 0;
   // The first poll compares with the input state at start.
   ReadInputState(&g_lastCursor, g_lastKeys);
+  g_lastPollTick = GetTickCount();
   g_autoAwayActive = 0;
   g_statusBeforeAutoAway = 0;
   g_autoAwayTimer = 1;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "platform/display/ScreenSaver.h"
 #include "platform/display/SdlDisplay.h"
 
 namespace platform {
@@ -20,9 +21,14 @@ DisplayKind StartDisplay() {
     std::fprintf(stderr, "zel: ZEL_DISPLAY is \"sdl\" or \"headless\", not \"%s\"\n", forced);
   if (ChooseDisplay(forced, std::getenv("DISPLAY")) == DisplayKind::Headless) return DisplayKind::Headless;
   // The headless display needs no start: the windows start it on first use.
-  return StartSdlDisplay() ? DisplayKind::Sdl : DisplayKind::Headless;
+  if (!StartSdlDisplay()) return DisplayKind::Headless;
+  WatchDesktopInput(std::getenv("DISPLAY"));
+  return DisplayKind::Sdl;
 }
 
-void StopDisplay() { StopSdlDisplay(); }
+void StopDisplay() {
+  StopWatchingDesktopInput();
+  StopSdlDisplay();
+}
 
 }  // namespace platform
