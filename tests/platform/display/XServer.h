@@ -63,7 +63,7 @@ class XServer {
       number.append(c, static_cast<size_t>(n));
     }
     close(ready[0]);
-    if (number.find('\n') != std::string::npos) m_display = ":" + number.substr(0, number.find('\n'));
+    if (number.find('\n') != std::string::npos) m_display = std::string(":").append(number, 0, number.find('\n'));
   }
   ~XServer() {
     if (m_pid > 0) {
