@@ -70,6 +70,20 @@ DWORD ComputeCheck(const void* data, std::size_t n) {
          (static_cast<DWORD>(digest[3]) << 24);
 }
 
+std::size_t CheckedLength(const BYTE* bytes, std::size_t n) {
+  // The digest of each longer body goes on from the one before.
+  MD5_CTX body;
+  MD5_Init(&body);
+  for (std::size_t length = 4; length <= n; ++length) {
+    MD5_CTX finished = body;
+    unsigned char digest[MD5_DIGEST_LENGTH];
+    MD5_Final(digest, &finished);
+    if (std::memcmp(digest, bytes + length - 4, 4) == 0) return length;
+    MD5_Update(&body, bytes + length - 4, 1);
+  }
+  return 0;
+}
+
 bool MakeRandomStamp(BYTE stamp[kStampSize]) { return RAND_bytes(stamp, kStampSize) == 1; }
 
 struct BCCipher::Schedule {

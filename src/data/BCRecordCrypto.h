@@ -20,6 +20,10 @@ void DeriveKey(std::uint32_t number, BYTE key[kCipherKeySize]);
 // First four digest bytes read as a little-endian 32-bit value.
 DWORD ComputeCheck(const void* data, std::size_t n);
 
+// The length of the shortest leading part of the n bytes that is a record:
+// its last four bytes the check of those before them. 0 when none is.
+std::size_t CheckedLength(const BYTE* bytes, std::size_t n);
+
 // The checks of count spans at once, as ComputeCheck gives each.
 // It takes the widest way this processor has.
 void ComputeChecks(const BYTE* const* spans, const std::size_t* lengths, std::size_t count, DWORD* checks);

@@ -26,6 +26,11 @@ bool Exists(const std::string& hostPath) {
   return ::stat(hostPath.c_str(), &st) == 0;
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat x, y;
+  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
 bool SizeOf(const std::string& hostPath, std::int64_t* size) {
   struct stat st;
   if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -106,13 +111,13 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<BYTE>* out) {
   return ok;
 }
 
-// Reads exactly n bytes from the start of the file, in one go where it can.
-bool ReadExactly(const std::string& hostPath, BYTE* out, std::size_t n) {
+// Reads exactly n bytes of the file from the offset, in one go where it can.
+bool ReadExactly(const std::string& hostPath, BYTE* out, std::size_t n, off_t offset = 0) {
   int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   std::size_t done = 0;
   while (done < n) {
-    ssize_t got = ::read(fd, out + done, n - done);
+    ssize_t got = ::pread(fd, out + done, n - done, offset + static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
@@ -141,6 +146,8 @@ constexpr std::size_t kBatchHeld = 1 << 20;
 constexpr std::int64_t kWholeBlock = 4096;
 // Index files beyond this size are not this store's.
 constexpr std::int64_t kLargestIndex = 0x7FFFFFF0;
+// A record whose end a torn index lost is looked for this far.
+constexpr std::int64_t kLongestMendedRecord = 1 << 20;
 
 std::string CompactIndexPath(const std::string& hostIndex) { return hostIndex + ".compact"; }
 std::string CompactDataPath(const std::string& hostData) { return hostData + ".compact"; }
@@ -174,6 +181,9 @@ struct ParsedIndex {
   std::int32_t fileEntries = 0;
   // The file holds exactly these entries: nothing dropped, nothing trailing.
   bool exact = true;
+  // The key the file gives the last entry kept. A sentinel's is 0: any
+  // other live key makes it a record whose end went with a torn tail.
+  std::int32_t tailKey = 0;
 };
 
 // Of the entries in file order, those whose offsets lie inside the data file
@@ -230,12 +240,41 @@ bool ParseIndexBytes(BYTE* bytes, std::size_t size, bool enciphered, BCCipher& c
     out->exact = false;
     for (std::int32_t i : RisingEntries(offsets, dataSize)) keep(static_cast<std::size_t>(i));
   }
+  if (out->entries.empty()) return true;
+  out->tailKey = out->entries.back().first;
   // The last entry closes the file order, whatever key a torn write left it.
-  if (!out->entries.empty() && out->entries.back().first != 0) {
+  if (out->tailKey != 0) {
     out->entries.back().first = 0;
     out->exact = false;
   }
   return true;
+}
+
+// The end of the record at the last kept entry of a torn index, found by its
+// check (as stored or deciphered) in the data file: then that record is kept
+// and only what was written after it is lost. A last entry of key 0 stays
+// the sentinel: it may be one, and a record found after it could belong to
+// another key.
+void MendTornTail(ParsedIndex* parsed, const std::string& hostData, std::int64_t dataSize, BCCipher& cipher,
+                  bool enciphered) {
+  if (parsed->entries.empty() || parsed->tailKey == 0 || parsed->tailKey == KEY_DEAD) return;
+  std::int32_t at = parsed->entries.back().second;
+  std::int64_t span = std::min(dataSize - at, kLongestMendedRecord);
+  if (span < 4) return;
+  std::vector<BYTE> stored(static_cast<std::size_t>(span));
+  if (!ReadExactly(hostData, stored.data(), stored.size(), at)) return;
+  std::vector<BYTE> deciphered = stored;
+  cipher.Apply(parsed->stamp, deciphered.data(), deciphered.size());
+  // Most records of an enciphered store are enciphered; the other form
+  // counts only when it ends sooner.
+  const std::vector<BYTE>& likely = enciphered ? deciphered : stored;
+  const std::vector<BYTE>& other = enciphered ? stored : deciphered;
+  std::size_t length = CheckedLength(likely.data(), likely.size());
+  std::size_t sooner = CheckedLength(other.data(), length ? length - 1 : other.size());
+  if (sooner) length = sooner;
+  if (!length) return;
+  parsed->entries.back().first = parsed->tailKey;
+  parsed->entries.emplace_back(0, at + static_cast<std::int32_t>(length));
 }
 
 }  // namespace
@@ -510,22 +549,30 @@ bool BCRecordStore::CompactionFits(const std::string& compactIndex, const std::s
   return true;
 }
 
-void BCRecordStore::RecoverCompaction() {
+// The old data file keeps a second name from before a compaction puts the
+// new one in its place until the new index is in place too. So while a new
+// index waits beside the live one, the old pair can always come back, and it
+// does unless the new pair fits whole. Nothing the live index refers to is
+// removed; false when the files can go neither way.
+bool BCRecordStore::RecoverCompaction() {
   const std::string &index = m_hostIndex, &data = m_hostData;
   std::string compactIndex = CompactIndexPath(index), compactData = CompactDataPath(data);
+  std::string precompact = PrecompactDataPath(data);
   // Left by a stop between writing a replacement and renaming it.
   UnlinkFile(TempPath(index));
   UnlinkFile(TempPath(data));
-  if (Exists(compactIndex)) {
-    // With its data file still aside, a compaction stopped before anything
-    // was replaced; without it, the new data file may be in place.
-    if (!Exists(compactData) && CompactionFits(compactIndex, data))
-      RenameFile(compactIndex, index);
-    else
-      UnlinkFile(compactIndex);
+  if (Exists(compactData)) {
+    // Stopped before anything was replaced: the live pair is the old one.
+    UnlinkFile(compactIndex);
+    UnlinkFile(compactData);
+  } else if (Exists(compactIndex) && !(CompactionFits(compactIndex, data) && RenameFile(compactIndex, index))) {
+    // The old data file comes back before the new index goes.
+    if (Exists(precompact) && !SameFile(precompact, data) && !RenameFile(precompact, data)) return false;
+    UnlinkFile(compactIndex);
   }
-  UnlinkFile(compactData);
-  UnlinkFile(PrecompactDataPath(data));
+  // The live index now refers to the live data file, never to this name.
+  UnlinkFile(precompact);
+  return true;
 }
 
 int BCRecordStore::LoadIndex() {
@@ -538,7 +585,10 @@ int BCRecordStore::LoadIndex() {
   m_refused = 0;
   m_dead = 0;
   m_deadBytes = 0;
-  RecoverCompaction();
+  if (!RecoverCompaction()) {
+    Refuse(kTextStoreUnreadable);
+    return 0;
+  }
   std::int64_t size = 0;
   if (!SizeOf(m_hostIndex, &size) || size < 9) return 1;
   if (size > kLargestIndex) {
@@ -561,6 +611,8 @@ int BCRecordStore::LoadIndex() {
     SetAside();
     return 0;
   }
+  if (haveData) MendTornTail(&parsed, m_hostData, dataSize, m_cipher, m_enciphered != 0);
+  kept = static_cast<std::int32_t>(parsed.entries.size());
   std::memcpy(m_index.m_stamp, parsed.stamp, kStampSize);
   m_index.m_oldFormat = parsed.oldFormat ? 1 : 0;
   m_index.m_chains.reserve(static_cast<std::size_t>(kept / 8 + 1));
@@ -1145,20 +1197,26 @@ int BCRecordStore::Compact() {
     return 0;
   }
   CloseWriters();
-  // A second name keeps the old data file, so that it can come back.
-  bool canUndo = UnlinkFile(precompact) && LinkFile(data, precompact);
+  // The old data file is kept under a second name (or as a copy where links
+  // cannot be made), so that it can come back: without it, nothing is
+  // replaced.
+  if (!UnlinkFile(precompact) ||
+      !(LinkFile(data, precompact) || WriteNewFile(precompact, old.data(), old.size(), true))) {
+    dropNew();
+    return 0;
+  }
   if (!RenameFile(compactData, data)) {
     dropNew();
     UnlinkFile(precompact);
     return 0;
   }
   if (!RenameFile(compactIndex, index)) {
-    if (canUndo && RenameFile(precompact, data)) {
+    if (RenameFile(precompact, data)) {
       UnlinkFile(compactIndex);
       return 0;
     }
-    // Neither back nor forward: the new pair waits for the next load to
-    // complete it, and nothing more is written until then.
+    // Neither back nor forward: the next load completes the new pair or
+    // brings the old one back, and nothing more is written until then.
     Refuse(kTextStoreNotWritten);
   } else {
     UnlinkFile(precompact);

@@ -24,20 +24,25 @@
 // Loading trusts nothing in the index: every offset must lie inside the data
 // file and after the one before it. Entries that do not are dropped (a torn
 // tail costs the record that was being written, a damaged stretch the
-// records it covers) and the rest of the store loads. An index that cannot
-// be read at all is never written over: its files are renamed aside
-// ("<base>.idx.unreadable", numbered when taken), the user is told, and the
-// store starts empty; when they cannot be moved the store refuses every write.
+// records it covers) and the rest of the store loads. A record's entry left
+// last, its sentinel torn off, ends where the record's check says. An index
+// that cannot be read at all is never written over: its files are renamed
+// aside ("<base>.idx.unreadable", numbered when taken), the user is told, and
+// the store starts empty; when they cannot be moved the store refuses every
+// write.
 //
 // Files are replaced by writing a new file and renaming it over the old one.
 // Compaction writes the new pair aside ("<base>.dat.compact",
-// "<base>.idx.compact"), links the old data file to "<base>.dat.precompact",
-// then renames the data file into place and then the index. When the index
-// cannot be renamed, the old data file goes back and the new files are
-// removed. A load completes a compaction only when its new index is not
-// older than the live one and fits the data file in place whole (its end is
-// the file's end and every record passes its check); otherwise it removes
-// what is left of it. New files are 0600, their folder 0700.
+// "<base>.idx.compact"), keeps the old data file as "<base>.dat.precompact"
+// (a second link, else a copy; without it nothing is replaced), then renames
+// the data file into place and then the index. Records are copied as they
+// are, those that fail their check too. When the index cannot be renamed,
+// the old data file goes back and the new files are removed. A load
+// completes a compaction only when its new index is not older than the live
+// one and fits the data file in place whole (its end is the file's end and
+// every record passes its check); otherwise the old data file comes back
+// first, and then what is left of the compaction is removed. New files are
+// 0600, their folder 0700.
 //
 // A read pass that walks the records in file order reads them ahead in one
 // go and tests their checks a chunk at a time, several records side by
@@ -207,7 +212,7 @@ class BCRecordStore {
   int RewriteInPlace(BCIndexEntry* entry, BCMemoryStream& stream);
   BCIndexEntry* AppendRecord(std::int32_t key, BCSerializable* object, BCMemoryStream& stream, BCIndexEntry* replacing);
   bool SerializeRecord(BCSerializable* object, BCMemoryStream& stream);
-  void RecoverCompaction();
+  bool RecoverCompaction();
   bool CompactionFits(const std::string& compactIndex, const std::string& data);
   void SetAside();
   void Refuse(UINT textId);

@@ -2,7 +2,10 @@
 // what is intact or fails cleanly, keeps what it cannot read, and never
 // writes over it.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -40,11 +43,21 @@ std::vector<Damage> DamageTable() {
   std::vector<Damage> table;
   // The index as a power cut can leave it after an append: the last entry
   // (the new sentinel) and the one before it torn at every length.
+  // A torn tail costs at most the record being written.
   for (int cut = 1; cut <= 16; ++cut)
     table.push_back({"index cut short", [cut](Bytes& index, Bytes&) { index.erase(index.end() - cut, index.end()); },
-                     cut <= 8 ? kRecords - 1 : kRecords - 2});
+                     cut <= 8 ? kRecords : kRecords - 1});
   table.push_back({"zeroed sentinel", [](Bytes& index, Bytes&) {
                      for (std::size_t i = index.size() - 8; i < index.size(); ++i) index[i] = 0;
+                   }, kRecords});
+  // The file grown for the last append, but neither of the two entries
+  // that append wrote (over the old sentinel and after it) there.
+  table.push_back({"appended entry and sentinel zeroed", [](Bytes& index, Bytes&) {
+                     for (std::size_t i = index.size() - 16; i < index.size(); ++i) index[i] = 0;
+                   }, kRecords - 1});
+  table.push_back({"appended entry and sentinel zeroed, more data after", [](Bytes& index, Bytes& data) {
+                     for (std::size_t i = index.size() - 16; i < index.size(); ++i) index[i] = 0;
+                     data.insert(data.end(), 200, 0x5C);
                    }, kRecords - 1});
   table.push_back({"half-written sentinel offset", [](Bytes& index, Bytes&) {
                      index[index.size() - 4] = index[index.size() - 3] = 0;
@@ -203,6 +216,81 @@ TEST_P(RecordStoreDamage, StrayCompactionFilesNeverReplaceTheLiveStore) {
     EXPECT_EQ(ReadContent(*store).records, saved);
     EXPECT_FALSE(std::filesystem::exists(stray));
     EXPECT_EQ(ReadFile(Idx()), index);
+  }
+}
+
+long g_killAt = 0;
+long g_calls = 0;
+
+bool KillAtCall(BCStoreFileCall, const char*) {
+  if (++g_calls == g_killAt) raise(SIGKILL);
+  return true;
+}
+
+// A compaction of a store that holds a record failing its check, killed
+// before each of its file calls in turn: the next load finds every record
+// as it was, the damaged one still there and still unreadable.
+TEST_P(RecordStoreDamage, ACompactionKilledAtAnyPointKeepsEveryRecordBesideADamagedOne) {
+  Fill();
+  {
+    auto store = Open();
+    ASSERT_EQ(store->LoadIndex(), 1);
+    std::vector<BCIndexEntry*> entries;
+    for (BCIndexEntry* e = store->GetIndex().GetFirst(); e != store->GetIndex().GetSentinel(); e = e->m_next)
+      entries.push_back(e);
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(store->KillEntry(entries[static_cast<std::size_t>(i)], 1), 1);
+    BCIndexEntry* damaged = entries[200];
+    std::size_t middle = static_cast<std::size_t>(damaged->m_offset + (damaged->m_next->m_offset - damaged->m_offset) / 2);
+    store.reset();
+    Bytes data = ReadFile(Dat());
+    Flip(data, middle, 3);
+    WriteFile(Dat(), data);
+  }
+  const Bytes index = ReadFile(Idx()), data = ReadFile(Dat());
+  Content expected = ReadContent(*[&] {
+    auto store = Open();
+    EXPECT_EQ(store->LoadIndex(), 1);
+    return store;
+  }());
+  ASSERT_EQ(expected.records.size(), static_cast<std::size_t>(kRecords - 11));
+  ASSERT_EQ(expected.unreadable, 1);
+  const std::string folder = m_home.Path() + "/db";
+  bool finished = false;
+  for (long killAt = 1; !finished; ++killAt) {
+    SCOPED_TRACE("killed before file call " + std::to_string(killAt));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    WriteFile(Idx(), index);
+    WriteFile(Dat(), data);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      auto store = Open();
+      if (store->LoadIndex() != 1) _exit(3);
+      g_killAt = killAt;
+      g_calls = 0;
+      SetRecordStoreFileHook(KillAtCall);
+      _exit(store->Compact() == 1 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    finished = WIFEXITED(status);
+    if (finished) {
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
+    auto store = Open();
+    ASSERT_EQ(store->LoadIndex(), 1);
+    ASSERT_EQ(store->IsRefused(), 0);
+    Content content = ReadContent(*store);
+    EXPECT_EQ(content.records, expected.records);
+    EXPECT_EQ(content.unreadable, 1);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "100.idx" || name == "100.dat") << name;
+    }
+    ASSERT_LT(killAt, 50);
   }
 }
 
