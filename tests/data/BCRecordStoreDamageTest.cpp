@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -405,6 +407,93 @@ TEST_F(RecordStoreFaults, ACompactionThatCanGoNeitherWayRefusesWritesAndComplete
   ASSERT_EQ(content.records.size(), 1u);
   EXPECT_EQ(std::get<1>(content.records[0]), 3);
   EXPECT_TRUE(Leftovers().empty());
+}
+
+// Calls of each kind that fail from their n-th on (0: none fail).
+int g_failFrom[5] = {};
+int g_seen[5] = {};
+
+bool FailFrom(BCStoreFileCall call, const char*) {
+  int kind = static_cast<int>(call);
+  ++g_seen[kind];
+  return g_failFrom[kind] == 0 || g_seen[kind] < g_failFrom[kind];
+}
+
+void FailCalls(std::initializer_list<std::pair<BCStoreFileCall, int>> from) {
+  for (int& n : g_failFrom) n = 0;
+  for (int& n : g_seen) n = 0;
+  for (const auto& [call, n] : from) g_failFrom[static_cast<int>(call)] = n;
+  SetRecordStoreFileHook(FailFrom);
+}
+
+// A compaction that can go neither back nor forward, in a store with a
+// record that fails its check; then perhaps a load that cannot rename
+// either. Whatever failed, a later load has every record the store held.
+TEST_F(RecordStoreFaults, ACompactionStoppedByFailuresNeverCostsARecordBesideADamagedOne) {
+  struct Case {
+    const char* name;
+    bool noLinks;
+    bool loadCannotRename;
+  };
+  const Case cases[] = {
+      {"the index rename and the way back fail", false, false},
+      {"no links, the index rename and the way back fail", true, false},
+      {"then a load cannot rename", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetRecordStoreFileHook(nullptr);
+    std::filesystem::remove_all(m_home.Path() + "/db");
+    {
+      auto store = Open(3);
+      std::vector<std::unique_ptr<Rec>> recs;
+      for (int i = 0; i < 6; ++i) {
+        recs.push_back(std::make_unique<Rec>(i, "record " + std::to_string(i)));
+        ASSERT_NE(store->Save(1, i + 1, recs.back().get()), nullptr);
+      }
+      ASSERT_EQ(store->Remove(recs[0].get(), -1, 1), 1);
+      ASSERT_EQ(store->Remove(recs[1].get(), -1, 1), 1);
+    }
+    auto store = Open(3);
+    BCIndexEntry* damaged = store->GetIndex().GetFirst();
+    for (int i = 0; i < 4; ++i) damaged = damaged->m_next;
+    Bytes data = ReadFile(m_base + ".dat");
+    Flip(data, static_cast<std::size_t>(damaged->m_offset + 2), 5);
+    WriteFile(m_base + ".dat", data);
+    // The third removal compacts.
+    if (c.noLinks)
+      FailCalls({{BCStoreFileCall::Link, 1}, {BCStoreFileCall::Rename, 2}});
+    else
+      FailCalls({{BCStoreFileCall::Rename, 2}});
+    EXPECT_EQ(store->KillEntry(store->GetIndex().GetFirst()->m_next->m_next, 1), 0);
+    EXPECT_EQ(store->IsRefused(), 1);
+    store.reset();
+    if (c.loadCannotRename) {
+      std::map<std::string, Bytes> files;
+      for (const auto& entry : std::filesystem::directory_iterator(m_home.Path() + "/db"))
+        files[entry.path().string()] = ReadFile(entry.path().string());
+      FailCalls({{BCStoreFileCall::Rename, 1}});
+      auto refused = std::make_unique<BCRecordStore>();
+      refused->Open(m_base.c_str(), kOwner, 1, 3);
+      EXPECT_EQ(refused->LoadIndex(), 0);
+      EXPECT_EQ(refused->IsRefused(), 1);
+      refused.reset();
+      std::map<std::string, Bytes> after;
+      for (const auto& entry : std::filesystem::directory_iterator(m_home.Path() + "/db"))
+        after[entry.path().string()] = ReadFile(entry.path().string());
+      EXPECT_EQ(after, files);
+    }
+    SetRecordStoreFileHook(nullptr);
+    auto reopened = Open(3);
+    EXPECT_EQ(reopened->IsRefused(), 0);
+    Content content = ReadContent(*reopened);
+    ASSERT_EQ(content.records.size(), 3u);
+    EXPECT_EQ(std::get<1>(content.records[0]), 2);
+    EXPECT_EQ(std::get<1>(content.records[1]), 3);
+    EXPECT_EQ(std::get<1>(content.records[2]), 5);
+    EXPECT_EQ(content.unreadable, 1);
+    EXPECT_TRUE(Leftovers().empty());
+  }
 }
 
 TEST_F(RecordStoreFaults, AStoreThatCannotBeSetAsideIsNeverWritten) {
