@@ -589,8 +589,15 @@ int BCRecordStore::LoadIndex() {
     Refuse(kTextStoreUnreadable);
     return 0;
   }
-  std::int64_t size = 0;
-  if (!SizeOf(m_hostIndex, &size) || size < 9) return 1;
+  std::int64_t size = 0, dataSize = 0;
+  if (!SizeOf(m_hostIndex, &size)) return 1;
+  bool haveData = SizeOf(m_hostData, &dataSize);
+  if (size < 9) {
+    // Too short for its header, the index is an empty store; records its
+    // data file holds are kept aside, not written over by the next save.
+    if (haveData && dataSize > 0) SetAside();
+    return m_refused ? 0 : 1;
+  }
   if (size > kLargestIndex) {
     SetAside();
     return 0;
@@ -600,8 +607,6 @@ int BCRecordStore::LoadIndex() {
     Refuse(kTextStoreUnreadable);
     return 0;
   }
-  std::int64_t dataSize = 0;
-  bool haveData = SizeOf(m_hostData, &dataSize);
   ParsedIndex parsed;
   bool ok = ParseIndexBytes(bytes.data(), bytes.size(), m_enciphered != 0, m_cipher, haveData ? dataSize : 0, &parsed);
   // An index that lists records is nothing without them.

@@ -221,6 +221,32 @@ TEST_P(RecordStoreDamage, StrayCompactionFilesNeverReplaceTheLiveStore) {
   }
 }
 
+// An index cut shorter than its header loads as an empty store, but the
+// data file it described is kept aside, never written over by the next save.
+TEST_P(RecordStoreDamage, AnIndexShorterThanItsHeaderKeepsItsDataFileAside) {
+  for (std::size_t size : {0u, 1u, 8u}) {
+    SCOPED_TRACE(size);
+    std::filesystem::remove_all(m_home.Path() + "/db");
+    Records saved = Fill();
+    Bytes index = ReadFile(Idx()), data = ReadFile(Dat());
+    index.resize(size);
+    WriteFile(Idx(), index);
+    m_notices.clear();
+    auto store = Open();
+    ASSERT_EQ(store->LoadIndex(), 1);
+    EXPECT_TRUE(store->GetIndex().IsEmpty());
+    EXPECT_EQ(m_notices.size(), 1u);
+    Rec fresh(1, "fresh");
+    ASSERT_NE(store->Save(1, 1, &fresh), nullptr);
+    store.reset();
+    EXPECT_EQ(ReadFile(Dat() + ".unreadable"), data);
+    EXPECT_EQ(ReadFile(Idx() + ".unreadable"), index);
+    auto reopened = Open();
+    ASSERT_EQ(reopened->LoadIndex(), 1);
+    EXPECT_EQ(ReadContent(*reopened).records, Records{std::make_tuple(1, 1, std::string("fresh"))});
+  }
+}
+
 long g_killAt = 0;
 long g_calls = 0;
 
