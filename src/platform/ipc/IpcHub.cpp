@@ -21,13 +21,16 @@ namespace {
 
 std::atomic<long> g_pretendUid{-1};
 
-// The peer's process id when the peer runs as this user, else 0.
-DWORD PeerOfUser(int fd) {
+// Whether the peer runs as this user; *pid is its process id (0 when the
+// kernel cannot name it here, as for a process of another pid namespace:
+// never taken for this process).
+bool PeerIsUser(int fd, DWORD* pid) {
   ucred cred{};
   socklen_t size = sizeof cred;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || cred.pid <= 0) return 0;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return false;
   long uid = g_pretendUid.load() >= 0 ? g_pretendUid.load() : static_cast<long>(cred.uid);
-  return uid == static_cast<long>(geteuid()) ? static_cast<DWORD>(cred.pid) : 0;
+  *pid = cred.pid > 0 ? static_cast<DWORD>(cred.pid) : 0;
+  return uid == static_cast<long>(geteuid());
 }
 
 void Complete(const std::shared_ptr<Pending>& p, bool ok, Frame* reply) {
@@ -432,8 +435,8 @@ std::shared_ptr<Connection> Hub::ConnectTo(std::uint8_t n) {
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   bool connected = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
   if (dirFd >= 0) close(dirFd);
-  DWORD peer = connected ? PeerOfUser(fd) : 0;
-  if (!peer) {
+  DWORD peer = 0;
+  if (!connected || !PeerIsUser(fd, &peer)) {
     if (fd >= 0) close(fd);
     return nullptr;
   }
@@ -476,8 +479,8 @@ void Hub::Loop() {
       for (;;) {
         int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) break;
-        DWORD peer = PeerOfUser(fd);
-        if (!peer) {
+        DWORD peer = 0;
+        if (!PeerIsUser(fd, &peer)) {
           close(fd);  // another user: refused before a byte is read
           continue;
         }

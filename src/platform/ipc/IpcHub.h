@@ -66,7 +66,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void Close();
   bool Closed();
   // The process at the other end, as the kernel tells it (never a claim of
-  // the peer's): this process's own id when it called its own service.
+  // the peer's): this process's own id when it called its own service, 0
+  // when the kernel cannot name it.
   DWORD PeerProcessId() const { return m_peer; }
   // Runs jobs one at a time, in order, on helper threads.
   void Deliver(std::function<void()> job);
