@@ -1,18 +1,13 @@
 #include "core/BCDroppedFiles.h"
 
-#include <algorithm>
 #include <cctype>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/BCCoreOps.h"
-#include "data/BCStream.h"
+#include "core/BCFileHead.h"
 #include "data/BCUtil.h"
-#include "platform/system/WinFiles.h"
 
 namespace {
 
@@ -36,18 +31,6 @@ bool HasShortcutExtension(const char* path) {
   std::size_t slash = name.find_last_of("\\/");
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return false;
   return EqualNoCase(name.substr(dot), ".url");
-}
-
-// At most the first kUrlShortcutReadMax bytes of a regular file: devices and
-// pipes are never opened, so nothing can hold the caller up.
-bool ReadHead(const char* path, std::string* out) {
-  std::uint64_t size = 0;
-  if (!platform::FileSize(path, &size)) return false;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(platform::OpenStreamFile(path, TAG_READ), std::fclose);
-  if (!file) return false;
-  out->resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kUrlShortcutReadMax)));
-  out->resize(std::fread(out->data(), 1, out->size(), file.get()));
-  return true;
 }
 
 // The URL key's value in the shortcut section of an INI text; a NUL ends
@@ -96,7 +79,7 @@ int ReadUrlShortcut(const char* path, char* buffer, int size) {
   if (!path || !buffer || size <= 0) return 0;
   *buffer = '\0';
   std::string text;
-  if (!HasShortcutExtension(path) || !ReadHead(path, &text)) return 0;
+  if (!HasShortcutExtension(path) || !ReadFileHead(path, kUrlShortcutReadMax, &text)) return 0;
   std::string_view url = FindShortcutUrl(text);
   std::size_t n = Utf8Fit(url.data(), url.size(), static_cast<std::size_t>(size));
   if (n > 0) std::memcpy(buffer, url.data(), n);

@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
+#include "core/BCFileHead.h"
 #include "core/BCOwners.h"
 #include "data/BCContact.h"
 #include "data/BCSeams.h"
@@ -48,16 +50,14 @@ std::string CleanText(const std::string& text) {
   return trimmed.find('\xFE') != std::string::npos ? std::string() : trimmed;
 }
 
-bool ReadLine(FILE* file, std::string* line) {
-  line->clear();
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(file)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    if (line->size() < kMaxLine) line->push_back(static_cast<char>(c));
-  }
-  return any;
+// The next line of text (cut to kMaxLine bytes); false at the end.
+bool ReadLine(std::string_view* text, std::string* line) {
+  if (text->empty()) return false;
+  std::size_t end = text->find('\n');
+  std::string_view whole = text->substr(0, end);
+  line->assign(whole.substr(0, kMaxLine));
+  text->remove_prefix(end == std::string_view::npos ? text->size() : end + 1);
+  return true;
 }
 
 Section SectionOf(const std::string& line) {
@@ -138,20 +138,19 @@ BCContact* TemporaryRecord(DWORD number, const UinFileFields& f) {
 int ReadUinFile(const char* fileName, int bringToFront) {
   if (!g_CurrentOwner || g_CurrentOwner->m_registrationState == 0 || g_CurrentOwner->m_number == 0)
     return Refuse(fileName, "no owner is logged in");
-  FILE* file = fileName ? platform::OpenStreamFile(fileName, TAG_READ) : nullptr;
-  if (!file) return Refuse(fileName, "it cannot be opened");
+  std::string contents;
+  if (!ReadFileHead(fileName, kUinFileReadMax, &contents))
+    return Refuse(fileName, "it is no regular file that can be read");
   UinFileFields fields;
   std::string line;
-  while (ReadLine(file, &line)) {
+  std::string_view text = contents;
+  while (ReadLine(&text, &line)) {
     if (fields.section == NONE) {
       fields.section = SectionOf(line);
       continue;
     }
     TakeField(line, &fields);
   }
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return Refuse(fileName, "it cannot be read");
   if (fields.section == NONE) return Refuse(fileName, "it has no section line");
   DWORD number = 0;
   if (!ParseNumber(Trim(fields.number), &number)) return Refuse(fileName, "its number is not one of a user");

@@ -202,26 +202,6 @@ void BCSessionWnd::ReadConnectPacket(BCPacket* packet, bool* newProxyHost) {
   ReplaceText(m_settings.m_socksPassword, packet->ReadStringInto(text, sizeof text));
 }
 
-// One lookup at a time writes into m_lookup: an earlier one is cancelled
-// first, so that its reply cannot overwrite the newer one's.
-bool BCSessionWnd::StartLookup(UINT message, const char* host) {
-  if (!host) return false;
-  CancelLookup();
-  m_lookupHandle = g_SocketApi.WSAAsyncGetHostByName(m_hWnd, message, host, m_lookup, sizeof m_lookup);
-  return m_lookupHandle != nullptr;
-}
-
-void BCSessionWnd::CancelLookup() {
-  if (m_lookupHandle && g_SocketApi.WSACancelAsyncRequest) g_SocketApi.WSACancelAsyncRequest(m_lookupHandle);
-  m_lookupHandle = nullptr;
-}
-
-bool BCSessionWnd::IsOutstanding(WPARAM handle) {
-  if (!m_lookupHandle || reinterpret_cast<HANDLE>(handle) != m_lookupHandle) return false;
-  m_lookupHandle = nullptr;
-  return true;
-}
-
 void BCSessionWnd::UseProxyAddress(DWORD address) {
   m_settings.m_socksProxyAddress = address;
   PostEvent(SESSION_EVT_PROXY_ADDRESS, static_cast<LPARAM>(address));

@@ -84,16 +84,12 @@ class BCSessionWnd : public BCSocketWnd {
   void PostEvent(WPARAM code, LPARAM value);
   void PostPacket(WPARAM code, BCPacket* packet);
   void PostFailed(BCPacket* packet);
-  bool StartLookup(UINT message, const char* host);
-  void CancelLookup();
-  bool IsOutstanding(WPARAM handle);
 
   BCConnectionSettings m_settings;
   BCServerSocket* m_socket = nullptr;
   HWND m_uiWindow = nullptr;
   WORD m_connectRequestId = 0;
   int m_keepCommands = 0;
-  HANDLE m_lookupHandle = nullptr;
   DWORD m_ownAddress = 0;
   char* m_serverHost = nullptr;
   char* m_proxyHost = nullptr;

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "net/BCSocketApi.h"
+#include "platform/ipc/IpcWindows.h"
+
 BEGIN_MESSAGE_MAP(BCSocketWnd, CWnd)
   ON_MESSAGE(WM_SOCKET_SELECT, OnSocketSelect)
   ON_MESSAGE(WM_SOCKET_ATTACH, OnSocketAttach)
@@ -11,7 +14,7 @@ END_MESSAGE_MAP()
 
 BCSocketWnd::BCSocketWnd() = default;
 
-BCSocketWnd::~BCSocketWnd() = default;
+BCSocketWnd::~BCSocketWnd() { CancelLookup(); }
 
 BOOL BCSocketWnd::CreateHidden(LPCSTR title) {
   return CreateEx(0, nullptr, title, WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr);
@@ -46,6 +49,27 @@ LRESULT BCSocketWnd::OnSocketDetach(WPARAM, LPARAM lParam) {
     }
   }
   return 0;
+}
+
+bool BCSocketWnd::StartLookup(UINT message, const char* host) {
+  if (!host) return false;
+  CancelLookup();
+  m_lookupHandle = g_SocketApi.WSAAsyncGetHostByName(m_hWnd, message, host, m_lookup, sizeof m_lookup);
+  if (m_lookupHandle) m_lookupMessage = message;
+  return m_lookupHandle != nullptr;
+}
+
+void BCSocketWnd::CancelLookup() {
+  if (m_lookupHandle && g_SocketApi.WSACancelAsyncRequest) g_SocketApi.WSACancelAsyncRequest(m_lookupHandle);
+  m_lookupHandle = nullptr;
+  m_lookupMessage = 0;
+}
+
+bool BCSocketWnd::IsOutstanding(WPARAM handle) {
+  if (!m_lookupHandle || reinterpret_cast<HANDLE>(handle) != m_lookupHandle) return false;
+  m_lookupHandle = nullptr;
+  m_lookupMessage = 0;
+  return true;
 }
 
 namespace {
@@ -90,13 +114,24 @@ bool RebaseHostEntry(char* base) {
 }  // namespace
 
 LRESULT BCSocketWnd::OnCopyData(WPARAM, LPARAM lParam) {
-  const auto* copy = reinterpret_cast<const BCCopyData*>(lParam);
+  const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
   if (!copy || !copy->lpData || copy->cbData < sizeof(BCRelayedLookup)) return 0;
+  if (platform::ipc::CopyDataSenderProcessId(copy) != GetCurrentProcessId()) return 0;
+  if (m_lookupMessage == 0 || copy->dwData != m_lookupMessage) return 0;
   BCRelayedLookup block;
   std::memcpy(&block, copy->lpData, sizeof block);
+  if (HIWORD(block.lParam) == 0) {
+    // Checked on a copy first: a refused relay leaves the buffer as it was.
+    alignas(8) char trial[MAXGETHOSTSTRUCT];
+    std::memcpy(trial, block.data, sizeof trial);
+    if (!RebaseHostEntry(trial)) return 0;
+  }
+  // The relay is the lookup's one reply: the request itself writes no more.
+  if (g_SocketApi.WSACancelAsyncRequest) g_SocketApi.WSACancelAsyncRequest(m_lookupHandle);
+  m_lookupMessage = 0;
   std::memcpy(m_lookup, block.data, sizeof m_lookup);
-  if (HIWORD(block.lParam) == 0 && !RebaseHostEntry(m_lookup)) return 0;
-  PostMessage(static_cast<UINT>(copy->dwData), static_cast<WPARAM>(static_cast<INT_PTR>(static_cast<SHORT>(block.wParam))),
+  if (HIWORD(block.lParam) == 0) RebaseHostEntry(m_lookup);
+  PostMessage(copy->dwData, static_cast<WPARAM>(static_cast<INT_PTR>(static_cast<SHORT>(block.wParam))),
               static_cast<LPARAM>(block.lParam));
   return 1;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // BCSocketWnd: the hidden notification window of a network thread. It keeps
 // the table of its sockets by handle and turns WM_SOCKET_SELECT notices into
-// calls on them; it also takes host lookups relayed with WM_COPYDATA into its
-// lookup buffer and re-posts them as ordinary lookup replies.
+// calls on them. It owns the one host lookup that writes into its lookup
+// buffer, and takes the reply to that lookup also relayed with WM_COPYDATA,
+// re-posting it as the ordinary lookup reply. A relay is taken only from this
+// process and only with the pending lookup's message number: anything else
+// (another process, a message of the socket table) is dropped.
 #include <utility>
 #include <vector>
 
@@ -18,13 +21,6 @@ struct BCRelayedLookup {
 };
 #pragma pack(pop)
 
-// Layout of the WM_COPYDATA block description.
-struct BCCopyData {
-  ULONG_PTR dwData;
-  DWORD cbData;
-  void* lpData;
-};
-
 class BCSocketWnd : public CWnd {
  public:
   BCSocketWnd();
@@ -38,6 +34,14 @@ class BCSocketWnd : public CWnd {
   const char* LookupBuffer() const { return m_lookup; }
 
  protected:
+  // One lookup at a time writes into m_lookup; its reply comes as message.
+  // An earlier one is cancelled first, so that its reply cannot overwrite the
+  // newer one's.
+  bool StartLookup(UINT message, const char* host);
+  void CancelLookup();
+  // True once for the reply of the pending lookup (wParam is its handle).
+  bool IsOutstanding(WPARAM handle);
+
   afx_msg LRESULT OnSocketSelect(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSocketAttach(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSocketDetach(WPARAM wParam, LPARAM lParam);
@@ -45,6 +49,9 @@ class BCSocketWnd : public CWnd {
 
   std::vector<std::pair<SOCKET, BCAsyncSocket*>> m_sockets;
   alignas(8) char m_lookup[MAXGETHOSTSTRUCT] = {};
+  HANDLE m_lookupHandle = nullptr;
+  // The message the pending lookup replies with; 0 once a relay answered it.
+  UINT m_lookupMessage = 0;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
@@ -141,6 +142,50 @@ TEST_F(UinFileTest, RefusedFileIsNamedWithItsReason) {
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find(path), std::string::npos);
   EXPECT_NE(said.find("number"), std::string::npos);
+}
+
+// What is no regular file is refused without being read: a device gives
+// bytes for ever, a pipe with no writer blocks whoever opens it.
+struct NotAFileCase {
+  const char* name;
+  std::string (*make)(const std::string& home);
+};
+
+class NotAContactFile : public UinFileTest, public ::testing::WithParamInterface<NotAFileCase> {};
+
+TEST_P(NotAContactFile, IsRefusedAtOnce) {
+  std::string path = GetParam().make(Home());
+  ASSERT_FALSE(path.empty());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ReadUinFile(path.c_str(), 0), 0);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(path), std::string::npos);
+  EXPECT_NE(said.find("regular file"), std::string::npos) << said;
+  EXPECT_EQ(g_AddressBookContacts.GetCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, NotAContactFile,
+    ::testing::Values(NotAFileCase{"ADevice", [](const std::string&) { return std::string("/dev/zero"); }},
+                      NotAFileCase{"APipe",
+                                   [](const std::string& home) {
+                                     std::string path = home + "/pipe.uin";
+                                     return mkfifo(path.c_str(), 0600) == 0 ? path : std::string();
+                                   }},
+                      NotAFileCase{"AFolder",
+                                   [](const std::string& home) {
+                                     std::string path = home + "/folder.uin";
+                                     return mkdir(path.c_str(), 0700) == 0 ? path : std::string();
+                                   }},
+                      NotAFileCase{"Missing", [](const std::string& home) { return home + "/missing.uin"; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UinFileTest, AHugeFileIsReadOnlyAsFarAsAContactFileReaches) {
+  std::string near = "[ZEL User]\nUIN=12345\n" + std::string(8 * 1024 * 1024, 'x');
+  EXPECT_EQ(ReadUinFile(Write(near).c_str(), 0), 1) << "the fields near the start are read";
+  std::string far = "[ZEL User]\n" + std::string(kUinFileReadMax, '\n') + "UIN=23456\n";
+  EXPECT_EQ(ReadUinFile(Write(far).c_str(), 0), 0) << "nothing past the bound is read";
+  EXPECT_EQ(FindAddressBookContact(23456), nullptr);
 }
 
 TEST_F(UinFileTest, OwnFileIsWrittenOnlyWithAFolderAndReplacedWhole) {

@@ -3,6 +3,8 @@
 // of the test's own on loopback, the failures and the stop.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "integration/BCPop3Socket.h"
@@ -15,6 +17,22 @@ using namespace peertest;
 
 namespace {
 
+// What the sockets thread owns (the window's and the checker's fields) is
+// read on that thread: the Sockets Window's procedure is wrapped so that a
+// message sent to it runs a job there, and the send returns once it ran.
+UINT RunMessage() {
+  static const UINT message = RegisterWindowMessage("Pop3TestRunOnSocketsThread");
+  return message;
+}
+
+WNDPROC g_socketsProc = nullptr;
+
+LRESULT CALLBACK RunningProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != RunMessage()) return CallWindowProc(g_socketsProc, hwnd, message, wParam, lParam);
+  (*reinterpret_cast<const std::function<void()>*>(lParam))();
+  return 1;
+}
+
 class MailCheck : public testing::Test {
  protected:
   void SetUp() override {
@@ -22,13 +40,33 @@ class MailCheck : public testing::Test {
     server = RawSocket::Listen(&port);
     BCSocketsWnd::SetMailPort(port);
     client.Start();
+    g_socketsProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(client.SocketsWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RunningProc)));
   }
   void TearDown() override {
+    SetWindowLongPtr(client.SocketsWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_socketsProc));
     client.Stop();
     BCSocketsWnd::SetMailPort(110);
     InstallMailCheckOps(BCMailCheckOps{});
   }
   BCSocketsWnd* Window() { return client.peers.GetThread()->GetSocketsWindow(); }
+  // fn's answer, computed on the sockets thread.
+  template <typename F>
+  auto OnSocketsThread(F fn) {
+    decltype(fn()) answer{};
+    const std::function<void()> job = [&] { answer = fn(); };
+    EXPECT_EQ(SendMessage(client.SocketsWindow(), RunMessage(), 0, reinterpret_cast<LPARAM>(&job)), 1);
+    return answer;
+  }
+  BCMailChecker* Checker() {
+    return OnSocketsThread([this] { return Window()->GetMailChecker(); });
+  }
+  std::string CheckerUser() {
+    return OnSocketsThread([this] { return std::string(Window()->GetMailChecker()->GetUser()); });
+  }
+  int CheckerState() {
+    return OnSocketsThread([this] { return Window()->GetMailChecker()->GetState(); });
+  }
   // The mail-check results {code, value} with their request ids.
   std::vector<std::array<int, 3>> Results() {
     std::vector<std::array<int, 3>> out;
@@ -60,10 +98,10 @@ TEST_F(MailCheck, ADottedServerIsConnectedToAndAKnownOneAgainWithoutALookup) {
   client.peers.StartMailCheck("127.0.0.1", "joe", "secret", 1);
   RawSocket first = Accepted();
   ASSERT_TRUE(first.Valid());
-  BCMailChecker* checker = Window()->GetMailChecker();
+  BCMailChecker* checker = Checker();
   ASSERT_NE(checker, nullptr);
-  EXPECT_STREQ(checker->GetUser(), "joe");
-  EXPECT_EQ(static_cast<BCPop3Socket*>(checker)->GetOption(), 1);
+  EXPECT_EQ(CheckerUser(), "joe");
+  EXPECT_EQ(OnSocketsThread([checker] { return static_cast<BCPop3Socket*>(checker)->GetOption(); }), 1);
   first.Close();
   // The server hung up during the check: a network error in the greeting state.
   ASSERT_TRUE(PumpUntil([&] { return Results().size() == 1; }));
@@ -73,11 +111,11 @@ TEST_F(MailCheck, ADottedServerIsConnectedToAndAKnownOneAgainWithoutALookup) {
   short id = client.peers.StartMailCheck("127.0.0.1", "ann", "other", 0);
   RawSocket second = Accepted();
   ASSERT_TRUE(second.Valid());
-  EXPECT_EQ(Window()->GetMailChecker(), checker) << "one checker serves every check";
-  EXPECT_STREQ(checker->GetUser(), "ann");
+  EXPECT_EQ(Checker(), checker) << "one checker serves every check";
+  EXPECT_EQ(CheckerUser(), "ann");
   // The server's accept comes before the checker's own connect report; QUIT
   // goes only on a connection the checker knows it has.
-  ASSERT_TRUE(PumpUntil([&] { return checker->GetState() == SOCKET_STATE_CONNECTED; }));
+  ASSERT_TRUE(PumpUntil([&] { return CheckerState() == SOCKET_STATE_CONNECTED; }));
   client.peers.CancelMailCheck();
   auto quit = second.Read(6, 5000);
   EXPECT_EQ(std::string(quit.begin(), quit.end()), "QUIT\r\n");
@@ -90,7 +128,7 @@ TEST_F(MailCheck, ANameIsLookedUpOnceAndItsAddressKept) {
   client.peers.StartMailCheck("localhost", "joe", "secret", 0);
   RawSocket first = Accepted();
   ASSERT_TRUE(first.Valid());
-  EXPECT_EQ(Window()->GetMailServerAddress(), Loopback());
+  EXPECT_EQ(OnSocketsThread([this] { return Window()->GetMailServerAddress(); }), Loopback());
   int before = platform::wsock::LookupsFinished();
   client.peers.StartMailCheck("localhost", "joe", "secret", 0);
   RawSocket second = Accepted();
@@ -108,7 +146,10 @@ TEST_F(MailCheck, AFailedLookupAnswers102WithOneOnlyForAnUnknownHost) {
   for (const Case& c : cases) {
     short id = client.peers.StartMailCheck("localhost", "joe", "secret", 0);
     HANDLE lookup = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (lookup = Window()->GetMailLookup()) != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] {
+      lookup = OnSocketsThread([this] { return Window()->GetMailLookup(); });
+      return lookup != nullptr;
+    }));
     PostMessage(client.SocketsWindow(), WM_MAIL_HOST_RESOLVED, reinterpret_cast<WPARAM>(lookup),
                 WSAMAKEASYNCREPLY(0, c.error));
     ASSERT_TRUE(PumpUntil([&] { return !Results().empty() && Results().back()[0] == id; }));

@@ -194,6 +194,8 @@ TEST_F(AsyncSocketRoot, ANoticeWithoutAnEventWordOrForAnUnknownHandleIsIgnored) 
 // A window that records the re-posted lookup replies.
 class RelayWnd : public BCSocketWnd {
  public:
+  using BCSocketWnd::CancelLookup;
+  using BCSocketWnd::StartLookup;
   LRESULT OnReply(WPARAM w, LPARAM l) {
     wParam = w;
     lParam = l;
@@ -212,9 +214,32 @@ BEGIN_MESSAGE_MAP(RelayWnd, BCSocketWnd)
   ON_MESSAGE(WM_TEST_RESOLVED, OnReply)
 END_MESSAGE_MAP()
 
-TEST_F(AsyncSocketRoot, ARelayedLookupArrivesAsAReplyIntoTheOwnBuffer) {
+// A relay window with a lookup of its own pending (held, so that only the
+// relay answers it).
+class RelayedLookup : public AsyncSocketRoot {
+ protected:
+  void SetUp() override {
+    AsyncSocketRoot::SetUp();
+    platform::wsock::HoldLookups(true);
+    ASSERT_TRUE(w.CreateHidden("Relay"));
+    ASSERT_TRUE(w.StartLookup(WM_TEST_RESOLVED, "localhost"));
+  }
+  void TearDown() override {
+    w.CancelLookup();  // the held request never writes into the window
+    w.DestroyWindow();
+    platform::wsock::HoldLookups(false);
+    AsyncSocketRoot::TearDown();
+  }
+  LRESULT Relay(UINT_PTR message, BCRelayedLookup* block) {
+    COPYDATASTRUCT copy{message, sizeof *block, block};
+    LRESULT answer = SendMessage(w.m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+    platform::PumpMessages();
+    return answer;
+  }
   RelayWnd w;
-  ASSERT_TRUE(w.CreateHidden("Relay"));
+};
+
+TEST_F(RelayedLookup, ArrivesAsAReplyIntoTheOwnBuffer) {
   BCRelayedLookup block{};
   block.wParam = 0xFFFE;  // sign-extended on the way
   block.lParam = 0;
@@ -225,34 +250,68 @@ TEST_F(AsyncSocketRoot, ARelayedLookupArrivesAsAReplyIntoTheOwnBuffer) {
   const BYTE ip[4] = {127, 0, 0, 1};
   std::memcpy(block.data + 56, ip, 4);
   std::strcpy(block.data + 64, "localhost");
-  BCCopyData copy{WM_TEST_RESOLVED, sizeof block, &block};
-  EXPECT_EQ(SendMessage(w.m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), 1);
-  platform::PumpMessages();
+  EXPECT_EQ(Relay(WM_TEST_RESOLVED, &block), 1);
   ASSERT_EQ(w.replies, 1);
   EXPECT_EQ(static_cast<INT_PTR>(w.wParam), -2);
   auto* entry = reinterpret_cast<const HOSTENT*>(w.LookupBuffer());
   EXPECT_STREQ(entry->h_name, "localhost");
   EXPECT_EQ(std::memcmp(entry->h_addr_list[0], ip, 4), 0);
   EXPECT_EQ(entry->h_addr_list[1], nullptr);
-  w.DestroyWindow();
 }
 
-TEST_F(AsyncSocketRoot, ARelayedLookupWithAnErrorIsPostedUnchanged) {
-  RelayWnd w;
-  ASSERT_TRUE(w.CreateHidden("Relay"));
+TEST_F(RelayedLookup, WithAnErrorIsPostedUnchanged) {
   BCRelayedLookup block{};
   block.wParam = 7;
   block.lParam = static_cast<DWORD>(WSAMAKEASYNCREPLY(0, WSAHOST_NOT_FOUND));
   std::memset(block.data, 0x77, sizeof block.data);  // not a host entry: untouched
-  BCCopyData copy{WM_TEST_RESOLVED, sizeof block, &block};
-  SendMessage(w.m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
-  platform::PumpMessages();
+  Relay(WM_TEST_RESOLVED, &block);
   ASSERT_EQ(w.replies, 1);
   EXPECT_EQ(w.wParam, 7u);
   EXPECT_EQ(WSAGETASYNCERROR(w.lParam), WSAHOST_NOT_FOUND);
   EXPECT_EQ(static_cast<unsigned char>(w.LookupBuffer()[0]), 0x77);
-  w.DestroyWindow();
 }
+
+// What the sender chose is no reply to take: a message of the socket table
+// (which would append the sender's pointer to it), another message than the
+// pending lookup's, a second reply to an answered lookup, or a relay with no
+// lookup pending.
+struct StrayRelayCase {
+  const char* name;
+  UINT message;
+  bool answerFirst;  // a proper reply has answered the lookup already
+  bool cancelFirst;  // the lookup was cancelled
+};
+
+class StrayRelay : public RelayedLookup, public ::testing::WithParamInterface<StrayRelayCase> {};
+
+TEST_P(StrayRelay, IsDroppedAndLeavesTheSocketTableAlone) {
+  const StrayRelayCase& c = GetParam();
+  BCRelayedLookup block{};
+  block.lParam = static_cast<DWORD>(WSAMAKEASYNCREPLY(0, WSAHOST_NOT_FOUND));
+  if (c.answerFirst) {
+    ASSERT_EQ(Relay(WM_TEST_RESOLVED, &block), 1);
+  }
+  if (c.cancelFirst) w.CancelLookup();
+  int replies = w.replies;
+  block.wParam = 0x4141;          // as a socket object
+  block.lParam = 0x00010000 | 7;  // as a socket handle, with an error word: no host entry to check
+  std::memset(block.data, 0x55, sizeof block.data);
+  EXPECT_EQ(Relay(c.message, &block), 0);
+  EXPECT_EQ(w.SocketCount(), 0);
+  EXPECT_EQ(w.replies, replies);
+  EXPECT_NE(static_cast<unsigned char>(w.LookupBuffer()[0]), 0x55) << "the buffer is not written";
+}
+
+const StrayRelayCase kStrayRelays[] = {
+    {"ASocketAttach", WM_SOCKET_ATTACH, false, false},
+    {"ASocketSelect", WM_SOCKET_SELECT, false, false},
+    {"AnotherMessage", WM_TEST_RESOLVED + 1, false, false},
+    {"ASecondReply", WM_TEST_RESOLVED, true, false},
+    {"NoLookupPending", WM_TEST_RESOLVED, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Relay, StrayRelay, ::testing::ValuesIn(kStrayRelays),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A host entry whose pointers or texts do not lie inside the 1024 bytes.
 struct BadEntryCase {
@@ -261,12 +320,10 @@ struct BadEntryCase {
   bool nameEnds;  // the name's NUL lies inside the block
 };
 
-class BadRelayedEntry : public AsyncSocketRoot, public ::testing::WithParamInterface<BadEntryCase> {};
+class BadRelayedEntry : public RelayedLookup, public ::testing::WithParamInterface<BadEntryCase> {};
 
 TEST_P(BadRelayedEntry, IsDropped) {
   const BadEntryCase& c = GetParam();
-  RelayWnd w;
-  ASSERT_TRUE(w.CreateHidden("Relay"));
   BCRelayedLookup block{};
   HOSTENT h{reinterpret_cast<char*>(c.nameAt), reinterpret_cast<char**>(48), AF_INET, 4,
             reinterpret_cast<char**>(c.listAt)};
@@ -276,11 +333,8 @@ TEST_P(BadRelayedEntry, IsDropped) {
     std::memcpy(block.data + c.listAt, list, sizeof list);
   }
   if (!c.nameEnds) std::memset(block.data + c.nameAt, 'x', sizeof block.data - c.nameAt);
-  BCCopyData copy{WM_TEST_RESOLVED, sizeof block, &block};
-  EXPECT_EQ(SendMessage(w.m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), 0);
-  platform::PumpMessages();
+  EXPECT_EQ(Relay(WM_TEST_RESOLVED, &block), 0);
   EXPECT_EQ(w.replies, 0);
-  w.DestroyWindow();
 }
 
 const BadEntryCase kBadEntries[] = {

@@ -291,6 +291,15 @@ SDL_Cursor* CursorFor(HCURSOR cursor) {
   return made;
 }
 
+// The desktop minimised or restored a host and the window has yet to answer
+// the WM_SYSCOMMAND posted for it: until then the host stays as the desktop
+// left it (put back at once, it would undo the desktop's change, and a map
+// or unmap by another client meanwhile would be lost).
+bool DesktopCommandWaiting(HWND hwnd) {
+  return PostedMessageWaiting(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0) ||
+         PostedMessageWaiting(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+}
+
 // Brings the hosts in line with the windows: which exist and show, where,
 // how large, the title, z-order, activation, capture and cursor; then
 // presents what was painted.
@@ -311,7 +320,9 @@ void Sync() {
       if (!h) continue;
     }
     bool iconic = IsIconic(hwnd) != FALSE;
-    if (iconic && h->shown) {
+    if (DesktopCommandWaiting(hwnd)) {
+      if (!h->shown) continue;
+    } else if (iconic && h->shown) {
       h->shown = false;
       if (d.wm) SDL_MinimizeWindow(h->window);
       else SDL_HideWindow(h->window);

@@ -89,13 +89,13 @@ bool DecodeAt(const Reader& r, size_t info, size_t bitsOffset, int heightDivisor
   }
   size_t tableOffset = info + headerSize;
   if (compression == BI_BITFIELDS) {
-    if (headerSize == 40) {
-      if (!r.Has(tableOffset, 12)) return Fail(error, "truncated bit fields");
-      for (int i = 0; i < 3; ++i) masks[i] = r.U32(tableOffset + 4 * i);
-      tableOffset += 12;
-    } else {
-      for (int i = 0; i < 3; ++i) masks[i] = r.U32(info + 40 + 4 * i);
-    }
+    // A 40-byte header is followed by its three masks; a larger one holds
+    // them in its bytes 40-51, so it must have those bytes.
+    size_t masksAt = info + 40;
+    if (headerSize == 40) tableOffset += 12;
+    else if (headerSize < 52) return Fail(error, "header too short for its bit fields");
+    if (!r.Has(masksAt, 12)) return Fail(error, "truncated bit fields");
+    for (int i = 0; i < 3; ++i) masks[i] = r.U32(masksAt + 4 * i);
   }
   size_t tableCount = 0;
   if (bitCount <= 8) {

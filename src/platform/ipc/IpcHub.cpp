@@ -21,11 +21,15 @@ namespace {
 
 std::atomic<long> g_pretendUid{-1};
 
-bool PeerIsUser(int fd) {
+// Whether the peer runs as this user; *pid is its process id (0 when the
+// kernel cannot name it here, as for a process of another pid namespace:
+// never taken for this process).
+bool PeerIsUser(int fd, DWORD* pid) {
   ucred cred{};
   socklen_t size = sizeof cred;
   if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return false;
   long uid = g_pretendUid.load() >= 0 ? g_pretendUid.load() : static_cast<long>(cred.uid);
+  *pid = cred.pid > 0 ? static_cast<DWORD>(cred.pid) : 0;
   return uid == static_cast<long>(geteuid());
 }
 
@@ -431,12 +435,13 @@ std::shared_ptr<Connection> Hub::ConnectTo(std::uint8_t n) {
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   bool connected = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
   if (dirFd >= 0) close(dirFd);
-  if (!connected || !PeerIsUser(fd)) {
+  DWORD peer = 0;
+  if (!connected || !PeerIsUser(fd, &peer)) {
     if (fd >= 0) close(fd);
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  auto conn = std::make_shared<Connection>(fd);
+  auto conn = std::make_shared<Connection>(fd, peer);
   Add(conn);
   return conn;
 }
@@ -474,12 +479,13 @@ void Hub::Loop() {
       for (;;) {
         int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) break;
-        if (!PeerIsUser(fd)) {
+        DWORD peer = 0;
+        if (!PeerIsUser(fd, &peer)) {
           close(fd);  // another user: refused before a byte is read
           continue;
         }
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_conns.push_back(std::make_shared<Connection>(fd));
+        m_conns.push_back(std::make_shared<Connection>(fd, peer));
       }
     }
     std::vector<std::shared_ptr<Connection>> ended;

@@ -12,7 +12,8 @@
 // sent to it, so two processes calling each other, or a process calling its
 // own service, complete.
 //
-// Both ends check the peer's user id (SO_PEERCRED) before reading a byte.
+// Both ends check the peer's user id (SO_PEERCRED) before reading a byte,
+// and keep its process id.
 // A malformed frame closes that connection only, as if the peer had died.
 #include "platform/ipc/IpcFrame.h"
 #include "platform/kernel/WinTypes.h"
@@ -41,7 +42,8 @@ struct Pending {
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  explicit Connection(int fd) : m_fd(fd) {}
+  // peer: the process id at the other end, from the socket's credentials.
+  Connection(int fd, DWORD peer) : m_fd(fd), m_peer(peer) {}
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -63,6 +65,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Closes after everything queued has been written; no onClose follows.
   void Close();
   bool Closed();
+  // The process at the other end, as the kernel tells it (never a claim of
+  // the peer's): this process's own id when it called its own service, 0
+  // when the kernel cannot name it.
+  DWORD PeerProcessId() const { return m_peer; }
   // Runs jobs one at a time, in order, on helper threads.
   void Deliver(std::function<void()> job);
   // Ends the connection as if the peer had died (a malformed frame).
@@ -76,6 +82,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   std::mutex m_mutex;
   int m_fd;
+  const DWORD m_peer;
   std::string m_in;
   std::string m_out;
   bool m_closing = false;  // Close was asked

@@ -1,5 +1,8 @@
 #include "platform/ipc/IpcWindows.h"
 
+#include <map>
+#include <mutex>
+
 #include "platform/ipc/IpcHub.h"
 #include "platform/kernel/WinMessages.h"
 
@@ -8,6 +11,36 @@ namespace platform::ipc {
 namespace {
 
 thread_local bool t_localOnly = false;
+
+// The blocks that other processes' WM_COPYDATA are being delivered with,
+// and who sent each. A block of this process never shares an address with
+// one of these while it is listed: each lives on the delivering stack.
+struct ForeignBlocks {
+  std::mutex mutex;
+  std::map<const COPYDATASTRUCT*, DWORD> senders;
+};
+
+ForeignBlocks& Foreign() {
+  static ForeignBlocks* blocks = new ForeignBlocks;  // helper threads outlive static destruction
+  return *blocks;
+}
+
+class ForeignBlock {
+ public:
+  ForeignBlock(const COPYDATASTRUCT* block, DWORD sender) : m_block(block) {
+    std::lock_guard<std::mutex> lock(Foreign().mutex);
+    Foreign().senders[block] = sender;
+  }
+  ~ForeignBlock() {
+    std::lock_guard<std::mutex> lock(Foreign().mutex);
+    Foreign().senders.erase(m_block);
+  }
+  ForeignBlock(const ForeignBlock&) = delete;
+  ForeignBlock& operator=(const ForeignBlock&) = delete;
+
+ private:
+  const COPYDATASTRUCT* m_block;
+};
 
 std::uint8_t ProcessOf(HWND hwnd) {
   auto value = reinterpret_cast<UINT_PTR>(hwnd);
@@ -80,6 +113,7 @@ void OnCopyData(const std::shared_ptr<Connection>& conn, Frame&& frame) {
     Hub* hub = Hub::Joined();
     if (r.Done() && hub && (target >> 24) == hub->Number()) {
       COPYDATASTRUCT cds{dwData, static_cast<DWORD>(block.size()), block.empty() ? nullptr : block.data()};
+      ForeignBlock listed(&cds, conn->PeerProcessId());
       result = SendMessage(reinterpret_cast<HWND>(static_cast<UINT_PTR>(target)), WM_COPYDATA, wParam,
                            reinterpret_cast<LPARAM>(&cds));
     }
@@ -109,6 +143,15 @@ void OnFindWindow(const std::shared_ptr<Connection>& conn, Frame&& frame) {
 const RemoteWindowOps kOps{RemoteSend, RemoteFind};
 
 }  // namespace
+
+DWORD CopyDataSenderProcessId(const COPYDATASTRUCT* block) {
+  {
+    std::lock_guard<std::mutex> lock(Foreign().mutex);
+    auto it = Foreign().senders.find(block);
+    if (it != Foreign().senders.end()) return it->second;
+  }
+  return GetCurrentProcessId();
+}
 
 bool UseInterProgramWindows(std::string* error) {
   Hub* hub = Hub::Get(error);

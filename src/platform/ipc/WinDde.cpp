@@ -284,6 +284,15 @@ std::string OfferKey(std::uint8_t process, DWORD instance, const std::string& se
          platform::FoldName(topic);
 }
 
+// Whether the client that names its process and instance so is this
+// instance: the names are the client's word, so its process must also be
+// this one as the socket's credentials tell it.
+bool SameInstance(const Connection& conn, std::uint8_t process, DWORD clientInstance, DWORD instance) {
+  Hub* hub = Hub::Joined();
+  return hub && process == hub->Number() && clientInstance == instance &&
+         conn.PeerProcessId() == GetCurrentProcessId();
+}
+
 std::string ReplyBody(DWORD flags, const std::string& bytes = {}) {
   return FrameWriter().U32(flags).Str(bytes).Take();
 }
@@ -297,8 +306,7 @@ void ServerFrame(const std::weak_ptr<Connection>& weak, const std::shared_ptr<Co
 bool ServerAccept(const Instance& in, const std::shared_ptr<Connection>& conn, const std::shared_ptr<ConvLink>& link,
                   const Frame& request, const std::string& service, const std::string& topic, std::uint8_t process,
                   DWORD clientInstance, bool wild) {
-  Hub* hub = Hub::Joined();
-  bool self = hub && process == hub->Number() && clientInstance == in.id;
+  bool self = SameInstance(*conn, process, clientInstance, in.id);
   bool accepted;
   if (wild) {
     std::lock_guard<std::mutex> lock(D().mutex);
@@ -451,8 +459,7 @@ void OnWildQueryFrame(const std::shared_ptr<Connection>& conn, Frame&& frame) {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (auto& in : Candidates(service)) {
       platform::ipc::RunOnWindowThread(in->window, [&] {
-        Hub* hub = Hub::Joined();
-        bool self = hub && process == hub->Number() && clientInstance == in->id;
+        bool self = SameInstance(*conn, process, clientInstance, in->id);
         HSZ hszTopic = MakeAtom(topic), hszService = MakeAtom(service);
         HDDEDATA result = Callback(*in, XTYP_WILDCONNECT, 0, 0, hszTopic, hszService, nullptr, 0, self);
         ReleaseAtom(hszTopic);
@@ -538,7 +545,8 @@ ULONG_PTR ConnectOne(DWORD instance, const std::string& service, const std::stri
   if (done && pending->ok) {
     FrameReader r(pending->reply.body);
     accepted = r.U8() == 1;
-    self = r.U8() != 0;
+    // The server's word counts only when it is this process.
+    self = r.U8() != 0 && n == hub->Number() && conn->PeerProcessId() == GetCurrentProcessId();
     accepted = accepted && r.Done();
   }
   if (!accepted) {

@@ -270,12 +270,21 @@ TEST_F(Desktop, TwoWindowsKeepZOrderFocusAndActivationInStepWithTheXServer) {
   EXPECT_TRUE(Viewable(alpha));
 
   // ... and by another client: its unmap is a minimise, its map a restore.
+  // The host stays as that client left it while the window answers: mapped
+  // again in between, it would swallow the client's map.
+  displaytest::MapWatch watch(server_->Display(), betaId);
   Xdo({"windowunmap", beta});
-  Until([](const State& s) { return s.at("iconic.Beta") == "1"; }, "Beta minimised from outside");
+  Until([](const State& s) { return s.at("iconic.Beta") == "1" && s.at("shown.Beta") == "0"; },
+        "Beta minimised from outside");
+  EXPECT_FALSE(Viewable(beta));
   Xdo({"windowmap", beta});
-  s = Until([](const State& s) { return s.at("iconic.Beta") == "0"; }, "Beta restored from outside");
+  s = Until([](const State& s) { return s.at("iconic.Beta") == "0" && s.at("shown.Beta") == "1"; },
+            "Beta restored from outside");
   EXPECT_EQ(s["minimized"], "1");  // the outside one, as SC_MINIMIZE
   EXPECT_EQ(s["restored"], "1");
+  EXPECT_TRUE(Viewable(beta));
+  EXPECT_EQ(watch.Unmaps(), 1) << "only the other client's unmap";
+  EXPECT_EQ(watch.Maps(), 1) << "only the other client's map";
 }
 
 TEST_F(Desktop, WhatAnotherClientDoesToAHostComesBackAsOurMessages) {

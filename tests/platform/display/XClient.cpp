@@ -82,4 +82,38 @@ bool AskToClose(const std::string& name, unsigned long window) {
   return ok;
 }
 
+MapWatch::MapWatch(const std::string& name, unsigned long window) {
+  Display* d = XOpenDisplay(name.c_str());
+  if (!d) return;
+  XSelectInput(d, window, StructureNotifyMask);
+  XSync(d, False);
+  m_display = d;
+}
+
+MapWatch::~MapWatch() {
+  if (m_display) XCloseDisplay(static_cast<Display*>(m_display));
+}
+
+void MapWatch::Read() {
+  auto* d = static_cast<Display*>(m_display);
+  if (!d) return;
+  XSync(d, False);
+  while (XPending(d) > 0) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == MapNotify) ++m_maps;
+    if (e.type == UnmapNotify) ++m_unmaps;
+  }
+}
+
+int MapWatch::Maps() {
+  Read();
+  return m_maps;
+}
+
+int MapWatch::Unmaps() {
+  Read();
+  return m_unmaps;
+}
+
 }  // namespace displaytest

@@ -15,4 +15,25 @@ bool KeysForText(const std::string& display, const std::string& utf8);
 // with WM_DELETE_WINDOW).
 bool AskToClose(const std::string& display, unsigned long window);
 
+// Counts the maps and unmaps of one window that the X server reports from
+// now on, as another client watching it would see them.
+class MapWatch {
+ public:
+  MapWatch(const std::string& display, unsigned long window);
+  ~MapWatch();
+  MapWatch(const MapWatch&) = delete;
+  MapWatch& operator=(const MapWatch&) = delete;
+
+  // What the X server has reported up to now (after a round trip to it).
+  int Maps();
+  int Unmaps();
+
+ private:
+  void Read();
+
+  void* m_display = nullptr;
+  int m_maps = 0;
+  int m_unmaps = 0;
+};
+
 }  // namespace displaytest

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -130,6 +131,42 @@ INSTANTIATE_TEST_SUITE_P(
                       Lie{"Compressed", 30, BI_RLE8, 4}, Lie{"ZeroWidth", 18, 0, 4},
                       Lie{"NegativeWidth", 18, 0xFFFFFFF0ul, 4}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A packed 1 x 1, 16-bit DIB with bit fields and a header of headerSize
+// bytes; masks (5-6-5) follow the 40 bytes of a 40-byte header and sit in
+// bytes 40-51 of a larger one; nothing else follows when withPixel is false.
+std::vector<BYTE> BitFieldsDib(size_t headerSize, bool withPixel) {
+  size_t masksAt = 40, masksEnd = headerSize == 40 ? 52 : headerSize;
+  std::vector<BYTE> v(std::max<size_t>(headerSize, masksEnd), 0);
+  Put32(v, 0, headerSize);
+  Put32(v, 4, 1);
+  Put32(v, 8, 1);
+  Put16(v, 12, 1);
+  Put16(v, 14, 16);
+  Put32(v, 16, BI_BITFIELDS);
+  const unsigned long masks[3] = {0xF800, 0x07E0, 0x001F};
+  for (size_t i = 0; i < 3 && masksAt + 4 * i + 4 <= v.size(); ++i) Put32(v, masksAt + 4 * i, masks[i]);
+  if (withPixel) {
+    v.insert(v.end(), {0x00, 0xF8, 0, 0});  // pure red in 5-6-5
+  }
+  return v;
+}
+
+TEST(Bmp, BitFieldsAreTakenOnlyFromBytesTheHeaderHolds) {
+  for (size_t size = 41; size < 52; ++size) {
+    std::vector<BYTE> dib = BitFieldsDib(size, false);  // exactly the header, on the heap
+    platform::DibImage image;
+    std::string error;
+    EXPECT_FALSE(platform::DecodeDib(dib.data(), dib.size(), false, &image, &error)) << size;
+    EXPECT_FALSE(error.empty()) << size;
+  }
+  for (size_t size : {size_t{40}, size_t{52}, size_t{56}}) {
+    std::vector<BYTE> dib = BitFieldsDib(size, true);
+    platform::DibImage image;
+    ASSERT_TRUE(platform::DecodeDib(dib.data(), dib.size(), false, &image, nullptr)) << size;
+    EXPECT_EQ(image.pixels.at(0), 0xFF0000u) << size;
+  }
+}
 
 TEST(Bmp, TruncatedFilesAreRefusedAtEveryLength) {
   std::vector<BYTE> file = MakeBmp(5, 3, 24);

@@ -27,6 +27,7 @@ namespace {
 struct Received {
   std::vector<std::string> blocks;
   std::vector<WPARAM> senders;
+  std::vector<DWORD> processes;
 } g_received;
 
 LRESULT CALLBACK TestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -39,6 +40,7 @@ LRESULT CALLBACK TestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   }
   g_received.blocks.push_back(std::to_string(cds->dwData) + " " + block);
   g_received.senders.push_back(wParam);
+  g_received.processes.push_back(platform::ipc::CopyDataSenderProcessId(cds));
   return 7;
 }
 
@@ -100,6 +102,16 @@ TEST_F(CopyDataIntegrationTest, ZelctlSendsToAPrintedHandle) {
   EXPECT_EQ(g_received.blocks, (std::vector<std::string>{"5 hello"}));
   EXPECT_EQ(RunProgram({Zelctl(), "copydata", "--title=test side", "6", ""}, &out), 0);
   EXPECT_EQ(g_received.blocks.back(), "6 ");
+}
+
+TEST_F(CopyDataIntegrationTest, TheReceiverLearnsTheSendingProcessFromTheSocketNotFromWParam) {
+  EXPECT_EQ(SendBlock(m_window, m_window, 1, "local"), 7);
+  Child sender({Zelctl(), "copydata", "--handle=" + Hex(m_window), "2", "remote"});
+  EXPECT_EQ(sender.LineStarting("result"), "result 7");
+  EXPECT_EQ(sender.Wait(), 0);
+  EXPECT_EQ(g_received.processes, (std::vector<DWORD>{GetCurrentProcessId(), static_cast<DWORD>(sender.Pid())}));
+  COPYDATASTRUCT notDelivered{};
+  EXPECT_EQ(platform::ipc::CopyDataSenderProcessId(&notDelivered), GetCurrentProcessId());
 }
 
 TEST_F(CopyDataIntegrationTest, TwoProcessesSendingToEachOtherAtOnceBothComplete) {

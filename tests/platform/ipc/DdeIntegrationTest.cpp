@@ -413,6 +413,39 @@ TEST_F(DdeIntegrationTest, AnotherUserIsRefusedBeforeAnyCallback) {
   EXPECT_EQ(RunProgram({Zelctl(), "execute", "ZEL", "ZEL_Call", "RUN"}, &out), 0) << "the user's own still pass";
 }
 
+TEST_F(DdeIntegrationTest, AnotherProcessNamingThisInstanceIsNotTakenForIt) {
+  Serve("ZEL");
+  Hub* hub = Hub::Joined();
+  ASSERT_NE(hub, nullptr);
+  // The client's word: it is this process and this instance.
+  std::string body = FrameWriter().Str("ZEL").Str("ZEL_Call").U8(hub->Number()).U32(g_inst).U8(0).Take();
+  std::string frame =
+      platform::ipc::FrameHeader(platform::ipc::kFrameConnect, 1, static_cast<std::uint32_t>(body.size())) + body;
+  std::string path = hub->Folder() + "/" + platform::ipc::SocketName(hub->Number());
+  pid_t child = fork();
+  if (child == 0) {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(2);
+    if (send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) < 0) _exit(3);
+    char reply[platform::ipc::kFrameHeader + 2];
+    std::size_t got = 0;
+    while (got < sizeof reply) {
+      ssize_t n = read(fd, reply + got, sizeof reply - got);
+      if (n <= 0) _exit(4);
+      got += static_cast<std::size_t>(n);
+    }
+    // Accepted: 10, and 1 more when the server took the client for itself.
+    _exit(reply[platform::ipc::kFrameHeader] == 1 ? 10 + reply[platform::ipc::kFrameHeader + 1] : 5);
+  }
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) platform::PumpMessages();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 10) << "accepted, as another process";
+}
+
 // --- malformed frames -----------------------------------------------------
 
 std::string Header(std::uint8_t type, std::uint32_t length) { return platform::ipc::FrameHeader(type, 1, length); }
