@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,24 @@ std::string TextOf(int i) {
   char text[40];
   std::snprintf(text, sizeof text, "round trip %08d of the benchmark", i);
   return text;
+}
+
+// The timed part of both runs: a warm-up, then one exchange (message i and
+// its answer) per iteration, its time kept in micros.
+void TimeExchanges(benchmark::State& state, const std::function<bool(int)>& exchange, std::vector<double>& micros) {
+  bool lost = false;
+  for (int i = 0; i < kWarmUp && !lost; ++i) lost = !exchange(-1 - i);
+  int i = 0;
+  for (auto _ : state) {
+    if (lost) break;
+    const auto start = Clock::now();
+    if (!exchange(i++)) {
+      lost = true;
+      break;
+    }
+    micros.push_back(bench::MicrosSince(start));
+  }
+  if (lost) state.SkipWithError("an answer did not come");
 }
 
 bool Seed(const std::string& home, DWORD uin, DWORD contact, WORD port) {
@@ -80,19 +99,7 @@ void BM_CoreRoundTrip(benchmark::State& state) {
     a.Say("message " + std::to_string(kUinB) + " " + text);
     return !a.LineStarting(answerOf + text, 10000).empty();
   };
-  bool lost = false;
-  for (int i = 0; i < kWarmUp && !lost; ++i) lost = !exchange(-1 - i);
-  int i = 0;
-  for (auto _ : state) {
-    if (lost) break;
-    const auto start = Clock::now();
-    if (!exchange(i++)) {
-      lost = true;
-      break;
-    }
-    g_coreMicros.push_back(bench::MicrosSince(start));
-  }
-  if (lost) state.SkipWithError("an answer did not come");
+  TimeExchanges(state, exchange, g_coreMicros);
   draining = false;
   drain.join();
   a.Say("quit");
@@ -127,19 +134,7 @@ void BM_BareSessionRoundTrip(benchmark::State& state) {
     sessionA.SendUserEvent(kUinB, 1, TextOf(i).c_str());
     return bench::PumpUntil([&] { return windowA.events > before; });
   };
-  bool lost = false;
-  for (int i = 0; i < kWarmUp && !lost; ++i) lost = !exchange(-1 - i);
-  int i = 0;
-  for (auto _ : state) {
-    if (lost) break;
-    const auto start = Clock::now();
-    if (!exchange(i++)) {
-      lost = true;
-      break;
-    }
-    g_bareMicros.push_back(bench::MicrosSince(start));
-  }
-  if (lost) state.SkipWithError("an answer did not come");
+  TimeExchanges(state, exchange, g_bareMicros);
   sessionA.Stop();
   sessionB.Stop();
   server.Stop();

@@ -77,8 +77,11 @@ void TimeOutServerRequests() {
       ++i;
       continue;
     }
-    entry->PostToWindow(WM_REQUEST_FAILED, RESULT_TIMEOUT, 0);
-    g_PendingRequests.Drop(0, entry->m_key);
+    // Under its request number, as every other failure, so that a window
+    // waiting for several requests knows which one timed out.
+    const int key = entry->m_key;
+    entry->PostToWindow(WM_REQUEST_FAILED, RESULT_TIMEOUT, static_cast<WORD>(key));
+    g_PendingRequests.Drop(0, key);
   }
 }
 

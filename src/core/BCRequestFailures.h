@@ -38,5 +38,5 @@ void FailQueuedPeerRequests(BCContact* user, int notify);
 
 // The main timer's step (the elapsed milliseconds): every 30 s the daily
 // usage statistics and the time-out of server requests older than
-// g_RequestTimeout (WM_REQUEST_FAILED with 106, lParam 0).
+// g_RequestTimeout (WM_REQUEST_FAILED with 106 and the request number).
 void CheckPendingRequests(int elapsedMs);

@@ -588,7 +588,13 @@ void BCSessionWnd::DisposeOfPending(int returnPending, int reason) {
     for (BCPacket* packet : pending) delete packet;
     m_parked.DeleteAll<BCPacket>();
   } else if (reason != B_CONNECT_FAILED && m_keepCommands) {
-    for (BCPacket* packet : pending) m_parked.Add(packet);
+    // A log-in belongs to its connection: the next one sends a log-in of
+    // its own. Its failure goes back to the user interface, which waits for
+    // it (a lost connection counts for nothing while a log-in is under way).
+    for (BCPacket* packet : pending) {
+      if (packet->m_command == CMD_LOGIN) PostFailed(packet);
+      else m_parked.Add(packet);
+    }
   } else {
     for (auto it = pending.rbegin(); it != pending.rend(); ++it) PostFailed(*it);
     while (m_parked.GetCount() > 0) PostFailed(static_cast<BCPacket*>(m_parked.RemoveAt(m_parked.GetCount() - 1)));

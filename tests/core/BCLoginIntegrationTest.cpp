@@ -4,6 +4,7 @@
 // redirect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "net/BCServerSession.h"
 #include "net/BCSessionThread.h"
 #include "net/BCSessionWnd.h"
+#include "platform/kernel/WinClock.h"
 #include "testserver/TestServer.h"
 
 using coretest::LoginFixture;
@@ -229,4 +231,59 @@ TEST_F(LoginRoadTest, TemporaryRedirectLogsInAtTheOtherServer) {
   EXPECT_EQ(g_DefaultServerPort, other.Port());
   StopNetworking(1);
   other.Stop();
+}
+
+// ---- the same road on the virtual clock ---------------------------------------------
+
+namespace {
+
+class LoginClockTest : public LoginRoadTest {
+ protected:
+  void SetUp() override {
+    platform::UseVirtualClock(1700000000);
+    LoginRoadTest::SetUp();
+  }
+  void TearDown() override {
+    LoginRoadTest::TearDown();
+    platform::UseRealClock();
+  }
+  // Moves the clock on half a second at a time, letting the threads serve
+  // each step, until the condition holds; false after limitMs of it.
+  bool AdvanceUntil(const std::function<bool()>& condition, DWORD limitMs) {
+    for (DWORD spent = 0; spent < limitMs; spent += 500) {
+      if (condition()) return true;
+      platform::AdvanceClock(500);
+      PumpFor(std::chrono::milliseconds(15));
+    }
+    return condition();
+  }
+  // The log-in attempts that reached the server (each log-in has a session
+  // of its own; its resends share it).
+  size_t LoginAttempts() const {
+    std::vector<DWORD> sessions;
+    for (const auto& c : m_server.CommandsOf(testserver::CLI_LOGIN, true))
+      if (std::find(sessions.begin(), sessions.end(), c.command.sessionId) == sessions.end())
+        sessions.push_back(c.command.sessionId);
+    return sessions.size();
+  }
+};
+
+}  // namespace
+
+TEST_F(LoginClockTest, AQuietLogInASilentServerLetsFailIsAFailedAttemptAndTheBackOffRunsFromIt) {
+  Owner();
+  GoOnline(g_MainWnd, 1, 0);
+  ASSERT_TRUE(AdvanceUntil([&] { return Online() && m_server.CountOf(1030) > 0; }, 30000));
+  m_server.SetSilent(true);
+  // The silence drops the session; the first quiet attempt logs in at once.
+  ASSERT_TRUE(AdvanceUntil([&] { return LoginAttempts() == 2; }, 60000)) << ::testing::PrintToString(Words());
+  const DWORD quietLogIn = GetTickCount();
+  // Its log-in goes unanswered (sent three times, six seconds apart, on the
+  // quiet attempt's time-outs) and fails; the next attempt follows ten
+  // seconds later, not at the server requests' time-out of 120 seconds.
+  ASSERT_TRUE(AdvanceUntil([&] { return LoginAttempts() == 3; }, 200000));
+  const DWORD gap = GetTickCount() - quietLogIn;
+  EXPECT_GE(gap, 10000u) << "the back-off runs";
+  EXPECT_LE(gap, 40000u) << "from the failed log-in";
+  EXPECT_EQ(LoginWindows::lostDialogs, 0);
 }

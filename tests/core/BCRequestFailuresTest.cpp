@@ -221,7 +221,7 @@ TEST_F(RequestFailuresTest, AServerRequestTimesOutOnTheCheckAfterThirtySecondsAn
   EXPECT_TRUE(old.answers.empty());
   CheckPendingRequests(500);
   Pump();
-  EXPECT_EQ(old.answers, (std::vector<Answer>{{WM_REQUEST_FAILED, RESULT_TIMEOUT, 0}}));
+  EXPECT_EQ(old.answers, (std::vector<Answer>{{WM_REQUEST_FAILED, RESULT_TIMEOUT, a}})) << "under its request number";
   EXPECT_TRUE(young.answers.empty());
   EXPECT_TRUE(direct.answers.empty());
   EXPECT_TRUE(unstamped.answers.empty());
@@ -232,7 +232,7 @@ TEST_F(RequestFailuresTest, AServerRequestTimesOutOnTheCheckAfterThirtySecondsAn
   g_RequestTimeout = 60;
   for (int tick = 0; tick < 61; ++tick) CheckPendingRequests(500);
   Pump();
-  EXPECT_EQ(young.answers, (std::vector<Answer>{{WM_REQUEST_FAILED, RESULT_TIMEOUT, 0}}));
+  EXPECT_EQ(young.answers, (std::vector<Answer>{{WM_REQUEST_FAILED, RESULT_TIMEOUT, b}}));
   g_RequestTimeout = 120;
   g_PendingRequests.Clear();
 }

@@ -25,8 +25,6 @@ namespace {
 using testsupport::DriverProcess;
 using Clock = std::chrono::steady_clock;
 
-constexpr unsigned kAl = 1001;
-constexpr unsigned kBea = 1002;
 constexpr int kMessages = 1000;
 constexpr std::size_t kInFlight = 120;  // messages sent and not yet settled
 constexpr auto kRunLimit = std::chrono::seconds(120);
@@ -72,26 +70,11 @@ struct Drop {
   enum class Phase { Waiting, Unheard, Back, Done } phase = Phase::Waiting;
 };
 
-class LossyDelivery : public ::testing::Test {
+class LossyDelivery : public testsupport::TwoDriverTest {
  protected:
   void SetUp() override {
-    ASSERT_GT(m_server.Port(), 0) << "the server did not start";
-    ASSERT_EQ(testsupport::SeedDriverOwner(m_homeAl.Path(), kAl, m_server.Port(), {kBea}), 0);
-    ASSERT_EQ(testsupport::SeedDriverOwner(m_homeBea.Path(), kBea, m_server.Port(), {kAl}), 0);
-    m_al = std::make_unique<DriverProcess>(m_homeAl.Path());
-    m_bea = std::make_unique<DriverProcess>(m_homeBea.Path());
-    ASSERT_EQ(m_al->Await("ready"), "ready 1001");
-    ASSERT_EQ(m_bea->Await("ready"), "ready 1002");
-    ASSERT_FALSE(m_al->Await("contact 1002 online").empty());
-    ASSERT_FALSE(m_bea->Await("contact 1001 online").empty());
-  }
-  void TearDown() override {
-    if (m_al) {
-      EXPECT_EQ(m_al->Quit(), 0);
-    }
-    if (m_bea) {
-      EXPECT_EQ(m_bea->Quit(), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(SeedBoth(m_server.Port()));
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
   }
 
   // The server's log-in reply sets the clients' session words: a keep-alive
@@ -100,8 +83,6 @@ class LossyDelivery : public ::testing::Test {
   // clients' own) against the lost datagrams.
   testsupport::ServerProcess m_server{
       {"--control", "--timers", "1,1,1,8", "--resend", "200", "--stored-limit", "5000", "--seed", "15"}};
-  testsupport::TempHome m_homeAl, m_homeBea;
-  std::unique_ptr<DriverProcess> m_al, m_bea;
 };
 
 TEST_F(LossyDelivery, AThousandMessagesArriveThroughLossDuplicatesReorderingAndADropOfEach) {

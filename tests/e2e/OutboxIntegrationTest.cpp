@@ -25,22 +25,13 @@ using testserver::TestServer;
 using testsupport::DriverProcess;
 using testsupport::LinesStarting;
 
-constexpr unsigned kAl = 1001;
-constexpr unsigned kBea = 1002;
-
-class Outbox : public ::testing::Test {
+class Outbox : public testsupport::TwoDriverTest {
  protected:
-  void TearDown() override {
-    if (!HasFailure()) return;
-    if (m_al) std::printf("Al said:\n%s", m_al->Transcript().c_str());
-    if (m_bea) std::printf("Bea said:\n%s", m_bea->Transcript().c_str());
-  }
   void SetUp() override {
     ASSERT_TRUE(m_server.Start());
     m_server.Handle(testserver::CLI_CONTACT_LIST,
                     [this](TestServer& server, Session& s, const ClientCommand& c) { OnContactList(server, s, c); });
-    ASSERT_EQ(testsupport::SeedDriverOwner(m_homeAl.Path(), kAl, m_server.Port(), {kBea}), 0);
-    ASSERT_EQ(testsupport::SeedDriverOwner(m_homeBea.Path(), kBea, m_server.Port(), {kAl}), 0);
+    ASSERT_NO_FATAL_FAILURE(SeedBoth(m_server.Port()));
   }
 
   // The server's answer to a contact list, as it always gives it (an
@@ -89,9 +80,7 @@ class Outbox : public ::testing::Test {
     ASSERT_EQ(al.Quit(), 0);
   }
 
-  testsupport::TempHome m_homeAl, m_homeBea;
   TestServer m_server;
-  std::unique_ptr<DriverProcess> m_al, m_bea;
   std::atomic<bool> m_holdListEnd{false};
 };
 

@@ -19,9 +19,6 @@ namespace {
 using testsupport::DriverProcess;
 using testsupport::LinesStarting;
 
-constexpr unsigned kAl = 1001;
-constexpr unsigned kBea = 1002;
-
 // One kind of event: the command that sends it (the receiver's number
 // follows the way), the event line's type and text, and its sound.
 struct Exchange {
@@ -45,34 +42,12 @@ std::vector<std::string> Sorted(std::vector<std::string> lines) {
   return lines;
 }
 
-class TwoDrivers : public ::testing::Test {
+class TwoDrivers : public testsupport::TwoDriverTest {
  protected:
   void SetUp() override {
-    ASSERT_GT(m_server.Port(), 0) << "the server did not start";
-    ASSERT_EQ(testsupport::SeedDriverOwner(m_homeAl.Path(), kAl, m_server.Port(), {kBea}), 0);
-    ASSERT_EQ(testsupport::SeedDriverOwner(m_homeBea.Path(), kBea, m_server.Port(), {kAl}), 0);
-    m_al = std::make_unique<DriverProcess>(m_homeAl.Path());
-    m_bea = std::make_unique<DriverProcess>(m_homeBea.Path());
-    ASSERT_EQ(m_al->Await("ready"), "ready 1001");
-    ASSERT_EQ(m_bea->Await("ready"), "ready 1002");
-    // Each sees the other on-line, so that the direct way is open too.
-    ASSERT_FALSE(m_al->Await("contact 1002 online").empty());
-    ASSERT_FALSE(m_bea->Await("contact 1001 online").empty());
+    ASSERT_NO_FATAL_FAILURE(SeedBoth(m_server.Port()));
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
   }
-  void TearDown() override {
-    if (HasFailure()) {
-      if (m_al) std::printf("Al said:\n%s", m_al->Transcript().c_str());
-      if (m_bea) std::printf("Bea said:\n%s", m_bea->Transcript().c_str());
-    }
-    if (m_al) {
-      EXPECT_EQ(m_al->Quit(), 0);
-    }
-    if (m_bea) {
-      EXPECT_EQ(m_bea->Quit(), 0);
-    }
-  }
-
-  DriverProcess& Client(unsigned uin) { return uin == kAl ? *m_al : *m_bea; }
 
   // Sends every kind of event from one to the other (way: "" or
   // "--direct "): the sender hears the outcome, the receiver queues it.
@@ -128,9 +103,7 @@ class TwoDrivers : public ::testing::Test {
     EXPECT_EQ(LinesStarting(lines, "stored "), stored) << "filed in the order sent";
   }
 
-  testsupport::TempHome m_homeAl, m_homeBea;
   testsupport::ServerProcess m_server;
-  std::unique_ptr<DriverProcess> m_al, m_bea;
 };
 
 TEST_F(TwoDrivers, EveryKindBothWaysThroughTheServer) {
@@ -138,6 +111,22 @@ TEST_F(TwoDrivers, EveryKindBothWaysThroughTheServer) {
   SendEveryKind(kBea, kAl, "");
   ExpectDeliveredOnce(kAl, kBea, -1);
   ExpectDeliveredOnce(kBea, kAl, -1);
+}
+
+// While a message waits unread the tray blinks every tick; the blink is no
+// change of the tray: one line shows the message.
+TEST_F(TwoDrivers, AnUnreadMessageBlinksTheTrayInOneLine) {
+  ASSERT_EQ(m_al->Ask("message 1002 unread for a while").rfind("ok ", 0), 0u);
+  ASSERT_FALSE(m_bea->Await("event 1001 1 ").empty());
+  ASSERT_TRUE(AwaitTrayFrom(*m_bea, kAl));
+  m_bea->Await("\x7f", 3000);  // no line starts so: reads six ticks' lines
+  std::vector<std::string> fromAl;
+  for (const std::string& line : m_bea->Seen("tray "))
+    if (line.find(" from friend1001 ") != std::string::npos) fromAl.push_back(line);
+  // (A first line may come in the blink's dark phase, before the picture.)
+  auto shown = std::find(fromAl.begin(), fromAl.end(), "tray Message from friend1001 1");
+  ASSERT_NE(shown, fromAl.end()) << m_bea->Transcript();
+  EXPECT_EQ(shown + 1, fromAl.end()) << "no line for the blink: " << fromAl.back();
 }
 
 // What waits unread is kept: the next start queues each event again, once.

@@ -20,6 +20,16 @@ class SessionClockTest : public SessionTest {
     platform::UseRealClock();
   }
 
+  // Logged in with a log-in that keeps the commands, the server falls
+  // silent and an event waits for its acknowledgement.
+  void KeepAnEventAtASilentServer(Client& a) {
+    ASSERT_TRUE(a.Connect(server->Port()));
+    ASSERT_TRUE(a.LogIn(90, 1));
+    server->SetSilent(true);
+    a.session.SendUserEvent(9999, 1, "keep me");
+    ASSERT_TRUE(WaitUntil([&] { return server->CountOf(1110, true) == 1; }));
+  }
+
   // One timer period on the virtual clock. Every session whose timer runs
   // serves it before the next tick, so that two ticks never merge into one.
   void Tick(DWORD ms) {
@@ -144,14 +154,26 @@ TEST_F(SessionClockTest, CommandsParkedAfterADropComeBackAtTheUsersDisconnect) {
   EXPECT_TRUE(Pump([&] { return a.Sent(SESSION_EVT_COMMAND_FAILED, 1110).size() == 1; }));
 }
 
+TEST_F(SessionClockTest, ALogInASilentServerNeverAnswersComesBackFailedWhileTheOtherCommandsAreKept) {
+  StartServer({60, 1, 1, 1});
+  Client& a = AddClient(7107);
+  ASSERT_NO_FATAL_FAILURE(KeepAnEventAtASilentServer(a));
+  // A quiet new attempt: its log-in keeps the commands, and nobody answers.
+  ASSERT_TRUE(a.Connect(server->Port()));
+  a.session.Login(1);
+  ASSERT_TRUE(WaitUntil([&] { return server->CountOf(1000, true) >= 2; }));
+  for (int tick = 0; tick < 40 && a.Count(SESSION_EVT_CONNECTION_LOST) == 0; ++tick) Tick(1000);
+  ASSERT_EQ(a.Count(SESSION_EVT_CONNECTION_LOST), 1);
+  EXPECT_TRUE(Pump([&] { return a.Sent(SESSION_EVT_COMMAND_FAILED, 1000).size() == 1; }))
+      << "the log-in's failure is what the user interface waits for";
+  ASSERT_TRUE(a.Barrier());
+  EXPECT_TRUE(a.Sent(SESSION_EVT_COMMAND_FAILED, 1110).empty()) << "the rest is kept";
+}
+
 TEST_F(SessionClockTest, KeptCommandsGoOutAgainAfterTheNextLogin) {
   StartServer({60, 1, 1, 1});
   Client& a = AddClient(7105);
-  ASSERT_TRUE(a.Connect(server->Port()));
-  ASSERT_TRUE(a.LogIn(90, 1));
-  server->SetSilent(true);
-  a.session.SendUserEvent(9999, 1, "keep me");
-  ASSERT_TRUE(WaitUntil([&] { return server->CountOf(1110, true) == 1; }));
+  ASSERT_NO_FATAL_FAILURE(KeepAnEventAtASilentServer(a));
   for (int tick = 0; tick < 10 && a.Count(SESSION_EVT_CONNECTION_LOST) == 0; ++tick) Tick(1000);
   ASSERT_EQ(a.Count(SESSION_EVT_CONNECTION_LOST), 1);
   ASSERT_TRUE(a.Barrier());

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 namespace testsupport {
@@ -106,6 +107,7 @@ std::string DriverProcess::Transcript() const {
 }
 
 int DriverProcess::Quit(int ms) {
+  m_quit = true;
   m_child.Say("quit");
   return m_child.Wait(ms);
 }
@@ -133,11 +135,45 @@ std::string ServerProcess::Ask(const std::string& command, std::vector<std::stri
   }
 }
 
+std::vector<std::string> ServerProcess::OnPort(int port, std::vector<std::string> extraArgs) {
+  // The last --port given is the one taken.
+  extraArgs.push_back("--port");
+  extraArgs.push_back(std::to_string(port));
+  return extraArgs;
+}
+
 int ServerProcess::Stop() {
   if (m_stopped) return 0;
   m_stopped = true;
   m_child.Signal(SIGTERM);
   return m_child.Wait(30000);
+}
+
+void TwoDriverTest::SeedBoth(int port) {
+  ASSERT_GT(port, 0) << "the server did not start";
+  ASSERT_EQ(SeedDriverOwner(m_homeAl.Path(), kAl, port, {kBea}), 0);
+  ASSERT_EQ(SeedDriverOwner(m_homeBea.Path(), kBea, port, {kAl}), 0);
+}
+
+void TwoDriverTest::StartBoth() {
+  m_al = std::make_unique<DriverProcess>(m_homeAl.Path());
+  m_bea = std::make_unique<DriverProcess>(m_homeBea.Path());
+  ASSERT_EQ(m_al->Await("ready"), "ready 1001");
+  ASSERT_EQ(m_bea->Await("ready"), "ready 1002");
+  ASSERT_FALSE(m_al->Await("contact 1002 online").empty());
+  ASSERT_FALSE(m_bea->Await("contact 1001 online").empty());
+}
+
+void TwoDriverTest::TearDown() {
+  if (HasFailure()) {
+    if (m_al) std::printf("Al said:\n%s", m_al->Transcript().c_str());
+    if (m_bea) std::printf("Bea said:\n%s", m_bea->Transcript().c_str());
+  }
+  for (DriverProcess* driver : {m_al.get(), m_bea.get()}) {
+    if (driver && !driver->HasQuit()) {
+      EXPECT_EQ(driver->Quit(), 0);
+    }
+  }
 }
 
 }  // namespace testsupport

@@ -3,10 +3,14 @@
 // core driven through its standard input and output, tests/driver/README.md),
 // the owners it logs in (zel-seed-owner) and the project's server as its own
 // program (zel-testserver).
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/TempHome.h"
 
 namespace testsupport {
 
@@ -47,6 +51,7 @@ class DriverProcess {
   std::string Transcript() const;
   // Sends quit and answers the exit code (-1 when it did not end in time).
   int Quit(int ms = 30000);
+  bool HasQuit() const { return m_quit; }
   Child& Process() { return m_child; }
 
  private:
@@ -57,6 +62,7 @@ class DriverProcess {
   std::vector<std::string> m_log;
   std::vector<bool> m_taken;
   std::size_t m_commandMark = 0;  // the first line read after the last command
+  bool m_quit = false;
 };
 
 // zel-testserver as a process on 127.0.0.1 with a port the system picks.
@@ -72,11 +78,35 @@ class ServerProcess {
   std::string Ask(const std::string& command, std::vector<std::string>* lines = nullptr, int ms = 30000);
   // Ends it with SIGTERM; its exit code.
   int Stop();
+  // The arguments for a server started again on a port: the same ones with
+  // that port.
+  static std::vector<std::string> OnPort(int port, std::vector<std::string> extraArgs = {});
 
  private:
   Child m_child;
   int m_port = 0;
   bool m_stopped = false;
+};
+
+// The base of the end-to-end fixtures with two whole clients: Al (1001) and
+// Bea (1002), each listing the other, in homes of their own. A failed test
+// prints what both said; at the end each driver still running is told to
+// quit and must end with 0.
+class TwoDriverTest : public ::testing::Test {
+ protected:
+  static constexpr unsigned kAl = 1001;
+  static constexpr unsigned kBea = 1002;
+
+  // Seeds both owners against the server at 127.0.0.1:port.
+  void SeedBoth(int port);
+  // Starts both drivers and waits until each is ready and sees the other
+  // on-line (so that the direct way is open too).
+  void StartBoth();
+  void TearDown() override;
+  DriverProcess& Client(unsigned uin) { return uin == kAl ? *m_al : *m_bea; }
+
+  TempHome m_homeAl, m_homeBea;
+  std::unique_ptr<DriverProcess> m_al, m_bea;
 };
 
 }  // namespace testsupport

@@ -35,6 +35,14 @@ Bytes Event(DWORD to, const std::string& text, WORD type = 1) {
   return PayloadWriter().Dword(to).Word(type).Text(text).Data();
 }
 
+// A disconnect reason's data: its text (reason 0 has none), then its number.
+testserver::Bytes DisconnectData(WORD reason) {
+  PayloadWriter w;
+  if (reason == 4) w.Text("B_MESSAGE_ACK");
+  if (reason == 5) w.Text("B_USER_DISCONNECTED");
+  return w.Word(reason).Data();
+}
+
 // The text of a relayed (270) or stored (220) event.
 std::string TextOf(const ServerPacket& p) {
   PayloadReader r(p.data);
@@ -80,9 +88,7 @@ struct Peer {
   void Send(WORD command, WORD requestId, const Bytes& data) {
     raw.SendCommand(uin, sessionId, command, sequence++, requestId, data);
   }
-  void Disconnect() {
-    raw.SendCommand(uin, sessionId, 1080, 0, 0, PayloadWriter().Text("B_MESSAGE_ACK").Word(4).Data());
-  }
+  void Disconnect(WORD reason = 4) { raw.SendCommand(uin, sessionId, 1080, 0, 0, DisconnectData(reason)); }
   // The texts of the next n events of that command, acknowledged or not.
   std::vector<std::string> Events(WORD command, std::size_t n, bool ack = true) {
     std::vector<std::string> texts;
@@ -122,6 +128,8 @@ class SessionEndTest : public ::testing::Test {
 
 // ---- Kept commands sent again after a new log-in -------------------------------
 
+constexpr WORD kNoReason = 0xFFFF;
+
 struct KeptCase {
   const char* name;
   bool keepAliveFirst;  // the new session's first keep-alive comes before it
@@ -129,6 +137,10 @@ struct KeptCase {
   WORD requestId;
   const char* text;
   bool relayedAgain;
+  // The disconnect reason that ended his last session. A client that ended
+  // it itself (5) or whose attempt failed (0) handed every command back to
+  // its user: the same one in the next session is a new message.
+  WORD lastReason = kNoReason;
 };
 
 const KeptCase kKeptCases[] = {
@@ -137,7 +149,11 @@ const KeptCase kKeptCases[] = {
     {"another payload", false, 1110, 7, "kept!", true},
     {"another command", false, 270, 7, "kept", true},
     {"after the new session's first keep-alive", true, 1110, 7, "kept", true},
+    {"after his session gave up on an acknowledgement", false, 1110, 7, "kept", false, 4},
+    {"after he logged out", false, 1110, 7, "kept", true, 5},
+    {"after his attempt failed", false, 1110, 7, "kept", true, 0},
 };
+
 
 class KeptCommandTest : public SessionEndTest, public ::testing::WithParamInterface<KeptCase> {};
 
@@ -147,6 +163,10 @@ TEST_P(KeptCommandTest, IsRelayedOnlyWhenItIsNotTheKeptOne) {
   auto al = LoggedIn(kAl, 1, 100);
   al->Send(1110, 7, Event(kBea, "kept"));
   ASSERT_EQ(bea->Events(270, 1), std::vector<std::string>{"kept"});
+  if (k.lastReason != kNoReason) {
+    al->Disconnect(k.lastReason);
+    ASSERT_TRUE(WaitUntil([&] { return !server->IsLoggedIn(kAl); })) << k.name;
+  }
   // Al's acknowledgement was lost and his session gave up: he logs in again
   // from a new socket and sends what he kept.
   Peer again(server->Port(), kAl);
@@ -164,6 +184,35 @@ TEST_P(KeptCommandTest, IsRelayedOnlyWhenItIsNotTheKeptOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resends, KeptCommandTest, ::testing::ValuesIn(kKeptCases));
+
+// ---- A session the server does not know ------------------------------------------
+
+TEST(UnknownSessionTest, AKeepAliveOfASessionAStartedAgainServerNeverLoggedInIsToldToLogInAgain) {
+  auto first = std::make_unique<TestServer>();
+  ASSERT_TRUE(first->Start());
+  const WORD port = first->Port();
+  Peer al(port, kAl);
+  al.LogIn(77, 100);
+  first.reset();  // the server ends and starts again on its port
+  testserver::ServerOptions options;
+  options.port = port;
+  TestServer again(options);
+  ASSERT_TRUE(again.Start());
+  al.Send(1070, 0, {});
+  auto answer = al.raw.Receive();
+  ASSERT_TRUE(answer) << "answered";
+  EXPECT_EQ(answer->command, testserver::SRV_GO_AWAY);
+  EXPECT_EQ(answer->uin, kAl) << "it names the user";
+  EXPECT_EQ(answer->sessionId, 77u) << "under his session, so that his client takes it";
+  EXPECT_TRUE(answer->checkOk);
+  al.Send(270, 4, Event(kBea, "lost?"));
+  EXPECT_FALSE(al.raw.Receive(std::chrono::milliseconds(300))) << "a message of that session is not taken";
+  al.LogIn(78, 300);
+  al.Send(1070, 0, {});
+  auto ack = al.raw.Receive();
+  ASSERT_TRUE(ack);
+  EXPECT_EQ(ack->command, testserver::SRV_ACK) << "once logged in, a keep-alive is acknowledged";
+}
 
 TEST_F(SessionEndTest, AKeptCommandIsRecognisedOnceAndOnlyFromTheLastSession) {
   auto bea = LoggedIn(kBea, 2, 900);

@@ -38,6 +38,10 @@ bool IsRelayedCommand(WORD command) {
   return IsUserEventCommand(command) || command == CLI_CLIENT_RELAY_REQUEST || command == CLI_CLIENT_RELAY_REFUSAL;
 }
 
+// The reasons of a client that gave every pending command back to its user
+// (its own disconnect, a failed connection attempt).
+bool KeepsNothing(WORD reason) { return reason == 0 || reason == 5; }
+
 DisconnectRecord ParseDisconnect(DWORD uin, const Bytes& data) {
   DisconnectRecord r;
   r.uin = uin;
@@ -530,6 +534,11 @@ void TestServer::Accept(Session& s, const ClientCommand& c) {
       Record(c, false);
       m_disconnects.push_back(ParseDisconnect(c.uin, c.data));
       EndSession(s);
+      // A client that ends its session itself, or whose attempt failed,
+      // hands every command it had back to its user: it keeps none to send
+      // again, so a command of his next session is a new one, however like
+      // an earlier one it looks.
+      if (KeepsNothing(m_disconnects.back().reason)) m_earlier.erase(c.uin);
       return;
     case CLI_LOGIN:
       if (s.m_ordered && c.sessionId == s.m_sessionId && c.sequence == s.m_loginSequence) {
@@ -549,6 +558,15 @@ void TestServer::Accept(Session& s, const ClientCommand& c) {
   }
   if (s.m_ordered && c.sessionId != s.m_sessionId) {
     ++m_rejected;  // left over from an earlier session
+    return;
+  }
+  if (c.command == CLI_KEEPALIVE && !s.m_loggedIn) {
+    // A client sends keep-alives only once it holds a log-in reply: this
+    // one's session is not known here (the server was started again, or
+    // gave the session up). It is told to log in again, and nothing of it
+    // is taken.
+    Record(c, false);
+    Answer(s, c, SRV_GO_AWAY);
     return;
   }
   if (!s.m_ordered && IsRelayedCommand(c.command)) {
@@ -666,10 +684,14 @@ void TestServer::MarkResent(const ClientCommand& c) {
   }
 }
 
-void TestServer::Acknowledge(Session& s, const ClientCommand& c) {
-  ServerHeader h{c.sessionId, SRV_ACK, c.sequence, c.requestId, c.uin};
+void TestServer::Acknowledge(Session& s, const ClientCommand& c) { Answer(s, c, SRV_ACK); }
+
+// An answer without data under the command's own session, request id and
+// number (the client takes an unsequenced one whatever its sequence says).
+void TestServer::Answer(Session& s, const ClientCommand& c, WORD command) {
+  const WORD sequence = command == SRV_ACK ? c.sequence : 0;
+  ServerHeader h{c.sessionId, command, sequence, c.requestId, c.uin};
   const std::size_t p = RandomByte() % SERVER_CHECK_OFFSET;
-  (void)s;
   Transmit(BuildServerDatagram(h, {}, static_cast<BYTE>(p), RandomByte()), s.m_address);
 }
 

@@ -16,12 +16,14 @@
 // acknowledged but held behind a hole are handled, and user events the
 // client never acknowledged, or acknowledged behind one it never did (a
 // client drops the packets its receive queue holds), go back to the store
-// for his next 1100. The
-// commands it relayed shortly before are remembered, so that a client's kept
-// commands sent again in its next session are acknowledged but not relayed
-// twice. As the
-// protocol has no event number, an event may then reach a client twice; the
-// server lists every such event (ListedEvents).
+// for his next 1100. Unless the client ended the session itself (then it
+// keeps nothing), the commands it relayed shortly before are remembered, so
+// that a client's kept commands sent again in its next session are
+// acknowledged but not relayed twice. As the protocol has no event number,
+// an event may then reach a client twice; the server lists every such event
+// (ListedEvents). A keep-alive from a session the server never logged in
+// (it was started again, or gave the session up) is answered 40, so that the
+// client logs in again.
 //
 // Adding a command is one handler: Handle(command, function). Handlers run on
 // the server thread with the server locked; inside them use the Session
@@ -421,6 +423,7 @@ class TestServer {
   void Transmit(const Bytes& datagram, const ClientAddress& to);
   void SendNow(const Outbound& out);
   void Acknowledge(Session& s, const ClientCommand& c);
+  void Answer(Session& s, const ClientCommand& c, WORD command);
   void Record(const ClientCommand& c, bool duplicate);
   Session& SessionFor(const ClientAddress& from);
   BYTE RandomByte();
@@ -449,7 +452,7 @@ class TestServer {
   std::set<DWORD> m_unheard;
   // The relayed commands of each user's last ended session that its client
   // may keep, until his next session shows that its kept commands are
-  // through (its first keep-alive).
+  // through (its first keep-alive); none after a disconnect of his own.
   std::map<DWORD, std::deque<Session::Handled>> m_earlier;
   std::map<DWORD, std::size_t> m_handedOut;
   std::vector<ListedEvent> m_listed;

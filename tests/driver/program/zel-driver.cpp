@@ -29,6 +29,7 @@
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
+#include "data/BCOwnerStores.h"
 #include "data/BCUtil.h"
 #include "net/BCServerSession.h"
 #include "platform/afx/AfxWnd.h"
@@ -135,12 +136,20 @@ class Driver : public CWnd {
     }
   }
 
-  // The main timer sets the tray at most once a tick, ten polls apart.
+  // While an event waits the main timer blinks the tray every tick: the
+  // event's picture, then the dark one. As on a tray that shows a blinking
+  // item, the blink is no change: a line says that the tip or the picture
+  // shown changed.
   void ReportTray() {
     BCMainWnd* main = GetMainWindow();
     if (!main || main->m_trayChanges == m_trayChanges) return;
     m_trayChanges = main->m_trayChanges;
-    Out("tray " + Escape(main->m_trayTip.c_str()) + " " + std::to_string(main->m_trayIcon));
+    const bool sameTip = m_trayShown && main->m_trayTip == m_trayTip;
+    if (sameTip && (main->m_trayIcon == m_trayIcon || g_BlinkPhase == 0)) return;
+    m_trayShown = true;
+    m_trayTip = main->m_trayTip;
+    m_trayIcon = main->m_trayIcon;
+    Out("tray " + Escape(m_trayTip.c_str()) + " " + std::to_string(m_trayIcon));
   }
 
   void ReportContact(const BCContact* contact) {
@@ -316,6 +325,9 @@ class Driver : public CWnd {
   int m_state = -1;
   int m_outbox = -1;
   int m_trayChanges = 0;
+  bool m_trayShown = false;
+  std::string m_trayTip;
+  int m_trayIcon = -1;
   platform::WatchId m_watch = 0;
   std::string m_input;
   std::map<DWORD, Shown> m_shown;
