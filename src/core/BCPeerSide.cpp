@@ -53,16 +53,4 @@ void PeerSideSetOwnUin() {
   if (g_PeerConnections) g_PeerConnections->SetOwnUin();
 }
 
-bool PeerEventCarriesPacket(WPARAM code) {
-  switch (code) {
-    case PEER_EVT_LISTENING:
-    case PEER_EVT_PACKET:
-    case PEER_EVT_REPLIED:
-    case PEER_EVT_REPLY_FAILED:
-    case PEER_EVT_NOT_SENT:
-    case PEER_EVT_SENT:
-    case PEER_EVT_UNREACHABLE:
-    case PEER_EVT_DIRECT_DISABLED: return true;
-    default: return false;
-  }
-}
+bool PeerEventCarriesPacket(WPARAM code) { return code != PEER_EVT_CONNECTION_FAILED; }
