@@ -8,7 +8,7 @@ BCPtrVector g_DynamicWindowKinds;
 BCWindowRegistry g_PendingRequests;
 
 BCWindowEntry::BCWindowEntry(CWnd* window, int kind, int key, int neverExpires)
-    : m_window(window), m_kind(kind), m_key(key) {
+    : m_window(window), m_handle(window ? window->m_hWnd : nullptr), m_kind(kind), m_key(key) {
   if (neverExpires) m_seconds = 0;
 }
 
@@ -200,11 +200,12 @@ void BCWindowRegistry::Clear() {
 }
 
 void BCWindowRegistry::DestroyAll() {
-  for (int i = GetCount() - 1; i >= 0; --i) {
-    BCWindowEntry* entry = static_cast<BCWindowEntry*>(m_entries.RemoveAt(i));
-    entry->m_kind = WK_REMOVING;
-    delete entry->m_window;
-    delete entry;
+  // A window destroyed here may take others of the table with it (those it
+  // owns), and those leave the table on their way: always the last entry.
+  while (GetCount() > 0) {
+    HWND handle = GetEntry(GetCount() - 1)->m_handle;
+    RemoveSilently(GetCount() - 1);
+    if (handle != nullptr && IsWindow(handle)) DestroyWindow(handle);
   }
 }
 
