@@ -16,9 +16,14 @@ BCWindowEntry::~BCWindowEntry() {
   if (m_kind != WK_REMOVING) PostToWindow(WM_CLOSE_DIALOG, 0, 0);
 }
 
+HWND BCWindowEntry::Handle() const {
+  if (m_handle != nullptr) return m_handle;
+  return m_window == nullptr ? nullptr : m_window->m_hWnd;
+}
+
 void BCWindowEntry::Activate() {
   if (m_window == nullptr) return;
-  HWND hwnd = m_window->m_hWnd;
+  HWND hwnd = Handle();
   if (IsIconic(hwnd)) ShowWindow(hwnd, SW_SHOWNORMAL);
   SetActiveWindow(hwnd);
   BringWindowToTop(hwnd);
@@ -26,12 +31,12 @@ void BCWindowEntry::Activate() {
 
 BOOL BCWindowEntry::PostToWindow(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_window == nullptr) return FALSE;
-  return PostMessage(m_window->m_hWnd, message, wParam, lParam);
+  return PostMessage(Handle(), message, wParam, lParam);
 }
 
 LRESULT BCWindowEntry::SendToWindow(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_window == nullptr) return 0;
-  return SendMessage(m_window->m_hWnd, message, wParam, lParam);
+  return SendMessage(Handle(), message, wParam, lParam);
 }
 
 // Entries still held are discarded without close requests.

@@ -24,6 +24,9 @@ class BCWindowEntry : public BCTime {
   void Activate();
   BOOL PostToWindow(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT SendToWindow(UINT message, WPARAM wParam, LPARAM lParam);
+  // The handle messages go to: the one the window had when added, which
+  // reaches nothing once the window is gone (the window is not touched).
+  HWND Handle() const;
 
   CWnd* m_window;
   // The window's handle when the entry was made: it stays safe to test after

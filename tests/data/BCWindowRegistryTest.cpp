@@ -191,6 +191,21 @@ TEST_F(WindowRegistryTest, DestroyAllDestroysTheWindowsWithoutCloseRequestsAndDe
   EXPECT_EQ(deletions, 2);
 }
 
+// A window that went without leaving the registry is reached through its old
+// handle, which reaches nothing: the window object is never touched.
+TEST_F(WindowRegistryTest, AWindowGoneWithoutLeavingIsNeverTouched) {
+  auto* gone = new TestWindow;
+  registry_.Add(gone, 1, 7, 0);
+  DestroyWindow(gone->m_hWnd);
+  delete gone;
+  registry_.PostToAll(WM_USER + 7, 0, 0);
+  registry_.SendToAll(WM_USER + 8, 0, 0);
+  EXPECT_EQ(registry_.ActivateKind(1), 1);
+  registry_.CloseKind(1);
+  EXPECT_EQ(registry_.GetCount(), 0);
+  EXPECT_TRUE(g_received.empty());
+}
+
 void HandOver(CWnd* window, void* datum) { static_cast<std::vector<CWnd*>*>(datum)->push_back(window); }
 
 TEST_F(WindowRegistryTest, MoveEntriesClosesKindsTheTargetHoldsAndReversesTheRest) {
