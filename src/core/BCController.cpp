@@ -9,6 +9,7 @@
 #include "core/BCEventQueues.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCNotify.h"
+#include "core/BCOutbox.h"
 #include "core/BCOwners.h"
 #include "core/BCPeerSide.h"
 #include "core/BCPresence.h"
@@ -256,6 +257,7 @@ void ResetOwnerState() {
   for (int i = g_ClientWindows.GetCount() - 1; i >= 1; --i) delete static_cast<BCClientWindow*>(g_ClientWindows.RemoveAt(i));
   ClearAddressBook();
   EmptyList(g_DynamicWindowKinds);
+  ForgetLaterAttempts();
   CloseOwnerStores();
   UnlockOwner();
   g_loadFailures = 0;
@@ -531,6 +533,7 @@ void FreeControllerGlobals() {
   ClearAddressBook();
   EmptyList(g_DynamicWindowKinds);
   EmptyList(g_PendingEvents);  // its events were the queues'
+  ForgetLaterAttempts();
   g_Owners.DeleteAll<BCOwner>();
   EmptyList(g_Owners);
   g_CurrentOwner = nullptr;

@@ -21,6 +21,10 @@ class BCFloatingStandIn : public CWnd {
   int m_icon = -1;
 
   afx_msg void OnClose() { CloseFloatingWindow(this, 0); }
+  afx_msg void OnDestroy() {
+    ForgetFloatingWindow(this);
+    CWnd::OnDestroy();
+  }
   afx_msg LRESULT OnCloseDialog(WPARAM, LPARAM) {
     if (m_hWnd) DestroyWindow();
     return 0;
@@ -38,6 +42,7 @@ class BCFloatingStandIn : public CWnd {
 
 BEGIN_MESSAGE_MAP(BCFloatingStandIn, CWnd)
   ON_WM_CLOSE()
+  ON_WM_DESTROY()
   ON_MESSAGE(WM_CLOSE_DIALOG, OnCloseDialog)
   ON_MESSAGE(WM_POPUP_SET_STATE, OnSetState)
 END_MESSAGE_MAP()
@@ -59,6 +64,17 @@ bool Forget(BCContact* record, bool notice) {
 
 bool KeyCovers(int key, int wanted) { return key == FLOATING_ALL || key == wanted; }
 
+// Clears the record that remembers the window, if the table holds it.
+bool ForgetRecordOf(CWnd* window) {
+  for (int i = 0; i < g_FloatingWindows.GetCount(); ++i) {
+    BCWindowEntry* entry = g_FloatingWindows.GetEntry(i);
+    if (entry->m_window != window) continue;
+    Forget(RecordOf(static_cast<DWORD>(entry->m_kind)), true);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void PostToFloatingWindows(UINT message, WPARAM wParam, LPARAM lParam, int key) {
@@ -70,12 +86,7 @@ void PostToFloatingWindows(UINT message, WPARAM wParam, LPARAM lParam, int key) 
 
 void CloseFloatingWindow(CWnd* window, int key) {
   if (window) {
-    for (int i = 0; i < g_FloatingWindows.GetCount(); ++i) {
-      BCWindowEntry* entry = g_FloatingWindows.GetEntry(i);
-      if (entry->m_window != window) continue;
-      Forget(RecordOf(static_cast<DWORD>(entry->m_kind)), true);
-      break;
-    }
+    ForgetRecordOf(window);
     g_FloatingWindows.CloseWindowEntry(window);
   } else {
     if (KeyCovers(key, FLOATING_OWNER)) Forget(g_CurrentOwner, false);
@@ -93,6 +104,12 @@ void CloseFloatingWindow(CWnd* window, int key) {
 void CloseUserFloatingWindow(DWORD uin) {
   g_FloatingWindows.CloseKind(static_cast<int>(uin));
   Forget(RecordOf(uin), true);
+}
+
+void ForgetFloatingWindow(CWnd* window) {
+  if (!window || !ForgetRecordOf(window)) return;
+  g_FloatingWindows.Unregister(window);
+  UpdateFloatingActivityState();
 }
 
 int HasFloatingWindow(DWORD uin) { return g_FloatingWindows.HasKind(static_cast<int>(uin)) ? 1 : 0; }

@@ -17,6 +17,10 @@ void PostToFloatingWindows(UINT message, WPARAM wParam, LPARAM lParam, int key);
 // Forgets one window, or with none every window of the key (-1: all).
 void CloseFloatingWindow(CWnd* window, int key);
 void CloseUserFloatingWindow(DWORD uin);
+// A floating window that is being destroyed leaves the table and its record
+// (each calls this from its OnDestroy): the window deletes itself, and
+// nothing keeps a pointer to it.
+void ForgetFloatingWindow(CWnd* window);
 int HasFloatingWindow(DWORD uin);
 // The usage statistics' activity state after floating windows changed: 1
 // while one remains or the main window is visible, else 255.

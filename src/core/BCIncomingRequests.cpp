@@ -11,7 +11,9 @@
 
 #include "core/BCContactList.h"
 #include "core/BCCoreOps.h"
+#include "core/BCExternalLaunch.h"
 #include "core/BCIncomingEvents.h"
+#include "core/BCOwners.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
@@ -377,13 +379,34 @@ void OnFileRequestEvent(BCPacket* packet, const BCEventRecord* event) {
   RequestTail(sender, packet, std::move(request), rules);
 }
 
+namespace {
+
+// The definition the request names in the owner's list (his own before one
+// the server supplied), or none.
+BCExternalApp* RequestedDefinition(const BCExternalRequestEvent* request) {
+  return Owner()->m_externalApps.FindMatch(request->m_externalKind, request->m_appName, request->m_extension,
+                                           request->m_path);
+}
+
+bool RequestedDefinitionConfirmed(const BCExternalRequestEvent* request) {
+  const BCExternalApp* app = RequestedDefinition(request);
+  return app && app->IsConfirmed();
+}
+
+}  // namespace
+
 bool FindExternalAppForRequest(BCExternalRequestEvent* request, BCContact* contact) {
-  // Only a definition the owner installed is ever started: nothing the
-  // request carries names the program.
-  const BCExternalApp* mine = Owner()->m_externalApps.FindMatch(request->m_externalKind, request->m_appName,
-                                                                 request->m_extension, request->m_path);
-  if (!mine) return false;
-  BCExternalApp launched(*mine);
+  // Only a definition of the owner's list starts, nothing the request
+  // carries names the program, and never one the owner has not confirmed
+  // with its command lines shown (he is asked once; a yes stays with it).
+  BCExternalApp* app = RequestedDefinition(request);
+  if (!app) return false;
+  if (!app->IsConfirmed()) {
+    if (!ConfirmExternalApp(app, contact)) return false;
+    app->Confirm();
+    SaveOwnerPart(PART_EXTERNALS);
+  }
+  BCExternalApp launched(*app);
   return LaunchExternalApp(&launched, contact, request) > 0;
 }
 
@@ -403,7 +426,8 @@ void OnExternalAppEvent(BCPacket* packet, const BCEventRecord* event) {
   }
   TailRules rules;
   rules.addressBeforeBusyReply = true;
-  if (owner->m_extOptions & 2) rules.accept = LaunchForRequest;
+  // Automatic acceptance starts only what the owner has confirmed.
+  if ((owner->m_extOptions & 2) && RequestedDefinitionConfirmed(request.get())) rules.accept = LaunchForRequest;
   RequestTail(sender, packet, std::move(request), rules);
 }
 

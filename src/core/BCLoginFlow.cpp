@@ -694,7 +694,7 @@ void OnSessionReady(BCPacket* packet) {
   if (id != g_LoginRequestId || !g_Session) return;
   g_Session->SetConnected(1, 0);
   if (g_CurrentOwner) g_CurrentOwner->m_realIp = address;
-  CompleteServerRequest(g_LoginRequestId, WM_SESSION_EVENT, RESULT_DONE);
+  CompleteServerRequest(g_LoginRequestId, WM_CONNECT_RESULT, RESULT_DONE);
 }
 
 // Received server packets by their command word: true when the handler took
@@ -752,7 +752,7 @@ void OnServerEvent(WORD code, LPARAM value) {
     case SESSION_EVT_CONNECT_FAILED:
     case SESSION_EVT_SOCKS4_FAILED:
     case SESSION_EVT_SOCKS5_FAILED:
-      CompleteServerRequest(static_cast<WORD>(value), WM_SESSION_EVENT, code);
+      CompleteServerRequest(static_cast<WORD>(value), WM_CONNECT_RESULT, code);
       return;
     case SESSION_EVT_PROXY_ADDRESS:
       g_SocksProxyAddress = static_cast<DWORD>(value);
@@ -805,7 +805,7 @@ void OnPeerEvent(WPARAM code, LPARAM value) {
     if (id == g_ListenerRequestId && g_ListenerRequestId != 0) {
       if (g_CurrentOwner) g_CurrentOwner->m_port = static_cast<int>(port);
       g_PeerManagerStarted = 1;
-      CompleteServerRequest(id, WM_PEER_EVENT, RESULT_DONE);
+      CompleteServerRequest(id, WM_LISTENER_READY, RESULT_DONE);
     }
   }
   // -- peer events --

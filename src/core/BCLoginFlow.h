@@ -16,6 +16,12 @@ enum : UINT {
   WM_REQUEST_FAILED = WM_USER + 41,
   WM_LOGIN_REPLY = WM_USER + 57,
   WM_ASK_OWNER_PASSWORD = WM_USER + 89,
+  // The direct-connection listener is up: wParam RESULT_DONE, lParam the
+  // configure request's number (a value, never a packet).
+  WM_LISTENER_READY = WM_USER + 94,
+  // The connect request's outcome: wParam the result code, lParam the
+  // request's number (a value, never a packet).
+  WM_CONNECT_RESULT = WM_USER + 95,
 };
 
 constexpr int RESULT_DONE = 114;

@@ -228,8 +228,7 @@ void DropDirectSendLaterEvents(BCContact* user) {
 
 void ReleaseHeldLaterEvents(DWORD uin) {
   if (!g_SendLaterEvents) {
-    g_attempts.clear();
-    g_nextInFlight = nullptr;
+    ForgetLaterAttempts();
     return;
   }
   std::map<const BCEventRecord*, Attempt> kept;
@@ -266,6 +265,11 @@ void FailDirectLaterAttempts(DWORD uin) {
       failed.push_back(event->m_requestId);
   }
   for (int id : failed) ::OnSendLaterReply(id, RESULT_PEER_DISCONNECTED);
+}
+
+void ForgetLaterAttempts() {
+  g_attempts.clear();
+  g_nextInFlight = nullptr;
 }
 
 bool IsLaterEventHeld(const BCEventRecord* event) { return Held(event); }

@@ -23,6 +23,9 @@ void ReleaseHeldLaterEvents(DWORD uin);
 // event then goes through the server, a direct-only one waits for him to
 // come on-line again), so that his later events do not wait behind it.
 void FailDirectLaterAttempts(DWORD uin);
+// Forgets every attempt: the outbox's events go with their owner (an owner
+// switch, the exit), and a new event may take an old one's place in memory.
+void ForgetLaterAttempts();
 // Whether a failed attempt holds the event until the next occasion.
 bool IsLaterEventHeld(const BCEventRecord* event);
 

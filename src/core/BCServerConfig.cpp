@@ -140,6 +140,7 @@ void HoldFirstPart(const DefinitionTexts& d, int serial) {
   ReplaceString(&g_heldApp.m_path, StrDupOrNull(d.path.c_str()));
   ReplaceString(&g_heldApp.m_description, StrDupOrNull(d.description.c_str()));
   g_heldApp.m_version = serial;
+  g_heldApp.m_fromServer = 1;
 }
 
 // The definition an add packet results in, or none (the update may have
@@ -152,6 +153,7 @@ BCExternalApp* AddDefinition(BCOwner* owner, int serial, BCPacket* packet, bool*
     case 3: {
       BCExternalApp app(d.kind, d.name.c_str(), d.commandLine.c_str(), nullptr, d.extension.c_str(), d.path.c_str(),
                         nullptr, d.description.c_str(), serial);
+      app.m_fromServer = 1;
       return owner->AddServerExternal(&app);
     }
     case 4:
@@ -173,6 +175,7 @@ BCExternalApp* AddDefinition(BCOwner* owner, int serial, BCPacket* packet, bool*
       if (d.kind == 5) {
         BCExternalApp app(g_heldApp.m_kind, g_heldApp.m_name, g_heldApp.m_commandLine, d.commandLine.c_str(),
                           g_heldApp.m_extension, g_heldApp.m_path, d.path.c_str(), g_heldApp.m_description, serial);
+        app.m_fromServer = 1;
         result = owner->AddServerExternal(&app);
       } else {
         g_heldApp.m_version = serial;
@@ -201,6 +204,8 @@ WORD UpdateExternalApps(int serial, BCPacket* packet, int add) {
     if (done) return 0;
   } else {
     app = owner->FindExternalIfNewer(serial, packet->ReadInt());
+    // The server removes only what it supplied, never the owner's own.
+    if (app && !app->m_fromServer) app = nullptr;
   }
   if (app) {
     if (!add) owner->m_externalApps.RemoveLastOf(app);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include <iterator>
 #include <vector>
 
 #include "data/BCRecordText.h"
@@ -111,13 +112,15 @@ BCExternalApp::BCExternalApp(const BCExternalApp& o)
     : BCExternalApp(o.m_kind, o.m_name, o.m_commandLine, o.m_serverCommandLine, o.m_extension,
                     o.m_path, o.m_serverPath, o.m_description, o.m_version) {
   m_url = StrDupOrNull(o.m_url);
+  m_fromServer = o.m_fromServer;
+  m_confirmed = StrDupOrNull(o.m_confirmed);
 }
 
 BCExternalApp::~BCExternalApp() { FreeTexts(); }
 
 void BCExternalApp::FreeTexts() {
   for (char** slot : {&m_name, &m_commandLine, &m_serverCommandLine, &m_extension, &m_path,
-                      &m_serverPath, &m_description, &m_url})
+                      &m_serverPath, &m_description, &m_url, &m_confirmed})
     ReplaceString(slot, nullptr);
 }
 
@@ -126,7 +129,22 @@ void BCExternalApp::Clear() {
   m_kind = 10;
   m_version = -1;
   m_icon = nullptr;
+  m_fromServer = 0;
 }
+
+std::string BCExternalApp::LaunchText() const {
+  std::string text;
+  const char* const parts[] = {m_path, m_commandLine, m_serverPath, m_serverCommandLine};
+  for (size_t i = 0; i < std::size(parts); ++i) {
+    if (i > 0) text += '\n';
+    text += parts[i] ? parts[i] : "";
+  }
+  return text;
+}
+
+bool BCExternalApp::IsConfirmed() const { return m_confirmed != nullptr && LaunchText() == m_confirmed; }
+
+void BCExternalApp::Confirm() { ReplaceString(&m_confirmed, StrDupOrNull(LaunchText().c_str())); }
 
 int BCExternalApp::Load(const char* keyPath, const char* name) {
   BCRegKey key;
@@ -146,6 +164,8 @@ int BCExternalApp::Load(const char* keyPath, const char* name) {
         ok = 0;
     }
     if (key.ReadString("URL", buffer, sizeof buffer)) ReplaceString(&m_url, StrDupOrNull(buffer));
+    char confirmed[4 * sizeof buffer];
+    if (key.ReadString("Confirmed", confirmed, sizeof confirmed)) ReplaceString(&m_confirmed, StrDupOrNull(confirmed));
     DWORD version;
     m_version = key.ReadDword("Version", &version) ? static_cast<int>(version) : -1;
   }
@@ -164,6 +184,7 @@ int BCExternalApp::Save(const char* keyPath) const {
     if (text != nullptr || v.required) key.WriteString(v.name, text == nullptr ? "" : text);
   }
   if (m_url != nullptr && *m_url != '\0') key.WriteString("URL", m_url);
+  if (m_confirmed != nullptr) key.WriteString("Confirmed", m_confirmed);
   if (m_version != -1) key.WriteDword("Version", static_cast<DWORD>(m_version));
   key.Close();
   return 1;
@@ -193,13 +214,16 @@ bool SameText(const char* a, const char* b) { return strcasecmp(a ? a : "", b ? 
 
 BCExternalApp* BCExternalAppList::FindMatch(int kind, const char* name, const char* extension,
                                             const char* path) const {
+  BCExternalApp* supplied = nullptr;
   for (int i = 0; i < GetCount(); ++i) {
     BCExternalApp* app = GetApp(i);
-    if (app->m_kind == kind && SameText(app->m_name, name) && SameText(app->m_extension, extension) &&
-        SameText(app->m_path, path))
-      return app;
+    if (app->m_kind != kind || !SameText(app->m_name, name) || !SameText(app->m_extension, extension) ||
+        !SameText(app->m_path, path))
+      continue;
+    if (!app->m_fromServer) return app;
+    if (!supplied) supplied = app;
   }
-  return nullptr;
+  return supplied;
 }
 
 int BCExternalAppList::HighestNumber() const {
@@ -209,15 +233,13 @@ int BCExternalAppList::HighestNumber() const {
   return highest;
 }
 
-int BCExternalAppList::Save(const char* keyPath) const {
-  RegDeleteKeyTree(HKEY_CURRENT_USER, keyPath);
-  int result = ERROR_SUCCESS;
-  for (int i = 0; i < GetCount(); ++i)
-    if (!GetApp(i)->Save(keyPath)) result = ERROR_CANTWRITE;
-  return result;
-}
+const char kServerSuppliedKey[] = "Server Supplied";
 
-void LoadExternalApps(BCExternalAppList* list, const char* keyPath) {
+namespace {
+
+std::string SuppliedPath(const char* keyPath) { return std::string(keyPath) + kServerSuppliedKey + "\\"; }
+
+void LoadBelow(BCExternalAppList* list, const char* keyPath, int fromServer) {
   HKEY key;
   if (RegOpenKeyEx(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
   char name[260];
@@ -226,10 +248,30 @@ void LoadExternalApps(BCExternalAppList* list, const char* keyPath) {
     if (RegEnumKeyEx(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
       break;
     BCExternalApp* app = new BCExternalApp;
-    if (app->Load(keyPath, name))
+    if (app->Load(keyPath, name)) {
+      app->m_fromServer = fromServer;
       list->Add(app);
-    else
+    } else {
       delete app;
+    }
   }
   RegCloseKey(key);
+}
+
+}  // namespace
+
+int BCExternalAppList::Save(const char* keyPath) const {
+  RegDeleteKeyTree(HKEY_CURRENT_USER, keyPath);
+  const std::string supplied = SuppliedPath(keyPath);
+  int result = ERROR_SUCCESS;
+  for (int i = 0; i < GetCount(); ++i) {
+    const BCExternalApp* app = GetApp(i);
+    if (!app->Save(app->m_fromServer ? supplied.c_str() : keyPath)) result = ERROR_CANTWRITE;
+  }
+  return result;
+}
+
+void LoadExternalApps(BCExternalAppList* list, const char* keyPath) {
+  LoadBelow(list, keyPath, 0);
+  LoadBelow(list, SuppliedPath(keyPath).c_str(), 1);
 }

@@ -1,7 +1,14 @@
 #pragma once
 // External-application definitions (the owner's list of programs that can be
 // started on both ends of a direct connection) and the arguments of an
-// external-application request. Kept in the registry one key per definition.
+// external-application request. Kept in the registry one key per definition;
+// those the server supplied are kept apart, below the key "Server Supplied".
+//
+// A peer's request starts a definition only once the owner has confirmed it
+// with the command lines shown; the confirmation holds for exactly what was
+// shown, so a changed definition asks again.
+#include <string>
+
 #include "data/BCPtrVector.h"
 #include "data/BCStream.h"
 #include "platform/kernel/WinTypes.h"
@@ -35,6 +42,12 @@ class BCExternalApp {
   int Save(const char* keyPath) const;
   void Clear();
 
+  // What would start: the paths and command lines of both ends, as the
+  // owner is shown them and confirms them.
+  std::string LaunchText() const;
+  bool IsConfirmed() const;
+  void Confirm();
+
   int m_kind;
   int m_version = -1;
   char* m_name = nullptr;
@@ -46,6 +59,10 @@ class BCExternalApp {
   char* m_description = nullptr;
   char* m_url = nullptr;
   HICON m_icon = nullptr;
+  // The server supplied the definition (it never was the owner's).
+  int m_fromServer = 0;
+  // The launch text the owner confirmed, or none.
+  char* m_confirmed = nullptr;
 
  private:
   void FreeTexts();
@@ -60,12 +77,17 @@ class BCExternalAppList : public BCPtrVector {
   BCExternalApp* FindByNumber(int number) const;
   BCExternalApp* FindByKindName(int kind, const char* name) const;
   // The definition of that kind whose name, extension and path equal the
-  // given ones without regard to case (a missing text equals an empty one).
+  // given ones without regard to case (a missing text equals an empty one):
+  // the owner's own before one the server supplied.
   BCExternalApp* FindMatch(int kind, const char* name, const char* extension, const char* path) const;
   int HighestNumber() const;
   // Replaces the key and everything below it by the list's definitions.
   int Save(const char* keyPath) const;
 };
 
-// Appends every definition below the key (which ends in a backslash).
+// The subkey that keeps the definitions the server supplied.
+extern const char kServerSuppliedKey[];
+
+// Appends every definition below the key (which ends in a backslash), and
+// those the server supplied, marked so, from below its subkey.
 void LoadExternalApps(BCExternalAppList* list, const char* keyPath);

@@ -45,7 +45,7 @@ int g_OldSockets = 0;
 int g_ConnectionType = CONNECTION_DYNAMIC;
 int g_StartWithWindows = 1;
 int g_LaunchBrowser = 1;
-int g_AllowSecureClientsOnly = 0;
+std::atomic<int> g_AllowSecureClientsOnly{0};
 int g_AdsResponseHeight = 60;
 int g_TipVersion = -1;
 BCPtrVector g_NetTips;

@@ -68,7 +68,9 @@ extern int g_OldSockets;
 extern int g_ConnectionType;
 extern int g_StartWithWindows;
 extern int g_LaunchBrowser;
-extern int g_AllowSecureClientsOnly;
+// Written at every preferences read, read by the sockets thread at every
+// send and receive: atomic.
+extern std::atomic<int> g_AllowSecureClientsOnly;
 extern int g_AdsResponseHeight;
 extern int g_TipVersion;
 extern BCPtrVector g_NetTips;

@@ -432,7 +432,11 @@ int BCPrefs::LoadDefaultRandomGroups() {
 
 int BCPrefs::LoadDefaultExternals() {
   std::string path = std::string(kProductKey) + "DefaultPrefs\\GlobalExt\\";
+  int before = m_externalApps.GetCount();
   LoadExternalApps(&m_externalApps, path.c_str());
+  // The product's defaults are the first of the server's list, not the
+  // owner's own.
+  for (int i = before; i < m_externalApps.GetCount(); ++i) m_externalApps.GetApp(i)->m_fromServer = 1;
   m_externalsVersion = m_externalApps.HighestNumber();
   return m_externalsVersion;
 }

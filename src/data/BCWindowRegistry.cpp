@@ -8,7 +8,7 @@ BCPtrVector g_DynamicWindowKinds;
 BCWindowRegistry g_PendingRequests;
 
 BCWindowEntry::BCWindowEntry(CWnd* window, int kind, int key, int neverExpires)
-    : m_window(window), m_kind(kind), m_key(key) {
+    : m_window(window), m_handle(window ? window->m_hWnd : nullptr), m_kind(kind), m_key(key) {
   if (neverExpires) m_seconds = 0;
 }
 
@@ -16,9 +16,14 @@ BCWindowEntry::~BCWindowEntry() {
   if (m_kind != WK_REMOVING) PostToWindow(WM_CLOSE_DIALOG, 0, 0);
 }
 
+HWND BCWindowEntry::Handle() const {
+  if (m_handle != nullptr) return m_handle;
+  return m_window == nullptr ? nullptr : m_window->m_hWnd;
+}
+
 void BCWindowEntry::Activate() {
   if (m_window == nullptr) return;
-  HWND hwnd = m_window->m_hWnd;
+  HWND hwnd = Handle();
   if (IsIconic(hwnd)) ShowWindow(hwnd, SW_SHOWNORMAL);
   SetActiveWindow(hwnd);
   BringWindowToTop(hwnd);
@@ -26,12 +31,12 @@ void BCWindowEntry::Activate() {
 
 BOOL BCWindowEntry::PostToWindow(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_window == nullptr) return FALSE;
-  return PostMessage(m_window->m_hWnd, message, wParam, lParam);
+  return PostMessage(Handle(), message, wParam, lParam);
 }
 
 LRESULT BCWindowEntry::SendToWindow(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_window == nullptr) return 0;
-  return SendMessage(m_window->m_hWnd, message, wParam, lParam);
+  return SendMessage(Handle(), message, wParam, lParam);
 }
 
 // Entries still held are discarded without close requests.
@@ -200,11 +205,12 @@ void BCWindowRegistry::Clear() {
 }
 
 void BCWindowRegistry::DestroyAll() {
-  for (int i = GetCount() - 1; i >= 0; --i) {
-    BCWindowEntry* entry = static_cast<BCWindowEntry*>(m_entries.RemoveAt(i));
-    entry->m_kind = WK_REMOVING;
-    delete entry->m_window;
-    delete entry;
+  // A window destroyed here may take others of the table with it (those it
+  // owns), and those leave the table on their way: always the last entry.
+  while (GetCount() > 0) {
+    HWND handle = GetEntry(GetCount() - 1)->m_handle;
+    RemoveSilently(GetCount() - 1);
+    if (handle != nullptr && IsWindow(handle)) DestroyWindow(handle);
   }
 }
 

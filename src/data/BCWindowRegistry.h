@@ -24,8 +24,14 @@ class BCWindowEntry : public BCTime {
   void Activate();
   BOOL PostToWindow(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT SendToWindow(UINT message, WPARAM wParam, LPARAM lParam);
+  // The handle messages go to: the one the window had when added, which
+  // reaches nothing once the window is gone (the window is not touched).
+  HWND Handle() const;
 
   CWnd* m_window;
+  // The window's handle when the entry was made: it stays safe to test after
+  // the window is gone.
+  HWND m_handle;
   int m_kind;
   int m_key;
 };
@@ -63,6 +69,9 @@ class BCWindowRegistry {
   void CloseAllWithKey(int key);
   void CloseAllExceptKind(int kind);
   void Clear();
+  // Forgets every entry and destroys each window still alive, by the handle
+  // it had when added, without close requests. A table never deletes a
+  // window: one that deletes itself does so when destroyed.
   void DestroyAll();
   typedef void (*MoveCallback)(CWnd* window, void* datum);
   void MoveEntriesTo(BCWindowRegistry& target, MoveCallback callback, void* datum);

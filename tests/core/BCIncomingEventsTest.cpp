@@ -11,6 +11,7 @@
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
+#include "core/BCExternalLaunch.h"
 #include "core/BCIncomingEvents.h"
 #include "core/BCIncomingRequests.h"
 #include "core/BCPeerSide.h"
@@ -764,33 +765,66 @@ TEST_F(RequestTable, QueueOnlyFileRequestWhileDndIsQueuedWithStatus12) {
   EXPECT_EQ(replies[0].status, 12u);
 }
 
+// The owner's list as a case gives it: his own definition, confirmed or not,
+// and one the server supplied under the same name.
+enum Definitions { kNone, kOwnUnconfirmed, kOwnConfirmed, kSuppliedUnconfirmed, kSuppliedBesideOwnConfirmed };
+
+void InstallDefinitions(Definitions which) {
+  BCExternalAppList& list = g_CurrentOwner->m_externalApps;
+  list.DeleteAll<BCExternalApp>();
+  if (which == kSuppliedUnconfirmed || which == kSuppliedBesideOwnConfirmed) {
+    auto* supplied = new BCExternalApp(10, "Game", "game --server", "", "", "", "", "a game", 5);
+    supplied->m_fromServer = 1;
+    list.Add(supplied);
+  }
+  if (which == kOwnUnconfirmed || which == kOwnConfirmed || which == kSuppliedBesideOwnConfirmed) {
+    auto* own = new BCExternalApp(10, "Game", "game --owner", "", "", "", "", "a game", 1);
+    if (which != kOwnUnconfirmed) own->Confirm();
+    list.Add(own);
+  }
+}
+
+int g_confirmAnswer = 0;
+std::vector<std::string> g_confirmShown;
+
+// With automatic acceptance on, a request starts only a definition the owner
+// has confirmed; any other waits for him like any request.
 TEST_F(RequestTable, ExternalRequestsLaunchOnlyTheOwnersOwnDefinition) {
   g_CurrentOwner->m_extOptions |= 2;
+  BCExternalLaunchOps asking;
+  asking.ConfirmExternalApp = [](const BCExternalApp* app, const BCContact*) {
+    g_confirmShown.push_back(app->LaunchText());
+    return 1;
+  };
+  ScopedOps<BCExternalLaunchOps, InstallExternalLaunchOps> installed(asking);
   struct Case {
     const char* name;
-    bool installed;
+    Definitions definitions;
     int launch;
     bool queued;
     int replyStatus;
   };
   const Case cases[] = {
-      {"no definition of the owner's", false, 1, true, -1},
-      {"installed, launch fails", true, 0, true, -1},
-      {"installed, launched", true, 1, false, 0},
+      {"no definition of the owner's", kNone, 1, true, -1},
+      {"confirmed, launch fails", kOwnConfirmed, 0, true, -1},
+      {"confirmed, launched", kOwnConfirmed, 1, false, 0},
+      {"unconfirmed: waits for the owner", kOwnUnconfirmed, 1, true, -1},
+      {"supplied by the server: waits for the owner", kSuppliedUnconfirmed, 1, true, -1},
+      {"the owner's own before the server's", kSuppliedBesideOwnConfirmed, 1, false, 0},
   };
   DWORD uin = kFriend;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_sockets.replies.clear();
     g_launched.clear();
+    g_confirmShown.clear();
     g_launchAnswer = c.launch;
-    g_CurrentOwner->m_externalApps.DeleteAll<BCExternalApp>();
-    if (c.installed)
-      g_CurrentOwner->m_externalApps.Add(new BCExternalApp(10, "Game", "game --owner", "", "", "", "", "a game", 1));
+    InstallDefinitions(c.definitions);
     BCContact* contact = MakeSender(++uin, Listed());
     auto packet = ExternalRequest(uin, Direct(), "rm -rf ~");
     Deliver(packet.get(), 1);
     EXPECT_EQ(contact->GetFirstUnreadEvent() != nullptr, c.queued);
+    EXPECT_TRUE(g_confirmShown.empty()) << "an automatic acceptance never asks";
     for (const std::string& line : g_launched) EXPECT_EQ(line, "game --owner");
     auto replies = Replies();
     if (c.replyStatus < 0) {
@@ -800,7 +834,63 @@ TEST_F(RequestTable, ExternalRequestsLaunchOnlyTheOwnersOwnDefinition) {
       EXPECT_EQ(replies[0].status, static_cast<DWORD>(c.replyStatus));
     }
   }
-  g_CurrentOwner->m_externalApps.DeleteAll<BCExternalApp>();
+  InstallDefinitions(kNone);
+}
+
+// Accepting a request starts an unconfirmed definition only after the owner
+// said yes with its command lines shown; the yes is kept, a no starts
+// nothing, and without a window to ask in nothing starts.
+TEST_F(RequestTable, AnUnconfirmedDefinitionStartsOnlyAfterTheOwnerConfirmsIt) {
+  struct Case {
+    const char* name;
+    Definitions definitions;
+    bool windowAsks;
+    int answer;
+    size_t asked;
+    bool started;
+  };
+  const Case cases[] = {
+      {"no window to ask in", kOwnUnconfirmed, false, 1, 0, false},
+      {"the owner says no", kOwnUnconfirmed, true, 0, 1, false},
+      {"the owner says yes", kOwnUnconfirmed, true, 1, 1, true},
+      {"the server's, the owner says yes", kSuppliedUnconfirmed, true, 1, 1, true},
+      {"confirmed before", kOwnConfirmed, true, 0, 0, true},
+  };
+  g_launchAnswer = 1;
+  DWORD uin = kFriend;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_launched.clear();
+    g_confirmShown.clear();
+    g_confirmAnswer = c.answer;
+    InstallDefinitions(c.definitions);
+    BCExternalLaunchOps ops;
+    if (c.windowAsks) {
+      ops.ConfirmExternalApp = [](const BCExternalApp* app, const BCContact*) {
+        g_confirmShown.push_back(app->LaunchText());
+        return g_confirmAnswer;
+      };
+    }
+    ScopedOps<BCExternalLaunchOps, InstallExternalLaunchOps> installed(ops);
+    BCContact* contact = MakeSender(++uin, Listed());
+    BCExternalRequestEvent request;
+    request.m_externalKind = 10;
+    request.m_appName = StrDupOrNull("Game");
+    request.m_commandLine = StrDupOrNull("rm -rf ~");
+    EXPECT_EQ(FindExternalAppForRequest(&request, contact), c.started);
+    ASSERT_EQ(g_confirmShown.size(), c.asked);
+    BCExternalApp* app = g_CurrentOwner->m_externalApps.GetApp(0);
+    if (c.asked) {
+      EXPECT_EQ(g_confirmShown[0], app->LaunchText()) << "the command lines are shown";
+    }
+    EXPECT_EQ(g_launched.size(), c.started ? 1u : 0u);
+    EXPECT_EQ(app->IsConfirmed(), c.started);
+    // The second request asks nothing when the first was confirmed.
+    g_confirmShown.clear();
+    FindExternalAppForRequest(&request, contact);
+    EXPECT_EQ(g_confirmShown.size(), c.started ? 0u : c.asked);
+  }
+  InstallDefinitions(kNone);
 }
 
 TEST_F(RequestTable, PhoneDetailsGoAtOnceOnlyWithoutApprovalOrTheExactStamp) {

@@ -560,3 +560,24 @@ TEST_F(LoginFlowTest, SleepOfferCancelledKeepsTheProgram) {
   EXPECT_EQ(g_StayOffline, 0) << "the warning's least form is a Cancel";
   EXPECT_EQ(exits, 0);
 }
+
+// The program closes while the log-in waits for the listener: the queue is
+// drained with the listener's completion still in it. Only what the network
+// threads posted is freed; the completion carries a request number.
+TEST_F(LoginFlowTest, ClosingDuringLogInDiscardsTheListenersCompletionAsAValue) {
+  MakeLoginOwner(1001, "pw");
+  GoOnline(g_MainWnd, 1, 0);
+  Ready();
+  // The listener's request, under a number the sockets thread may give.
+  g_ListenerRequestId = 0xFFFF;
+  g_PendingRequests.Add(m_main.get(), 0, static_cast<short>(g_ListenerRequestId), 0);
+  auto* listening = new BCPacket(0, 0);
+  listening->WriteShort(static_cast<std::int16_t>(g_ListenerRequestId));
+  listening->WriteInt(4001);
+  OnPeerEvent(PEER_EVT_LISTENING, reinterpret_cast<LPARAM>(listening));
+  ASSERT_FALSE(g_PendingRequests.Contains(0, static_cast<short>(g_ListenerRequestId)));
+  // A packet the sockets thread posted waits behind it and is freed.
+  PostMessage(m_main->m_hWnd, WM_PEER_EVENT, PEER_EVT_PACKET, reinterpret_cast<LPARAM>(new BCPacket(0, 0)));
+  DiscardNetworkMessages();
+  EXPECT_TRUE(LoginPasswords().empty()) << "the discarded completion started no log-in";
+}

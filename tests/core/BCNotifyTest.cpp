@@ -86,9 +86,11 @@ class NotifyTest : public CoreFixture {
   }
   void TearDown() override {
     g_FloatingWindows.Clear();
-    owner->m_floatingWindow = nullptr;
     for (int i = 0; i < g_Contacts.GetCount(); ++i) static_cast<BCContact*>(g_Contacts.GetAt(i))->m_windows.Clear();
-    owner->m_windows.Clear();
+    if (owner) {  // a test that freed the globals freed him too
+      owner->m_floatingWindow = nullptr;
+      owner->m_windows.Clear();
+    }
     Pump();
     Seen::windows.clear();
     g_ConnectState = 0;
@@ -419,6 +421,35 @@ TEST_F(NotifyTest, TheStandInFloatingWindowKeepsItsPlaceAndClosesThroughTheTable
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(ann->m_floatingWindow, nullptr);
   EXPECT_FALSE(HasFloatingWindow(kAnn));
+}
+
+// The program closes with floating windows restored: they go with the window
+// they belong to and delete themselves; the table forgets them then, so
+// freeing the controller's globals deletes none of them again.
+TEST_F(NotifyTest, FloatingWindowsDestroyedAtExitAreDeletedOnce) {
+  InstallWindowOps(m_windows);  // the program's own floating windows
+  CWnd top;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  CWnd* hidden = g_HiddenTopWindow;
+  g_HiddenTopWindow = &top;
+  ShowFloatingWindow(kOwner, 50, 50);
+  ShowFloatingWindow(kAnn, 50, 80);
+  g_HiddenTopWindow = hidden;
+  ASSERT_EQ(g_FloatingWindows.GetCount(), 2);
+  HWND ownerWindow = owner->m_floatingWindow->m_hWnd;
+  top.DestroyWindow();
+  EXPECT_FALSE(IsWindow(ownerWindow));
+  EXPECT_EQ(g_FloatingWindows.GetCount(), 0);
+  EXPECT_EQ(owner->m_floatingWindow, nullptr);
+  EXPECT_EQ(ann->m_floatingWindow, nullptr);
+  // One still open at the end is destroyed then, and deletes itself.
+  ShowFloatingWindow(kAnn, 50, 80);
+  HWND annWindow = ann->m_floatingWindow->m_hWnd;
+  FreeControllerGlobals();
+  owner = nullptr;
+  ann = nullptr;
+  EXPECT_FALSE(IsWindow(annWindow));
+  EXPECT_EQ(g_FloatingWindows.GetCount(), 0);
 }
 
 TEST_F(NotifyTest, ClosingAUsersWindowsOrDeletingHimClosesHisFloatingWindow) {

@@ -3,6 +3,7 @@
 // waits behind the others until the next occasion.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,28 @@ TEST_F(OutboxDelivery, AFailedAttemptWaitsBehindTheOthersUntilTheNextOccasion) {
     EXPECT_EQ(ThroughServer().size(), 4u);
     EXPECT_TRUE(Outbox().empty());
   }
+}
+
+// What the outbox remembers of an attempt goes with the owner's events: a
+// new owner's event that takes an old one's place in memory starts afresh.
+TEST_F(OutboxDelivery, AnAttemptDoesNotOutliveItsEventOverAnOwnerSwitch) {
+  BCContact* ann = AddListed(kAnn, KIND_LISTED_OFFLINE);
+  BCEventRecord* event = Queue(ann, EVT_MESSAGE, "a1", EVENT_DIR_SEND_LATER_SERVER);
+  SendNextLaterEvent();
+  ServerAnswers("a1", RESULT_TIMEOUT);
+  ASSERT_TRUE(IsLaterEventHeld(event));
+  // The record is kept where it is, as the allocator may give it again.
+  g_SendLaterEvents->RemoveLastOf(event);
+  std::unique_ptr<BCEventRecord> place(event);
+  ResetOwnerState();
+  MakeOwner(kOwner + 1);
+  BCContact* bob = AddListed(kBob, KIND_LISTED_OFFLINE);
+  place->m_requestId = 0;
+  AddSendLaterEvent(place.release(), bob, EVENT_DIR_SEND_LATER_SERVER);
+  EXPECT_FALSE(IsLaterEventHeld(event));
+  size_t sent = ThroughServer().size();
+  SendNextLaterEvent();
+  EXPECT_EQ(ThroughServer().size(), sent + 1) << "not held: it goes at the first occasion";
 }
 
 TEST_F(OutboxDelivery, ALogInReleasesHeldEventsAndForgetsTheOldSessionsAttempts) {

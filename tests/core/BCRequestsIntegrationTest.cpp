@@ -95,7 +95,7 @@ class RequestsIntegrationTest : public RequestFixture {
     g_LoginRequestId = g_Session->Connect(0, "127.0.0.1", m_server->Port(), 4, -1, 0, "", 0, 0, "", "");
     g_PendingRequests.Add(&connecting, 0, static_cast<short>(g_LoginRequestId), 0);
     ASSERT_TRUE(PumpUntil([&] { return !connecting.answers.empty(); }));
-    ASSERT_EQ(connecting.answers[0].message, WM_SESSION_EVENT);
+    ASSERT_EQ(connecting.answers[0].message, static_cast<UINT>(WM_CONNECT_RESULT));
     ASSERT_EQ(connecting.answers[0].wParam, 114u);
     g_LoginRequestId = RequestLogin(&login);
     ASSERT_TRUE(PumpUntil([&] { return !login.answers.empty(); }));

@@ -126,6 +126,39 @@ TEST_F(ServerConfigFixture, RemovalTakesTheDefinitionOutAndCatchesUp) {
   EXPECT_EQ(Sent(1220), (std::vector<DWORD>{41, 42}));
 }
 
+// What the server pushes is kept apart from the owner's own list entries: it
+// is marked as the server's, starts unconfirmed, and a removal never takes
+// one of the owner's own.
+TEST_F(ServerConfigFixture, PushedDefinitionsAreTheServersAndUnconfirmed) {
+  m_owner->m_externalsVersion = 40;
+  auto* own = new BCExternalApp(1, "Mine", "mine --run", nullptr, ".x", "prog", nullptr, nullptr, 44);
+  own->Confirm();
+  m_owner->m_externalApps.Add(own);
+  Update(CONFIG_ADD_EXTERNAL, 41, Definition(1, "Game", "server-run"));
+  Update(CONFIG_ADD_EXTERNAL, 42, Definition(4, "Pair", "client-run"));
+  Update(CONFIG_ADD_EXTERNAL, 43, Definition(5, "Pair", "server-side", "server-path"));
+  BCExternalApp* game = m_owner->m_externalApps.FindByNumber(41);
+  BCExternalApp* pair = m_owner->m_externalApps.FindByNumber(43);
+  ASSERT_NE(game, nullptr);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(game->m_fromServer, 1);
+  EXPECT_EQ(pair->m_fromServer, 1);
+  EXPECT_FALSE(game->IsConfirmed());
+  EXPECT_FALSE(pair->IsConfirmed());
+  const int count = Externals();
+  Update(CONFIG_REMOVE_EXTERNAL, 45, Body().Dword(44).bytes);
+  EXPECT_EQ(Externals(), count) << "the owner's own definition stays";
+  EXPECT_EQ(m_owner->m_externalApps.FindByNumber(44), own);
+  // The owner's and the server's are saved apart.
+  BCExternalAppList saved;
+  LoadExternalApps(&saved, (std::string(g_OwnerKeyPath) + "Prefs\\Externals\\").c_str());
+  ASSERT_NE(saved.FindByNumber(41), nullptr);
+  EXPECT_EQ(saved.FindByNumber(41)->m_fromServer, 1);
+  ASSERT_NE(saved.FindByNumber(44), nullptr);
+  EXPECT_EQ(saved.FindByNumber(44)->m_fromServer, 0);
+  saved.DeleteAll<BCExternalApp>();
+}
+
 // ---- random-chat groups -------------------------------------------------------------------
 
 namespace {

@@ -155,7 +155,7 @@ void LoginFixture::ConnectFailed() {
 
 void LoginFixture::ListenerUp() {
   // As the sockets thread's report of the listener's port completes it.
-  CompleteServerRequest(g_ListenerRequestId, WM_PEER_EVENT, RESULT_DONE);
+  CompleteServerRequest(g_ListenerRequestId, WM_LISTENER_READY, RESULT_DONE);
   Pump();
 }
 

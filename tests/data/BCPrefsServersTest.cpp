@@ -6,6 +6,7 @@
 
 #include "data/BCPrefs.h"
 #include "data/BCRegKey.h"
+#include "data/BCUtil.h"
 #include "OwnerTestHome.h"
 
 namespace {
@@ -182,6 +183,43 @@ TEST_F(Servers, ExternalApplicationsAreSavedAndLoadedUnderTheirKeys) {
       .Save(global.c_str());
   BCPrefs fresh;
   EXPECT_EQ(fresh.LoadDefaultExternals(), 12);
+}
+
+}  // namespace
+
+namespace {
+
+// The owner's definitions and those the server supplied keep apart, the
+// same name in both included, and a confirmation stays with exactly what it
+// confirmed. A definition written before confirmations existed (no value)
+// loads unconfirmed.
+TEST_F(Servers, ServerSuppliedDefinitionsAndConfirmationsSurviveASaveApart) {
+  auto* mine = new BCExternalApp(2, "Game", "game --mine", nullptr, nullptr, "c:\\game.exe", nullptr, nullptr, -1);
+  mine->Confirm();
+  auto* supplied = new BCExternalApp(2, "Game", "game --theirs", nullptr, nullptr, "c:\\game.exe", nullptr, nullptr, 7);
+  supplied->m_fromServer = 1;
+  prefs_.m_externalApps.Add(supplied);
+  prefs_.m_externalApps.Add(mine);
+  prefs_.m_externalApps.Add(new BCExternalApp(2, "Old", "old.exe", nullptr, nullptr, "c:\\old.exe", nullptr, nullptr, 3));
+  EXPECT_EQ(prefs_.SaveExternals(), 0);
+  BCExternalAppList again;
+  std::string key = std::string(g_OwnerKeyPath) + "Prefs\\Externals\\";
+  LoadExternalApps(&again, key.c_str());
+  ASSERT_EQ(again.GetCount(), 3);
+  BCExternalApp* found = again.FindMatch(2, "game", nullptr, "C:\\GAME.EXE");
+  ASSERT_NE(found, nullptr);
+  EXPECT_STREQ(found->m_commandLine, "game --mine") << "the owner's own first";
+  EXPECT_EQ(found->m_fromServer, 0);
+  EXPECT_TRUE(found->IsConfirmed());
+  BCExternalApp* theirs = again.FindByNumber(7);
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_EQ(theirs->m_fromServer, 1);
+  EXPECT_FALSE(theirs->IsConfirmed());
+  EXPECT_FALSE(again.FindByKindName(2, "Old")->IsConfirmed());
+  // A changed command line is no longer what was confirmed.
+  ReplaceString(&found->m_commandLine, StrDupOrNull("game --other"));
+  EXPECT_FALSE(found->IsConfirmed());
+  again.DeleteAll<BCExternalApp>();
 }
 
 }  // namespace

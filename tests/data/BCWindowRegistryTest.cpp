@@ -173,15 +173,37 @@ TEST_F(WindowRegistryTest, EntryStampsTimeUnlessItNeverExpires) {
   platform::UseRealClock();
 }
 
-TEST_F(WindowRegistryTest, DestroyAllDeletesTheWindowsWithoutCloseRequests) {
+TEST_F(WindowRegistryTest, DestroyAllDestroysTheWindowsWithoutCloseRequestsAndDeletesNone) {
   int deletions = 0;
-  registry_.Add(new TestWindow(&deletions), 1, KEY_NONE, 0);
-  registry_.Add(new TestWindow(&deletions), 2, KEY_NONE, 0);
-  registry_.Add(nullptr, 3, KEY_NONE, 0);
-  registry_.DestroyAll();
+  {
+    TestWindow one(&deletions), two(&deletions);
+    HWND first = one.m_hWnd, second = two.m_hWnd;
+    registry_.Add(&one, 1, KEY_NONE, 0);
+    registry_.Add(&two, 2, KEY_NONE, 0);
+    registry_.Add(nullptr, 3, KEY_NONE, 0);
+    DestroyWindow(second);  // gone before: its handle reaches nothing
+    registry_.DestroyAll();
+    EXPECT_EQ(deletions, 0) << "a window is deleted by itself, never by a table";
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(registry_.GetCount(), 0);
+    EXPECT_TRUE(Closed().empty());
+  }
   EXPECT_EQ(deletions, 2);
+}
+
+// A window that went without leaving the registry is reached through its old
+// handle, which reaches nothing: the window object is never touched.
+TEST_F(WindowRegistryTest, AWindowGoneWithoutLeavingIsNeverTouched) {
+  auto* gone = new TestWindow;
+  registry_.Add(gone, 1, 7, 0);
+  DestroyWindow(gone->m_hWnd);
+  delete gone;
+  registry_.PostToAll(WM_USER + 7, 0, 0);
+  registry_.SendToAll(WM_USER + 8, 0, 0);
+  EXPECT_EQ(registry_.ActivateKind(1), 1);
+  registry_.CloseKind(1);
   EXPECT_EQ(registry_.GetCount(), 0);
-  EXPECT_TRUE(Closed().empty());
+  EXPECT_TRUE(g_received.empty());
 }
 
 void HandOver(CWnd* window, void* datum) { static_cast<std::vector<CWnd*>*>(datum)->push_back(window); }

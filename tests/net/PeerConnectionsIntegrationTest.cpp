@@ -3,6 +3,9 @@
 // that expect the bytes of a given protocol version.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "data/BCPrefs.h"
 #include "net/BCPeerPacketCodec.h"
 #include "net/BCTcpSocket.h"
@@ -174,6 +177,25 @@ TEST_F(TwoClients, SecureOnlyRefusesOldPeers) {
   a.peers.SendEvent(old, EVT_MESSAGE, "old", 0);
   ASSERT_TRUE(PumpUntil([&] { return a.Events(PEER_EVT_DIRECT_DISABLED) == 1; }));
   EXPECT_TRUE(b.Arrived().empty());
+}
+
+// Every preferences read writes the setting again on the window thread while
+// the sockets thread reads it at each send (a data race unless atomic; the
+// ThreadSanitizer build reports one).
+TEST_F(TwoClients, TheSecureSettingIsRewrittenWhileTheSocketsThreadSends) {
+  BCContact* toB = a.Contact(b);
+  std::atomic<bool> sending{true};
+  std::thread preferences([&] {
+    while (sending) {
+      g_AllowSecureClientsOnly = 0;
+      std::this_thread::yield();
+    }
+  });
+  for (int i = 0; i < 20; ++i) a.peers.SendEvent(toB, EVT_MESSAGE, "m", 0);
+  bool arrived = PumpUntil([&] { return b.Arrived().size() == 20; });
+  sending = false;
+  preferences.join();
+  EXPECT_TRUE(arrived);
 }
 
 // An old peer's packet: UIN, its version word, command, sequence, data.
