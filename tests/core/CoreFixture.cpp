@@ -2,6 +2,7 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
+#include "core/BCCoreState.h"
 #include "core/BCOutbox.h"
 #include "core/BCOwners.h"
 #include "data/BCContact.h"
@@ -68,6 +69,8 @@ LRESULT SessionSink::OnRequest(WPARAM code, LPARAM lParam) {
 }
 
 void CoreFixture::SetUp() {
+  // Whatever an earlier test of this process left behind.
+  ResetCoreState();
   platform::ReopenRegistry();
   platform::SeedInstallPaths();
   ReadInstallFolders();
