@@ -1,23 +1,44 @@
 #include "app/BCAppDde.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "core/BCController.h"
 #include "integration/BCApiDdeServer.h"
 #include "platform/ipc/WinDde.h"
+#include "platform/kernel/WinClock.h"
+#include "platform/kernel/WinMessages.h"
 #include "platform/system/WinTrace.h"
 
 namespace {
 
 HDDEDATA CALLBACK ClientCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
 
-// How long a second copy waits for the first one's server to come up.
-constexpr auto kHandOverWait = std::chrono::seconds(5);
+// How long a second copy waits for the first one's server to come up, and
+// the pause between two attempts.
+constexpr DWORD kHandOverWaitMs = 5000;
+constexpr UINT kRetryPauseMs = 100;
 constexpr DWORD kExecuteTimeoutMs = 5000;
+
+// A pause on the platform clock: a timer of this thread, so that the clock
+// (a test's virtual one) ends it. Only timer messages are taken meanwhile;
+// anything else waits in the queue for the program's own loop, and a quit
+// request is put back for it.
+void PauseOnClock(UINT ms) {
+  UINT_PTR timer = SetTimer(nullptr, 0, ms, nullptr);
+  if (!timer) return;
+  MSG msg;
+  for (;;) {
+    if (!GetMessage(&msg, nullptr, WM_TIMER, WM_TIMER)) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (!msg.hwnd && msg.wParam == timer) break;
+    DispatchMessage(&msg);
+  }
+  KillTimer(nullptr, timer);
+}
 
 }  // namespace
 
@@ -31,9 +52,9 @@ int HandOverCommand(const char* text) {
   HSZ topic = DdeCreateStringHandle(instance, kAddUserTopic, CP_WINANSI);
   HCONV conv = nullptr;
   // The first copy may still be starting its server.
-  const auto end = std::chrono::steady_clock::now() + kHandOverWait;
-  while (!(conv = DdeConnect(instance, service, topic, nullptr)) && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const DWORD start = GetTickCount();
+  while (!(conv = DdeConnect(instance, service, topic, nullptr)) && GetTickCount() - start < kHandOverWaitMs)
+    PauseOnClock(kRetryPauseMs);
   int taken = 0;
   if (conv) {
     std::string bytes(text);

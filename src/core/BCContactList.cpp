@@ -3,13 +3,16 @@
 #include <cstring>
 
 #include "core/BCController.h"
+#include "core/BCEventQueues.h"
 #include "core/BCFloatingWindows.h"
 #include "core/BCCoreOps.h"
+#include "core/BCOutbox.h"
 #include "core/BCOwners.h"
 #include "core/BCPeerSide.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"
+#include "core/BCTimers.h"
 #include "data/BCContact.h"
 #include "data/BCSeams.h"
 #include "data/BCEventRecord.h"

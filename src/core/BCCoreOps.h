@@ -1,12 +1,17 @@
 #pragma once
-// The controller's calls into the layers above it and into the core's later
-// steps. Each seam is one table of operations that the upper layer installs
-// (the program at start-up, tests with recording fakes); the functions below
-// keep the names the controller's code uses and forward to the installed
-// entry. Until the subsystem behind an entry exists, the entry holds its
-// least form, written beside it: a modal window answers as if it was closed
-// without a choice, a modeless one is not made and answers "not opened" (0);
-// each least form writes one line on standard error.
+// The controller's calls into the layers above it. Each seam is one table of
+// operations that the upper layer installs (the program at start-up, tests
+// with recording fakes); the functions below keep the names the controller's
+// code uses and forward to the installed entry. The core's own steps are
+// plain calls and never go through a table. Each entry's default member
+// initializer is its least form, written beside it, which the entry keeps
+// until the subsystem behind it exists: a modal window answers as if it was
+// closed without a choice, a modeless one is not made and answers "not
+// opened" (0); each least form that would have shown something writes one
+// line on standard error.
+#include "core/BCController.h"
+#include "core/BCFloatingWindows.h"
+#include "platform/dlg/WinMessageBox.h"
 #include "platform/kernel/WinTypes.h"
 #include "platform/system/WinClipboardDrop.h"
 
@@ -102,122 +107,205 @@ struct BCPasswordAnswer {
   DWORD ownerUin = 0;  // the owner chosen (the owner choice form)
 };
 
+// What the least forms below share: each that would have shown something
+// writes its one line on standard error ("zel: ..." with the format's text)
+// and answers the given value; one that was handed a connection record
+// frees it and answers -1.
+namespace least {
+int Say(int answer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int Refuse(BCConnectionSettings* settings, const char* format, ...) __attribute__((format(printf, 2, 3)));
+unsigned Uin(const BCContact* contact);
+unsigned Uin(const BCPeerAddress* address);
+const char* DisplayName(const BCContact* contact);
+inline const char* Text(const char* text) { return text ? text : ""; }
+// The connection-lost note of the current owner closes (kind 2044).
+void CloseConnectionLostNote();
+}  // namespace least
+
 struct BCWindowOps {
   // Registration wizard (mode). Least form: ends the registration at once
   // without a number (FinishRegistration); answers 0.
-  int (*OpenRegistrationWizard)(int mode) = nullptr;  // set in BCCoreOps.cpp
+  int (*OpenRegistrationWizard)(int mode) = [](int) {
+    least::Say(0, "registration wizard not available: the registration ends without a number");
+    FinishRegistration();
+    return 0;
+  };
   // The contact-operation notice of dialog 110 (code, display name). Modal:
   // the window's answer (least form 0, closed without a choice); modeless:
   // 1 when opened (least form 0). slot, when given, points at the modal
   // notice while it is up.
-  int (*ShowContactNotice)(BCContact* contact, int code, int modal, HWND parent, void** slot) = nullptr;
+  int (*ShowContactNotice)(BCContact* contact, int code, int modal, HWND parent,
+                           void** slot) = [](BCContact* c, int code, int modal, HWND, void**) {
+    return least::Say(0, "notice %d for %u (%s) %s", code, least::Uin(c), least::DisplayName(c),
+                      modal ? "closed without a choice" : "not opened");
+  };
   // Fetches a user's details first (dialog 164, kind 2009). Least form: not
   // opened, 0.
-  int (*OpenFetchUserDialog)(BCContact* contact) = nullptr;
+  int (*OpenFetchUserDialog)(BCContact* contact) = [](BCContact* c) {
+    return least::Say(0, "details of %u not fetched: window not opened", least::Uin(c));
+  };
   // The owner choice and password dialog. Least form: IDCANCEL.
-  int (*RunPasswordDialog)(BCOwner* owner, int chooseOwner, BCPasswordAnswer* answer) = nullptr;
+  int (*RunPasswordDialog)(BCOwner* owner, int chooseOwner, BCPasswordAnswer* answer) =
+      [](BCOwner*, int, BCPasswordAnswer*) { return least::Say(IDCANCEL, "password dialog not available: cancelled"); };
   // The network-detection offer. Least form: IDCANCEL.
-  int (*RunNetMonitorDialog)() = nullptr;
+  int (*RunNetMonitorDialog)() = [] {
+    return least::Say(IDCANCEL, "network-detection offer not available: cancelled");
+  };
   // The link-text dialog (caption and text string ids, link caption, link).
   // Least form: IDCANCEL.
-  int (*RunLinkTextDialog)(int captionId, int textId, const char* linkCaption, const char* link) = nullptr;
+  int (*RunLinkTextDialog)(int captionId, int textId, const char* linkCaption,
+                           const char* link) = [](int captionId, int textId, const char* linkCaption, const char*) {
+    return least::Say(IDCANCEL, "box %d/%d (%s) closed", captionId, textId, least::Text(linkCaption));
+  };
   // -- connection and log-in flow, server configuration --
   // The connection-lost dialog: 1 connect now, 3 later, 0 closed; it
   // leaves its automatic-retry box in *autoRetry. Least form: 0, the box
   // as it was given.
-  int (*RunConnectionLostDialog)(int* autoRetry) = nullptr;
+  int (*RunConnectionLostDialog)(int* autoRetry) = [](int*) {
+    return least::Say(0, "connection-lost dialog not available: closed");
+  };
   // A warning with an optional don't-show-again box (caption and text
   // string ids). Least form: IDCANCEL, the box as it was given.
-  int (*RunWarningDialog)(int captionId, int textId, int withBox, int* dontShowAgain) = nullptr;
+  int (*RunWarningDialog)(int captionId, int textId, int withBox, int* dontShowAgain) = [](int captionId, int textId,
+                                                                                           int, int*) {
+    return least::Say(IDCANCEL, "warning %d/%d cancelled", captionId, textId);
+  };
   // The connection-lost note (owner window kind 2044): flag 0 closes it.
   // Least form: closes it, never opens it, 0.
-  int (*ShowConnectionLostNote)(int flag) = nullptr;
+  int (*ShowConnectionLostNote)(int flag) = [](int flag) {
+    if (flag == 0) least::CloseConnectionLostNote();
+    return 0;
+  };
   // The update download window for the packet of server command 330 (the
   // window owns nothing of it). Least form: not opened, 0.
-  int (*OpenUpdateDownload)(BCPacket* packet) = nullptr;
+  int (*OpenUpdateDownload)(BCPacket* packet) = [](BCPacket*) { return least::Say(0, "update offer not opened"); };
   // The preferences window at a page. Least form: not opened, 0.
-  int (*OpenPreferences)(int page) = nullptr;
+  int (*OpenPreferences)(int page) = [](int page) { return least::Say(0, "preferences (page %d) not opened", page); };
   // Starts the program the App Paths value "Agent" names (the shell's
   // answer, above 32 when it started). Least form: not started, 0.
-  int (*StartAgentProgram)(const char* path) = nullptr;
+  int (*StartAgentProgram)(const char* path) = [](const char* path) {
+    return least::Say(0, "%s not started", least::Text(path));
+  };
   // A string-table box (text id, caption id, MB_ type). Least form: the ids
   // on standard error and the box's default answer.
-  int (*MessageBoxById)(int textId, int captionId, UINT type) = nullptr;
+  int (*MessageBoxById)(int textId, int captionId, UINT type) = [](int textId, int captionId, UINT type) {
+    return least::Say(platform::DefaultMessageBoxAnswer(type), "box %d/%d", textId, captionId);
+  };
 
   // -- requests --
   // The chat and file windows of the peer applications. Each takes over the
   // connection record (the least form frees it) and answers its result: the
   // listening port in network order when at least 1; least form -1, not
   // opened. The address is the caller's.
-  int (*HostChatSession)(HWND relay, BCConnectionSettings* settings, int show, const char* keyPath) = nullptr;
+  int (*HostChatSession)(HWND relay, BCConnectionSettings* settings, int show,
+                         const char* keyPath) = [](HWND, BCConnectionSettings* settings, int, const char*) {
+    return least::Refuse(settings, "chat window not opened");
+  };
   int (*OpenFileReceiveWindow)(HWND relay, BCConnectionSettings* settings, const char* text, int minimized,
-                               const char* keyPath, const char* displayName) = nullptr;
+                               const char* keyPath, const char* displayName) =
+      [](HWND, BCConnectionSettings* settings, const char*, int, const char*, const char* name) {
+        return least::Refuse(settings, "file receive window from %s not opened", least::Text(name));
+      };
   int (*OpenFileSendWindow)(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
-                            const char* fileList, const char* keyPath) = nullptr;
+                            const char* fileList, const char* keyPath) =
+      [](HWND, BCConnectionSettings* settings, BCPeerAddress* address, int, const char*, const char*) {
+        return least::Refuse(settings, "file send window to %u not opened", least::Uin(address));
+      };
   int (*JoinChatSession)(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
-                         const char* keyPath) = nullptr;
+                         const char* keyPath) = [](HWND, BCConnectionSettings* settings, BCPeerAddress* address, int,
+                                                   const char*) {
+    return least::Refuse(settings, "chat with %u not joined", least::Uin(address));
+  };
   // A history window is told of an event filed in it. Least form: none is
   // ever open, nothing to tell.
-  void (*HistoryEventAdded)(CWnd* history, BCEventRecord* event) = nullptr;
+  void (*HistoryEventAdded)(CWnd* history, BCEventRecord* event) = [](CWnd*, BCEventRecord*) {};
   // Modeless window launchers. Least forms: not opened, 0.
-  int (*OpenTipOfTheDay)() = nullptr;
-  int (*OpenAnnouncements)() = nullptr;
-  int (*OpenAddUsersSearch)(int wizardForm) = nullptr;
-  int (*OpenMessageSend)(BCContact* contact) = nullptr;
-  int (*OpenChatRequestSend)(BCContact* contact, const char* text) = nullptr;
+  int (*OpenTipOfTheDay)() = [] { return 0; };
+  int (*OpenAnnouncements)() = [] { return 0; };
+  int (*OpenAddUsersSearch)(int wizardForm) = [](int) { return 0; };
+  int (*OpenMessageSend)(BCContact* contact) = [](BCContact* c) {
+    return least::Say(0, "message window to %u not opened", least::Uin(c));
+  };
+  int (*OpenChatRequestSend)(BCContact* contact, const char* text) = [](BCContact* c, const char*) {
+    return least::Say(0, "chat request window to %u not opened", least::Uin(c));
+  };
   // Command 113's one-time note that the program already runs.
-  int (*ShowAlreadyRunningNote)() = nullptr;
+  int (*ShowAlreadyRunningNote)() = [] { return least::Say(0, "already running"); };
 
   // -- session and peer events --
   // The modeless on-line alert of a contact (dialog 188), registered in his
   // registry as kind 2010 when opened. Least form: not opened, 0.
-  int (*OpenOnlineAlert)(BCContact* contact) = nullptr;
+  int (*OpenOnlineAlert)(BCContact* contact) = [](BCContact* c) {
+    return least::Say(0, "on-line alert of %u not opened", least::Uin(c));
+  };
 
   // -- event queues and outbox --
   // A history window is told that an event left it. Least form: none is
   // ever open.
-  void (*HistoryEventRemoved)(CWnd* history, BCEventRecord* event) = nullptr;
+  void (*HistoryEventRemoved)(CWnd* history, BCEventRecord* event) = [](CWnd*, BCEventRecord*) {};
   // The send windows that take a queued request over from the outbox (the
   // external one only for an installed application). Least forms: not
   // opened, 0; the request stays queued.
-  int (*OpenQueuedChatRequest)(BCContact* contact, BCEventRecord* event) = nullptr;
-  int (*OpenQueuedExternalRequest)(BCContact* contact, BCEventRecord* event) = nullptr;
-  int (*OpenQueuedFileRequest)(BCContact* contact, BCEventRecord* event) = nullptr;
+  int (*OpenQueuedChatRequest)(BCContact* contact, BCEventRecord* event) = [](BCContact* c, BCEventRecord*) {
+    return least::Say(0, "queued chat request to %u stays queued: window not opened", least::Uin(c));
+  };
+  int (*OpenQueuedExternalRequest)(BCContact* contact, BCEventRecord* event) = [](BCContact* c, BCEventRecord*) {
+    return least::Say(0, "queued external request to %u stays queued: window not opened", least::Uin(c));
+  };
+  int (*OpenQueuedFileRequest)(BCContact* contact, BCEventRecord* event) = [](BCContact* c, BCEventRecord*) {
+    return least::Say(0, "queued file request to %u stays queued: window not opened", least::Uin(c));
+  };
   // The incoming-event window of a user (dialog 126), made and registered
   // in his registry as kind 2001 with KEY_NONE but not shown; it is told
   // which event to show. A window that is not made never takes an event off
   // its queue. Least form: not made, null.
-  CWnd* (*OpenIncomingEventWindow)(BCContact* contact) = nullptr;
-  void (*ShowIncomingEvent)(CWnd* window, BCEventRecord* event) = nullptr;
+  CWnd* (*OpenIncomingEventWindow)(BCContact* contact) = [](BCContact* c) {
+    least::Say(0, "incoming-event window of %u not made", least::Uin(c));
+    return static_cast<CWnd*>(nullptr);
+  };
+  void (*ShowIncomingEvent)(CWnd* window, BCEventRecord* event) = [](CWnd*, BCEventRecord*) {};
   // A send window's own close. Least form: nothing (the registry closes
   // what is left).
-  void (*CloseSendWindow)(CWnd* window) = nullptr;
+  void (*CloseSendWindow)(CWnd* window) = [](CWnd*) {};
   // The reminder window for a reminder event, and the send windows a
   // reminder's action opens (no argument: null); the dialing window is
   // registered as kind 2037. The owner's history on a tab at an entry (-1:
   // none). Least forms: not opened, 0.
-  int (*OpenReminderEvent)(BCContact* contact, BCEventRecord* event) = nullptr;
+  int (*OpenReminderEvent)(BCContact* contact, BCEventRecord* event) = [](BCContact* c, BCEventRecord*) {
+    return least::Say(0, "reminder window of %u not opened", least::Uin(c));
+  };
   // The file send window takes the dropped files from the handle (null:
   // none, it asks for them); the handle stays the caller's.
-  int (*OpenFileSend)(BCContact* contact, HDROP files) = nullptr;
-  int (*OpenUrlSend)(BCContact* contact, const char* url) = nullptr;
-  int (*OpenDialingWindow)(BCContact* contact, BCEventRecord* reminder) = nullptr;
-  int (*OpenEventHistory)(BCContact* contact, int tab, int entry) = nullptr;
+  int (*OpenFileSend)(BCContact* contact, HDROP files) = [](BCContact* c, HDROP) {
+    return least::Say(0, "file send window to %u not opened", least::Uin(c));
+  };
+  int (*OpenUrlSend)(BCContact* contact, const char* url) = [](BCContact* c, const char*) {
+    return least::Say(0, "URL send window to %u not opened", least::Uin(c));
+  };
+  int (*OpenDialingWindow)(BCContact* contact, BCEventRecord* reminder) = [](BCContact* c, BCEventRecord*) {
+    return least::Say(0, "dialing window for %u not opened", least::Uin(c));
+  };
+  int (*OpenEventHistory)(BCContact* contact, int tab, int entry) = [](BCContact* c, int tab, int) {
+    return least::Say(0, "history of %u (tab %d) not opened", least::Uin(c), tab);
+  };
 
   // -- presence, timers and the tray (notify) --
   // The floating window of the owner (with the tray picture) or of a
   // contact (icon -1), centred at (x, y). Least form: a hidden stand-in of
   // the floating size at the place (core/BCFloatingWindows.h).
-  CWnd* (*OpenFloatingWindow)(BCContact* user, int icon, int x, int y, CWnd* parent) = nullptr;
+  CWnd* (*OpenFloatingWindow)(BCContact* user, int icon, int x, int y, CWnd* parent) =
+      [](BCContact*, int icon, int x, int y, CWnd* parent) { return floating::MakeStandInWindow(icon, x, y, parent); };
   // -- presence --
   // The owner's status-message window of that kind (2019 away, 2026
   // occupied, 2027 DND, 2028 N/A), the chat-mode message window (2020) and
   // the invisible-mode note (2041), each registered in the owner's registry
   // under its kind; an open one is brought forward. Least forms: not
   // opened, 0.
-  int (*OpenStatusMessage)(int kind) = nullptr;
-  int (*OpenChatModeMessage)() = nullptr;
-  int (*ShowInvisibleModeNote)() = nullptr;
+  int (*OpenStatusMessage)(int kind) = [](int kind) {
+    return least::Say(0, "status message window %d not opened", kind);
+  };
+  int (*OpenChatModeMessage)() = [] { return least::Say(0, "chat-mode message window not opened"); };
+  int (*ShowInvisibleModeNote)() = [] { return least::Say(0, "invisible-mode note not shown"); };
 };
 
 BCWindowOps InstallWindowOps(const BCWindowOps& ops);
@@ -271,76 +359,63 @@ int OpenStatusMessage(int kind);
 int OpenChatModeMessage();
 int ShowInvisibleModeNote();
 
-// ---- the core's later steps and the neighbouring services -------------------
-// Event queues, presence and client windows (Parts of the later core steps),
-// chat and file windows, and the notifications of the inter-program
-// interfaces. Least forms: nothing is open, queued or registered, so each
-// does nothing; each writes one line on standard error when it would have
-// acted on something.
-struct BCCoreStepOps {
-  void (*CloseContactWindows)(BCContact* contact, int applyAuthorizations) = nullptr;
-  void (*DeliverSavedUnreadEvents)() = nullptr;
-  void (*ShowFloatingWindow)(DWORD uin, int x, int y) = nullptr;
-  void (*RefuseUnreadRequests)(BCContact* contact) = nullptr;
-  void (*PostUserToClientWindows)(DWORD uin) = nullptr;
-  void (*SendLaterEventsToContact)(BCContact* contact) = nullptr;
-  // -- requests --
-  // The outbox (core/BCOutbox.h, the entries' defaults): the next event
-  // waiting for the server is sent; a result with that request number
-  // settles its outbox event (1 when there was one). Tests may record.
-  void (*SendNextLaterEvent)() = nullptr;
-  int (*OnSendLaterReply)(int requestId, int code) = nullptr;
-  void (*RemoveSavedUnreadEvents)(BCContact* contact) = nullptr;
-  void (*DropDirectSendLaterEvents)(BCContact* contact) = nullptr;
-  void (*CloseChatAndFileWindows)() = nullptr;
-  void (*NotifyOwnerChanged)(DWORD uin) = nullptr;
-  void (*NotifyOnlineListChange)(int code) = nullptr;
-
-  // -- session and peer events --
-  // A new event waits on its user: the tray, the main window's row and the
-  // floating window learn of it. Default: core/BCNotify.h.
-  void (*NotifyNewEvent)(BCContact* contact, BCEventRecord* event) = nullptr;
+// ---- the neighbouring services ----------------------------------------------
+// The peer applications' chat and file windows and chat rooms, external
+// applications, the browser, and the notifications of the inter-program
+// interfaces. Until each exists, nothing of it is open or registered; the
+// least form of each entry is beside it.
+struct BCServiceOps {
+  // Every chat and file window closes (the owner goes or changes). Least
+  // form: none is open, nothing to close.
+  void (*CloseChatAndFileWindows)() = [] {};
+  // The programs registered over the inter-program interfaces learn of a
+  // new owner (his UIN) and of a change in the on-line list (the code).
+  // Least forms: nobody is registered, nobody to tell.
+  void (*NotifyOwnerChanged)(DWORD uin) = [](DWORD) {};
+  void (*NotifyOnlineListChange)(int code) = [](int) {};
 
   // -- incoming events --
   // The browser's bookmarks: 1 when the URL was added. Least form: no
-  // browser, 0.
-  int (*BookmarkUrl)(BCContact* contact, const char* description, const char* url) = nullptr;
+  // browser, a line on standard error, 0.
+  int (*BookmarkUrl)(BCContact* contact, const char* description,
+                     const char* url) = [](BCContact*, const char* description, const char*) {
+    return least::Say(0, "bookmark \"%s\" not added: no browser", least::Text(description));
+  };
   // The chat rooms: the owner's own room (its listening port, 0 when it is
   // not open), whether a user takes part in it and how many do, and the
   // first open room (nonzero with its name and port). Least forms: no room
-  // is open.
-  int (*OwnChatRoomPort)() = nullptr;
-  int (*OwnChatRoomHasParticipant)(DWORD uin) = nullptr;
-  int (*OwnChatRoomParticipants)() = nullptr;
-  int (*FirstChatRoom)(char* name, int size, int* port) = nullptr;
+  // is open, 0, an empty name and port 0.
+  int (*OwnChatRoomPort)() = [] { return 0; };
+  int (*OwnChatRoomHasParticipant)(DWORD uin) = [](DWORD) { return 0; };
+  int (*OwnChatRoomParticipants)() = [] { return 0; };
+  int (*FirstChatRoom)(char* name, int size, int* port) = [](char* name, int size, int* port) {
+    if (name && size > 0) *name = 0;
+    if (port) *port = 0;
+    return 0;
+  };
   // Starts an external application for the contact as the request asks:
-  // 1 when it started. Least form: not started, 0.
+  // 1 when it started. Least form: not started (a line on standard
+  // error), 0.
   int (*LaunchExternalApp)(const BCExternalApp* app, BCContact* contact, const BCExternalRequestEvent* request) =
-      nullptr;
+      [](const BCExternalApp*, BCContact* c, const BCExternalRequestEvent*) {
+        return least::Say(0, "external application for %u not started", least::Uin(c));
+      };
 
   // -- presence, timers and the tray (notify) --
   // The owner's mail program (his "Mailer Path") through the browser
-  // object: 1 when it started. Least form: no browser, not started, 0.
-  int (*OpenMailProgram)(const char* mailerPath) = nullptr;
+  // object: 1 when it started. Least form: no browser, not started (a line
+  // on standard error), 0.
+  int (*OpenMailProgram)(const char* mailerPath) = [](const char* path) {
+    return least::Say(0, "mail program %s not opened: no browser", least::Text(path));
+  };
 };
 
-BCCoreStepOps InstallCoreStepOps(const BCCoreStepOps& ops);
-const BCCoreStepOps& CoreStepOps();
+BCServiceOps InstallServiceOps(const BCServiceOps& ops);
+const BCServiceOps& ServiceOps();
 
-void CloseContactWindows(BCContact* contact, int applyAuthorizations);
-void DeliverSavedUnreadEvents();
-void ShowFloatingWindow(DWORD uin, int x, int y);
-void RefuseUnreadRequests(BCContact* contact);
-void PostUserToClientWindows(DWORD uin);
-void SendLaterEventsToContact(BCContact* contact);
-void SendNextLaterEvent();
-int OnSendLaterReply(int requestId, int code);
-void RemoveSavedUnreadEvents(BCContact* contact);
-void DropDirectSendLaterEvents(BCContact* contact);
 void CloseChatAndFileWindows();
 void NotifyOwnerChanged(DWORD uin);
 void NotifyOnlineListChange(int code);
-void NotifyNewEvent(BCContact* contact, BCEventRecord* event);
 // -- incoming events --
 int BookmarkUrl(BCContact* contact, const char* description, const char* url);
 int OwnChatRoomPort();

@@ -9,6 +9,7 @@
 #include "core/BCCoreOps.h"
 #include "core/BCFloatingWindows.h"
 #include "core/BCIncomingEvents.h"
+#include "core/BCNotify.h"
 #include "core/BCOwners.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"
@@ -302,8 +303,6 @@ void FreeSavedUnreadEvents() {
   g_SavedUnreadEvents = nullptr;
 }
 
-namespace queues {
-
 void RefuseUnreadRequests(BCContact* user) {
   for (int i = 0; user && user->m_unreadEvents && i < user->m_unreadEvents->GetCount(); ++i)
     RefuseRequest(user, static_cast<BCEventRecord*>(user->m_unreadEvents->GetAt(i)));
@@ -414,5 +413,3 @@ void DeliverSavedUnreadEvents() {
     }
   }
 }
-
-}  // namespace queues

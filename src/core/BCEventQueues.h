@@ -37,13 +37,9 @@ BCContact* PendingEventUser(const BCEventRecord* event, bool selecting);
 // got that far) are freed with the list. Their records stay in the store.
 void FreeSavedUnreadEvents();
 
-// The defaults of the core step table's entries (core/BCCoreOps.h), which
-// everyone else calls.
-namespace queues {
 // Closes the user's windows and empties his unread queue; with apply, an
 // authorization granted to a user waiting for it takes him on the list.
 void CloseContactWindows(BCContact* user, int apply);
 void DeliverSavedUnreadEvents();
 void RefuseUnreadRequests(BCContact* user);
 void RemoveSavedUnreadEvents(BCContact* user);
-}  // namespace queues

@@ -120,8 +120,6 @@ void UpdateFloatingActivityState() {
   g_CurrentOwner->SetActivityState(active ? 1 : 255, 0);
 }
 
-namespace floating {
-
 void ShowFloatingWindow(DWORD uin, int x, int y) {
   BCOwner* owner = g_CurrentOwner;
   if (!owner || HasFloatingWindow(uin)) return;
@@ -143,6 +141,8 @@ void ShowFloatingWindow(DWORD uin, int x, int y) {
   contact->m_floatingWindow = window;
   if (kind == KIND_LISTED_ONLINE) NotifyOnlineListChange(kOnlineListChanged);
 }
+
+namespace floating {
 
 CWnd* MakeStandInWindow(int icon, int x, int y, CWnd* parent) {
   auto* window = new BCFloatingStandIn;

@@ -26,10 +26,10 @@ int HasFloatingWindow(DWORD uin);
 // while one remains or the main window is visible, else 255.
 void UpdateFloatingActivityState();
 
-namespace floating {
-// The core step table's default (core/BCCoreOps.h): opens the owner's or a
-// listed contact's floating window centred at (x, y).
+// Opens the owner's or a listed contact's floating window centred at (x, y).
 void ShowFloatingWindow(DWORD uin, int x, int y);
+
+namespace floating {
 // The least form of a floating window until the real ones exist: a hidden
 // window of the floating size at the place, so that the owner's saved list
 // keeps its places; it closes through the table like the real one.

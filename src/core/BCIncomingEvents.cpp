@@ -8,6 +8,7 @@
 #include "core/BCContactList.h"
 #include "core/BCCoreOps.h"
 #include "core/BCIncomingRequests.h"
+#include "core/BCNotify.h"
 #include "core/BCOwners.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"

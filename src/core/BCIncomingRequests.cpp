@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -23,6 +22,7 @@
 #include "data/BCExternalApp.h"
 #include "data/BCOwner.h"
 #include "data/BCPacket.h"
+#include "platform/kernel/WinClock.h"
 #include "platform/system/WinFiles.h"
 
 int g_HostOwnChatRoom = 0;
@@ -128,7 +128,7 @@ bool CanWriteFolder(const std::string& folder) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     char probe[64];
     std::snprintf(probe, sizeof probe, "\\zel-probe-%ld-%ld-%u", static_cast<long>(getpid()),
-                  static_cast<long>(std::time(nullptr)), counter++);
+                  static_cast<long>(PlatformTime()), counter++);
     std::string path = folder + probe;
     if (GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
     if (!CreateDirectory(path.c_str(), nullptr)) return false;

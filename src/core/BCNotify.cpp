@@ -196,8 +196,6 @@ void PlayReminderEvent(BCEventRecord* event) {
   if (CWnd* view = owner->m_windows.FindByKind(WK_HISTORY)) HistoryEventRemoved(view, event);
 }
 
-namespace notify {
-
 void NotifyNewEvent(BCContact* contact, BCEventRecord* event) {
   if (!event) return;
   int position = g_PendingEvents.GetCount();
@@ -223,5 +221,3 @@ void NotifyNewEvent(BCContact* contact, BCEventRecord* event) {
   }
   mainwnd::RefreshContact(contact);
 }
-
-}  // namespace notify

@@ -37,7 +37,6 @@ int GetReadEventIcon(int kind);
 // The read picture of kind 25 is the connecting animation: 35 to 42.
 void AdvanceConnectingIcon();
 
-// The core step table's default (core/BCCoreOps.h).
-namespace notify {
+// Files a received event in g_PendingEvents and tells the owner: the main
+// window's row, and the event itself when the owner wants it opened at once.
 void NotifyNewEvent(BCContact* contact, BCEventRecord* event);
-}  // namespace notify

@@ -130,8 +130,6 @@ void AddSendLaterEvent(BCEventRecord* event, BCContact* target, int mode) {
     if (CWnd* view = g_CurrentOwner->m_windows.FindByKind(WK_HISTORY)) HistoryEventAdded(view, event);
 }
 
-namespace outbox {
-
 void SendLaterEventsToContact(BCContact* contact) {
   if (!g_SendLaterEvents || !contact) return;
   for (int i = 0; i < g_SendLaterEvents->GetCount(); ++i) {
@@ -169,18 +167,14 @@ void SendNextLaterEvent() {
   }
 }
 
-}  // namespace outbox
-
 void FlushSendLaterEvents() {
   ReleaseHeldLaterEvents(0);
   for (int i = 0; i < g_Contacts.GetCount(); ++i) {
     auto* contact = static_cast<BCContact*>(g_Contacts.GetAt(i));
-    if (contact->GetListKind() == KIND_LISTED_ONLINE) ::SendLaterEventsToContact(contact);
+    if (contact->GetListKind() == KIND_LISTED_ONLINE) SendLaterEventsToContact(contact);
   }
-  ::SendNextLaterEvent();
+  SendNextLaterEvent();
 }
-
-namespace outbox {
 
 int OnSendLaterReply(int requestId, int code) {
   if (!g_SendLaterEvents) return 0;
@@ -224,8 +218,6 @@ void DropDirectSendLaterEvents(BCContact* user) {
   RemoveSendLaterEvents(&direct);
 }
 
-}  // namespace outbox
-
 void ReleaseHeldLaterEvents(DWORD uin) {
   if (!g_SendLaterEvents) {
     ForgetLaterAttempts();
@@ -264,7 +256,7 @@ void FailDirectLaterAttempts(DWORD uin) {
     if (event->m_number == uin && InFlight(event) && found != g_attempts.end() && found->second.path == Path::Direct)
       failed.push_back(event->m_requestId);
   }
-  for (int id : failed) ::OnSendLaterReply(id, RESULT_PEER_DISCONNECTED);
+  for (int id : failed) OnSendLaterReply(id, RESULT_PEER_DISCONNECTED);
 }
 
 void ForgetLaterAttempts() {

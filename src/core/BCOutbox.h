@@ -29,9 +29,6 @@ void ForgetLaterAttempts();
 // Whether a failed attempt holds the event until the next occasion.
 bool IsLaterEventHeld(const BCEventRecord* event);
 
-// The defaults of the core step table's outbox entries; everyone else calls
-// them through that table (core/BCCoreOps.h).
-namespace outbox {
 // Offers the outbox to an on-line contact: his first event that can go
 // directly is sent (or its send window reopened).
 void SendLaterEventsToContact(BCContact* contact);
@@ -44,4 +41,3 @@ void SendNextLaterEvent();
 int OnSendLaterReply(int requestId, int code);
 // The user's mode-3 events leave the outbox and are deleted.
 void DropDirectSendLaterEvents(BCContact* user);
-}  // namespace outbox

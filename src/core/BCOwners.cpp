@@ -9,6 +9,8 @@
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
+#include "core/BCEventQueues.h"
+#include "core/BCFloatingWindows.h"
 #include "core/BCUinFile.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"

@@ -4,6 +4,7 @@
 
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
+#include "core/BCOutbox.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCSessionEvents.h"

@@ -141,3 +141,5 @@ void CheckPendingRequests(int elapsedMs) {
   g_checkMs = 0;
   TimeOutServerRequests();
 }
+
+void ResetPendingRequestCheck() { g_checkMs = 0; }

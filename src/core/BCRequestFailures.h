@@ -40,3 +40,5 @@ void FailQueuedPeerRequests(BCContact* user, int notify);
 // usage statistics and the time-out of server requests older than
 // g_RequestTimeout (WM_REQUEST_FAILED with 106 and the request number).
 void CheckPendingRequests(int elapsedMs);
+// The 30-second check counts from 0 again (a test starts from nothing).
+void ResetPendingRequestCheck();

@@ -6,6 +6,7 @@
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
+#include "core/BCOutbox.h"
 #include "core/BCPeerEvents.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"

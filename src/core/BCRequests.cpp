@@ -60,6 +60,10 @@ WORD SentServerCommand(WORD requestId) {
   return requestId != 0 && sent.id == requestId ? sent.command : 0;
 }
 
+void ForgetSentServerCommands() {
+  for (SentCommand& sent : g_sentCommands) sent = {};
+}
+
 // ---- server requests ---------------------------------------------------------------
 
 WORD RequestVisibilityChange(DWORD uin, BYTE list, BYTE add) {

@@ -46,6 +46,8 @@ extern short g_PhoneDetailsRequestId;
 // ---- server requests ---------------------------------------------------------
 // The command of a recent server request registered with a window, or 0.
 WORD SentServerCommand(WORD requestId);
+// Forgets every remembered server request (a test starts from nothing).
+void ForgetSentServerCommands();
 WORD RequestVisibilityChange(DWORD uin, BYTE list, BYTE add);
 void ResendStatus();
 WORD SendServerProbe(CWnd* window);

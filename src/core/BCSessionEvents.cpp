@@ -6,6 +6,7 @@
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
+#include "core/BCNotify.h"
 #include "core/BCOutbox.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCLoginFlow.h"

@@ -168,8 +168,4 @@ void ResetTimerSteps() {
   g_mailMs = 0;
 }
 
-namespace timers {
-
 void PostUserToClientWindows(DWORD uin) { PostToClientWindows(CLIENT_USER_CHANGED, static_cast<LPARAM>(uin)); }
-
-}  // namespace timers

@@ -42,7 +42,6 @@ int MailNoticeCount(const char* text);
 // The accumulators start again (a new owner, a test).
 void ResetTimerSteps();
 
-// The core step table's default (core/BCCoreOps.h).
-namespace timers {
+// The client windows of the inter-program interfaces learn that a user's
+// record changed.
 void PostUserToClientWindows(DWORD uin);
-}  // namespace timers

@@ -639,12 +639,12 @@ class RequestTable : public IncomingFixture {
       return g_receiveAnswer;
     };
     m_windows = std::make_unique<ScopedOps<BCWindowOps, InstallWindowOps>>(windows);
-    BCCoreStepOps steps = CoreStepOps();
+    BCServiceOps steps = ServiceOps();
     steps.LaunchExternalApp = [](const BCExternalApp* app, BCContact*, const BCExternalRequestEvent*) {
       g_launched.push_back(app->m_commandLine ? app->m_commandLine : "");
       return g_launchAnswer;
     };
-    m_steps = std::make_unique<ScopedOps<BCCoreStepOps, InstallCoreStepOps>>(steps);
+    m_steps = std::make_unique<ScopedOps<BCServiceOps, InstallServiceOps>>(steps);
   }
   void TearDown() override {
     m_steps.reset();
@@ -652,7 +652,7 @@ class RequestTable : public IncomingFixture {
     IncomingFixture::TearDown();
   }
   std::unique_ptr<ScopedOps<BCWindowOps, InstallWindowOps>> m_windows;
-  std::unique_ptr<ScopedOps<BCCoreStepOps, InstallCoreStepOps>> m_steps;
+  std::unique_ptr<ScopedOps<BCServiceOps, InstallServiceOps>> m_steps;
 };
 
 TEST_F(RequestTable, ChatRequests) {
@@ -952,12 +952,12 @@ std::vector<std::string> g_bookmarks;
 
 TEST_F(RequestTable, UrlsAreBookmarkedWhenTheOptionSaysSo) {
   g_bookmarks.clear();
-  BCCoreStepOps steps = CoreStepOps();
+  BCServiceOps steps = ServiceOps();
   steps.BookmarkUrl = [](BCContact*, const char* description, const char* url) {
     g_bookmarks.push_back(std::string(description) + "|" + url);
     return 1;
   };
-  ScopedOps<BCCoreStepOps, InstallCoreStepOps> bookmarks(steps);
+  ScopedOps<BCServiceOps, InstallServiceOps> bookmarks(steps);
   g_CurrentOwner->m_urlOptions |= 2;
   BCContact* contact = MakeSender(kFriend, Listed());
   auto packet = Message(kFriend, EVT_URL, "home\xFEhttp://127.0.0.1/x", Direct());
@@ -971,10 +971,10 @@ TEST_F(RequestTable, UrlsAreBookmarkedWhenTheOptionSaysSo) {
 }
 
 TEST_F(RequestTable, AChatRequestFromSomeoneInTheOwnRoomIsAcceptedWithoutAPort) {
-  BCCoreStepOps steps = CoreStepOps();
+  BCServiceOps steps = ServiceOps();
   steps.OwnChatRoomPort = [] { return 0x0E10; };
   steps.OwnChatRoomHasParticipant = [](DWORD uin) { return uin == kFriend ? 1 : 0; };
-  ScopedOps<BCCoreStepOps, InstallCoreStepOps> room(steps);
+  ScopedOps<BCServiceOps, InstallServiceOps> room(steps);
   g_CurrentOwner->m_statusFlags = STATUS_FREE_FOR_CHAT;
   g_CurrentOwner->m_autoJoinChatRoom = 1;
   BCContact* inRoom = MakeSender(kFriend, Listed());

@@ -10,6 +10,7 @@
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
+#include "core/BCEventQueues.h"
 #include "core/BCFloatingWindows.h"
 #include "core/BCIncomingEvents.h"
 #include "core/BCLoginFlow.h"
@@ -75,9 +76,9 @@ class NotifyTest : public CoreFixture {
     };
     windows.HistoryEventRemoved = [](CWnd*, BCEventRecord* e) { Seen::leftView.push_back(e); };
     m_windows = InstallWindowOps(windows);
-    BCCoreStepOps steps = CoreStepOps();
+    BCServiceOps steps = ServiceOps();
     steps.NotifyOnlineListChange = [](int code) { Seen::onlineNotices.push_back(static_cast<DWORD>(code)); };
-    m_steps = InstallCoreStepOps(steps);
+    m_steps = InstallServiceOps(steps);
     owner = MakeOwner(kOwner);
     ann = AddListed(kAnn, KIND_LISTED_ONLINE, "Ann");
     g_ScreenSaver = 0;
@@ -100,7 +101,7 @@ class NotifyTest : public CoreFixture {
     g_UserMenuOpen = 0;
     InstallMainWindowOps(m_main);
     InstallWindowOps(m_windows);
-    InstallCoreStepOps(m_steps);
+    InstallServiceOps(m_steps);
     CoreFixture::TearDown();
   }
 
@@ -119,7 +120,7 @@ class NotifyTest : public CoreFixture {
   int m_tick = 0;
   BCMainWindowOps m_main;
   BCWindowOps m_windows;
-  BCCoreStepOps m_steps;
+  BCServiceOps m_steps;
 };
 
 std::string Tray(int* icon) {

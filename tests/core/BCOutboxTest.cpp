@@ -48,26 +48,6 @@ class OutboxDelivery : public RequestFixture {
     RequestFixture::TearDown();
   }
 
-  BCEventRecord* Queue(BCContact* to, int type, const char* text, int mode) {
-    auto* event = new BCEventRecord(type, 0, text);
-    AddSendLaterEvent(event, to, mode);
-    return event;
-  }
-  // The texts of the events the server was asked to pass on, in order.
-  std::vector<std::string> ThroughServer() { return TextsThroughServer(Commands(CMD_SEND_THROUGH_SERVER)); }
-  std::vector<std::string> Outbox() {
-    std::vector<std::string> out;
-    for (int i = 0; g_SendLaterEvents && i < g_SendLaterEvents->GetCount(); ++i)
-      out.push_back(static_cast<BCEventRecord*>(g_SendLaterEvents->GetAt(i))->m_text);
-    return out;
-  }
-  static BCEventRecord* Find(const char* text) {
-    for (int i = 0; g_SendLaterEvents && i < g_SendLaterEvents->GetCount(); ++i) {
-      auto* e = static_cast<BCEventRecord*>(g_SendLaterEvents->GetAt(i));
-      if (std::string(e->m_text) == text) return e;
-    }
-    return nullptr;
-  }
   // The server's answer to the outbox event with that text, routed as the
   // session's reply.
   void ServerAnswers(const char* text, int code) {
@@ -96,19 +76,6 @@ class OutboxDelivery : public RequestFixture {
     sent.m_uin = from->m_number;
     sent.m_requestId = static_cast<WORD>(e->m_requestId);
     RouteEventReply(&sent, code, ROUTE_MARK_DIRECT);
-  }
-  size_t DirectSends() {
-    Pump();
-    size_t n = 0;
-    for (const PeerSeen& s : m_peers.seen) n += s.command == PEER_REQUEST;
-    return n;
-  }
-  BCContact* Online(DWORD uin) {
-    BCContact* c = AddListed(uin, KIND_LISTED_ONLINE);
-    c->m_port = 4000;
-    c->m_ip = c->m_realIp = 0x0100007F;
-    c->m_protocolVersion = 6;
-    return c;
   }
 };
 

@@ -132,28 +132,41 @@ namespace {
 std::vector<std::array<int, 3>> g_opened;
 }
 
+// The restore opens each saved window through the window table; the fake
+// records where and opens none, so that the saved list is all there is.
 class FloatingTest : public OwnersTest {
  protected:
   void SetUp() override {
     OwnersTest::SetUp();
     g_opened.clear();
-    BCCoreStepOps steps = CoreStepOps();
-    steps.ShowFloatingWindow = [](DWORD uin, int x, int y) { g_opened.push_back({static_cast<int>(uin), x, y}); };
-    m_previous = InstallCoreStepOps(steps);
+    BCWindowOps windows = WindowOps();
+    windows.OpenFloatingWindow = [](BCContact* user, int, int x, int y, CWnd*) {
+      g_opened.push_back({static_cast<int>(user->m_number), x, y});
+      return static_cast<CWnd*>(nullptr);
+    };
+    m_previous = InstallWindowOps(windows);
   }
   void TearDown() override {
     g_FloatingWindows.Clear();
     m_windows.clear();
-    InstallCoreStepOps(m_previous);
+    InstallWindowOps(m_previous);
     OwnersTest::TearDown();
   }
+  // A listed contact's floating window at that place.
   void Float(DWORD uin, int left, int top) {
+    if (!FindListedContact(uin)) AddListed(uin);
     auto window = std::make_unique<CWnd>();
     ASSERT_TRUE(window->CreateEx(0, nullptr, nullptr, WS_POPUP, left, top, 40, 20, nullptr, nullptr));
     g_FloatingWindows.Add(window.get(), static_cast<int>(uin), 1, 0);
     m_windows.push_back(std::move(window));
   }
-  BCCoreStepOps m_previous;
+  // The windows are gone (the next run) and the saved list is read again.
+  void Restore() {
+    g_FloatingWindows.Clear();
+    m_windows.clear();
+    RestoreFloatingWindows();
+  }
+  BCWindowOps m_previous;
   std::vector<std::unique_ptr<CWnd>> m_windows;
 };
 
@@ -167,7 +180,7 @@ TEST_F(FloatingTest, KeepsAtMostAHundredWindows) {
   ASSERT_TRUE(RegReadBinaryAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", "Dropped Users", bytes, &size));
   EXPECT_EQ(size, 4u + 8u * 100u);
   EXPECT_EQ(bytes[0], 100);
-  RestoreFloatingWindows();
+  Restore();
   ASSERT_EQ(g_opened.size(), 100u);
   EXPECT_EQ(g_opened[0], (std::array<int, 3>{7000, 20, 15}));
 }
@@ -178,7 +191,7 @@ TEST_F(FloatingTest, WindowLeftOfTheScreenReopensAtZero) {
   Float(7001, -60, 30);  // centre at x = -40
   SaveFloatingWindows();
   g_opened.clear();
-  RestoreFloatingWindows();
+  Restore();
   ASSERT_EQ(g_opened.size(), 1u);
   EXPECT_EQ(g_opened[0][1], 0);
   EXPECT_EQ(g_opened[0][2], 40);
@@ -193,12 +206,13 @@ TEST_F(FloatingTest, ListIsKeptWhenTheWindowsWereNotRestored) {
   ResetFloatingWindowsRestored();  // a run in which the owner never got his windows back
   SaveFloatingWindows();
   g_opened.clear();
-  RestoreFloatingWindows();
+  Restore();
   EXPECT_EQ(g_opened.size(), 1u);
 }
 
 TEST_F(FloatingTest, RecordCutShortEndsTheRestore) {
   MakeOwner(6103);
+  AddListed(10000);
   BYTE bytes[12] = {3, 0, 0, 0, 0x10, 0x27, 0, 0, 5, 0, 6, 0};
   RegWriteBinaryAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", "Dropped Users", bytes, sizeof bytes);
   RestoreFloatingWindows();

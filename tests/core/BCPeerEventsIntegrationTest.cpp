@@ -12,6 +12,7 @@
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
+#include "core/BCOutbox.h"
 #include "core/BCPeerEvents.h"
 #include "core/BCPeerSide.h"
 #include "core/BCSessionEvents.h"
@@ -23,7 +24,6 @@
 #include "net/BCSocketMessages.h"
 #include "net/PeerHarness.h"
 #include "support/EventWindows.h"
-#include "support/ScopedOps.h"
 
 namespace coretest {
 namespace {
@@ -51,11 +51,6 @@ class Relay : public CWnd {
     }
     return CWnd::WindowProc(message, wParam, lParam);
   }
-};
-
-struct Outbox {
-  static inline int settledId = 0;
-  static inline int served = 0;
 };
 
 // A request record as it waits for the peer's answer.
@@ -90,17 +85,12 @@ class PeerEventsTest : public CoreFixture {
     owner = MakeOwner(kOwner);
     SetConnected(true);
     contact = AddListed(kPeer, KIND_LISTED_ONLINE, "peer");
-    Outbox::settledId = 0;
-    Outbox::served = 0;
-    BCCoreStepOps steps = CoreStepOps();
-    steps.OnSendLaterReply = [](int id, int) { return id == Outbox::settledId ? 1 : 0; };
-    steps.SendLaterEventsToContact = [](BCContact*) { ++Outbox::served; };
-    m_steps = InstallCoreStepOps(steps);
+    ReleaseHeldLaterEvents(0);
   }
   void TearDown() override {
     PeerSideStop(0);
     Pump();
-    InstallCoreStepOps(m_steps);
+    ReleaseHeldLaterEvents(0);
     CoreFixture::TearDown();
   }
 
@@ -136,7 +126,6 @@ class PeerEventsTest : public CoreFixture {
   BCContact* contact = nullptr;
   Relay relay;
   peertest::Client peer{kPeer, "peer-events-b"};
-  BCCoreStepOps m_steps;
 };
 
 // ---- answers to the owner's direct requests ---------------------------------------------
@@ -159,18 +148,28 @@ TEST_F(PeerEventsTest, AnAnswerReachesItsWaitingWindowAndFilesTheRequest) {
 TEST_F(PeerEventsTest, AnAnswerAfterTheWindowClosedStillFilesTheRequestWithThePeersStatus) {
   StartPeers();
   short id = SendToPeer("hello");
+  // Were the answer taken for the outbox's, his outbox would be served.
+  Queue(contact, EVT_MESSAGE, "waiting", EVENT_DIR_SEND_LATER_DIRECT);
   peer.peers.SendEventReply(kOwner, EVT_MESSAGE, "", 14, id);
   ASSERT_TRUE(peertest::PumpUntil([&] { return contact->CountStoredEvents() == 1; }));
   EXPECT_EQ(static_cast<BCEventRecord*>(contact->m_storedEvents->GetAt(0))->m_result, 14);
-  EXPECT_EQ(Outbox::served, 0);
+  EXPECT_EQ(Find("waiting")->m_requestId, 0) << "his outbox was not served";
 }
 
 TEST_F(PeerEventsTest, AnAnswerToAnOutboxEventServesTheOutbox) {
   StartPeers();
-  short id = SendToPeer("from the outbox");
-  Outbox::settledId = id;
+  Queue(contact, EVT_MESSAGE, "from the outbox", EVENT_DIR_SEND_LATER_DIRECT);
+  Queue(contact, EVT_MESSAGE, "next", EVENT_DIR_SEND_LATER_DIRECT);
+  size_t before = peer.Arrived(PEER_REQUEST).size();
+  SendLaterEventsToContact(contact);
+  short id = static_cast<short>(Find("from the outbox")->m_requestId);
+  ASSERT_NE(id, 0);
+  ASSERT_TRUE(peertest::PumpUntil([&] { return peer.Arrived(PEER_REQUEST).size() > before; }));
   peer.peers.SendEventReply(kOwner, EVT_MESSAGE, "", 0, id);
-  ASSERT_TRUE(peertest::PumpUntil([&] { return Outbox::served == 1; }));
+  // The answer settles the event and his next one goes.
+  ASSERT_TRUE(peertest::PumpUntil([&] { return Find("from the outbox") == nullptr; }));
+  EXPECT_EQ(Outbox(), std::vector<std::string>{"next"});
+  EXPECT_NE(Find("next")->m_requestId, 0) << "the outbox was served";
   EXPECT_EQ(contact->CountStoredEvents(), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
+#include "core/BCOutbox.h"
 #include "core/BCPeerSide.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequestReplies.h"
@@ -544,65 +545,68 @@ namespace {
 
 // ---- sent-event results and the outbox ---------------------------------------------------------
 
-struct OutboxSeen {
-  static inline std::vector<int> asked;
-  static inline int answer = 0;
-  static inline int nextSent = 0;
-  static inline std::vector<DWORD> offered;
-};
-
+// The results of sent events reach the outbox: what it did with them shows
+// in its events and in what went out after.
 class OutboxTest : public RequestsTest {
  protected:
   void SetUp() override {
     RequestsTest::SetUp();
-    OutboxSeen::asked.clear();
-    OutboxSeen::answer = 0;
-    OutboxSeen::nextSent = 0;
-    OutboxSeen::offered.clear();
-    BCCoreStepOps ops = CoreStepOps();
-    ops.OnSendLaterReply = [](int id, int) {
-      OutboxSeen::asked.push_back(id);
-      return OutboxSeen::answer;
-    };
-    ops.SendNextLaterEvent = [] { ++OutboxSeen::nextSent; };
-    ops.SendLaterEventsToContact = [](BCContact* c) { OutboxSeen::offered.push_back(c->m_number); };
-    m_previousSteps = InstallCoreStepOps(ops);
+    ReleaseHeldLaterEvents(0);
   }
   void TearDown() override {
-    InstallCoreStepOps(m_previousSteps);
+    ReleaseHeldLaterEvents(0);
     RequestsTest::TearDown();
   }
-  BCCoreStepOps m_previousSteps;
 };
 
-TEST_F(OutboxTest, AResultNoWindowWaitsForGoesToTheOutboxWhichSendsItsNext) {
-  BCContact* contact = AddListed(kFriend, KIND_LISTED_ONLINE);
+TEST_F(OutboxTest, AServerResultForTheOutboxsOwnEventSettlesItAndItsNextGoes) {
+  BCContact* contact = AddListed(kFriend, KIND_LISTED_OFFLINE);
   // Through the server: the outbox is asked, and when the event was its own
   // the next one goes.
-  OutboxSeen::answer = 1;
-  WORD id = SendUserEvent(contact, EVT_MESSAGE, "later", 2, EVF_NORMAL, nullptr);
+  Queue(contact, EVT_MESSAGE, "later", EVENT_DIR_SEND_LATER_SERVER);
+  Queue(contact, EVT_MESSAGE, "after", EVENT_DIR_SEND_LATER_SERVER);
+  SendNextLaterEvent();
+  ASSERT_EQ(ThroughServer(), std::vector<std::string>{"later"});
+  WORD id = static_cast<WORD>(Find("later")->m_requestId);
   OnServerEvent(SESSION_EVT_COMMAND_ACKED, reinterpret_cast<LPARAM>(SentAgain(270, id)));
-  EXPECT_EQ(OutboxSeen::asked, std::vector<int>{static_cast<short>(id)});
-  EXPECT_EQ(OutboxSeen::nextSent, 1);
-  // While the outbox finds nothing, nothing more is sent.
-  OutboxSeen::answer = 0;
-  id = SendUserEvent(contact, EVT_MESSAGE, "now", 2, EVF_NORMAL, nullptr);
+  EXPECT_EQ(Outbox(), std::vector<std::string>{"after"}) << "the outbox took the result as its own";
+  EXPECT_EQ(ThroughServer(), (std::vector<std::string>{"later", "after"}));
+}
+
+TEST_F(OutboxTest, AServerResultTheOutboxDoesNotKnowSendsNothingMore) {
+  BCContact* contact = AddListed(kFriend, KIND_LISTED_OFFLINE);
+  // An outbox event waits and nothing of the outbox is in flight: a call
+  // for its next would send it.
+  Queue(contact, EVT_MESSAGE, "waiting", EVENT_DIR_SEND_LATER_SERVER);
+  WORD id = SendUserEvent(contact, EVT_MESSAGE, "now", 2, EVF_NORMAL, nullptr);
   OnServerEvent(SESSION_EVT_COMMAND_ACKED, reinterpret_cast<LPARAM>(SentAgain(270, id)));
-  EXPECT_EQ(OutboxSeen::asked.size(), 2u);
-  EXPECT_EQ(OutboxSeen::nextSent, 1);
+  EXPECT_EQ(ThroughServer(), std::vector<std::string>{"now"});
+  EXPECT_EQ(Outbox(), std::vector<std::string>{"waiting"});
+}
+
+TEST_F(OutboxTest, ADirectResultIsTheOutboxsOnlyWhenTheSendFailed) {
+  BCContact* contact = Online(kFriend);
+  Queue(contact, EVT_MESSAGE, "direct", EVENT_DIR_SEND_LATER_SERVER);
+  Queue(contact, EVT_MESSAGE, "next", EVENT_DIR_SEND_LATER_DIRECT);
+  SendLaterEventsToContact(contact);
+  ASSERT_EQ(DirectSends(), 1u);
+  short id = static_cast<short>(Find("direct")->m_requestId);
+  ASSERT_NE(id, 0);
   // A direct send that was delivered waits for the peer's answer and is not
   // the outbox's; one that failed is, and the contact is offered the next.
   auto* sent = new BCPeerPacket(kFriend, PEER_REQUEST);
-  sent->m_requestId = static_cast<WORD>(-7);
+  sent->m_requestId = static_cast<WORD>(id);
   sent->WriteInt(kOwner);
   sent->WriteShort(EVT_MESSAGE);
   sent->WriteString("direct");
   RouteEventReply(sent, RESULT_DONE, ROUTE_MARK_DIRECT);
-  EXPECT_EQ(OutboxSeen::asked.size(), 2u);
-  OutboxSeen::answer = 1;
+  EXPECT_EQ(Outbox(), (std::vector<std::string>{"direct", "next"}));
+  EXPECT_EQ(static_cast<short>(Find("direct")->m_requestId), id) << "still waiting for the peer's answer";
   RouteEventReply(sent, 144, ROUTE_MARK_DIRECT);
-  EXPECT_EQ(OutboxSeen::asked.size(), 3u);
-  EXPECT_EQ(OutboxSeen::offered, std::vector<DWORD>{kFriend});
+  EXPECT_EQ(Outbox(), (std::vector<std::string>{"next", "direct"})) << "the failed one goes behind";
+  EXPECT_EQ(ThroughServer(), std::vector<std::string>{"direct"}) << "and takes the server's way";
+  EXPECT_EQ(DirectSends(), 2u) << "his next event goes to him";
+  EXPECT_NE(Find("next")->m_requestId, 0);
   delete sent;
   g_PendingPeerRequests.DeleteAll<BCEventRecord>();
 }
@@ -613,11 +617,23 @@ TEST_F(OutboxTest, ASentEventCutShortOrAnErrorForNoKnownRequestChangesNothing) {
   WORD id = SendUserEvent(contact, EVT_MESSAGE, "hello", 1, EVF_NORMAL, &waiter);
   std::vector<CommandSeen> sent = Commands(1110);
   ASSERT_EQ(sent.size(), 1u);
-  // The sent packet cut before its type word ends.
+  // An outbox event in flight through the server, which the same input
+  // under its number must not settle either.
+  Queue(contact, EVT_MESSAGE, "queued", EVENT_DIR_SEND_LATER_SERVER);
+  SendNextLaterEvent();
+  WORD queued = static_cast<WORD>(Find("queued")->m_requestId);
+  ASSERT_NE(queued, 0);
+  std::vector<CommandSeen> later = Commands(270);
+  ASSERT_EQ(later.size(), 1u);
+  // The sent packets cut before their type word ends.
   for (int cut = 0; cut < 6; ++cut) {
     auto* part = new BCPacket(1110, 0);
     part->m_requestId = id;
     part->WriteBytes(sent[0].data.data(), cut);
+    OnServerEvent(SESSION_EVT_COMMAND_ACKED, reinterpret_cast<LPARAM>(part));
+    part = new BCPacket(270, 0);
+    part->m_requestId = queued;
+    part->WriteBytes(later[0].data.data(), cut);
     OnServerEvent(SESSION_EVT_COMMAND_ACKED, reinterpret_cast<LPARAM>(part));
   }
   // 30 for a number nobody asked under, empty or naming a command.
@@ -627,7 +643,8 @@ TEST_F(OutboxTest, ASentEventCutShortOrAnErrorForNoKnownRequestChangesNothing) {
   OnServerEvent(SESSION_EVT_PACKET, reinterpret_cast<LPARAM>(Received(30, id, nullptr)));
   Pump();
   EXPECT_TRUE(waiter.answers.empty());
-  EXPECT_TRUE(OutboxSeen::asked.empty());
+  EXPECT_EQ(Outbox(), std::vector<std::string>{"queued"}) << "the outbox was not asked";
+  EXPECT_EQ(Find("queued")->m_requestId, static_cast<short>(queued));
   EXPECT_EQ(contact->CountStoredEvents(), 0);
   EXPECT_TRUE(g_PendingRequests.Contains(0, static_cast<short>(id)));
   g_PendingRequests.Unregister(&waiter);

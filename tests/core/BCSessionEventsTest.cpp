@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
+#include "core/BCOutbox.h"
 #include "core/BCSessionEvents.h"
 #include "core/CoreFixture.h"
 #include "data/BCContact.h"
@@ -40,7 +42,6 @@ struct Counters {
   static inline std::vector<DWORD> alerts;
   static inline std::vector<std::string> sounds;
   static inline int laterServed = 0;
-  static inline int nextLater = 0;
 };
 
 class SessionEventsTest : public CoreFixture {
@@ -51,7 +52,7 @@ class SessionEventsTest : public CoreFixture {
     InitSoundLock();
     Counters::alerts.clear();
     Counters::sounds.clear();
-    Counters::laterServed = Counters::nextLater = 0;
+    Counters::laterServed = 0;
     BCWindowOps windows = WindowOps();
     windows.OpenOnlineAlert = [](BCContact* c) {
       Counters::alerts.push_back(c->m_number);
@@ -59,11 +60,13 @@ class SessionEventsTest : public CoreFixture {
       c->m_windows.Add(nullptr, WK_ONLINE_ALERT, KEY_NONE, 0);
       return 1;
     };
+    // The outbox serving a contact reopens the send window of his queued
+    // file request; the window is not made, so the request stays queued.
+    windows.OpenQueuedFileRequest = [](BCContact*, BCEventRecord*) {
+      ++Counters::laterServed;
+      return 0;
+    };
     m_windowOps = InstallWindowOps(windows);
-    BCCoreStepOps steps = CoreStepOps();
-    steps.SendLaterEventsToContact = [](BCContact*) { ++Counters::laterServed; };
-    steps.SendNextLaterEvent = [] { ++Counters::nextLater; };
-    m_stepOps = InstallCoreStepOps(steps);
     platform::SetSoundRecorder([](const char* sound, DWORD, const void*, std::size_t) {
       Counters::sounds.push_back(sound ? sound : "");
     });
@@ -83,7 +86,6 @@ class SessionEventsTest : public CoreFixture {
     g_PendingSoundPair = nullptr;
     DeleteSoundLock();
     InstallWindowOps(m_windowOps);
-    InstallCoreStepOps(m_stepOps);
     g_PendingListReplies = 0;
     g_ConnectState = 0;
     g_StayOffline = 0;
@@ -143,8 +145,13 @@ class SessionEventsTest : public CoreFixture {
   BCOwner* owner = nullptr;
   BCContact* friendContact = nullptr;
   BCContact* other = nullptr;
+  // The friend's queued file request, whose send window opens when his
+  // outbox is served.
+  void QueueFileRequestForFriend() {
+    Queue(friendContact, EVT_FILE_REQUEST, "file", EVENT_DIR_SEND_LATER_DIRECT);
+  }
+
   BCWindowOps m_windowOps;
-  BCCoreStepOps m_stepOps;
 };
 
 // ---- presence ------------------------------------------------------------------------
@@ -160,6 +167,7 @@ TEST_F(SessionEventsTest, StatusFlagsAreNormalised) {
 }
 
 TEST_F(SessionEventsTest, OnlineReportMovesAnOfflineContactAndStoresHisAddress) {
+  QueueFileRequestForFriend();
   Dispatch(Online(kFriend, 0x20, 4321, 0x0200007F));
   EXPECT_EQ(friendContact->GetListKind(), KIND_LISTED_ONLINE);
   EXPECT_EQ(friendContact->m_statusFlags, 0x20u);
@@ -186,6 +194,8 @@ TEST_F(SessionEventsTest, OnlineReportsForUsersNotShownAsPresentChangeNothing) {
 TEST_F(SessionEventsTest, TheRefreshTakesOfflineWhoTheRepliesDidNotName) {
   Dispatch(Online(kFriend, 0));
   Dispatch(Online(kOther, 0));
+  BCEventRecord* first = Queue(other, EVT_MESSAGE, "first", EVENT_DIR_SEND_LATER_SERVER);
+  Queue(other, EVT_MESSAGE, "second", EVENT_DIR_SEND_LATER_SERVER);
   friendContact->m_refreshMark = other->m_refreshMark = 1;
   g_PendingListReplies = 2;
   Dispatch(Online(kFriend, 0x01));
@@ -195,13 +205,15 @@ TEST_F(SessionEventsTest, TheRefreshTakesOfflineWhoTheRepliesDidNotName) {
   EXPECT_EQ(g_PendingListReplies, 0);
   EXPECT_EQ(friendContact->GetListKind(), KIND_LISTED_ONLINE);
   EXPECT_EQ(other->GetListKind(), KIND_LISTED_OFFLINE);
-  EXPECT_EQ(Counters::nextLater, 1) << "then the next outbox event goes";
+  EXPECT_EQ(ThroughServer(), std::vector<std::string>{"first"}) << "then the next outbox event goes";
+  // The server delivered it: another call would send the second.
+  ASSERT_EQ(OnSendLaterReply(first->m_requestId, RESULT_DONE), 1);
   // A reply no list asked for changes nothing.
   friendContact->m_refreshMark = 1;
   Dispatch(ServerPacket(540));
   EXPECT_EQ(g_PendingListReplies, 0);
   EXPECT_EQ(friendContact->GetListKind(), KIND_LISTED_ONLINE);
-  EXPECT_EQ(Counters::nextLater, 1);
+  EXPECT_EQ(ThroughServer(), std::vector<std::string>{"first"});
 }
 
 TEST_F(SessionEventsTest, StatusChangesReachOnlyOnlineContacts) {
@@ -255,6 +267,7 @@ TEST_F(SessionEventsTest, TheAlertAndItsSoundComeOnceAndNotAgainWithinFortySecon
 }
 
 TEST_F(SessionEventsTest, AnOpenAlertIsNotOpenedAgainNorSounded) {
+  QueueFileRequestForFriend();
   friendContact->m_windows.Add(nullptr, WK_ONLINE_ALERT, KEY_NONE, 0);
   Dispatch(Online(kFriend, 0));
   EXPECT_TRUE(Counters::alerts.empty());
@@ -433,12 +446,20 @@ TEST_F(SessionEventsTest, StoredEventsAreHandledInTheirTimeOrder) {
   Dispatch(Stored(kFriend, 30, "c"));
   Dispatch(Stored(kFriend, 10, "a"));
   Dispatch(Stored(kFriend, 10, "b"));
-  std::vector<std::string> handled;
-  static std::vector<std::string>* seen;
-  seen = &handled;
-  BCCoreStepOps steps = CoreStepOps();
-  steps.NotifyNewEvent = [](BCContact*, BCEventRecord* e) { seen->push_back(e->m_text); };
-  ScopedOps<BCCoreStepOps, InstallCoreStepOps> scoped(steps);
+  // Each handled event files itself among the waiting events, then its
+  // user's row is refreshed: each refresh finds the one just handled.
+  static std::vector<std::string> handled;
+  static std::set<const void*> filed;
+  handled.clear();
+  filed.clear();
+  BCMainWindowOps rows = MainWindowOps();
+  rows.RefreshContact = [](BCContact*) {
+    for (int i = 0; i < g_PendingEvents.GetCount(); ++i) {
+      auto* e = static_cast<BCEventRecord*>(g_PendingEvents.GetAt(i));
+      if (filed.insert(e).second) handled.push_back(e->m_text);
+    }
+  };
+  ScopedOps<BCMainWindowOps, InstallMainWindowOps> scoped(rows);
   Dispatch(ServerPacket(230));
   EXPECT_EQ(handled, (std::vector<std::string>{"a", "b", "c"}));
 }

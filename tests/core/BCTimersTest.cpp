@@ -107,12 +107,12 @@ class TimersTest : public LoginFixture {
     platform::UseVirtualClock(kStart);
     LoginFixture::SetUp();
     Told::Reset();
-    BCCoreStepOps steps = CoreStepOps();
+    BCServiceOps steps = ServiceOps();
     steps.OpenMailProgram = [](const char* path) {
       Told::mailPrograms.push_back(path ? path : "");
       return 1;
     };
-    m_steps = InstallCoreStepOps(steps);
+    m_steps = InstallServiceOps(steps);
     owner = MakeLoginOwner(kOwner, "pw");
     owner->SetEmail("me@example.org");
     owner->m_allOptions = 4;  // sounds, but nothing opens or moves
@@ -135,7 +135,7 @@ class TimersTest : public LoginFixture {
     if (g_CurrentOwner) g_CurrentOwner->m_floatingWindow = nullptr;
     delete g_PeerConnections;
     g_PeerConnections = nullptr;
-    InstallCoreStepOps(m_steps);
+    InstallServiceOps(m_steps);
     LoginFixture::TearDown();
     platform::UseRealClock();
   }
@@ -171,7 +171,7 @@ class TimersTest : public LoginFixture {
 
   BCOwner* owner = nullptr;
   MailSink m_mail;
-  BCCoreStepOps m_steps;
+  BCServiceOps m_steps;
 };
 
 int Failures(const RequestWaiter& waiter) {

@@ -2,9 +2,13 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
+#include "core/BCCoreState.h"
+#include "core/BCOutbox.h"
 #include "core/BCOwners.h"
 #include "data/BCContact.h"
+#include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
+#include "data/BCOwnerStores.h"
 #include "data/BCPacket.h"
 #include "data/BCUtil.h"
 #include "net/BCServerSession.h"
@@ -65,6 +69,8 @@ LRESULT SessionSink::OnRequest(WPARAM code, LPARAM lParam) {
 }
 
 void CoreFixture::SetUp() {
+  // Whatever an earlier test of this process left behind.
+  ResetCoreState();
   platform::ReopenRegistry();
   platform::SeedInstallPaths();
   ReadInstallFolders();
@@ -143,6 +149,27 @@ std::vector<CommandSeen> CoreFixture::Commands(WORD command) {
 void CoreFixture::SetConnected(bool on) {
   s_connected = on;
   g_Session->SetLoginState(on ? 1 : -1);
+}
+
+BCEventRecord* CoreFixture::Queue(BCContact* to, int type, const char* text, int mode) {
+  auto* event = new BCEventRecord(type, 0, text);
+  AddSendLaterEvent(event, to, mode);
+  return event;
+}
+
+std::vector<std::string> CoreFixture::Outbox() const {
+  std::vector<std::string> out;
+  for (int i = 0; g_SendLaterEvents && i < g_SendLaterEvents->GetCount(); ++i)
+    out.push_back(static_cast<BCEventRecord*>(g_SendLaterEvents->GetAt(i))->m_text);
+  return out;
+}
+
+BCEventRecord* CoreFixture::Find(const char* text) {
+  for (int i = 0; g_SendLaterEvents && i < g_SendLaterEvents->GetCount(); ++i) {
+    auto* e = static_cast<BCEventRecord*>(g_SendLaterEvents->GetAt(i));
+    if (std::string(e->m_text) == text) return e;
+  }
+  return nullptr;
 }
 
 int CoreFixture::Pump() {

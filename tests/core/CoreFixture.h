@@ -10,11 +10,13 @@
 
 #include "core/BCCoreOps.h"
 #include "data/BCSeams.h"
+#include "net/BCSessionCodes.h"
 #include "platform/afx/AfxWnd.h"
 #include "platform/kernel/WinTypes.h"
 #include "support/TempHome.h"
 
 class BCContact;
+class BCEventRecord;
 class BCOwner;
 
 namespace coretest {
@@ -57,6 +59,13 @@ class CoreFixture : public ::testing::Test {
   std::vector<CommandSeen> Commands(WORD command);
   void SetConnected(bool on);
   int Pump();
+  // The outbox: an event queued for the target with that delivery mode, the
+  // texts of its events in order, one of them by text, and the texts of the
+  // events the server was asked to pass on, in order.
+  BCEventRecord* Queue(BCContact* to, int type, const char* text, int mode);
+  std::vector<std::string> Outbox() const;
+  static BCEventRecord* Find(const char* text);
+  std::vector<std::string> ThroughServer() { return TextsThroughServer(Commands(CMD_SEND_THROUGH_SERVER)); }
   std::string Home() const { return m_home.Path(); }
 
   testsupport::TempHome m_home;

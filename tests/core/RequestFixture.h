@@ -102,6 +102,21 @@ class RequestFixture : public CoreFixture {
     g_PeerConnections = new BCPeerConnections;
     g_PeerConnections->SetWindow(m_peers.m_hWnd);
   }
+  // A listed contact on-line at an address the peer side can reach.
+  BCContact* Online(DWORD uin) {
+    BCContact* c = AddListed(uin, KIND_LISTED_ONLINE);
+    c->m_port = 4000;
+    c->m_ip = c->m_realIp = 0x0100007F;
+    c->m_protocolVersion = 6;
+    return c;
+  }
+  // The peer requests the sockets side got.
+  size_t DirectSends() {
+    Pump();
+    size_t n = 0;
+    for (const PeerSeen& s : m_peers.seen) n += s.command == PEER_REQUEST;
+    return n;
+  }
   void TearDown() override {
     Pump();
     delete g_PeerConnections;

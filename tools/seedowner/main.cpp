@@ -23,7 +23,6 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCOutbox.h"
 #include "core/BCOwners.h"
 #include "data/BCContact.h"
@@ -163,10 +162,6 @@ int main(int argc, char** argv) {
     std::fputs("zel-seed-owner: no password on standard input\n", stderr);
     return 2;
   }
-
-  // Quiet least forms: this tool opens no window and posts no message.
-  BCCoreStepOps quiet = CoreStepOps();
-  InstallCoreStepOps(quiet);
 
   platform::SeedInstallPaths();
   ReadInstallFolders();

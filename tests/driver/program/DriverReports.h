@@ -1,6 +1,9 @@
 #pragma once
 // The event lines the client's seams give: what its windows, tray and
 // speaker would show or play. Installed before the program starts.
+class BCContact;
+class BCEventRecord;
+
 namespace driver {
 
 // Every event sound of the scheme gets a file named after it, so that a
@@ -8,7 +11,12 @@ namespace driver {
 // was muted); the sound player writes "sound NAME" instead of playing.
 void SeedSoundScheme();
 void ReportSounds();
-// "event", "alert" and "notice" lines from the window and core step tables.
+// "alert" and "notice" lines from the window table.
 void InstallReportingOps();
+// "event" lines: the main window's row refresh that ends the filing of a
+// new event reports it, then hands it to the listener (when given). Called
+// once the main window has installed its table, and again whenever a new
+// main window may have replaced it.
+void WatchNewEvents(void (*listener)(BCContact* user, BCEventRecord* event));
 
 }  // namespace driver

@@ -49,8 +49,17 @@ constexpr UINT kPollMs = 50;
 // "echo on": each received message goes back to its sender at once, through
 // the server, with the same text (the round-trip benchmark's other end).
 constexpr UINT WM_DRIVER_ECHO = WM_APP + 1;
+// Reports new events from then on (driver::WatchNewEvents).
+constexpr UINT WM_DRIVER_WATCH = WM_APP + 2;
 bool g_echo = false;
 HWND g_driverWindow = nullptr;
+
+// After its event line, a received message goes back to its sender.
+void Echo(BCContact* contact, BCEventRecord* event) {
+  if (g_echo && event->m_kind == EVT_MESSAGE && event->m_direction == EVENT_DIR_RECEIVED)
+    ::PostMessage(g_driverWindow, WM_DRIVER_ECHO, contact->m_number,
+                  reinterpret_cast<LPARAM>(strdup(event->m_text ? event->m_text : "")));
+}
 
 const char* StateName(int state) {
   switch (state) {
@@ -90,6 +99,10 @@ class Driver : public CWnd {
       Poll();
       return 0;
     }
+    if (message == WM_DRIVER_WATCH) {
+      driver::WatchNewEvents(Echo);
+      return 0;
+    }
     if (message == WM_DRIVER_ECHO) {
       char* text = reinterpret_cast<char*>(lParam);
       if (BCContact* contact = FindContact(static_cast<DWORD>(wParam)))
@@ -117,6 +130,7 @@ class Driver : public CWnd {
 
  private:
   void Poll() {
+    driver::WatchNewEvents(Echo);
     if (!m_started) {
       // Commands are taken once the start-up has finished.
       if (g_App.m_exitReason != EXIT_NORMAL || !g_App.m_mainWnd || !g_CurrentOwner) return;
@@ -333,19 +347,6 @@ class Driver : public CWnd {
   std::map<DWORD, Shown> m_shown;
 };
 
-// After the reporting ops: the event line comes first, then the echo.
-void InstallEcho() {
-  BCCoreStepOps steps = CoreStepOps();
-  static void (*reported)(BCContact*, BCEventRecord*) = steps.NotifyNewEvent;
-  steps.NotifyNewEvent = [](BCContact* contact, BCEventRecord* event) {
-    reported(contact, event);
-    if (g_echo && event->m_kind == EVT_MESSAGE && event->m_direction == EVENT_DIR_RECEIVED)
-      ::PostMessage(g_driverWindow, WM_DRIVER_ECHO, contact->m_number,
-                    reinterpret_cast<LPARAM>(strdup(event->m_text ? event->m_text : "")));
-  };
-  InstallCoreStepOps(steps);
-}
-
 }  // namespace
 
 int main() {
@@ -353,9 +354,11 @@ int main() {
   driver::SeedSoundScheme();
   driver::ReportSounds();
   driver::InstallReportingOps();
-  InstallEcho();
   Driver driver;
   driver.Start();
+  // The first message of the loop: the main window, made by the start-up
+  // before anything reaches the program, has installed its table by then.
+  ::PostMessage(g_driverWindow, WM_DRIVER_WATCH, 0, 0);
   BCApp* app = &g_App;
   char commandLine[] = "";
   int code = AfxWinMain(nullptr, nullptr, commandLine, SW_HIDE);

@@ -1,0 +1,74 @@
+// The core's process-wide state goes back to a fresh process's in one call:
+// nothing a test did reaches the next one.
+#include <gtest/gtest.h>
+
+#include "core/BCController.h"
+#include "core/BCCoreState.h"
+#include "core/BCLoginFlow.h"
+#include "core/BCRequestFailures.h"
+#include "core/BCRequests.h"
+#include "core/RequestFixture.h"
+#include "data/BCOwner.h"
+#include "net/BCSessionCodes.h"
+#include "platform/kernel/WinClock.h"
+
+namespace coretest {
+namespace {
+
+constexpr std::time_t kStart = 1700000000;
+
+class CoreStateTest : public RequestFixture {
+ protected:
+  void SetUp() override {
+    RequestFixture::SetUp();
+    platform::UseVirtualClock(kStart);
+  }
+  void TearDown() override {
+    RequestFixture::TearDown();
+    platform::UseRealClock();
+  }
+  // An owner on-line whose daily statistics are due at the next check.
+  void OwnerWithStatisticsDue() {
+    MakeOwner(5300);
+    SetConnected(true);
+    g_CurrentOwner->m_statsStart = static_cast<std::int32_t>(kStart) - 86400;
+  }
+};
+
+TEST_F(CoreStateTest, TheRememberedRequestsAndTheProgressOfTheRequestCheckAreForgotten) {
+  StartOwner(5300);
+  OwnerWithStatisticsDue();
+  RequestWaiter waiter;
+  WORD id = RequestUserInfo(7001, &waiter);
+  ASSERT_NE(SentServerCommand(id), 0);
+  CheckPendingRequests(20000);
+  g_PendingRequests.Unregister(&waiter);
+  ResetCoreState();
+  EXPECT_EQ(SentServerCommand(id), 0);
+  EXPECT_EQ(g_CurrentOwner, nullptr);
+  // The check counts its 30 seconds from nothing again.
+  OwnerWithStatisticsDue();
+  m_sink.commands.clear();
+  CheckPendingRequests(20000);
+  EXPECT_TRUE(Commands(CMD_USAGE_STATISTICS).empty());
+  CheckPendingRequests(10001);
+  EXPECT_EQ(Commands(CMD_USAGE_STATISTICS).size(), 1u);
+}
+
+TEST_F(CoreStateTest, TheControllersAndTheLogInFlowsValuesAreThoseOfAStart) {
+  g_StayOffline = g_AwaySince = 1;
+  g_ConnectState = 2;
+  g_LoginRetries = 3;
+  g_PendingListReplies = 4;
+  g_RequestTimeout = 300;
+  ResetCoreState();
+  EXPECT_EQ(g_StayOffline, 0);
+  EXPECT_EQ(g_AwaySince, 0);
+  EXPECT_EQ(g_ConnectState, 0);
+  EXPECT_EQ(g_LoginRetries, 0);
+  EXPECT_EQ(g_PendingListReplies, 0);
+  EXPECT_EQ(g_RequestTimeout, 120);
+}
+
+}  // namespace
+}  // namespace coretest
