@@ -27,17 +27,18 @@ class CoreStateTest : public RequestFixture {
     RequestFixture::TearDown();
     platform::UseRealClock();
   }
+  void StatisticsDue() { g_CurrentOwner->m_statsStart = static_cast<std::int32_t>(kStart) - 86400; }
   // An owner on-line whose daily statistics are due at the next check.
   void OwnerWithStatisticsDue() {
     MakeOwner(5300);
     SetConnected(true);
-    g_CurrentOwner->m_statsStart = static_cast<std::int32_t>(kStart) - 86400;
+    StatisticsDue();
   }
 };
 
 TEST_F(CoreStateTest, TheRememberedRequestsAndTheProgressOfTheRequestCheckAreForgotten) {
   StartOwner(5300);
-  OwnerWithStatisticsDue();
+  StatisticsDue();
   RequestWaiter waiter;
   WORD id = RequestUserInfo(7001, &waiter);
   ASSERT_NE(SentServerCommand(id), 0);
