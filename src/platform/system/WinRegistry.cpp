@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/system/RegistryAutostart.h"
 #include "platform/system/RegistryStore.h"
 #include "platform/system/WinFiles.h"
 
@@ -146,6 +147,34 @@ LONG CopyName(const std::string& name, LPSTR out, LPDWORD length) {
   return ERROR_SUCCESS;
 }
 
+// The Run key's id in this database, or kNoKey.
+std::int64_t RunKeyId(RegistryStore& store) {
+  std::vector<std::string> parts;
+  SplitPath(platform::kRunKeyPath, &parts);
+  return Resolve(store, RegistryStore::kCurrentUser, parts);
+}
+
+// The desktop's autostart entries follow the Run key's text values.
+void ServeRunKey() {
+  std::vector<platform::RunValue> values;
+  LONG rc = RegistryStore::Instance().Run(false, [&](RegistryStore& store) -> LONG {
+    std::int64_t run = RunKeyId(store);
+    RegistryStore::Value value;
+    for (DWORD i = 0; run != RegistryStore::kNoKey && store.ValueAt(run, i, &value); ++i) {
+      if (!IsText(value.type)) continue;
+      std::string command = value.data.substr(0, value.data.find('\0'));
+      values.push_back({value.name, command});
+    }
+    return ERROR_SUCCESS;
+  });
+  if (rc == ERROR_SUCCESS) platform::SyncAutostart(values);
+}
+
+LONG ServedIfRunKey(LONG rc, bool touched) {
+  if (rc == ERROR_SUCCESS && touched) ServeRunKey();
+  return rc;
+}
+
 std::string NameOf(LPCSTR valueName) { return valueName ? std::string(valueName) : std::string(); }
 
 LONG OpenOrCreate(HKEY key, LPCSTR subKey, LPCSTR keyClass, DWORD sam, bool create, PHKEY result,
@@ -210,12 +239,15 @@ LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* da
   if (!HandleTable::Instance().Find(key, &k)) return ERROR_INVALID_HANDLE;
   if (!data && size != 0) return ERROR_NOACCESS;
   std::string name = NameOf(valueName);
-  return RegistryStore::Instance().Run(true, [&](RegistryStore& store) -> LONG {
+  bool run = false;
+  LONG rc = RegistryStore::Instance().Run(true, [&](RegistryStore& store) -> LONG {
     LONG check = CheckKey(store, k, KEY_SET_VALUE);
     if (check != ERROR_SUCCESS) return check;
     store.SetValue(k.id, name, type, data, size);
+    run = k.id == RunKeyId(store);
     return ERROR_SUCCESS;
   });
+  return ServedIfRunKey(rc, run);
 }
 
 LONG RegQueryValueEx(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
@@ -278,11 +310,14 @@ LONG RegDeleteValue(HKEY key, LPCSTR valueName) {
   OpenKey k;
   if (!HandleTable::Instance().Find(key, &k)) return ERROR_INVALID_HANDLE;
   std::string name = NameOf(valueName);
-  return RegistryStore::Instance().Run(true, [&](RegistryStore& store) -> LONG {
+  bool run = false;
+  LONG rc = RegistryStore::Instance().Run(true, [&](RegistryStore& store) -> LONG {
     LONG check = CheckKey(store, k, KEY_SET_VALUE);
     if (check != ERROR_SUCCESS) return check;
+    run = k.id == RunKeyId(store);
     return store.DeleteValue(k.id, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });
+  return ServedIfRunKey(rc, run);
 }
 
 LONG RegDeleteKey(HKEY key, LPCSTR subKey) {
@@ -291,15 +326,18 @@ LONG RegDeleteKey(HKEY key, LPCSTR subKey) {
   if (!subKey) return ERROR_INVALID_PARAMETER;
   std::vector<std::string> parts;
   if (!SplitPath(subKey, &parts)) return ERROR_BAD_PATHNAME;
-  return RegistryStore::Instance().Run(true, [&](RegistryStore& store) -> LONG {
+  bool run = false;
+  LONG rc = RegistryStore::Instance().Run(true, [&](RegistryStore& store) -> LONG {
     LONG check = CheckKey(store, k, 0);
     if (check != ERROR_SUCCESS) return check;
     std::int64_t id = Resolve(store, k.id, parts);
     if (id == RegistryStore::kNoKey) return ERROR_FILE_NOT_FOUND;
     if (id <= RegistryStore::kClassesRoot || store.HasChildren(id)) return ERROR_ACCESS_DENIED;
+    run = id == RunKeyId(store);
     store.DeleteKey(id);
     return ERROR_SUCCESS;
   });
+  return ServedIfRunKey(rc, run);
 }
 
 LONG RegDeleteTree(HKEY key, LPCSTR subKey) {
@@ -308,14 +346,18 @@ LONG RegDeleteTree(HKEY key, LPCSTR subKey) {
   std::vector<std::string> parts;
   if (!SplitPath(subKey, &parts)) return ERROR_BAD_PATHNAME;
   bool keepRoot = !subKey || parts.empty();
-  return RegistryStore::Instance().Run(true, [&](RegistryStore& store) -> LONG {
+  bool run = false;
+  LONG rc = RegistryStore::Instance().Run(true, [&](RegistryStore& store) -> LONG {
     LONG check = CheckKey(store, k, keepRoot ? (DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE) : 0);
     if (check != ERROR_SUCCESS) return check;
     std::int64_t id = Resolve(store, k.id, parts);
     if (id == RegistryStore::kNoKey) return ERROR_FILE_NOT_FOUND;
+    // Below the deleted key or the key itself: the entries follow.
+    run = RunKeyId(store) != RegistryStore::kNoKey;
     store.DeleteTree(id, keepRoot || id <= RegistryStore::kClassesRoot);
     return ERROR_SUCCESS;
   });
+  return ServedIfRunKey(rc, run);
 }
 
 LONG RegQueryValue(HKEY key, LPCSTR subKey, LPSTR data, PLONG size) {
