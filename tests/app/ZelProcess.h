@@ -14,9 +14,11 @@ std::string SeedOwnerPath();
 struct Child {
   pid_t pid = -1;
   std::string stderrPath;
+  std::string stdoutPath;
   // Waits for the end; the exit code, or 128 + the signal. -1 on time-out.
   int Wait(int seconds = 30);
   std::string Stderr() const;
+  std::string Stdout() const;
 };
 
 // Starts the program with ZEL_HOME=home; stdinText, when given, is its input.
