@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/ZelProcess.h"
@@ -18,13 +16,6 @@
 using apptest::Child;
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 bool IsExecutable(const std::string& path) {
   struct stat st;
@@ -47,7 +38,7 @@ TEST_F(ZelInstall, PutsEachFileWhereTheDesktopLooksForIt) {
   EXPECT_TRUE(IsExecutable(m_prefix + "/bin/zel"));
   EXPECT_TRUE(IsExecutable(m_prefix + "/bin/zelctl"));
 
-  const std::string entry = ReadText(m_prefix + "/share/applications/zel.desktop");
+  const std::string entry = apptest::ReadAll(m_prefix + "/share/applications/zel.desktop");
   EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
   for (const char* line : {"\nType=Application\n", "\nName=ZEL\n", "\nExec=zel %f\n", "\nIcon=zel\n"})
     EXPECT_NE(entry.find(line), std::string::npos) << line << " in\n" << entry;
@@ -63,10 +54,10 @@ TEST_F(ZelInstall, PutsEachFileWhereTheDesktopLooksForIt) {
     EXPECT_EQ(icon.height, size);
   }
 
-  const std::string help = ReadText(m_prefix + "/share/doc/zel/index.html");
+  const std::string help = apptest::ReadAll(m_prefix + "/share/doc/zel/index.html");
   const std::string bundled = platform::WriteHelpPage();  // the page the program carries
   ASSERT_FALSE(bundled.empty());
-  EXPECT_EQ(help, ReadText(bundled));
+  EXPECT_EQ(help, apptest::ReadAll(bundled));
 }
 
 // Started from the prefix on an empty home, from a folder that is neither

@@ -36,16 +36,12 @@ int Child::Wait(int seconds) {
   }
 }
 
-namespace {
-
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
-
-}  // namespace
 
 std::string Child::Stderr() const { return ReadAll(stderrPath); }
 std::string Child::Stdout() const { return ReadAll(stdoutPath); }

@@ -10,6 +10,8 @@ namespace apptest {
 std::string BinaryDir();
 std::string ZelPath();
 std::string SeedOwnerPath();
+// A file's whole text; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
 
 struct Child {
   pid_t pid = -1;
