@@ -31,6 +31,14 @@ std::string ExecLine(const std::string& path) {
   return "<no Exec line>";
 }
 
+// Built by appending: GCC 12 takes `"\"" + text` for an overlapping copy.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 class Autostart : public ::testing::Test {
@@ -71,18 +79,19 @@ TEST_F(Autostart, TheProgramsRunValueIsAnEntryWithItsCommandLineUntilItIsDeleted
   std::filesystem::create_directories(m_home->Path() + "/bin dir");
   std::ofstream(program) << "#!/bin/sh\n";
   ::chmod(program.c_str(), 0755);
-  SetRun("Kestrovan ZEL", "\"" + platform::WinPath(program) + "\" -minimize");
+  const std::string quoted = Quoted(program), quotedWin = Quoted(platform::WinPath(program));
+  SetRun("Kestrovan ZEL", quotedWin + " -minimize");
   const std::string entry = m_folder + "/zel.desktop";
   ASSERT_TRUE(Exists(entry));
   const std::string text = ReadText(entry);
   EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u) << text;
   EXPECT_NE(text.find("\nType=Application\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nName=Kestrovan ZEL\n"), std::string::npos) << text;
-  EXPECT_EQ(ExecLine(entry), "\"" + program + "\" -minimize");
+  EXPECT_EQ(ExecLine(entry), quoted + " -minimize");
 
   // Written again, the entry follows the value.
-  SetRun("Kestrovan ZEL", "\"" + platform::WinPath(program) + "\"");
-  EXPECT_EQ(ExecLine(entry), "\"" + program + "\"");
+  SetRun("Kestrovan ZEL", quotedWin);
+  EXPECT_EQ(ExecLine(entry), quoted);
 
   ASSERT_EQ(DeleteRun("Kestrovan ZEL"), ERROR_SUCCESS);
   EXPECT_FALSE(Exists(entry));
