@@ -18,9 +18,9 @@ namespace {
 constexpr auto kRetryPause = std::chrono::milliseconds(2);
 
 // The write-ahead log is folded into the database once it holds this many
-// pages, and cut back to this many bytes after that. A registry's writes are
-// small; SQLite's defaults let the log of a day's run reach megabytes.
-constexpr int kLogPages = 64;
+// pages (a megabyte), and cut back to this many bytes after that. SQLite's
+// defaults let it reach 4 MB and stay that size on disk.
+constexpr int kLogPages = 256;
 constexpr int kLogBytes = 256 * 1024;
 
 const char* const kSchema =

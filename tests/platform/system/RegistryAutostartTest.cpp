@@ -122,6 +122,22 @@ TEST_F(Autostart, OtherValuesHaveEntriesOfTheirOwnAndUserEntriesAreLeftAlone) {
   EXPECT_TRUE(Exists(own));
 }
 
+// The key is the Run key however it was reached: through a key above it,
+// in any case.
+TEST_F(Autostart, TheKeyOpenedBelowAnotherHandleIsServedToo) {
+  HKEY software = nullptr, run = nullptr;
+  ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, "SOFTWARE\\Microsoft", &software), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKey(software, "windows\\currentversion\\RUN\\", &run), ERROR_SUCCESS);
+  const char command[] = "/usr/bin/other";
+  ASSERT_EQ(RegSetValueEx(run, "Other Tool", 0, REG_SZ, reinterpret_cast<const BYTE*>(command), sizeof command),
+            ERROR_SUCCESS);
+  EXPECT_EQ(ExecLine(m_folder + "/zel-run-other-tool.desktop"), "/usr/bin/other");
+  RegCloseKey(run);
+  ASSERT_EQ(RegDeleteTree(software, "Windows"), ERROR_SUCCESS);
+  EXPECT_FALSE(Exists(m_folder + "/zel-run-other-tool.desktop"));
+  RegCloseKey(software);
+}
+
 TEST_F(Autostart, DeletingTheKeyRemovesItsEntries) {
   SetRun("Other Tool", "/usr/bin/other");
   ASSERT_TRUE(Exists(m_folder + "/zel-run-other-tool.desktop"));

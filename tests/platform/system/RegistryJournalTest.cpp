@@ -44,7 +44,8 @@ class RegistryJournal : public ::testing::Test {
 
 TEST_F(RegistryJournal, StaysSmallOverThousandsOfWrites) {
   WriteMany(3000);
-  EXPECT_LE(LogSize(), 512 * 1024);
+  // At most a megabyte between two foldings (SQLite alone lets it reach 4).
+  EXPECT_LE(LogSize(), 1280 * 1024);
   platform::ReopenRegistry();
   EXPECT_EQ(LogSize(), 0);
 }
