@@ -59,6 +59,32 @@ void BCCommandLineInfo::ParseParam(const char* param, BOOL flag, BOOL last) {
   CCommandLineInfo::ParseParam(param, flag, last);
 }
 
+namespace {
+
+constexpr const char* kUsage = "usage: zel [-minimize] [-warn] [contact file]\n";
+
+// The flags the parse knows: the program's own and the class library's.
+bool IsKnownFlag(const char* name) {
+  for (const char* known : {"minimize", "warn", "nologo", "embedding", "automation", "dde"})
+    if (strcasecmp(name, known) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+int CommandLineOptionsExit(const char* commandLine) {
+  for (const std::string& arg : platform::SplitCommandLine(commandLine)) {
+    if (arg.empty() || arg[0] != '-' || IsKnownFlag(arg.c_str() + 1)) continue;
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return EXIT_NORMAL;
+    }
+    std::fprintf(stderr, "zel: unknown option \"%s\"\n%s", arg.c_str(), kUsage);
+    return EXIT_USAGE;
+  }
+  return -1;
+}
+
 std::string AbsolutePath(const std::string& path) {
   if (path.empty() || path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':')) return path;
   char folder[4096];
@@ -93,6 +119,10 @@ BOOL BCApp::InitInstance() {
   g_BuildNumber = 160;
   g_OsKind = 4;
   InstallCoreSeams();
+  if (int code = CommandLineOptionsExit(m_lpCmdLine); code >= 0) {
+    m_exitReason = static_cast<BCExitReason>(code);
+    return FALSE;
+  }
   ParseCommandLine(m_info);
   if (m_info.m_nShellCommand == CCommandLineInfo::FileOpen && !m_info.m_strFileName.IsEmpty())
     m_fileName = AbsolutePath(static_cast<const char*>(m_info.m_strFileName));

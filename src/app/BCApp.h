@@ -22,6 +22,7 @@ enum BCExitReason {
   EXIT_NORMAL = 0,        // ran and ended, or handed its command line over
   EXIT_START_FAILED = 1,  // a start-up step failed
   EXIT_HAND_OVER_FAILED = 2,
+  EXIT_USAGE = 2,  // an option the command line does not know
 };
 
 class BCApp : public CWinApp {
@@ -47,5 +48,9 @@ extern BCApp g_App;
 
 // Mutex test and hand-over: nonzero when this is the only copy.
 int CheckSingleInstance(const char* fileName);
+// Answers "--help" (the usage on standard output, EXIT_NORMAL) and an
+// argument that starts with '-' and is no known flag (the usage on standard
+// error, EXIT_USAGE); -1 when the program goes on with the parse.
+int CommandLineOptionsExit(const char* commandLine);
 // Makes a relative path absolute against the current folder.
 std::string AbsolutePath(const std::string& path);

@@ -36,18 +36,23 @@ int Child::Wait(int seconds) {
   }
 }
 
-std::string Child::Stderr() const {
-  std::ifstream in(stderrPath);
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
+std::string Child::Stderr() const { return ReadAll(stderrPath); }
+std::string Child::Stdout() const { return ReadAll(stdoutPath); }
+
 Child Start(const std::string& program, const std::vector<std::string>& args, const std::string& home,
             const std::string& stdinText, const std::string& cwd) {
   static int serial = 0;
   Child child;
-  child.stderrPath = home + "/../zel-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".txt";
+  const std::string stem = home + "/../zel-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+  child.stderrPath = stem + "-stderr.txt";
+  child.stdoutPath = stem + "-stdout.txt";
   int input[2];
   if (pipe(input) != 0) return child;
   pid_t pid = fork();
@@ -57,7 +62,7 @@ Child Start(const std::string& program, const std::vector<std::string>& args, co
     close(input[1]);
     int err = open(child.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (err >= 0) dup2(err, 2);
-    int out = open("/dev/null", O_WRONLY);
+    int out = open(child.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out >= 0) dup2(out, 1);
     setenv("ZEL_HOME", home.c_str(), 1);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);

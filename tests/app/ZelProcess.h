@@ -10,13 +10,17 @@ namespace apptest {
 std::string BinaryDir();
 std::string ZelPath();
 std::string SeedOwnerPath();
+// A file's whole text; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
 
 struct Child {
   pid_t pid = -1;
   std::string stderrPath;
+  std::string stdoutPath;
   // Waits for the end; the exit code, or 128 + the signal. -1 on time-out.
   int Wait(int seconds = 30);
   std::string Stderr() const;
+  std::string Stdout() const;
 };
 
 // Starts the program with ZEL_HOME=home; stdinText, when given, is its input.

@@ -19,11 +19,6 @@ namespace platform::ipc {
 
 namespace {
 
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : "";
-}
-
 bool CheckFolder(const std::string& path, std::string* error) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) {
@@ -75,20 +70,15 @@ std::string SocketName(std::uint8_t n) {
 }
 
 std::string IpcFolder(std::string* error) {
-  // One root for everything ($ZEL_HOME, or a test's home): the folder is in it.
-  FileRoots roots = CurrentFileRoots();
-  std::string folder;
-  if (!roots.config.empty() && roots == RootsUnder(roots.config, roots.temp)) {
-    folder = roots.config + "/ipc";
-  } else if (!Env("XDG_RUNTIME_DIR").empty()) {
-    folder = Env("XDG_RUNTIME_DIR") + "/zel";
-  } else if (!roots.config.empty()) {
-    EnsurePrivateDir(roots.config);
-    folder = roots.config + "/ipc";
-  } else {
+  const FileRoots roots = CurrentFileRoots();
+  const std::string& folder = roots.ipc;
+  if (folder.empty()) {
     *error = "no folder for the inter-program interfaces (no home)";
     return "";
   }
+  // A folder in the config root needs that root; a runtime folder's parent
+  // is the session's own and is never made here.
+  if (!roots.config.empty() && folder.rfind(roots.config + "/", 0) == 0) EnsurePrivateDir(roots.config);
   if (!CheckFolder(folder, error)) return "";
   return folder;
 }

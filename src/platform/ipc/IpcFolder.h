@@ -2,8 +2,9 @@
 // The private folder of the inter-program interfaces and the liveness of
 // the processes that use it.
 //
-// The folder is $ZEL_HOME/ipc (the one root of a test's home too), else
-// $XDG_RUNTIME_DIR/zel, else ConfigDir()/ipc.
+// The folder is the ipc root of the file roots (WinFiles.h): $ZEL_HOME/ipc
+// (the one root of a test's home too), else $XDG_RUNTIME_DIR/zel, else
+// ConfigDir()/ipc.
 // It must be a real folder (no symlink), owned by the user and closed to
 // everyone else (no group or other bits); anything else is refused.
 //

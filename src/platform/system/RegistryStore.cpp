@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/system/WinFiles.h"
@@ -14,6 +16,12 @@ namespace {
 
 // Pause between attempts that SQLite answered busy without waiting.
 constexpr auto kRetryPause = std::chrono::milliseconds(2);
+
+// The write-ahead log is folded into the database once it holds this many
+// pages (a megabyte), and cut back to this many bytes after that. SQLite's
+// defaults let it reach 4 MB and stay that size on disk.
+constexpr int kLogPages = 256;
+constexpr int kLogBytes = 256 * 1024;
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS reg_keys("
@@ -105,7 +113,13 @@ class RegistryStore::Statement {
 };
 
 RegistryStore& RegistryStore::Instance() {
-  static RegistryStore* store = new RegistryStore();  // lives until exit
+  // Lives until exit, when the database is closed (and its log folded in),
+  // so that a program that just returns from main leaves no log behind.
+  static RegistryStore* store = [] {
+    auto* made = new RegistryStore();
+    std::atexit([] { Instance().Close(); });
+    return made;
+  }();
   return *store;
 }
 
@@ -134,14 +148,20 @@ std::string RegistryStore::Path() {
 void RegistryStore::Close() {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (!m_db) return;
-  if (m_pid == static_cast<long>(::getpid())) {
-    for (auto& [sql, stmt] : m_statements) sqlite3_finalize(stmt);
-    sqlite3_close_v2(m_db);
-  }
+  if (m_pid == static_cast<long>(::getpid())) CloseOwn();
   // A connection inherited across fork is abandoned, never used or closed.
   m_statements.clear();
   m_db = nullptr;
   m_path.clear();
+}
+
+void RegistryStore::CloseOwn() {
+  for (auto& [sql, stmt] : m_statements) sqlite3_finalize(stmt);
+  m_statements.clear();
+  // The last connection to close folds the log in and removes it; with
+  // another copy still open, the log is at least emptied when it can be.
+  sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_close_v2(m_db);
 }
 
 bool RegistryStore::OpenAt(const std::string& path) {
@@ -160,6 +180,8 @@ bool RegistryStore::OpenAt(const std::string& path) {
     try {
       Exec("PRAGMA journal_mode=WAL;");
       Exec("PRAGMA synchronous=NORMAL;");
+      Exec(("PRAGMA wal_autocheckpoint=" + std::to_string(kLogPages) + ";").c_str());
+      Exec(("PRAGMA journal_size_limit=" + std::to_string(kLogBytes) + ";").c_str());
       Exec("BEGIN IMMEDIATE;");
       try {
         Exec(kSchema);
@@ -215,10 +237,7 @@ bool RegistryStore::EnsureOpen() {
   std::string path = Path();
   bool forked = m_db && m_pid != static_cast<long>(::getpid());
   if (m_db && (path != m_path || forked)) {
-    if (!forked) {
-      for (auto& [sql, stmt] : m_statements) sqlite3_finalize(stmt);
-      sqlite3_close_v2(m_db);
-    }
+    if (!forked) CloseOwn();
     m_statements.clear();
     m_db = nullptr;
   }

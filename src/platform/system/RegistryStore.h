@@ -40,6 +40,7 @@ class RegistryStore {
   // body rolls the transaction back and goes on to the caller.
   static constexpr int kBusyBudgetMs = 5000;
   LONG Run(bool write, const std::function<LONG(RegistryStore&)>& body);
+  // Closes the database (also at exit); the next Run opens it again.
   void Close();
   std::string Path();
 
@@ -70,6 +71,8 @@ class RegistryStore {
   RegistryStore() = default;
   ~RegistryStore();
   bool EnsureOpen();
+  // Closes this process's own connection, folding the log in.
+  void CloseOwn();
   bool OpenAt(const std::string& path);
   bool ParentsEndAtRoots();
   void Exec(const char* sql);

@@ -45,9 +45,31 @@ const char* Absolute(const char* value) { return (value && value[0] == '/') ? va
 
 const char* ProcessEnvironment(const char* name) { return std::getenv(name); }
 
+std::string WorkingFolder() {
+  char folder[4096];
+  return ::getcwd(folder, sizeof folder) ? std::string(folder) : std::string();
+}
+
+// "rel/./home/" against "/w": "/w/rel/home".
+std::string AgainstFolder(const std::string& folder, const std::string& relative) {
+  std::string path = folder;
+  size_t at = 0;
+  while (at < relative.size()) {
+    size_t end = relative.find('/', at);
+    if (end == std::string::npos) end = relative.size();
+    const std::string part = relative.substr(at, end - at);
+    if (!part.empty() && part != ".") {
+      if (path.empty() || path.back() != '/') path += '/';
+      path += part;
+    }
+    at = end + 1;
+  }
+  return path;
+}
+
 FileRoots RootsLocked(RootsState& state) {
   if (!state.resolved) {
-    state.roots = RootsFromEnvironment(ProcessEnvironment, PasswordHome());
+    state.roots = RootsFromEnvironment(ProcessEnvironment, PasswordHome(), WorkingFolder());
     state.resolved = true;
   }
   return state.roots;
@@ -222,26 +244,40 @@ std::string WinPath(const std::string& hostPath) {
   return path;
 }
 
-FileRoots RootsUnder(const std::string& home, const std::string& temp) { return {home, home + "/data", temp}; }
+FileRoots RootsUnder(const std::string& home, const std::string& temp) {
+  return {home, home + "/data", temp, home + "/ipc", home + "/autostart"};
+}
 
-FileRoots RootsFromEnvironment(const std::function<const char*(const char*)>& lookup, const std::string& passwordHome) {
+FileRoots RootsFromEnvironment(const std::function<const char*(const char*)>& lookup, const std::string& passwordHome,
+                               const std::string& workingFolder) {
   const char* tmp = Absolute(lookup("TMPDIR"));
   const std::string temp = tmp ? tmp : "/tmp";
-  if (const char* zelHome = Absolute(lookup("ZEL_HOME"))) return RootsUnder(zelHome, temp);
+  const char* zelHome = lookup("ZEL_HOME");
+  if (zelHome && *zelHome) {
+    if (zelHome[0] == '/') return RootsUnder(zelHome, temp);
+    if (workingFolder.empty() || workingFolder[0] != '/') return FileRoots{"", "", temp, "", ""};
+    return RootsUnder(AgainstFolder(workingFolder, zelHome), temp);
+  }
   const char* home = Absolute(lookup("HOME"));
   const std::string user = home ? std::string(home) : passwordHome.empty() || passwordHome[0] != '/' ? "" : passwordHome;
-  FileRoots roots;
-  roots.temp = temp;
   const char* config = Absolute(lookup("XDG_CONFIG_HOME"));
   const char* data = Absolute(lookup("XDG_DATA_HOME"));
-  if (config)
-    roots.config = std::string(config) + "/zel";
-  else if (!user.empty())
-    roots.config = user + "/.config/zel";
+  const char* runtime = Absolute(lookup("XDG_RUNTIME_DIR"));
+  const std::string configHome = config ? std::string(config) : user.empty() ? "" : user + "/.config";
+  FileRoots roots;
+  roots.temp = temp;
+  if (!configHome.empty()) {
+    roots.config = configHome + "/zel";
+    roots.autostart = configHome + "/autostart";
+  }
   if (data)
     roots.data = std::string(data) + "/zel";
   else if (!user.empty())
     roots.data = user + "/.local/share/zel";
+  if (runtime)
+    roots.ipc = std::string(runtime) + "/zel";
+  else if (!roots.config.empty())
+    roots.ipc = roots.config + "/ipc";
   return roots;
 }
 
@@ -269,6 +305,12 @@ std::string ConfigDir() { return CurrentFileRoots().config; }
 std::string HomeDir() { return ConfigDir(); }
 
 std::string DataDir() { return CurrentFileRoots().data; }
+
+std::string RunningProgram() {
+  char exe[4096];
+  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  return n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+}
 
 bool EnsurePrivateDir(const std::string& hostDir) {
   if (hostDir.empty()) return false;
@@ -431,14 +473,8 @@ DWORD GetTempPath(DWORD bufferLength, LPSTR buffer) {
 }
 
 DWORD GetModuleFileName(HMODULE, LPSTR buffer, DWORD size) {
-  char exe[4096];
-  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  std::string name = "zel";
-  if (n > 0) {
-    exe[n] = '\0';
-    const char* slash = std::strrchr(exe, '/');
-    name = slash ? slash + 1 : exe;
-  }
+  const std::string exe = platform::RunningProgram();
+  std::string name = exe.empty() ? "zel" : exe.substr(exe.find_last_of('/') + 1);
   const std::string folder = platform::DataDir();
   if (folder.empty()) return platform::Fail(ERROR_PATH_NOT_FOUND);
   platform::EnsurePrivateDir(folder);

@@ -8,8 +8,17 @@
 //               holds registry.db
 //   DataDir()   $ZEL_HOME/data, else $XDG_DATA_HOME/zel (default
 //               ~/.local/share/zel); databases and received files
-// The user's home is $HOME, else the password database's entry; there is no
-// other fallback (no shared folder such as /tmp). The roots are resolved from
+//   ipc         $ZEL_HOME/ipc, else $XDG_RUNTIME_DIR/zel, else ConfigDir()/ipc
+//   autostart   $ZEL_HOME/autostart, else $XDG_CONFIG_HOME/autostart (default
+//               ~/.config/autostart): the desktop's start-with-the-session
+//               entries. Under $ZEL_HOME they stay inside the one root, where
+//               no desktop reads them: a client kept apart keeps everything
+//               apart.
+// A relative $ZEL_HOME is taken against the working folder. A relative value
+// of any other variable ($HOME, $TMPDIR, $XDG_*) is ignored, as the XDG base
+// directory rules say, and its default applies. The user's home is $HOME,
+// else the password database's entry; there is no other fallback (no shared
+// folder such as /tmp). The roots are resolved from
 // the environment once, by ResolveFileRoots at start-up before any thread
 // starts (or else at the first use); later changes of the environment do not
 // move them. Tests move them with SetFileRoots. Without a home the roots are
@@ -35,18 +44,24 @@ std::string WinPath(const std::string& hostPath);
 std::string HomeDir();
 std::string ConfigDir();
 std::string DataDir();
+// The host path of the running executable; empty when it cannot be told.
+std::string RunningProgram();
 
 struct FileRoots {
   std::string config;
   std::string data;
   std::string temp = "/tmp";  // GetTempPath: $TMPDIR, else the system's
+  std::string ipc;            // the inter-program interfaces' private folder
+  std::string autostart;      // where the desktop looks for autostart entries
   bool operator==(const FileRoots&) const = default;
 };
 // The roots that an environment gives: lookup answers a variable's value or
-// nullptr; passwordHome is the user's home in the password database.
+// nullptr; passwordHome is the user's home in the password database and
+// workingFolder the folder a relative $ZEL_HOME is taken against (when it is
+// empty, such a $ZEL_HOME gives no roots at all rather than other ones).
 FileRoots RootsFromEnvironment(const std::function<const char*(const char*)>& lookup,
-                               const std::string& passwordHome);
-// Both roots under one folder, as $ZEL_HOME gives them.
+                               const std::string& passwordHome, const std::string& workingFolder);
+// Every root under one folder, as $ZEL_HOME gives them.
 FileRoots RootsUnder(const std::string& home, const std::string& temp = "/tmp");
 // Resolves the roots from this process's environment, once.
 void ResolveFileRoots();

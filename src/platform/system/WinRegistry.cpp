@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/system/RegistryAutostart.h"
 #include "platform/system/RegistryStore.h"
 #include "platform/system/WinFiles.h"
 
@@ -23,6 +24,7 @@ struct OpenKey {
   DWORD access = 0;
   std::uint64_t generation = 0;
   bool predefined = false;
+  std::string path;  // from the root's name down, folded, '\' separated
 };
 
 bool IsPredefined(ULONG_PTR v) { return v >= 0x80000000u && v <= 0x80000002u; }
@@ -45,7 +47,8 @@ class HandleTable {
     if (IsPredefined(v)) {
       static const std::int64_t roots[] = {RegistryStore::kClassesRoot, RegistryStore::kCurrentUser,
                                            RegistryStore::kLocalMachine};
-      *key = OpenKey{roots[v - 0x80000000u], KEY_ALL_ACCESS, 0, true};
+      static const char* const names[] = {"hkey_classes_root", "hkey_current_user", "hkey_local_machine"};
+      *key = OpenKey{roots[v - 0x80000000u], KEY_ALL_ACCESS, 0, true, names[v - 0x80000000u]};
       return true;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -146,6 +149,51 @@ LONG CopyName(const std::string& name, LPSTR out, LPDWORD length) {
   return ERROR_SUCCESS;
 }
 
+// path followed by each part, folded.
+std::string SubPath(const std::string& path, const std::vector<std::string>& parts) {
+  std::string sub = path;
+  for (const std::string& part : parts) {
+    sub += '\\';
+    sub += platform::FoldName(part);
+  }
+  return sub;
+}
+
+// The Run key's path in the form of OpenKey::path.
+const std::string& RunKeyPath() {
+  static const std::string path = SubPath("hkey_current_user", {platform::kRunKeyPath});
+  return path;
+}
+
+// Whether deleting the key at path deletes the Run key too.
+bool CoversRunKey(const std::string& path) {
+  const std::string& run = RunKeyPath();
+  return run == path || (run.size() > path.size() && run.compare(0, path.size(), path) == 0 && run[path.size()] == '\\');
+}
+
+// The desktop's autostart entries follow the Run key's text values.
+void ServeRunKey() {
+  std::vector<platform::RunValue> values;
+  LONG rc = RegistryStore::Instance().Run(false, [&](RegistryStore& store) -> LONG {
+    std::vector<std::string> parts;
+    SplitPath(platform::kRunKeyPath, &parts);
+    std::int64_t run = Resolve(store, RegistryStore::kCurrentUser, parts);
+    RegistryStore::Value value;
+    for (DWORD i = 0; run != RegistryStore::kNoKey && store.ValueAt(run, i, &value); ++i) {
+      if (!IsText(value.type)) continue;
+      std::string command = value.data.substr(0, value.data.find('\0'));
+      values.push_back({value.name, command});
+    }
+    return ERROR_SUCCESS;
+  });
+  if (rc == ERROR_SUCCESS) platform::SyncAutostart(values);
+}
+
+LONG ServedIfRunKey(LONG rc, bool touched) {
+  if (rc == ERROR_SUCCESS && touched) ServeRunKey();
+  return rc;
+}
+
 std::string NameOf(LPCSTR valueName) { return valueName ? std::string(valueName) : std::string(); }
 
 LONG OpenOrCreate(HKEY key, LPCSTR subKey, LPCSTR keyClass, DWORD sam, bool create, PHKEY result,
@@ -171,7 +219,7 @@ LONG OpenOrCreate(HKEY key, LPCSTR subKey, LPCSTR keyClass, DWORD sam, bool crea
       }
       id = child;
     }
-    opened = OpenKey{id, MapAccess(sam), store.Generation(), false};
+    opened = OpenKey{id, MapAccess(sam), store.Generation(), false, SubPath(parent.path, parts)};
     return ERROR_SUCCESS;
   });
   if (rc != ERROR_SUCCESS) return rc;
@@ -210,12 +258,13 @@ LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* da
   if (!HandleTable::Instance().Find(key, &k)) return ERROR_INVALID_HANDLE;
   if (!data && size != 0) return ERROR_NOACCESS;
   std::string name = NameOf(valueName);
-  return RegistryStore::Instance().Run(true, [&](RegistryStore& store) -> LONG {
+  LONG rc = RegistryStore::Instance().Run(true, [&](RegistryStore& store) -> LONG {
     LONG check = CheckKey(store, k, KEY_SET_VALUE);
     if (check != ERROR_SUCCESS) return check;
     store.SetValue(k.id, name, type, data, size);
     return ERROR_SUCCESS;
   });
+  return ServedIfRunKey(rc, k.path == RunKeyPath());
 }
 
 LONG RegQueryValueEx(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
@@ -278,11 +327,12 @@ LONG RegDeleteValue(HKEY key, LPCSTR valueName) {
   OpenKey k;
   if (!HandleTable::Instance().Find(key, &k)) return ERROR_INVALID_HANDLE;
   std::string name = NameOf(valueName);
-  return RegistryStore::Instance().Run(true, [&](RegistryStore& store) -> LONG {
+  LONG rc = RegistryStore::Instance().Run(true, [&](RegistryStore& store) -> LONG {
     LONG check = CheckKey(store, k, KEY_SET_VALUE);
     if (check != ERROR_SUCCESS) return check;
     return store.DeleteValue(k.id, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });
+  return ServedIfRunKey(rc, k.path == RunKeyPath());
 }
 
 LONG RegDeleteKey(HKEY key, LPCSTR subKey) {
@@ -291,7 +341,7 @@ LONG RegDeleteKey(HKEY key, LPCSTR subKey) {
   if (!subKey) return ERROR_INVALID_PARAMETER;
   std::vector<std::string> parts;
   if (!SplitPath(subKey, &parts)) return ERROR_BAD_PATHNAME;
-  return RegistryStore::Instance().Run(true, [&](RegistryStore& store) -> LONG {
+  LONG rc = RegistryStore::Instance().Run(true, [&](RegistryStore& store) -> LONG {
     LONG check = CheckKey(store, k, 0);
     if (check != ERROR_SUCCESS) return check;
     std::int64_t id = Resolve(store, k.id, parts);
@@ -300,6 +350,7 @@ LONG RegDeleteKey(HKEY key, LPCSTR subKey) {
     store.DeleteKey(id);
     return ERROR_SUCCESS;
   });
+  return ServedIfRunKey(rc, SubPath(k.path, parts) == RunKeyPath());
 }
 
 LONG RegDeleteTree(HKEY key, LPCSTR subKey) {
@@ -308,7 +359,7 @@ LONG RegDeleteTree(HKEY key, LPCSTR subKey) {
   std::vector<std::string> parts;
   if (!SplitPath(subKey, &parts)) return ERROR_BAD_PATHNAME;
   bool keepRoot = !subKey || parts.empty();
-  return RegistryStore::Instance().Run(true, [&](RegistryStore& store) -> LONG {
+  LONG rc = RegistryStore::Instance().Run(true, [&](RegistryStore& store) -> LONG {
     LONG check = CheckKey(store, k, keepRoot ? (DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE) : 0);
     if (check != ERROR_SUCCESS) return check;
     std::int64_t id = Resolve(store, k.id, parts);
@@ -316,6 +367,8 @@ LONG RegDeleteTree(HKEY key, LPCSTR subKey) {
     store.DeleteTree(id, keepRoot || id <= RegistryStore::kClassesRoot);
     return ERROR_SUCCESS;
   });
+  // The Run key itself or a key above it: its entries follow.
+  return ServedIfRunKey(rc, CoversRunKey(SubPath(k.path, parts)));
 }
 
 LONG RegQueryValue(HKEY key, LPCSTR subKey, LPSTR data, PLONG size) {

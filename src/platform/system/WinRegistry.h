@@ -5,7 +5,9 @@
 //
 // Storage: one SQLite database per user, ConfigDir()/registry.db (see
 // WinFiles.h), file 0600 in a 0700 folder, in WAL mode. Every write is one
-// transaction, so that two running copies and a crash never corrupt it.
+// transaction, so that two running copies and a crash never corrupt it. The
+// log is folded in at every megabyte and when the database closes
+// (ReopenRegistry, or the end of the program).
 // HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT are three roots
 // of that one database; the machine-wide root is the user's own copy, which
 // the program seeds with SeedLocalMachine (values that are absent only).

@@ -84,31 +84,70 @@ TEST(FileRoots, FromTheEnvironment) {
     std::map<std::string, std::string> env;
     std::string passwordHome;
     platform::FileRoots roots;
+    std::string workingFolder = "/w";
   };
   const Case cases[] = {
-      {"zel home", {{"ZEL_HOME", "/z"}, {"HOME", "/h"}, {"XDG_CONFIG_HOME", "/c"}, {"TMPDIR", "/t"}}, "/p",
-       {"/z", "/z/data", "/t"}},
-      {"xdg", {{"HOME", "/h"}, {"XDG_CONFIG_HOME", "/x/config"}, {"XDG_DATA_HOME", "/x/data"}}, "/p",
-       {"/x/config/zel", "/x/data/zel"}},
-      {"home", {{"HOME", "/home/someone"}}, "/p", {"/home/someone/.config/zel", "/home/someone/.local/share/zel"}},
-      {"no HOME: the password database", {}, "/home/pw", {"/home/pw/.config/zel", "/home/pw/.local/share/zel"}},
-      {"empty HOME", {{"HOME", ""}}, "/home/pw", {"/home/pw/.config/zel", "/home/pw/.local/share/zel"}},
-      {"relative values are ignored", {{"ZEL_HOME", "rel"}, {"XDG_DATA_HOME", "d"}, {"HOME", "/h"}}, "",
-       {"/h/.config/zel", "/h/.local/share/zel"}},
-      {"no home at all: no roots, never a shared folder", {}, "", {"", "", "/tmp"}},
+      {"zel home",
+       {{"ZEL_HOME", "/z"}, {"HOME", "/h"}, {"XDG_CONFIG_HOME", "/c"}, {"XDG_RUNTIME_DIR", "/r"}, {"TMPDIR", "/t"}},
+       "/p",
+       {"/z", "/z/data", "/t", "/z/ipc", "/z/autostart"}},
+      {"xdg",
+       {{"HOME", "/h"}, {"XDG_CONFIG_HOME", "/x/config"}, {"XDG_DATA_HOME", "/x/data"}, {"XDG_RUNTIME_DIR", "/run/u"}},
+       "/p",
+       {"/x/config/zel", "/x/data/zel", "/tmp", "/run/u/zel", "/x/config/autostart"}},
+      {"home",
+       {{"HOME", "/home/someone"}},
+       "/p",
+       {"/home/someone/.config/zel", "/home/someone/.local/share/zel", "/tmp", "/home/someone/.config/zel/ipc",
+        "/home/someone/.config/autostart"}},
+      {"no HOME: the password database",
+       {},
+       "/home/pw",
+       {"/home/pw/.config/zel", "/home/pw/.local/share/zel", "/tmp", "/home/pw/.config/zel/ipc",
+        "/home/pw/.config/autostart"}},
+      {"empty HOME",
+       {{"HOME", ""}},
+       "/home/pw",
+       {"/home/pw/.config/zel", "/home/pw/.local/share/zel", "/tmp", "/home/pw/.config/zel/ipc",
+        "/home/pw/.config/autostart"}},
+      {"relative ZEL_HOME: against the working folder",
+       {{"ZEL_HOME", "rel"}, {"HOME", "/h"}},
+       "",
+       {"/w/rel", "/w/rel/data", "/tmp", "/w/rel/ipc", "/w/rel/autostart"}},
+      {"relative ZEL_HOME with dots and slashes",
+       {{"ZEL_HOME", "./a//b/./"}, {"HOME", "/h"}},
+       "",
+       {"/work/a/b", "/work/a/b/data", "/tmp", "/work/a/b/ipc", "/work/a/b/autostart"},
+       "/work/"},
+      {"relative ZEL_HOME without a working folder: no roots, never the user's",
+       {{"ZEL_HOME", "rel"}, {"HOME", "/h"}},
+       "",
+       {"", "", "/tmp", "", ""},
+       ""},
+      {"empty ZEL_HOME is unset", {{"ZEL_HOME", ""}, {"HOME", "/h"}}, "",
+       {"/h/.config/zel", "/h/.local/share/zel", "/tmp", "/h/.config/zel/ipc", "/h/.config/autostart"}},
+      {"relative XDG values and TMPDIR are ignored",
+       {{"XDG_CONFIG_HOME", "c"}, {"XDG_DATA_HOME", "d"}, {"XDG_RUNTIME_DIR", "r"}, {"TMPDIR", "t"}, {"HOME", "/h"}},
+       "",
+       {"/h/.config/zel", "/h/.local/share/zel", "/tmp", "/h/.config/zel/ipc", "/h/.config/autostart"}},
+      {"relative HOME: the password database", {{"HOME", "h"}}, "/home/pw",
+       {"/home/pw/.config/zel", "/home/pw/.local/share/zel", "/tmp", "/home/pw/.config/zel/ipc",
+        "/home/pw/.config/autostart"}},
+      {"runtime folder without a home", {{"XDG_RUNTIME_DIR", "/run/u"}}, "", {"", "", "/tmp", "/run/u/zel", ""}},
+      {"no home at all: no roots, never a shared folder", {}, "", {"", "", "/tmp", "", ""}},
   };
   for (const Case& c : cases) {
     auto lookup = [&c](const char* name) -> const char* {
       auto it = c.env.find(name);
       return it == c.env.end() ? nullptr : it->second.c_str();
     };
-    EXPECT_EQ(platform::RootsFromEnvironment(lookup, c.passwordHome), c.roots) << c.name;
+    EXPECT_EQ(platform::RootsFromEnvironment(lookup, c.passwordHome, c.workingFolder), c.roots) << c.name;
   }
 }
 
 TEST(FileRoots, WithoutAHomeFilesFailInsteadOfLandingAtTheTop) {
   const platform::FileRoots saved = platform::CurrentFileRoots();
-  platform::SetFileRoots({"", "", "/tmp"});
+  platform::SetFileRoots({"", "", "/tmp", "", ""});
   EXPECT_EQ(platform::HostPath("C:\\Temp\\a.txt"), "");
   char buffer[MAX_PATH];
   EXPECT_EQ(GetModuleFileName(nullptr, buffer, sizeof buffer), 0u);
