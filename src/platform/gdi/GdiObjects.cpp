@@ -1,6 +1,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -152,8 +153,15 @@ const Region& DC::Clip() {
   return clipCache_;
 }
 
+namespace {
+std::atomic<PaintLogSink> paintLogSink{nullptr};
+}  // namespace
+
+void SetPaintLogSink(PaintLogSink sink) { paintLogSink = sink; }
+
 void DC::Log(const char* primitive, const RECT& logical, COLORREF color, const std::string& text) {
-  if (!log) return;
+  PaintLogSink sink = paintLogSink;
+  if (!logged || !sink) return;
   PaintEntry e;
   e.primitive = primitive;
   e.rect = RECT{logical.left - state.windowOrg.x + state.viewportOrg.x, logical.top - state.windowOrg.y + state.viewportOrg.y,
@@ -162,7 +170,7 @@ void DC::Log(const char* primitive, const RECT& logical, COLORREF color, const s
   e.color = color;
   if (state.font) e.font = state.font->log.lfFaceName;
   e.text = text;
-  log->push_back(std::move(e));
+  sink(window, std::move(e));
 }
 
 HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, HWND window) {

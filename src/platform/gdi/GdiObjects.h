@@ -80,6 +80,13 @@ struct PaintEntry {
   std::string text;
 };
 
+// Where the calls of a paint DC are written: the window manager keeps each
+// window's paint log and finds it by the DC's window handle, so a window
+// destroyed while its paint runs takes its log along and the calls that
+// follow are dropped.
+using PaintLogSink = void (*)(HWND window, PaintEntry&& entry);
+void SetPaintLogSink(PaintLogSink sink);
+
 struct DCState {
   std::shared_ptr<Pen> pen;
   std::shared_ptr<Brush> brush;
@@ -117,7 +124,7 @@ struct DC : Object {
   bool hasSystemClip = false;  // the visible part of the window
   Region systemClip;
   HWND window = nullptr;
-  std::vector<PaintEntry>* log = nullptr;
+  bool logged = false;  // a paint DC: its calls go to the window's paint log
 
   Surface* Target() { return memory ? (state.bitmap ? state.bitmap->surface.get() : nullptr) : target.get(); }
   bool Mono() const { return memory && state.bitmap && state.bitmap->mono; }
