@@ -103,6 +103,17 @@ TEST_F(RcCompiler, BadResourcesFailWithFileAndLine) {
        "bad.rc:4: a toolbar button needs a command id other than 0"},
       {"toolbar twice", "7 TOOLBAR 16, 15\nBEGIN\nEND\n7 TOOLBAR 16, 15\nBEGIN\nEND\n",
        "bad.rc:4: id 7 is already used at"},
+      {"number past 32 bits", "5 DIALOGEX 0, 0, 99999999999999999999999, 10\nBEGIN\nEND\n",
+       "bad.rc:1: the number 99999999999999999999999 is out of range"},
+      {"hexadecimal past 32 bits", "5 DIALOGEX 0, 0, 10, 10\nSTYLE 0x100000000\nBEGIN\nEND\n",
+       "bad.rc:2: the number 0x100000000 is out of range"},
+      {"define past 32 bits", "#define BIG 99999999999999999999999\n", "bad.rc:1: the value of BIG is out of range"},
+      {"position past a short", "5 DIALOGEX 0, 0, 10, 10\nBEGIN\n  LTEXT \"x\", 1, 70000, 0, 1, 1\nEND\n",
+       "bad.rc:3: 70000 is out of range for a position or size"},
+      {"size below a short", "5 DIALOGEX 0, 0, 10,\n -40000\nBEGIN\nEND\n",
+       "bad.rc:2: -40000 is out of range for a position or size"},
+      {"font size past a word", "5 DIALOGEX 0, 0, 10, 10\nFONT 70000, \"Sans\"\nBEGIN\nEND\n",
+       "bad.rc:2: the font size 70000 is out of range"},
       {"toolbar unclosed", "7 TOOLBAR 16, 15\nBEGIN\n BUTTON 5\n", "bad.rc:4: expected BUTTON or SEPARATOR at the end"},
   };
   for (const Case& c : cases) {
