@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/ctl/WinControls.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/res/WinResourceLoad.h"
 #include "platform/res/WinResources.h"
@@ -120,6 +121,37 @@ TEST_F(RcCompiler, BadResourcesFailWithFileAndLine) {
     std::string code, messages;
     EXPECT_EQ(Compile(Write("bad.rc", c.script), &code, &messages), 1) << c.what;
     EXPECT_NE(messages.find(c.message), std::string::npos) << c.what << ": " << messages;
+  }
+}
+
+// Controls of a template that show together never cover each other (a
+// group box or a frame encloses others; a drop-down combo box covers only
+// its edit part, the list opens over the rest). Controls that take turns at
+// one spot start hidden, and the dialog shows the one it wants.
+TEST(Resources, VisibleControlsOfADialogTemplateDoNotOverlap) {
+  using platform::res::DialogItem;
+  auto encloses = [](const DialogItem& item) {
+    const std::string cls = item.className;
+    const DWORD kind = item.style & 0xF;
+    return (cls == "Button" && kind == BS_GROUPBOX) ||
+           (cls == "Static" && (item.style & SS_TYPEMASK) >= SS_BLACKRECT && (item.style & SS_TYPEMASK) <= SS_WHITEFRAME) ||
+           (cls == "Static" && (item.style & SS_TYPEMASK) >= SS_ETCHEDHORZ && (item.style & SS_TYPEMASK) <= SS_ETCHEDFRAME);
+  };
+  auto shown = [](const DialogItem& item) {
+    RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
+    if (std::string(item.className) == "ComboBox" && (item.style & 0x3) != CBS_SIMPLE) r.bottom = r.top + 12;
+    return r;
+  };
+  for (std::size_t d = 0; d < platform::res::kDialogCount; ++d) {
+    const platform::res::DialogTemplate& t = platform::res::kDialogs[d];
+    for (unsigned i = 0; i < t.itemCount; ++i)
+      for (unsigned j = i + 1; j < t.itemCount; ++j) {
+        const DialogItem &a = t.items[i], &b = t.items[j];
+        if (!(a.style & WS_VISIBLE) || !(b.style & WS_VISIBLE) || encloses(a) || encloses(b)) continue;
+        RECT ra = shown(a), rb = shown(b);
+        const bool overlap = ra.left < rb.right && rb.left < ra.right && ra.top < rb.bottom && rb.top < ra.bottom;
+        EXPECT_FALSE(overlap) << t.source << ": controls " << a.id << " and " << b.id << " cover each other";
+      }
   }
 }
 
