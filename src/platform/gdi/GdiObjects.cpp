@@ -1,7 +1,6 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -153,15 +152,8 @@ const Region& DC::Clip() {
   return clipCache_;
 }
 
-namespace {
-std::atomic<PaintLogSink> paintLogSink{nullptr};
-}  // namespace
-
-void SetPaintLogSink(PaintLogSink sink) { paintLogSink = sink; }
-
 void DC::Log(const char* primitive, const RECT& logical, COLORREF color, const std::string& text) {
-  PaintLogSink sink = paintLogSink;
-  if (!logged || !sink) return;
+  if (!log) return;
   PaintEntry e;
   e.primitive = primitive;
   e.rect = RECT{logical.left - state.windowOrg.x + state.viewportOrg.x, logical.top - state.windowOrg.y + state.viewportOrg.y,
@@ -170,7 +162,7 @@ void DC::Log(const char* primitive, const RECT& logical, COLORREF color, const s
   e.color = color;
   if (state.font) e.font = state.font->log.lfFaceName;
   e.text = text;
-  sink(window, std::move(e));
+  log(std::move(e));
 }
 
 HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, HWND window) {

@@ -1,6 +1,7 @@
 #pragma once
 // The painter's objects behind their handles. Internal to the platform
 // layer: the window manager makes window DCs through these types.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,13 +81,6 @@ struct PaintEntry {
   std::string text;
 };
 
-// Where the calls of a paint DC are written: the window manager keeps each
-// window's paint log and finds it by the DC's window handle, so a window
-// destroyed while its paint runs takes its log along and the calls that
-// follow are dropped.
-using PaintLogSink = void (*)(HWND window, PaintEntry&& entry);
-void SetPaintLogSink(PaintLogSink sink);
-
 struct DCState {
   std::shared_ptr<Pen> pen;
   std::shared_ptr<Brush> brush;
@@ -124,7 +118,10 @@ struct DC : Object {
   bool hasSystemClip = false;  // the visible part of the window
   Region systemClip;
   HWND window = nullptr;
-  bool logged = false;  // a paint DC: its calls go to the window's paint log
+  // Where the DC's calls are written, if anywhere. A paint DC's go to its
+  // window's paint log, which the window manager finds by the window's
+  // handle, so a window destroyed while it paints takes its log along.
+  std::function<void(PaintEntry&&)> log;
 
   Surface* Target() { return memory ? (state.bitmap ? state.bitmap->surface.get() : nullptr) : target.get(); }
   bool Mono() const { return memory && state.bitmap && state.bitmap->mono; }

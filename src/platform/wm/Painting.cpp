@@ -228,9 +228,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   update.Intersect(c);
   HDC dc = MakeDC(hwnd, true, &update);
   if (!dc) return nullptr;
-  static const bool sinkSet = (platform::gdi::SetPaintLogSink(&AddToPaintLog), true);
-  (void)sinkSet;
-  platform::gdi::FindDC(dc)->logged = true;
+  platform::gdi::FindDC(dc)->log = [hwnd](platform::gdi::PaintEntry&& entry) { AddToPaintLog(hwnd, std::move(entry)); };
   ps->hdc = dc;
   RECT box = update.Box();
   ps->rcPaint = update.IsEmpty() ? RECT{0, 0, 0, 0} : RECT{box.left - c.left, box.top - c.top, box.right - c.left, box.bottom - c.top};
