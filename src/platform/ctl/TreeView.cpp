@@ -570,15 +570,16 @@ void Measure(HWND hwnd, Tree& t) {
 }
 
 // The lines of TVS_HASLINES are dotted: every other pixel, counted from the
-// client's origin so that lines that meet keep one pattern.
+// client's origin so that lines that meet keep one pattern. The dotted pen
+// is selected.
 void DottedLine(HDC dc, int x, int y, int length, bool across) {
-  HBRUSH ink = GetSysColorBrush(COLOR_3DSHADOW);
-  for (int i = 0; i < length; ++i) {
-    int px = across ? x + i : x, py = across ? y : y + i;
-    if ((px + py) % 2 != 0) continue;
-    RECT dot{px, py, px + 1, py + 1};
-    FillRect(dc, &dot, ink);
+  if ((x + y) % 2 != 0) {
+    (across ? x : y) += 1;
+    --length;
   }
+  if (length <= 0) return;
+  MoveToEx(dc, x, y, nullptr);
+  LineTo(dc, across ? x + length : x, across ? y : y + length);
 }
 
 // The middle of a column of the indent, where the lines and buttons stand
@@ -601,6 +602,8 @@ void PaintLines(HWND hwnd, Tree& t, HDC dc, Id id, const RECT& row) {
   const int column = Depth(t, id) + root;  // the item's line runs in the column before its own
   if (column < 1) return;
   Node* n = Find(t, id);
+  HPEN pen = CreatePen(PS_DOT, 1, GetSysColor(COLOR_3DSHADOW));
+  HPEN oldPen = SelectObject(dc, pen);
   const int cy = (row.top + row.bottom) / 2;
   const int cx = ColumnMiddle(t, column - 1);
   DottedLine(dc, cx, cy, column * t.indent - cx, true);
@@ -614,6 +617,8 @@ void PaintLines(HWND hwnd, Tree& t, HDC dc, Id id, const RECT& row) {
     Node* above = Find(t, a);
     a = above ? above->parent : 0;
   }
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
 }
 
 void PaintItem(HWND hwnd, Tree& t, HDC dc, Id id) {
