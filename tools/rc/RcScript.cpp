@@ -1,6 +1,7 @@
 #include "RcScript.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -165,8 +166,12 @@ class Script {
     }
     value = value.substr(a, b - a + 1);
     unsigned long v = 0;
-    if (ParseNumber(value, &v)) {
+    bool outOfRange = false;
+    if (ParseNumber(value, &v, &outOfRange)) {
       defines_[name] = v;
+    } else if (outOfRange) {
+      std::cerr << file << ":" << line << ": the value of " << name << " is out of range (32 bits at most)\n";
+      ++errors_;
     } else if (auto it = defines_.find(value); it != defines_.end()) {
       defines_[name] = it->second;
     } else {
@@ -175,12 +180,21 @@ class Script {
     }
   }
 
-  static bool ParseNumber(const std::string& s, unsigned long* out) {
+  // Numbers are 32 bits wide, as the resources keep them; a larger one is
+  // an error (outOfRange tells it from a malformed one).
+  static bool ParseNumber(const std::string& s, unsigned long* out, bool* outOfRange = nullptr) {
+    if (outOfRange) *outOfRange = false;
     if (s.empty() || !std::isdigit(static_cast<unsigned char>(s[0]))) return false;
     char* end = nullptr;
+    errno = 0;
     unsigned long v = std::strtoul(s.c_str(), &end, 0);
+    const bool tooLarge = errno == ERANGE || v > 0xFFFFFFFFul;
     while (end && (*end == 'L' || *end == 'l' || *end == 'U' || *end == 'u')) ++end;
     if (!end || *end) return false;
+    if (tooLarge) {
+      if (outOfRange) *outOfRange = true;
+      return false;
+    }
     *out = v;
     return true;
   }
@@ -267,7 +281,10 @@ class Script {
         size_t start = i;
         while (i < src.size() && (std::isalnum(static_cast<unsigned char>(src[i])))) ++i;
         t.text = src.substr(start, i - start);
-        if (!ParseNumber(t.text, &t.value)) Error(line, "bad number '" + t.text + "'");
+        bool outOfRange = false;
+        if (!ParseNumber(t.text, &t.value, &outOfRange))
+          Error(line, outOfRange ? "the number " + t.text + " is out of range (32 bits at most)"
+                                 : "bad number '" + t.text + "'");
       } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
         t.kind = Tok::Word;
         size_t start = i;
@@ -432,8 +449,19 @@ class Script {
     *id = static_cast<unsigned>(v);
     return true;
   }
+  // A coordinate or size in dialog units, which the template keeps as a short.
+  bool Short(long* v) {
+    int line = Peek().line;
+    if (!Signed(v)) return false;
+    if (*v < -32768 || *v > 32767) {
+      Error(line, std::to_string(*v) + " is out of range for a position or size (-32768 to 32767)");
+      ok_ = false;
+      return false;
+    }
+    return true;
+  }
   bool Rect(long* x, long* y, long* cx, long* cy) {
-    return Signed(x) && Comma() && Signed(y) && Comma() && Signed(cx) && Comma() && Signed(cy);
+    return Short(x) && Comma() && Short(y) && Comma() && Short(cx) && Comma() && Short(cy);
   }
 
   // ---- Statements ----
@@ -506,7 +534,14 @@ class Script {
         if (!Text(&d.caption)) return;
       } else if (option == "FONT") {
         unsigned long size;
-        if (!Value(&size) || !Comma() || !Text(&d.fontFace)) return;
+        int at = Peek().line;
+        if (!Value(&size)) return;
+        if (size > 0xFFFF) {
+          Error(at, "the font size " + std::to_string(size) + " is out of range (0 to 65535)");
+          ok_ = false;
+          return;
+        }
+        if (!Comma() || !Text(&d.fontFace)) return;
         d.hasFont = true;
         d.fontSize = static_cast<int>(size);
         while (IsPunct(",")) {  // weight, italic, charset
@@ -599,10 +634,10 @@ class Script {
     if (!Id(&c->id) || !Comma()) return false;
     if (word.text == "ICON") {
       // ICON id, id, x, y [, cx, cy [, style [, exstyle]]]
-      if (!Signed(&c->x) || !Comma() || !Signed(&c->y)) return false;
+      if (!Short(&c->x) || !Comma() || !Short(&c->y)) return false;
       if (IsPunct(",")) {
         Next();
-        if (!Signed(&c->cx) || !Comma() || !Signed(&c->cy)) return false;
+        if (!Short(&c->cx) || !Comma() || !Short(&c->cy)) return false;
       }
     } else if (!Rect(&c->x, &c->y, &c->cx, &c->cy)) {
       return false;

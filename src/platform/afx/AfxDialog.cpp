@@ -7,6 +7,8 @@
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/res/WinResourceLoad.h"
 
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
 namespace {
 
 // Modal loops of the dialog manager ask the windows of the class library,

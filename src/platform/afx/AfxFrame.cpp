@@ -10,6 +10,11 @@
 #include "platform/res/WinResourceLoad.h"
 #include "platform/res/WinResources.h"
 
+IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
+IMPLEMENT_DYNAMIC(CView, CWnd)
+IMPLEMENT_DYNAMIC(CCtrlView, CView)
+IMPLEMENT_DYNAMIC(CTreeView, CCtrlView)
+
 namespace {
 
 LPCSTR FrameClass() {

@@ -42,6 +42,8 @@ struct CCreateContext {
 };
 
 class CFrameWnd : public CWnd {
+  DECLARE_DYNAMIC(CFrameWnd)
+
  public:
   CFrameWnd();
   ~CFrameWnd() override;
@@ -96,6 +98,8 @@ class CFrameWnd : public CWnd {
 };
 
 class CView : public CWnd {
+  DECLARE_DYNAMIC(CView)
+
  public:
   CView();
   ~CView() override;
@@ -127,6 +131,8 @@ class CView : public CWnd {
 
 // A view that is a control of a given class: the control draws itself.
 class CCtrlView : public CView {
+  DECLARE_DYNAMIC(CCtrlView)
+
  public:
   CCtrlView(LPCSTR className, DWORD style);
   BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id) override;
@@ -143,6 +149,8 @@ class CCtrlView : public CView {
 
 // A view that is a tree view; GetTreeCtrl gives the tree's calls.
 class CTreeView : public CCtrlView {
+  DECLARE_DYNAMIC(CTreeView)
+
  public:
   CTreeView();
   ~CTreeView() override;

@@ -4,6 +4,9 @@
 #include <system_error>
 #include <thread>
 
+IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
 namespace {
 
 thread_local CWinThread* t_thread = nullptr;

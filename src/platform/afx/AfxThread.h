@@ -28,6 +28,8 @@
 typedef UINT (*AFX_THREADPROC)(LPVOID);
 
 class CWinThread : public CCmdTarget {
+  DECLARE_DYNAMIC(CWinThread)
+
  public:
   CWinThread();
   CWinThread(AFX_THREADPROC proc, LPVOID param);
@@ -90,6 +92,8 @@ CWinThread* AfxGetThread();
 class CCommandLineInfo;
 
 class CWinApp : public CWinThread {
+  DECLARE_DYNAMIC(CWinApp)
+
  public:
   explicit CWinApp(LPCSTR appName = nullptr);
   ~CWinApp() override;

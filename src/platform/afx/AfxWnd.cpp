@@ -13,6 +13,9 @@
 #include <string>
 #include <unordered_map>
 
+IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
+IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
+
 namespace {
 
 struct WindowMap {

@@ -35,6 +35,8 @@ struct AFX_MSGMAP {
 };
 
 class CCmdTarget : public CObject {
+  DECLARE_DYNAMIC(CCmdTarget)
+
  public:
   // Runs the handler of a command (WM_COMMAND id and notification code);
   // false when the map has none.
@@ -176,6 +178,8 @@ class CCmdTarget : public CObject {
                                                                      LOWORD(l_), HIWORD(l_));)},
 
 class CWnd : public CCmdTarget {
+  DECLARE_DYNAMIC(CWnd)
+
  public:
   CWnd();
   ~CWnd() override;

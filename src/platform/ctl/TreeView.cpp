@@ -569,15 +569,69 @@ void Measure(HWND hwnd, Tree& t) {
   }
 }
 
+// The lines of TVS_HASLINES are dotted: every other pixel, counted from the
+// client's origin so that lines that meet keep one pattern. The dotted pen
+// is selected.
+void DottedLine(HDC dc, int x, int y, int length, bool across) {
+  if ((x + y) % 2 != 0) {
+    (across ? x : y) += 1;
+    --length;
+  }
+  if (length <= 0) return;
+  MoveToEx(dc, x, y, nullptr);
+  LineTo(dc, across ? x + length : x, across ? y : y + length);
+}
+
+// The middle of a column of the indent, where the lines and buttons stand
+// (column 0 is the one before the top items' labels).
+int ColumnMiddle(const Tree& t, int column) { return (column + 1) * t.indent - t.indent / 2; }
+
+bool HasNextSibling(Tree& t, Id id) {
+  Node* n = Find(t, id);
+  if (!n) return false;
+  const std::vector<Id>& level = Siblings(t, n->parent);
+  auto it = std::find(level.begin(), level.end(), id);
+  return it != level.end() && it + 1 != level.end();
+}
+
+// The lines of one row: from the item's column to its label, up to the item
+// above it (its parent or the sibling before), down to the sibling after,
+// and through the row for every ancestor that has a sibling still to come.
+void PaintLines(HWND hwnd, Tree& t, HDC dc, Id id, const RECT& row) {
+  const int root = (Style(hwnd) & TVS_LINESATROOT) ? 1 : 0;
+  const int column = Depth(t, id) + root;  // the item's line runs in the column before its own
+  if (column < 1) return;
+  Node* n = Find(t, id);
+  HPEN pen = CreatePen(PS_DOT, 1, GetSysColor(COLOR_3DSHADOW));
+  HPEN oldPen = SelectObject(dc, pen);
+  const int cy = (row.top + row.bottom) / 2;
+  const int cx = ColumnMiddle(t, column - 1);
+  DottedLine(dc, cx, cy, column * t.indent - cx, true);
+  const bool first = n->parent == 0 && !t.top.empty() && t.top.front() == id;
+  if (!first) DottedLine(dc, cx, row.top, cy - row.top, false);
+  if (HasNextSibling(t, id)) DottedLine(dc, cx, cy, row.bottom - cy, false);
+  int level = column - 1;
+  for (Id a = n->parent; a && level > 0;) {
+    --level;
+    if (HasNextSibling(t, a)) DottedLine(dc, ColumnMiddle(t, level), row.top, row.bottom - row.top, false);
+    Node* above = Find(t, a);
+    a = above ? above->parent : 0;
+  }
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+}
+
 void PaintItem(HWND hwnd, Tree& t, HDC dc, Id id) {
   RECT row, label;
   if (!Rects(hwnd, t, id, &row, &label)) return;
   Node* n = Find(t, id);
   if (!n) return;
-  int buttonRight = (Depth(t, id) + ((Style(hwnd) & TVS_LINESATROOT) ? 1 : 0)) * t.indent;
-  if ((Style(hwnd) & TVS_HASBUTTONS) && buttonRight > 0 && HasChildren(hwnd, t, id)) {
-    int cx = buttonRight - t.indent / 2, cy = (row.top + row.bottom) / 2;
+  if (Style(hwnd) & TVS_HASLINES) PaintLines(hwnd, t, dc, id, row);
+  const int column = Depth(t, id) + ((Style(hwnd) & TVS_LINESATROOT) ? 1 : 0);
+  if ((Style(hwnd) & TVS_HASBUTTONS) && column * t.indent > 0 && HasChildren(hwnd, t, id)) {
+    int cx = ColumnMiddle(t, column - 1), cy = (row.top + row.bottom) / 2;
     RECT box{cx - 4, cy - 4, cx + 5, cy + 5};
+    FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));  // the lines meet under it
     FrameRect(dc, &box, GetSysColorBrush(COLOR_GRAYTEXT));
     RECT bar{cx - 2, cy, cx + 3, cy + 1};
     FillRect(dc, &bar, GetSysColorBrush(COLOR_WINDOWTEXT));

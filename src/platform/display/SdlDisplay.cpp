@@ -711,6 +711,9 @@ bool StartSdlDisplay() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // Our pixels go to X as they are; no renderer behind the window surface.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The desktop's screen saver stays free to start (SDL would inhibit it
+  // while the video runs): automatic away listens for it.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "zel: no display: %s\n", SDL_GetError());
     return false;

@@ -167,7 +167,14 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const res::DialogTemplate* t,
   for (unsigned i = 0; i < t->itemCount; ++i) {
     const res::DialogItem& item = t->items[i];
     std::string text = item.text ? item.text : "";
-    HWND control = CreateWindowEx(item.exStyle, item.className, text.c_str(), item.style | WS_CHILD,
+    // Dialogs have the three-dimensional look: a control's border is the
+    // sunken client edge.
+    DWORD style = item.style | WS_CHILD, exStyle = item.exStyle;
+    if (style & WS_BORDER) {
+      style &= ~static_cast<DWORD>(WS_BORDER);
+      exStyle |= WS_EX_CLIENTEDGE;
+    }
+    HWND control = CreateWindowEx(exStyle, item.className, text.c_str(), style,
                                   Scale(item.x, base.cx, 4), Scale(item.y, base.cy, 8), Scale(item.cx, base.cx, 4),
                                   Scale(item.cy, base.cy, 8), dialog,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), instance, nullptr);

@@ -473,6 +473,30 @@ const char* const kRestore[] = {"..######", "..######", "..#....#", "######.#", 
                                 "#....#..", "######.."};
 const char* const kCheck[] = {"......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#...."};
 
+// The circle of a radio button: the outer and inner rings of a sunken edge
+// (o, O and i, I: their top-left and bottom-right halves), the inside (w)
+// and the dot (#).
+const char* const kRadio[] = {"....oooo....", "..ooiiiioo..", ".oiiwwwwiIO.", ".oiwwwwwwIO.",
+                              "oiwww##wwwIO", "oiww####wwIO", "oiww####wwIO", "oiwww##wwwIO",
+                              ".oiwwwwwwIO.", ".oIIwwwwIIO.", "..OOIIIIOO..", "....OOOO...."};
+
+void RadioCircle(DC& dc, POINT at, COLORREF inside, COLORREF dot) {
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) {
+      COLORREF color;
+      switch (kRadio[y][x]) {
+        case 'o': color = GetSysColor(COLOR_3DSHADOW); break;
+        case 'O': color = GetSysColor(COLOR_3DHIGHLIGHT); break;
+        case 'i': color = GetSysColor(COLOR_3DDKSHADOW); break;
+        case 'I': color = GetSysColor(COLOR_3DLIGHT); break;
+        case 'w': color = inside; break;
+        case '#': color = dot; break;
+        default: continue;
+      }
+      SolidFill(dc, RECT{at.x + x, at.y + y, at.x + x + 1, at.y + y + 1}, color);
+    }
+}
+
 }  // namespace
 
 BOOL DrawFrameControl(HDC handle, LPRECT rect, UINT type, UINT state) {
@@ -498,19 +522,18 @@ BOOL DrawFrameControl(HDC handle, LPRECT rect, UINT type, UINT state) {
   if (type == DFC_BUTTON && (state & 0x1F) == DFCS_BUTTONPUSH) {
     button(r);
   } else if (type == DFC_BUTTON) {
-    // Check boxes and radio buttons: a sunken white box, 13 pixels square.
+    // Check boxes: a sunken white box, 13 pixels square; radio buttons: a
+    // sunken white circle, 12 pixels across.
     int size = std::min({13, r.right - r.left, r.bottom - r.top});
     RECT box{r.left, r.top + (r.bottom - r.top - size) / 2, r.left + size, r.top + (r.bottom - r.top - size) / 2 + size};
-    Ring(*dc, box, BF_RECT, GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DHIGHLIGHT));
-    Ring(*dc, box, BF_RECT, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
-    SolidFill(*dc, box, (pushed || inactive) ? GetSysColor(COLOR_3DFACE) : GetSysColor(COLOR_WINDOW));
-    if (state & DFCS_CHECKED) {
-      if (state & DFCS_BUTTONRADIO) {
-        RECT dotRect{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2};
-        SolidFill(*dc, dotRect, ink);
-      } else {
-        Glyph(*dc, box, kCheck, 7, ink, 0);
-      }
+    COLORREF inside = (pushed || inactive) ? GetSysColor(COLOR_3DFACE) : GetSysColor(COLOR_WINDOW);
+    if (state & DFCS_BUTTONRADIO) {
+      RadioCircle(*dc, POINT{box.left, box.top}, inside, (state & DFCS_CHECKED) ? ink : inside);
+    } else {
+      Ring(*dc, box, BF_RECT, GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DHIGHLIGHT));
+      Ring(*dc, box, BF_RECT, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
+      SolidFill(*dc, box, inside);
+      if (state & DFCS_CHECKED) Glyph(*dc, box, kCheck, 7, ink, 0);
     }
   } else if (type == DFC_CAPTION) {
     button(r);

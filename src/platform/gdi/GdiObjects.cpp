@@ -162,7 +162,7 @@ void DC::Log(const char* primitive, const RECT& logical, COLORREF color, const s
   e.color = color;
   if (state.font) e.font = state.font->log.lfFaceName;
   e.text = text;
-  log->push_back(std::move(e));
+  log(std::move(e));
 }
 
 HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, HWND window) {

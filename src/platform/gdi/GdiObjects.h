@@ -1,6 +1,7 @@
 #pragma once
 // The painter's objects behind their handles. Internal to the platform
 // layer: the window manager makes window DCs through these types.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,7 +118,10 @@ struct DC : Object {
   bool hasSystemClip = false;  // the visible part of the window
   Region systemClip;
   HWND window = nullptr;
-  std::vector<PaintEntry>* log = nullptr;
+  // Where the DC's calls are written, if anywhere. A paint DC's go to its
+  // window's paint log, which the window manager finds by the window's
+  // handle, so a window destroyed while it paints takes its log along.
+  std::function<void(PaintEntry&&)> log;
 
   Surface* Target() { return memory ? (state.bitmap ? state.bitmap->surface.get() : nullptr) : target.get(); }
   bool Mono() const { return memory && state.bitmap && state.bitmap->mono; }

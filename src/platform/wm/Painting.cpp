@@ -189,6 +189,15 @@ bool Pending(HWND hwnd) {
   return it != Wm().windows.end() && (it->second.frame || !it->second.update.IsEmpty());
 }
 
+// The window may be gone by now (destroyed while it painted): its calls are
+// then dropped.
+void AddToPaintLog(HWND hwnd, gdi::PaintEntry&& entry) {
+  State& s = Wm();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto it = s.windows.find(hwnd);
+  if (it != s.windows.end()) it->second.lastPaint.push_back(std::move(entry));
+}
+
 }  // namespace
 }  // namespace platform::wm
 
@@ -219,11 +228,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   update.Intersect(c);
   HDC dc = MakeDC(hwnd, true, &update);
   if (!dc) return nullptr;
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.windows.find(hwnd);
-    if (it != s.windows.end()) platform::gdi::FindDC(dc)->log = &it->second.lastPaint;
-  }
+  platform::gdi::FindDC(dc)->log = [hwnd](platform::gdi::PaintEntry&& entry) { AddToPaintLog(hwnd, std::move(entry)); };
   ps->hdc = dc;
   RECT box = update.Box();
   ps->rcPaint = update.IsEmpty() ? RECT{0, 0, 0, 0} : RECT{box.left - c.left, box.top - c.top, box.right - c.left, box.bottom - c.top};
@@ -234,8 +239,6 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
 
 BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
   if (!ps || !ps->hdc) return FALSE;
-  // The log pointer goes first: the window may be gone by now.
-  if (auto dc = platform::gdi::FindDC(ps->hdc)) dc->log = nullptr;
   Released(ps->hdc);
   DeleteDC(ps->hdc);
   return TRUE;

@@ -765,7 +765,25 @@ HWND GetWindow(HWND hwnd, UINT command) {
   }
 }
 
-HWND GetDesktopWindow() { return nullptr; }
+// The desktop is a window of its own that covers the screen, hidden so that
+// it never paints over or takes input from the windows on it; it is made
+// when first asked for (again if its thread has ended).
+HWND GetDesktopWindow() {
+  static std::mutex mutex;
+  static HWND desktop = nullptr;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (IsWindow(desktop)) return desktop;
+  static const bool registered = [] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "#32769";
+    return RegisterClass(&wc) != 0;
+  }();
+  if (!registered) return nullptr;
+  desktop = CreateWindowEx(0, "#32769", "", WS_POPUP | WS_DISABLED, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                           GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr, nullptr);
+  return desktop;
+}
 
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
   if (!proc) return FALSE;

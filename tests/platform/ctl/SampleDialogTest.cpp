@@ -1,6 +1,6 @@
 // A dialog with one of each control, drawn on the headless screen and
 // written as a PNG for people to look at (sample-controls.png in the test
-// folder; the copy at the top of the repository is refreshed from it).
+// folder; docs/screenshots/refresh copies it into docs/screenshots).
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -121,7 +121,7 @@ TEST_P(Ellipsis, EndsInsideTheWidthAtAWholeCharacter) {
   Font font(-12);
   SelectObject(c.dc(), font.get());
   std::vector<platform::gdi::PaintEntry> log;
-  platform::gdi::FindDC(c.dc())->log = &log;
+  platform::gdi::FindDC(c.dc())->log = [&log](platform::gdi::PaintEntry&& e) { log.push_back(std::move(e)); };
   std::string text = GetParam().text;
   int full = Extent(c.dc(), text);
   RECT r{5, 5, 5 + full / 2, 25};
@@ -161,7 +161,7 @@ TEST(Text, DrawTextMeasuresAlignsAndWraps) {
   EXPECT_EQ(wrap.bottom, 2 * tm.tmHeight);
 
   std::vector<platform::gdi::PaintEntry> log;
-  platform::gdi::FindDC(c.dc())->log = &log;
+  platform::gdi::FindDC(c.dc())->log = [&log](platform::gdi::PaintEntry&& e) { log.push_back(std::move(e)); };
   RECT r{0, 0, 300, 40};
   DrawText(c.dc(), "Hi", -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
   DrawText(c.dc(), "Hi", -1, &r, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM);

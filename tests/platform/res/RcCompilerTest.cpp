@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/ctl/WinControls.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/res/WinResourceLoad.h"
 #include "platform/res/WinResources.h"
@@ -103,12 +104,54 @@ TEST_F(RcCompiler, BadResourcesFailWithFileAndLine) {
        "bad.rc:4: a toolbar button needs a command id other than 0"},
       {"toolbar twice", "7 TOOLBAR 16, 15\nBEGIN\nEND\n7 TOOLBAR 16, 15\nBEGIN\nEND\n",
        "bad.rc:4: id 7 is already used at"},
+      {"number past 32 bits", "5 DIALOGEX 0, 0, 99999999999999999999999, 10\nBEGIN\nEND\n",
+       "bad.rc:1: the number 99999999999999999999999 is out of range"},
+      {"hexadecimal past 32 bits", "5 DIALOGEX 0, 0, 10, 10\nSTYLE 0x100000000\nBEGIN\nEND\n",
+       "bad.rc:2: the number 0x100000000 is out of range"},
+      {"define past 32 bits", "#define BIG 99999999999999999999999\n", "bad.rc:1: the value of BIG is out of range"},
+      {"position past a short", "5 DIALOGEX 0, 0, 10, 10\nBEGIN\n  LTEXT \"x\", 1, 70000, 0, 1, 1\nEND\n",
+       "bad.rc:3: 70000 is out of range for a position or size"},
+      {"size below a short", "5 DIALOGEX 0, 0, 10,\n -40000\nBEGIN\nEND\n",
+       "bad.rc:2: -40000 is out of range for a position or size"},
+      {"font size past a word", "5 DIALOGEX 0, 0, 10, 10\nFONT 70000, \"Sans\"\nBEGIN\nEND\n",
+       "bad.rc:2: the font size 70000 is out of range"},
       {"toolbar unclosed", "7 TOOLBAR 16, 15\nBEGIN\n BUTTON 5\n", "bad.rc:4: expected BUTTON or SEPARATOR at the end"},
   };
   for (const Case& c : cases) {
     std::string code, messages;
     EXPECT_EQ(Compile(Write("bad.rc", c.script), &code, &messages), 1) << c.what;
     EXPECT_NE(messages.find(c.message), std::string::npos) << c.what << ": " << messages;
+  }
+}
+
+// Controls of a template that show together never cover each other (a
+// group box or a frame encloses others; a drop-down combo box covers only
+// its edit part, the list opens over the rest). Controls that take turns at
+// one spot start hidden, and the dialog shows the one it wants.
+TEST(Resources, VisibleControlsOfADialogTemplateDoNotOverlap) {
+  using platform::res::DialogItem;
+  auto encloses = [](const DialogItem& item) {
+    const std::string cls = item.className;
+    const DWORD kind = item.style & 0xF;
+    return (cls == "Button" && kind == BS_GROUPBOX) ||
+           (cls == "Static" && (item.style & SS_TYPEMASK) >= SS_BLACKRECT && (item.style & SS_TYPEMASK) <= SS_WHITEFRAME) ||
+           (cls == "Static" && (item.style & SS_TYPEMASK) >= SS_ETCHEDHORZ && (item.style & SS_TYPEMASK) <= SS_ETCHEDFRAME);
+  };
+  auto shown = [](const DialogItem& item) {
+    RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
+    if (std::string(item.className) == "ComboBox" && (item.style & 0x3) != CBS_SIMPLE) r.bottom = r.top + 12;
+    return r;
+  };
+  for (std::size_t d = 0; d < platform::res::kDialogCount; ++d) {
+    const platform::res::DialogTemplate& t = platform::res::kDialogs[d];
+    for (unsigned i = 0; i < t.itemCount; ++i)
+      for (unsigned j = i + 1; j < t.itemCount; ++j) {
+        const DialogItem &a = t.items[i], &b = t.items[j];
+        if (!(a.style & WS_VISIBLE) || !(b.style & WS_VISIBLE) || encloses(a) || encloses(b)) continue;
+        RECT ra = shown(a), rb = shown(b);
+        const bool overlap = ra.left < rb.right && rb.left < ra.right && ra.top < rb.bottom && rb.top < ra.bottom;
+        EXPECT_FALSE(overlap) << t.source << ": controls " << a.id << " and " << b.id << " cover each other";
+      }
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/afx/AfxWnd.h"
 #include "platform/display/HeadlessDesktop.h"
+#include "platform/dlg/WinMessageBox.h"
 #include "platform/gdi/WinImages.h"
 #include "platform/gdi/WinText.h"
 #include "platform/kernel/WinClock.h"
@@ -296,7 +298,7 @@ TEST_F(WindowManager, CrossThreadSendsAreServedDuringTheMoveLoop) {
   HWND w = Make(100, 100, 200, 150);
   desktop_->Pump();
   std::thread other;
-  LRESULT answer = 0;
+  std::atomic<LRESULT> answer{0};
   g_handler = [](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
     if (m != WM_USER + 9) return false;
     *r = 42;
@@ -313,7 +315,7 @@ TEST_F(WindowManager, CrossThreadSendsAreServedDuringTheMoveLoop) {
   desktop_->Script([] { platform::InjectMouseButton(platform::MouseButton::Left, false, POINT{150, 110}); });
   desktop_->Press(POINT{150, 110});
   other.join();
-  EXPECT_EQ(answer, 42);
+  EXPECT_EQ(answer.load(), 42);
 }
 
 TEST_F(WindowManager, XorOnTheDesktopTwiceErasesEvenOverRepaintedWindows) {
@@ -362,6 +364,54 @@ TEST_F(WindowManager, PaintLogKeepsTheLastPaint) {
   POINT o{5, 5};
   ClientToScreen(w, &o);
   EXPECT_EQ(desktop_->Pixel(o.x, o.y), GetSysColor(COLOR_HIGHLIGHT));
+}
+
+TEST_F(WindowManager, AWindowDestroyedWhileItPaintsDropsTheRestOfItsPaint) {
+  HWND w = Make(100, 100, 200, 150);
+  desktop_->Pump();
+  static HWND painted;
+  painted = w;
+  desktop_->OnModal(0, [](HWND box) {
+    DestroyWindow(painted);
+    EndDialog(box, IDOK);
+  });
+  g_handler = [](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m != WM_PAINT || h != painted) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    MessageBox(nullptr, "Busy", "Paint", MB_OK);  // a nested loop: the window goes meanwhile
+    RECT r{5, 5, 60, 25};
+    FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+    TextOut(dc, 8, 8, "After", 5);
+    EndPaint(h, &ps);
+    return true;
+  };
+  InvalidateRect(w, nullptr, TRUE);
+  desktop_->Pump();
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_TRUE(desktop_->LastPaint(w).empty());
+}
+
+TEST_F(WindowManager, TheDesktopWindowIsAWindowCoveringTheScreen) {
+  HWND desktop = GetDesktopWindow();
+  ASSERT_TRUE(IsWindow(desktop));
+  EXPECT_EQ(GetDesktopWindow(), desktop);
+  RECT w{}, c{};
+  ASSERT_TRUE(GetWindowRect(desktop, &w));
+  ASSERT_TRUE(GetClientRect(desktop, &c));
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  for (const RECT& r : {w, c}) {
+    EXPECT_EQ(r.left, screen.left);
+    EXPECT_EQ(r.top, screen.top);
+    EXPECT_EQ(r.right, screen.right);
+    EXPECT_EQ(r.bottom, screen.bottom);
+  }
+  // It stands beneath the windows on it and takes none of their input.
+  EXPECT_FALSE(IsWindowVisible(desktop));
+  EXPECT_EQ(WindowFromPoint(POINT{500, 400}), nullptr);
+  HWND on = Make(100, 100, 200, 150);
+  desktop_->Pump();
+  EXPECT_EQ(WindowFromPoint(POINT{150, 150}), on);
 }
 
 // A window of the class library that destroys itself, and deletes itself
