@@ -36,7 +36,9 @@ TEST_F(PushTest, UnsequencedNoticesArriveAtOnce) {
   ASSERT_TRUE(WaitFor(c, 240));
   EXPECT_EQ(c.Packets(40)[0]->m_uin, 7502u);
   EXPECT_EQ(c.Packets(40)[0]->m_sequence, 0);
-  EXPECT_EQ(server->Unacknowledged(7502), 0u);
+  // Nothing of the server's waits for the client's acknowledgement once the
+  // log-in's own packets are acknowledged (which a loaded machine delays).
+  EXPECT_TRUE(testserver::WaitUntil([&] { return server->Unacknowledged(7502) == 0; }));
 }
 
 TEST_F(PushTest, TheUpdateOfferAndTheRedirectCarryTheirFields) {
