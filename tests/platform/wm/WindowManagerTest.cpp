@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -296,7 +297,7 @@ TEST_F(WindowManager, CrossThreadSendsAreServedDuringTheMoveLoop) {
   HWND w = Make(100, 100, 200, 150);
   desktop_->Pump();
   std::thread other;
-  LRESULT answer = 0;
+  std::atomic<LRESULT> answer = 0;  // written by the other thread
   g_handler = [](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
     if (m != WM_USER + 9) return false;
     *r = 42;
