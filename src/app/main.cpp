@@ -59,11 +59,12 @@ int main(int argc, char** argv) {
     if (i > 1) commandLine += ' ';
     commandLine += Quote(argv[i]);
   }
-  // The application object lives in the program's library: name it here.
-  BCApp* app = &g_App;
-  int code = AfxWinMain(nullptr, nullptr, commandLine.data(), SW_SHOW);
+  int code = 1;
+  if (AfxGetApp())
+    code = AfxWinMain(nullptr, nullptr, commandLine.data(), SW_SHOW);
+  else
+    std::fprintf(stderr, "zel: the program was linked without its application object\n");
   platform::StopDisplay();
-  if (code == -1 && !app) code = 1;
   pthread_kill(signals.native_handle(), SIGUSR2);
   signals.join();
   return code;

@@ -17,6 +17,8 @@
 //                                          is sent nothing meanwhile)
 //   stored UIN                             "ok N": his stored events
 //   online UIN                             "ok 1" when he is logged in
+//   left UIN                               "ok R...": the reasons of each
+//                                          leaving (1080) he sent, oldest first
 //   listed                                 a line "listed TO FROM TYPE WHY
 //                                          TEXT" for every event that may
 //                                          have reached its receiver twice,
@@ -113,6 +115,11 @@ bool RunControl(testserver::TestServer& server, const std::string& line) {
     Say("ok " + std::to_string(server.StoredEvents(uin)));
   } else if (command == "online") {
     Say(server.IsLoggedIn(uin) ? "ok 1" : "ok 0");
+  } else if (command == "left") {
+    std::string reasons = "ok";
+    for (const auto& d : server.Disconnects())
+      if (d.uin == uin) reasons += " " + std::to_string(d.reason);
+    Say(reasons);
   } else {
     Say("error unknown command " + command);
   }
