@@ -4,6 +4,8 @@
 // for lack of descriptors the listener stops asking for FD_ACCEPT (the
 // waiting connection would report at once, again and again) until its
 // window calls Resume, after a connection went or at the next sweep.
+#include <atomic>
+
 #include "net/BCListenSocket.h"
 
 class BCPeerListenSocket : public BCListenSocket {
@@ -21,6 +23,7 @@ class BCPeerListenSocket : public BCListenSocket {
   int FailedAccepts() const { return m_failedAccepts; }
 
  private:
-  bool m_paused = false;
-  int m_failedAccepts = 0;
+  // Written by the sockets thread; a watcher on another thread may read them.
+  std::atomic<bool> m_paused{false};
+  std::atomic<int> m_failedAccepts{0};
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -12,27 +13,14 @@
 #include "net/BCSocketsWnd.h"
 #include "net/PeerHarness.h"
 #include "support/RawPeer.h"
+#include "support/WindowJobs.h"
 
 using namespace peertest;
 
 namespace {
 
 // What the sockets thread owns (the window's and the checker's fields) is
-// read on that thread: the Sockets Window's procedure is wrapped so that a
-// message sent to it runs a job there, and the send returns once it ran.
-UINT RunMessage() {
-  static const UINT message = RegisterWindowMessage("Pop3TestRunOnSocketsThread");
-  return message;
-}
-
-WNDPROC g_socketsProc = nullptr;
-
-LRESULT CALLBACK RunningProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != RunMessage()) return CallWindowProc(g_socketsProc, hwnd, message, wParam, lParam);
-  (*reinterpret_cast<const std::function<void()>*>(lParam))();
-  return 1;
-}
-
+// read on that thread.
 class MailCheck : public testing::Test {
  protected:
   void SetUp() override {
@@ -40,11 +28,10 @@ class MailCheck : public testing::Test {
     server = RawSocket::Listen(&port);
     BCSocketsWnd::SetMailPort(port);
     client.Start();
-    g_socketsProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtr(client.SocketsWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RunningProc)));
+    jobs = std::make_unique<testsupport::WindowJobs>(client.SocketsWindow());
   }
   void TearDown() override {
-    SetWindowLongPtr(client.SocketsWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_socketsProc));
+    jobs.reset();
     client.Stop();
     BCSocketsWnd::SetMailPort(110);
     InstallMailCheckOps(BCMailCheckOps{});
@@ -53,10 +40,7 @@ class MailCheck : public testing::Test {
   // fn's answer, computed on the sockets thread.
   template <typename F>
   auto OnSocketsThread(F fn) {
-    decltype(fn()) answer{};
-    const std::function<void()> job = [&] { answer = fn(); };
-    EXPECT_EQ(SendMessage(client.SocketsWindow(), RunMessage(), 0, reinterpret_cast<LPARAM>(&job)), 1);
-    return answer;
+    return jobs->Run(fn);
   }
   BCMailChecker* Checker() {
     return OnSocketsThread([this] { return Window()->GetMailChecker(); });
@@ -92,6 +76,7 @@ class MailCheck : public testing::Test {
   RawSocket server;
   int port = 0;
   Client client{123456, "mail"};
+  std::unique_ptr<testsupport::WindowJobs> jobs;
 };
 
 TEST_F(MailCheck, ADottedServerIsConnectedToAndAKnownOneAgainWithoutALookup) {

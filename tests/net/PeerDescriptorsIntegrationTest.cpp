@@ -13,6 +13,7 @@
 #include "net/BCSocketsWnd.h"
 #include "net/PeerHarness.h"
 #include "support/RawPeer.h"
+#include "support/WindowJobs.h"
 
 using namespace peertest;
 
@@ -69,7 +70,13 @@ TEST(DescriptorLimit, AcceptingPausesAndResumesWhileTheGoodPeerIsServed) {
   // listener takes new connections again.
   target.Sweep();
   EXPECT_TRUE(PumpUntil([&] { return !listener->IsPaused(); }));
-  EXPECT_TRUE(PumpUntil([&] { return window->PendingCount() == 0 && window->Active().Count() == 1; }));
+  {
+    // The window's lists are the sockets thread's: read them there.
+    testsupport::WindowJobs jobs(target.SocketsWindow());
+    EXPECT_TRUE(PumpUntil([&] {
+      return jobs.Run([&] { return window->PendingCount() == 0 && window->Active().Count() == 1; });
+    }));
+  }
   EXPECT_TRUE(PumpUntil([&] { return OpenDescriptors() == baseline; }));
   good.peers.SendEvent(toTarget, EVT_MESSAGE, "after", 0);
   EXPECT_TRUE(PumpUntil([&] { return target.Arrived().size() == 3; }));

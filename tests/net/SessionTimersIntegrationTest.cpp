@@ -36,8 +36,10 @@ class SessionClockTest : public SessionTest {
     std::vector<int> before;
     for (const auto& c : clients) before.push_back(c->TimerTicks());
     platform::AdvanceClock(ms);
+    // A loaded machine can take seconds to serve a tick; one not served
+    // before the next advance would merge with it.
     for (size_t i = 0; i < before.size(); ++i)
-      WaitUntil([&] { return clients[i]->TimerTicks() > before[i]; }, std::chrono::seconds(2));
+      EXPECT_TRUE(WaitUntil([&] { return clients[i]->TimerTicks() > before[i]; })) << "client " << i;
     Pump([] { return true; });
   }
 };
