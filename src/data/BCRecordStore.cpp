@@ -1073,51 +1073,61 @@ void BCRecordStore::ReopenReadStream() {
   BeginRead();
 }
 
-// Records read ahead for a pass that walks them in file order: one read of
-// the data file, then the checks of each chunk of records are tested
-// together (several records side by side, ComputeChecks) when the pass
-// reaches it. Each record is left in the form that passed, as stored or
-// deciphered.
+// Records read ahead for a pass that walks them in file order: a window of
+// chunks of records at a time, read in one go into one kept block small
+// enough to stay in the processor's cache, and then the checks of each chunk
+// tested together (several records side by side, ComputeChecks). Each record
+// is left in the form that passed, as stored or deciphered.
 struct BCRecordStore::Prefetch {
   struct Record {
     std::int32_t offset;
     std::int32_t length;
-    std::size_t at;  // in bytes
     bool ok;
   };
   static constexpr std::size_t kChunk = 64;
+  static constexpr std::int64_t kWindowBytes = 256 * 1024;
 
-  std::unique_ptr<BYTE[]> bytes;  // not zeroed first: the file fills it
+  explicit Prefetch(int file) : fd(file) {}
+  ~Prefetch() { ::close(fd); }
+  Prefetch(const Prefetch&) = delete;
+  Prefetch& operator=(const Prefetch&) = delete;
+
+  int fd;
   std::vector<Record> records;
   std::size_t cursor = 0;
-  std::size_t tested = 0;  // chunks
+  // The records [first, end) are in the block, which starts at begin in the file.
+  std::unique_ptr<BYTE[]> bytes;  // not zeroed first: the file fills it
+  std::size_t capacity = 0;
+  std::size_t first = 0, end = 0;
+  std::int32_t begin = 0;
   std::shared_ptr<const std::vector<BYTE>> keystreamBytes;
   const BYTE* keystream = nullptr;
   bool enciphered = false;
 
-  void Flip(const Record& r) { XorKeystream(bytes.get() + r.at, keystream, static_cast<std::size_t>(r.length)); }
-  bool Matches(const Record& r) const {
-    const BYTE* p = bytes.get() + r.at;
+  BYTE* At(const Record& r) { return bytes.get() + (r.offset - begin); }
+  void Flip(const Record& r) { XorKeystream(At(r), keystream, static_cast<std::size_t>(r.length)); }
+  bool Matches(const Record& r) {
+    const BYTE* p = At(r);
     std::size_t body = static_cast<std::size_t>(r.length) - 4;
     return ComputeCheck(p, body) == GetDword(p + body);
   }
-  // Tests every chunk up to and including c.
-  void Test(std::size_t c) {
+  // Tests the records [from, to) of the window.
+  void Test(std::size_t from, std::size_t to) {
     const BYTE* spans[kChunk];
     std::size_t lengths[kChunk];
     DWORD checks[kChunk];
-    for (; tested <= c; ++tested) {
-      std::size_t first = tested * kChunk, n = std::min(kChunk, records.size() - first);
+    for (std::size_t at = from; at < to; at += kChunk) {
+      std::size_t n = std::min(kChunk, to - at);
       for (std::size_t i = 0; i < n; ++i) {
-        Record& r = records[first + i];
+        Record& r = records[at + i];
         // Most records of an enciphered store are enciphered.
         if (enciphered) Flip(r);
-        spans[i] = bytes.get() + r.at;
+        spans[i] = At(r);
         lengths[i] = static_cast<std::size_t>(r.length) - 4;
       }
       ComputeChecks(spans, lengths, n, checks);
       for (std::size_t i = 0; i < n; ++i) {
-        Record& r = records[first + i];
+        Record& r = records[at + i];
         r.ok = checks[i] == GetDword(spans[i] + lengths[i]);
         if (r.ok) continue;
         Flip(r);
@@ -1126,6 +1136,31 @@ struct BCRecordStore::Prefetch {
         if (!r.ok && !enciphered) Flip(r);
       }
     }
+  }
+  // Reads the window of whole chunks that starts with record i's chunk.
+  bool Load(std::size_t i) {
+    std::size_t from = i / kChunk * kChunk, to = std::min(from + kChunk, records.size());
+    std::int64_t start = records[from].offset;
+    auto stop = [&](std::size_t j) { return static_cast<std::int64_t>(records[j - 1].offset) + records[j - 1].length; };
+    while (to < records.size() && stop(std::min(to + kChunk, records.size())) - start <= kWindowBytes)
+      to = std::min(to + kChunk, records.size());
+    std::size_t size = static_cast<std::size_t>(stop(to) - start);
+    first = end = 0;
+    if (size > capacity) {
+      bytes.reset(new BYTE[size]);
+      capacity = size;
+    }
+    for (std::size_t done = 0; done < size;) {
+      ssize_t got = ::pread(fd, bytes.get() + done, size - done, static_cast<off_t>(start + static_cast<std::int64_t>(done)));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      done += static_cast<std::size_t>(got);
+    }
+    begin = static_cast<std::int32_t>(start);
+    first = from;
+    end = to;
+    Test(from, to);
+    return true;
   }
   const Record* Find(std::int32_t offset, std::int32_t length) {
     std::size_t i;
@@ -1138,8 +1173,8 @@ struct BCRecordStore::Prefetch {
       i = static_cast<std::size_t>(it - records.begin());
     }
     if (records[i].length != length) return nullptr;
+    if ((i < first || i >= end) && !Load(i)) return nullptr;
     cursor = i + 1;
-    if (i / kChunk >= tested) Test(i / kChunk);
     return &records[i];
   }
 };
@@ -1150,31 +1185,25 @@ void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
   constexpr std::int32_t kMinSpan = 64 * 1024, kMaxSpan = 64 * 1024 * 1024;
   std::int32_t begin = from->m_offset, end = m_index.m_last->m_offset;
   if (end - begin < kMinSpan || end - begin > kMaxSpan || end > m_readSize || begin < 0) return;
-  auto prefetch = std::make_unique<Prefetch>();
-  prefetch->records.reserve(static_cast<std::size_t>(std::max(0, m_index.m_count - from->m_slot)));
+  std::vector<Prefetch::Record> records;
+  records.reserve(static_cast<std::size_t>(std::max(0, m_index.m_count - from->m_slot)));
   std::int32_t longest = 0;
   for (BCIndexEntry* e = from; e != m_index.m_last; e = e->m_next) {
     std::int32_t length = e->m_next->m_offset - e->m_offset;
     if (e->m_key == KEY_DEAD || length < 4) continue;
-    prefetch->records.push_back({e->m_offset, length, static_cast<std::size_t>(e->m_offset - begin), false});
+    records.push_back({e->m_offset, length, false});
     longest = std::max(longest, length);
   }
-  if (prefetch->records.size() < 256) return;
-  prefetch->bytes.reset(new BYTE[static_cast<std::size_t>(end - begin)]);
-  m_readPos = -1;
-  try {
-    if (!m_read.Seek(begin)) return;
-    m_read.ReadBytes(prefetch->bytes.get(), end - begin);
-  } catch (const ZCException&) {
-    return;
-  }
-  m_readPos = end;
+  if (records.size() < 256) return;
+  int fd = ::open(m_hostData.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  auto prefetch = std::make_unique<Prefetch>(fd);
+  prefetch->records = std::move(records);
   prefetch->keystreamBytes = m_cipher.SharedKeystream(m_index.m_stamp, static_cast<std::size_t>(longest));
   prefetch->keystream = prefetch->keystreamBytes->data();
   prefetch->enciphered = m_enciphered != 0;
   m_prefetch = std::move(prefetch);
 }
-
 
 int BCRecordStore::ReadRecord(BCIndexEntry* entry, BCMemoryStream& stream) {
   int ok = ReadInto(entry, [&](std::int32_t n) {
@@ -1210,7 +1239,7 @@ int BCRecordStore::ReadInto(BCIndexEntry* entry, Room room) {
   if (m_prefetch) {
     if (const Prefetch::Record* r = m_prefetch->Find(entry->m_offset, length)) {
       try {
-        std::memcpy(room(length), m_prefetch->bytes.get() + r->at, static_cast<std::size_t>(length));
+        std::memcpy(room(length), m_prefetch->At(*r), static_cast<std::size_t>(length));
       } catch (const ZCException&) {
         return 0;
       }

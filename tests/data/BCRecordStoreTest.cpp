@@ -997,7 +997,8 @@ TEST(RecordCrypto, ChecksOfManyRecordsAtOnceAreEachRecordsCheck) {
     for (unsigned char& b : r) b = static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16);
     records.push_back(r);
   }
-  for (BCCheckWay way : {BCCheckWay::OneByOne, BCCheckWay::FourLanes, BCCheckWay::EightLanes}) {
+  for (BCCheckWay way :
+       {BCCheckWay::OneByOne, BCCheckWay::FourLanes, BCCheckWay::EightLanes, BCCheckWay::SixteenLanes}) {
     if (!HasCheckWay(way)) continue;
     for (std::size_t count : {1u, 3u, 8u, 9u, 17u, 33u, 300u}) {
     for (std::size_t from = 0; from + count <= records.size(); from += 37) {
