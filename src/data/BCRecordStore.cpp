@@ -845,8 +845,9 @@ int BCRecordStore::FlushTail() {
   std::int32_t from = grown ? m_onDisk - 1 : count;
   BCIndexEntry* tail = m_index.m_last;
   while (tail && tail->m_slot > from) tail = tail->m_prev;
-  if (grown && m_changedSlot >= 0 && m_changedSlot < from && noted == m_changedEntry) {
-    // The new copy first: stopped before the old one dies, the note settles it.
+  if (grown && m_changedSlot >= 0 && m_changedSlot < from - 1 && noted == m_changedEntry) {
+    // Apart from the tail, the new copy first: stopped before the old one
+    // dies, the note settles it.
     if (!WriteEntries(tail, count)) return 0;
     m_onDisk = count;
     if (!WriteEntries(m_changedEntry, m_changedSlot + 1)) {
