@@ -441,37 +441,40 @@ void BCRecordIndex::DropDead() {
 }
 
 void BCRecordIndex::Clear() {
-  for (BCIndexEntry* e = m_first; e;) {
-    BCIndexEntry* next = e->m_next;
-    FreeEntry(e);
-    e = next;
-  }
   m_first = m_last = nullptr;
   m_count = 0;
   m_chains.clear();
-  m_block.reset();
+  m_blocks.clear();
   m_blockSize = m_blockUsed = 0;
+  m_free = nullptr;
 }
 
 BCIndexEntry* BCRecordIndex::NewEntry() {
-  if (m_blockUsed < m_blockSize) {
-    BCIndexEntry* entry = &m_block[m_blockUsed++];
-    *entry = BCIndexEntry();
-    return entry;
+  BCIndexEntry* entry;
+  if (m_free) {
+    entry = m_free;
+    m_free = entry->m_next;
+  } else {
+    if (m_blockUsed == m_blockSize) {
+      constexpr std::size_t kFewest = 256, kMost = 65536;
+      m_blockSize = std::clamp(static_cast<std::size_t>(m_count), kFewest, kMost);
+      m_blocks.emplace_back(new BCIndexEntry[m_blockSize]);
+      m_blockUsed = 0;
+    }
+    entry = &m_blocks.back()[m_blockUsed++];
   }
-  return new BCIndexEntry();
+  *entry = BCIndexEntry();
+  return entry;
 }
 
 void BCRecordIndex::FreeEntry(BCIndexEntry* entry) {
-  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(entry);
-  std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(m_block.get());
-  if (m_block && at >= begin && at < begin + m_blockSize * sizeof(BCIndexEntry)) return;
-  delete entry;
+  entry->m_next = m_free;
+  m_free = entry;
 }
 
 void BCRecordIndex::ReserveEntries(std::size_t n) {
-  if (!IsEmpty() || m_block) return;
-  m_block.reset(new BCIndexEntry[n]);
+  if (!IsEmpty() || m_blockSize - m_blockUsed >= n) return;
+  m_blocks.emplace_back(new BCIndexEntry[n]);
   m_blockSize = n;
   m_blockUsed = 0;
 }

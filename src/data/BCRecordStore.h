@@ -114,9 +114,10 @@ class BCRecordIndex {
   int KillKey(std::int32_t key);
   void DropDead();
   void Clear();
-  // A new entry: from the block ReserveEntries made while it lasts, else on
-  // its own. FreeEntry gives back one that is out of the list; the block
-  // goes whole at Clear.
+  // A new entry: one given back before, else the next of the index's blocks
+  // of entries (the one ReserveEntries made, then ever larger ones).
+  // FreeEntry gives back one that is out of the list; the blocks go whole
+  // at Clear.
   BCIndexEntry* NewEntry();
   void FreeEntry(BCIndexEntry* entry);
   // One block for the next n entries of an empty index (an index read whole).
@@ -137,9 +138,12 @@ class BCRecordIndex {
   int m_oldFormat = 0;
 
  private:
-  std::unique_ptr<BCIndexEntry[]> m_block;
+  std::vector<std::unique_ptr<BCIndexEntry[]>> m_blocks;
+  // Of the last block.
   std::size_t m_blockSize = 0;
   std::size_t m_blockUsed = 0;
+  // Entries given back, linked by m_next.
+  BCIndexEntry* m_free = nullptr;
 };
 
 // A stream for one record after another that keeps its block: only the
