@@ -1,9 +1,9 @@
-// The record store against SQLite storing the same bytes: 10,000 records of
-// about 200 bytes saved (the store in one batch, SQLite in one transaction
+// The record store against SQLite storing the same bytes: 10,000 records
+// (or $ZEL_BENCH_RECORDS) of about 200 bytes saved (the store in one batch, SQLite in one transaction
 // into one table of key and blob) and then all loaded back, plain and
 // enciphered. Also the store's saves written through one by one, each on
 // the files when it returns, against the same single SQLite transaction;
-// and, in a store of 10,000 records, 3,000 rewrites (of the same size and
+// and, in a store of that many records, 3,000 rewrites (of the same size and
 // of another) against 3,000 appends of the same size. Prints the ratios.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -23,7 +23,16 @@
 
 namespace {
 
-constexpr int kRecords = 10000;
+// The number of records: $ZEL_BENCH_RECORDS, else 10,000.
+int RecordCount() {
+  static const int count = [] {
+    const char* text = std::getenv("ZEL_BENCH_RECORDS");
+    long n = text ? std::strtol(text, nullptr, 10) : 0;
+    return n >= 1000 && n <= 10000000 ? static_cast<int>(n) : 10000;
+  }();
+  return count;
+}
+const int kRecords = RecordCount();
 constexpr std::uint32_t kOwner = 123456789;
 
 struct Contact : BCSerializable {

@@ -126,8 +126,8 @@ void BCContact::LoadStoredEvents() {
   // A record that cannot be read or does not parse stays in the store as it
   // is; the records after it still load, and the user hears of it once.
   int unreadable = 0;
+  BCRecordStream record;
   for (; entry != nullptr && entry->m_next != nullptr; entry = entry->m_nextWithKey) {
-    BCMemoryStream record;
     if (!g_MessageStore.ReadRecord(entry, record)) {
       unreadable += g_MessageStore.NoteUnreadable(entry);
       continue;

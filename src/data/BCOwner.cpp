@@ -41,8 +41,8 @@ template <class Make, class Keep>
 void LoadRecords(BCRecordStore& store, Make make, Keep keep) {
   if (store.m_index.GetCount() < 2 || !store.BeginRead()) return;
   int unreadable = 0;
+  BCRecordStream record;
   ForEachLiveEntry(store, [&](BCIndexEntry* entry) {
-    BCMemoryStream record;
     if (!store.ReadRecord(entry, record)) {
       unreadable += store.NoteUnreadable(entry);
       return true;

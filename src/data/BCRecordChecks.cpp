@@ -1,9 +1,10 @@
 // Checks of many records at once: MD5 (RFC 1321) run on several records
 // side by side in the lanes of vector registers, several groups at a time so
-// that the steps of one group fill the waits of the others. Eight lanes where
-// the processor has AVX2, else four with SSE2; one record's digest is the same
-// as ComputeCheck's, and where neither is there each record goes through
-// ComputeCheck.
+// that the steps of one group fill the waits of the others. Sixteen lanes
+// where the processor has AVX-512 (whose compiler makes each round's logic
+// and each rotation one instruction), eight where it has AVX2, else four with
+// SSE2; one record's digest is the same as ComputeCheck's, and where none is
+// there each record goes through ComputeCheck.
 #include <cstring>
 #include <utility>
 
@@ -176,6 +177,57 @@ ZEL_LANES_TARGET inline void StoreWords(V x, std::uint32_t *out) {
 
 } // namespace eight
 
+// GCC 12 takes the undefined fill of the AVX-512 intrinsics for a value
+// used before it is set.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+namespace sixteen {
+
+#define ZEL_LANES_TARGET __attribute__((target("avx512f")))
+using V = __m512i;
+constexpr int kLanes = 16;
+constexpr int kGroups = 2;
+
+ZEL_LANES_TARGET inline V Set1(std::uint32_t x) {
+  return _mm512_set1_epi32(static_cast<int>(x));
+}
+ZEL_LANES_TARGET inline V Add(V a, V b) { return _mm512_add_epi32(a, b); }
+ZEL_LANES_TARGET inline V And(V a, V b) { return _mm512_and_si512(a, b); }
+ZEL_LANES_TARGET inline V AndNot(V a, V b) { return _mm512_andnot_si512(a, b); }
+ZEL_LANES_TARGET inline V Or(V a, V b) { return _mm512_or_si512(a, b); }
+ZEL_LANES_TARGET inline V Xor(V a, V b) { return _mm512_xor_si512(a, b); }
+template <int kBits> ZEL_LANES_TARGET inline V Shl(V x) {
+  return _mm512_slli_epi32(x, kBits);
+}
+template <int kBits> ZEL_LANES_TARGET inline V Shr(V x) {
+  return _mm512_srli_epi32(x, kBits);
+}
+// Blocks 0-3 in the lowest quarters, then 4-7, 8-11 and 12-15.
+ZEL_LANES_TARGET inline void Transpose(const BYTE *const rows[kLanes],
+                                       V m[16]) {
+  __m128i quarters[4][16];
+  for (int q = 0; q < 4; ++q)
+    Transpose4(rows + 4 * q, quarters[q]);
+  for (int w = 0; w < 16; ++w) {
+    V x = _mm512_castsi128_si512(quarters[0][w]);
+    x = _mm512_inserti32x4(x, quarters[1][w], 1);
+    x = _mm512_inserti32x4(x, quarters[2][w], 2);
+    m[w] = _mm512_inserti32x4(x, quarters[3][w], 3);
+  }
+}
+ZEL_LANES_TARGET inline V LoadMask(const std::int32_t *mask) {
+  return _mm512_loadu_si512(mask);
+}
+ZEL_LANES_TARGET inline void StoreWords(V x, std::uint32_t *out) {
+  _mm512_storeu_si512(out, x);
+}
+
+#include "data/BCRecordCheckLanes.inc"
+#undef ZEL_LANES_TARGET
+
+} // namespace sixteen
+#pragma GCC diagnostic pop
+
 #endif
 #endif
 
@@ -203,6 +255,12 @@ bool HasCheckWay(BCCheckWay way) {
 #else
     return false;
 #endif
+  case BCCheckWay::SixteenLanes:
+#if ZEL_CHECK_WIDE_LANES
+    return __builtin_cpu_supports("avx512f");
+#else
+    return false;
+#endif
   }
   return false;
 }
@@ -214,6 +272,9 @@ void ComputeChecksBy(BCCheckWay way, const BYTE *const *spans,
     way = BCCheckWay::OneByOne;
   switch (way) {
 #if ZEL_CHECK_WIDE_LANES
+  case BCCheckWay::SixteenLanes:
+    sixteen::Checks(spans, lengths, count, checks);
+    return;
   case BCCheckWay::EightLanes:
     eight::Checks(spans, lengths, count, checks);
     return;
@@ -231,7 +292,8 @@ void ComputeChecksBy(BCCheckWay way, const BYTE *const *spans,
 void ComputeChecks(const BYTE *const *spans, const std::size_t *lengths,
                    std::size_t count, DWORD *checks) {
   static const BCCheckWay widest =
-      HasCheckWay(BCCheckWay::EightLanes)  ? BCCheckWay::EightLanes
+      HasCheckWay(BCCheckWay::SixteenLanes) ? BCCheckWay::SixteenLanes
+      : HasCheckWay(BCCheckWay::EightLanes) ? BCCheckWay::EightLanes
       : HasCheckWay(BCCheckWay::FourLanes) ? BCCheckWay::FourLanes
                                            : BCCheckWay::OneByOne;
   ComputeChecksBy(widest, spans, lengths, count, checks);

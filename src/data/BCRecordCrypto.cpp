@@ -184,10 +184,12 @@ const BYTE* BCCipher::Keystream(const BYTE stamp[kStampSize], std::size_t n) {
     m_cached = known;
     return m_cached->data();
   }
-  std::size_t size = std::max<std::size_t>(n * 2, 4096);
+  // A keystream that grows step by step (an index growing by an entry at a
+  // time) at least doubles; one asked for whole gets a quarter more room.
+  std::size_t have = known ? known->size() : 0;
+  std::size_t size = std::max<std::size_t>({n + n / 4, have * 2, 4096});
   size = (size + 7) / 8 * 8;
   auto bytes = std::make_shared<std::vector<BYTE>>(size);
-  std::size_t have = known ? known->size() : 0;
   if (have) std::memcpy(bytes->data(), known->data(), have);
   // Output feedback: the register after a block is that block of keystream.
   Continue(have ? known->data() + have - 8 : nullptr, stamp, bytes->data() + have, size - have);

@@ -29,8 +29,8 @@ std::size_t CheckedLength(const BYTE* bytes, std::size_t n);
 void ComputeChecks(const BYTE* const* spans, const std::size_t* lengths, std::size_t count, DWORD* checks);
 
 // The ways of checking many records: one after the other, four side by side
-// (SSE2), eight side by side (AVX2).
-enum class BCCheckWay { OneByOne, FourLanes, EightLanes };
+// (SSE2), eight (AVX2) or sixteen (AVX-512).
+enum class BCCheckWay { OneByOne, FourLanes, EightLanes, SixteenLanes };
 // Whether this build and processor have the way.
 bool HasCheckWay(BCCheckWay way);
 // ComputeChecks by the given way, or one by one where it is missing.

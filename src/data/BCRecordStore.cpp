@@ -149,6 +149,23 @@ constexpr std::int64_t kLargestIndex = 0x7FFFFFF0;
 // A record whose end a torn index lost is looked for this far.
 constexpr std::int64_t kLongestMendedRecord = 1 << 20;
 
+// The note a rewrite that moves a record leaves after the new copy, in the
+// store's form (enciphered or not) and over before the next record goes
+// there: a mark, the replaced entry's offset, the key, the copy's offset and
+// length, and the check of those.
+constexpr std::size_t kNoteSize = 24;
+constexpr std::int32_t kNoteMark = 0x4D564F52;
+
+struct RewriteNote {
+  std::int32_t replaced = 0;
+  std::int32_t key = 0;
+  std::int32_t copy = 0;
+  std::int32_t length = 0;
+};
+
+void PutNote(BYTE* p, const RewriteNote& note);
+bool GetNote(const BYTE* p, RewriteNote* note);
+
 std::string CompactIndexPath(const std::string& hostIndex) { return hostIndex + ".compact"; }
 std::string CompactDataPath(const std::string& hostData) { return hostData + ".compact"; }
 std::string PrecompactDataPath(const std::string& hostData) { return hostData + ".precompact"; }
@@ -277,7 +294,41 @@ void MendTornTail(ParsedIndex* parsed, const std::string& hostData, std::int64_t
   parsed->entries.emplace_back(0, at + static_cast<std::int32_t>(length));
 }
 
+void PutNote(BYTE* p, const RewriteNote& note) {
+  PutInt(p, kNoteMark);
+  PutInt(p + 4, note.replaced);
+  PutInt(p + 8, note.key);
+  PutInt(p + 12, note.copy);
+  PutInt(p + 16, note.length);
+  PutInt(p + 20, static_cast<std::int32_t>(ComputeCheck(p, 20)));
+}
+
+bool GetNote(const BYTE* p, RewriteNote* note) {
+  if (static_cast<std::int32_t>(GetDword(p)) != kNoteMark || ComputeCheck(p, 20) != GetDword(p + 20)) return false;
+  note->replaced = static_cast<std::int32_t>(GetDword(p + 4));
+  note->key = static_cast<std::int32_t>(GetDword(p + 8));
+  note->copy = static_cast<std::int32_t>(GetDword(p + 12));
+  note->length = static_cast<std::int32_t>(GetDword(p + 16));
+  return true;
+}
+
 }  // namespace
+
+BYTE* BCRecordStream::Hold(std::int32_t n) {
+  if (n < 0) ThrowStreamFailure();
+  if (m_buffer != m_heldBuffer || m_capacity != m_heldCapacity) m_held = m_capacity;
+  if (n > m_held) {
+    BYTE* block = static_cast<BYTE*>(std::realloc(m_buffer, static_cast<std::size_t>(n)));
+    if (!block) ThrowStreamFailure();
+    m_buffer = block;
+    m_held = n;
+  }
+  m_capacity = n;
+  m_position = 0;
+  m_heldBuffer = m_buffer;
+  m_heldCapacity = n;
+  return m_buffer;
+}
 
 void SetRecordStoreFileHook(BCStoreFileHook hook) { g_fileHook.store(hook, std::memory_order_release); }
 
@@ -390,37 +441,40 @@ void BCRecordIndex::DropDead() {
 }
 
 void BCRecordIndex::Clear() {
-  for (BCIndexEntry* e = m_first; e;) {
-    BCIndexEntry* next = e->m_next;
-    FreeEntry(e);
-    e = next;
-  }
   m_first = m_last = nullptr;
   m_count = 0;
   m_chains.clear();
-  m_block.reset();
+  m_blocks.clear();
   m_blockSize = m_blockUsed = 0;
+  m_free = nullptr;
 }
 
 BCIndexEntry* BCRecordIndex::NewEntry() {
-  if (m_blockUsed < m_blockSize) {
-    BCIndexEntry* entry = &m_block[m_blockUsed++];
-    *entry = BCIndexEntry();
-    return entry;
+  BCIndexEntry* entry;
+  if (m_free) {
+    entry = m_free;
+    m_free = entry->m_next;
+  } else {
+    if (m_blockUsed == m_blockSize) {
+      constexpr std::size_t kFewest = 256, kMost = 65536;
+      m_blockSize = std::clamp(static_cast<std::size_t>(m_count), kFewest, kMost);
+      m_blocks.emplace_back(new BCIndexEntry[m_blockSize]);
+      m_blockUsed = 0;
+    }
+    entry = &m_blocks.back()[m_blockUsed++];
   }
-  return new BCIndexEntry();
+  *entry = BCIndexEntry();
+  return entry;
 }
 
 void BCRecordIndex::FreeEntry(BCIndexEntry* entry) {
-  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(entry);
-  std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(m_block.get());
-  if (m_block && at >= begin && at < begin + m_blockSize * sizeof(BCIndexEntry)) return;
-  delete entry;
+  entry->m_next = m_free;
+  m_free = entry;
 }
 
 void BCRecordIndex::ReserveEntries(std::size_t n) {
-  if (!IsEmpty() || m_block) return;
-  m_block.reset(new BCIndexEntry[n]);
+  if (!IsEmpty() || m_blockSize - m_blockUsed >= n) return;
+  m_blocks.emplace_back(new BCIndexEntry[n]);
   m_blockSize = n;
   m_blockUsed = 0;
 }
@@ -634,10 +688,36 @@ int BCRecordStore::LoadIndex() {
   m_deadBytes = 0;
   for (BCIndexEntry* e = m_index.m_first; e && e != m_index.m_last; e = e->m_next)
     if (e->m_key == KEY_DEAD) CountDeath(e);
+  if (haveData) SettleRewrite(dataSize);
   if (!CompactionDue()) return 1;
   m_dead = 0;
   m_deadBytes = 0;
   return Compact();
+}
+
+// A rewrite stopped between its two index writes left both copies live and
+// its note after the new one, the last record: the old copy dies now, and
+// the index is written whole before anything can go over the note.
+void BCRecordStore::SettleRewrite(std::int64_t dataSize) {
+  BCIndexEntry* sentinel = m_index.m_last;
+  BCIndexEntry* copy = sentinel ? sentinel->m_prev : nullptr;
+  if (!copy || copy->m_key == KEY_DEAD || sentinel->m_offset + static_cast<std::int64_t>(kNoteSize) > dataSize) return;
+  BYTE stored[kNoteSize], deciphered[kNoteSize];
+  if (!ReadExactly(m_hostData, stored, kNoteSize, sentinel->m_offset)) return;
+  std::memcpy(deciphered, stored, kNoteSize);
+  m_cipher.Apply(m_index.m_stamp, deciphered, kNoteSize);
+  RewriteNote note;
+  if (!GetNote(m_enciphered ? deciphered : stored, &note) && !GetNote(m_enciphered ? stored : deciphered, &note)) return;
+  if (note.key != copy->m_key || note.copy != copy->m_offset || note.length != sentinel->m_offset - copy->m_offset ||
+      note.replaced >= copy->m_offset)
+    return;
+  for (BCIndexEntry* e = m_index.m_first; e != copy && e->m_offset <= note.replaced; e = e->m_next) {
+    if (e->m_offset != note.replaced || e->m_key != note.key) continue;
+    CountDeath(e);
+    m_index.Rekey(e, KEY_DEAD, nullptr);
+    WriteIndex();
+    return;
+  }
 }
 
 void BCRecordStore::CountDeath(BCIndexEntry* entry) {
@@ -747,11 +827,14 @@ int BCRecordStore::EndBatch() {
   return IsOpen() ? FlushTail() : 1;
 }
 
-// Writes what the index file lacks in one positioned write: from the one
-// changed entry, or from the old sentinel, to the end. Other changes (more
-// than one entry, an older format, a file that holds other entries) write
-// the index whole.
+// Writes what the index file lacks in positioned writes: from the one
+// changed entry, or from the old sentinel, to the end; the changed entry on
+// its own after the tail when a rewrite's note covers it. Other changes
+// (more than one entry, an older format, a file that holds other entries)
+// write the index whole.
 int BCRecordStore::FlushTail() {
+  BCIndexEntry* noted = m_noted;
+  m_noted = nullptr;
   if (!IsOpen() || m_refused) return 0;
   if (!FlushData()) {
     WriteIndex();
@@ -761,15 +844,36 @@ int BCRecordStore::FlushTail() {
   bool grown = count > m_onDisk;
   if (!grown && m_changedSlot < 0 && !m_changedMany) return 1;
   if (m_index.m_oldFormat || m_onDisk < 1 || count < m_onDisk || m_changedMany) return WriteIndex();
-  std::int32_t from = grown ? m_onDisk - 1 : count;
-  if (m_changedSlot >= 0) from = std::min(from, m_changedSlot);
-  std::int32_t to = grown ? count : m_changedSlot + 1;
   if (!OpenWriter(&m_indexFd, m_indexPath)) return WriteIndex();
-  BCIndexEntry* e = m_changedSlot == from ? m_changedEntry : m_index.m_last;
-  while (e && e->m_slot > from) e = e->m_prev;
+  std::int32_t from = grown ? m_onDisk - 1 : count;
+  BCIndexEntry* tail = m_index.m_last;
+  while (tail && tail->m_slot > from) tail = tail->m_prev;
+  if (grown && m_changedSlot >= 0 && m_changedSlot < from - 1 && noted == m_changedEntry) {
+    // Apart from the tail, the new copy first: stopped before the old one
+    // dies, the note settles it.
+    if (!WriteEntries(tail, count)) return 0;
+    m_onDisk = count;
+    if (!WriteEntries(m_changedEntry, m_changedSlot + 1)) {
+      m_changedMany = true;
+      return WriteIndex();
+    }
+    m_changedSlot = -1;
+    return 1;
+  }
+  BCIndexEntry* first = m_changedSlot >= 0 && m_changedSlot < from ? m_changedEntry : tail;
+  if (!WriteEntries(first, grown ? count : m_changedSlot + 1)) return 0;
+  m_onDisk = count;
+  m_changedSlot = -1;
+  return 1;
+}
+
+// Writes the entries from first up to slot to in one positioned write.
+int BCRecordStore::WriteEntries(BCIndexEntry* first, std::int32_t to) {
+  if (!first) return 0;
+  std::int32_t from = first->m_slot;
   std::vector<BYTE> bytes(static_cast<std::size_t>(to - from) * IndexEntrySize);
   BYTE* p = bytes.data();
-  for (; e && e->m_slot < to; e = e->m_next, p += IndexEntrySize) {
+  for (BCIndexEntry* e = first; e && e->m_slot < to; e = e->m_next, p += IndexEntrySize) {
     PutInt(p, e->m_key);
     PutInt(p + 4, e->m_offset);
   }
@@ -777,14 +881,10 @@ int BCRecordStore::FlushTail() {
   // An enciphered index is one keystream span from offset 6: the entries
   // take the keystream at their own place in it, as a whole rewrite would.
   if (m_enciphered) m_cipher.ApplyAt(m_index.m_stamp, at - 6, bytes.data(), bytes.size());
-  if (!WriteAll(m_indexFd, bytes.data(), bytes.size(), static_cast<off_t>(at), m_hostIndex)) {
-    ::close(m_indexFd);
-    m_indexFd = -1;
-    return 0;
-  }
-  m_onDisk = count;
-  m_changedSlot = -1;
-  return 1;
+  if (WriteAll(m_indexFd, bytes.data(), bytes.size(), static_cast<off_t>(at), m_hostIndex)) return 1;
+  ::close(m_indexFd);
+  m_indexFd = -1;
+  return 0;
 }
 
 // ---- writing records --------------------------------------------------------
@@ -827,6 +927,7 @@ int BCRecordStore::WriteNewData(BCMemoryStream& stream) {
 
 bool BCRecordStore::SerializeRecord(BCSerializable* object, BCMemoryStream& stream) {
   try {
+    stream.Seek(0);
     stream.Reserve(256);
     object->Serialize(&stream, TAG_WRIT);
     stream.WriteInt(static_cast<std::int32_t>(ComputeCheck(stream.GetBuffer(), static_cast<std::size_t>(stream.Tell()))));
@@ -849,10 +950,23 @@ BCIndexEntry* BCRecordStore::AppendRecord(std::int32_t key, BCSerializable* obje
   std::int32_t at = m_index.m_last->m_offset;
   if (length > INT32_MAX - at) return nullptr;  // its end would not fit an offset
   if (m_enciphered) m_cipher.Apply(m_index.m_stamp, stream.GetBuffer(), static_cast<std::size_t>(length));
-  if (m_batch == 0 && m_pendingData.empty()) {
+  bool through = m_batch == 0 && m_pendingData.empty();
+  std::size_t written = static_cast<std::size_t>(length);
+  if (through && replacing) {
+    BYTE note[kNoteSize];
+    PutNote(note, {replacing->m_offset, key, at, length});
+    if (m_enciphered) m_cipher.Apply(m_index.m_stamp, note, kNoteSize);
+    try {
+      stream.WriteBytes(note, static_cast<int>(kNoteSize));
+      written += kNoteSize;
+    } catch (const ZCException&) {
+      return nullptr;
+    }
+  }
+  if (through) {
     // Written through; a failed write leaves the index as it was.
     if (!EnsureFolder() || !OpenWriter(&m_dataFd, m_dataPath) ||
-        !WriteAll(m_dataFd, stream.GetBuffer(), static_cast<std::size_t>(length), static_cast<off_t>(at), m_hostData)) {
+        !WriteAll(m_dataFd, stream.GetBuffer(), written, static_cast<off_t>(at), m_hostData)) {
       if (m_dataFd >= 0) ::close(m_dataFd);
       m_dataFd = -1;
       return nullptr;
@@ -865,10 +979,12 @@ BCIndexEntry* BCRecordStore::AppendRecord(std::int32_t key, BCSerializable* obje
     CountDeath(replacing);
     m_index.Rekey(replacing, KEY_DEAD, nullptr);
     MarkChanged(replacing);
+    if (through) m_noted = replacing;
   }
   BCIndexEntry* entry = AddRecord(key, length, object);
-  int written = replacing ? CompactOrWriteIfDue() : WriteChanges();
-  return written ? entry : nullptr;
+  int done = replacing ? CompactOrWriteIfDue() : WriteChanges();
+  m_noted = nullptr;
+  return done ? entry : nullptr;
 }
 
 int BCRecordStore::FlushData() {
@@ -895,13 +1011,12 @@ BCIndexEntry* BCRecordStore::Save(int appendOnly, std::int32_t key, BCSerializab
     for (BCIndexEntry* e = m_index.FirstOfKey(key); e; e = e->m_nextWithKey)
       if (e->m_object == object && e != m_index.m_last) return RewriteRecord(e, key, object);
   }
-  BCMemoryStream stream;
-  if (!SerializeRecord(object, stream)) return nullptr;
-  return AppendRecord(key, object, stream, nullptr);
+  if (!SerializeRecord(object, m_saving)) return nullptr;
+  return AppendRecord(key, object, m_saving, nullptr);
 }
 
 BCIndexEntry* BCRecordStore::RewriteRecord(BCIndexEntry* entry, std::int32_t key, BCSerializable* object) {
-  BCMemoryStream stream;
+  BCMemoryStream& stream = m_saving;
   if (!SerializeRecord(object, stream)) return nullptr;
   std::int64_t at = entry->m_offset, stored = entry->m_next->m_offset - entry->m_offset;
   if (stream.Tell() == stored && at / kWholeBlock == (at + stored - 1) / kWholeBlock)
@@ -962,51 +1077,61 @@ void BCRecordStore::ReopenReadStream() {
   BeginRead();
 }
 
-// Records read ahead for a pass that walks them in file order: one read of
-// the data file, then the checks of each chunk of records are tested
-// together (several records side by side, ComputeChecks) when the pass
-// reaches it. Each record is left in the form that passed, as stored or
-// deciphered.
+// Records read ahead for a pass that walks them in file order: a window of
+// chunks of records at a time, read in one go into one kept block small
+// enough to stay in the processor's cache, and then the checks of each chunk
+// tested together (several records side by side, ComputeChecks). Each record
+// is left in the form that passed, as stored or deciphered.
 struct BCRecordStore::Prefetch {
   struct Record {
     std::int32_t offset;
     std::int32_t length;
-    std::size_t at;  // in bytes
     bool ok;
   };
   static constexpr std::size_t kChunk = 64;
+  static constexpr std::int64_t kWindowBytes = 256 * 1024;
 
-  std::unique_ptr<BYTE[]> bytes;  // not zeroed first: the file fills it
+  explicit Prefetch(int file) : fd(file) {}
+  ~Prefetch() { ::close(fd); }
+  Prefetch(const Prefetch&) = delete;
+  Prefetch& operator=(const Prefetch&) = delete;
+
+  int fd;
   std::vector<Record> records;
   std::size_t cursor = 0;
-  std::size_t tested = 0;  // chunks
+  // The records [first, end) are in the block, which starts at begin in the file.
+  std::unique_ptr<BYTE[]> bytes;  // not zeroed first: the file fills it
+  std::size_t capacity = 0;
+  std::size_t first = 0, end = 0;
+  std::int32_t begin = 0;
   std::shared_ptr<const std::vector<BYTE>> keystreamBytes;
   const BYTE* keystream = nullptr;
   bool enciphered = false;
 
-  void Flip(const Record& r) { XorKeystream(bytes.get() + r.at, keystream, static_cast<std::size_t>(r.length)); }
-  bool Matches(const Record& r) const {
-    const BYTE* p = bytes.get() + r.at;
+  BYTE* At(const Record& r) { return bytes.get() + (r.offset - begin); }
+  void Flip(const Record& r) { XorKeystream(At(r), keystream, static_cast<std::size_t>(r.length)); }
+  bool Matches(const Record& r) {
+    const BYTE* p = At(r);
     std::size_t body = static_cast<std::size_t>(r.length) - 4;
     return ComputeCheck(p, body) == GetDword(p + body);
   }
-  // Tests every chunk up to and including c.
-  void Test(std::size_t c) {
+  // Tests the records [from, to) of the window.
+  void Test(std::size_t from, std::size_t to) {
     const BYTE* spans[kChunk];
     std::size_t lengths[kChunk];
     DWORD checks[kChunk];
-    for (; tested <= c; ++tested) {
-      std::size_t first = tested * kChunk, n = std::min(kChunk, records.size() - first);
+    for (std::size_t at = from; at < to; at += kChunk) {
+      std::size_t n = std::min(kChunk, to - at);
       for (std::size_t i = 0; i < n; ++i) {
-        Record& r = records[first + i];
+        Record& r = records[at + i];
         // Most records of an enciphered store are enciphered.
         if (enciphered) Flip(r);
-        spans[i] = bytes.get() + r.at;
+        spans[i] = At(r);
         lengths[i] = static_cast<std::size_t>(r.length) - 4;
       }
       ComputeChecks(spans, lengths, n, checks);
       for (std::size_t i = 0; i < n; ++i) {
-        Record& r = records[first + i];
+        Record& r = records[at + i];
         r.ok = checks[i] == GetDword(spans[i] + lengths[i]);
         if (r.ok) continue;
         Flip(r);
@@ -1015,6 +1140,31 @@ struct BCRecordStore::Prefetch {
         if (!r.ok && !enciphered) Flip(r);
       }
     }
+  }
+  // Reads the window of whole chunks that starts with record i's chunk.
+  bool Load(std::size_t i) {
+    std::size_t from = i / kChunk * kChunk, to = std::min(from + kChunk, records.size());
+    std::int64_t start = records[from].offset;
+    auto stop = [&](std::size_t j) { return static_cast<std::int64_t>(records[j - 1].offset) + records[j - 1].length; };
+    while (to < records.size() && stop(std::min(to + kChunk, records.size())) - start <= kWindowBytes)
+      to = std::min(to + kChunk, records.size());
+    std::size_t size = static_cast<std::size_t>(stop(to) - start);
+    first = end = 0;
+    if (size > capacity) {
+      bytes.reset(new BYTE[size]);
+      capacity = size;
+    }
+    for (std::size_t done = 0; done < size;) {
+      ssize_t got = ::pread(fd, bytes.get() + done, size - done, static_cast<off_t>(start + static_cast<std::int64_t>(done)));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      done += static_cast<std::size_t>(got);
+    }
+    begin = static_cast<std::int32_t>(start);
+    first = from;
+    end = to;
+    Test(from, to);
+    return true;
   }
   const Record* Find(std::int32_t offset, std::int32_t length) {
     std::size_t i;
@@ -1027,8 +1177,8 @@ struct BCRecordStore::Prefetch {
       i = static_cast<std::size_t>(it - records.begin());
     }
     if (records[i].length != length) return nullptr;
+    if ((i < first || i >= end) && !Load(i)) return nullptr;
     cursor = i + 1;
-    if (i / kChunk >= tested) Test(i / kChunk);
     return &records[i];
   }
 };
@@ -1039,32 +1189,44 @@ void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
   constexpr std::int32_t kMinSpan = 64 * 1024, kMaxSpan = 64 * 1024 * 1024;
   std::int32_t begin = from->m_offset, end = m_index.m_last->m_offset;
   if (end - begin < kMinSpan || end - begin > kMaxSpan || end > m_readSize || begin < 0) return;
-  auto prefetch = std::make_unique<Prefetch>();
+  std::vector<Prefetch::Record> records;
+  records.reserve(static_cast<std::size_t>(std::max(0, m_index.m_count - from->m_slot)));
   std::int32_t longest = 0;
   for (BCIndexEntry* e = from; e != m_index.m_last; e = e->m_next) {
     std::int32_t length = e->m_next->m_offset - e->m_offset;
     if (e->m_key == KEY_DEAD || length < 4) continue;
-    prefetch->records.push_back({e->m_offset, length, static_cast<std::size_t>(e->m_offset - begin), false});
+    records.push_back({e->m_offset, length, false});
     longest = std::max(longest, length);
   }
-  if (prefetch->records.size() < 256) return;
-  prefetch->bytes.reset(new BYTE[static_cast<std::size_t>(end - begin)]);
-  m_readPos = -1;
-  try {
-    if (!m_read.Seek(begin)) return;
-    m_read.ReadBytes(prefetch->bytes.get(), end - begin);
-  } catch (const ZCException&) {
-    return;
-  }
-  m_readPos = end;
+  if (records.size() < 256) return;
+  int fd = ::open(m_hostData.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  auto prefetch = std::make_unique<Prefetch>(fd);
+  prefetch->records = std::move(records);
   prefetch->keystreamBytes = m_cipher.SharedKeystream(m_index.m_stamp, static_cast<std::size_t>(longest));
   prefetch->keystream = prefetch->keystreamBytes->data();
   prefetch->enciphered = m_enciphered != 0;
   m_prefetch = std::move(prefetch);
 }
 
-
 int BCRecordStore::ReadRecord(BCIndexEntry* entry, BCMemoryStream& stream) {
+  int ok = ReadInto(entry, [&](std::int32_t n) {
+    stream.Reserve(n);
+    stream.Seek(0);
+    return stream.GetBuffer();
+  });
+  stream.Seek(0);
+  return ok;
+}
+
+int BCRecordStore::ReadRecord(BCIndexEntry* entry, BCRecordStream& stream) {
+  return ReadInto(entry, [&](std::int32_t n) { return stream.Hold(n); });
+}
+
+// Reads the entry's record into the room room(length) gives (which may
+// throw ZCException); answers whether it passed its check.
+template <class Room>
+int BCRecordStore::ReadInto(BCIndexEntry* entry, Room room) {
   if (!entry || !entry->m_next || !m_read.IsOpen()) return 0;
   std::int32_t length = entry->m_next->m_offset - entry->m_offset;
   if (!m_pendingData.empty() && entry->m_offset + length > m_pendingFrom) FlushData();
@@ -1080,9 +1242,11 @@ int BCRecordStore::ReadRecord(BCIndexEntry* entry, BCMemoryStream& stream) {
   }
   if (m_prefetch) {
     if (const Prefetch::Record* r = m_prefetch->Find(entry->m_offset, length)) {
-      stream.Reserve(length);
-      std::memcpy(stream.GetBuffer(), m_prefetch->bytes.get() + r->at, static_cast<std::size_t>(length));
-      stream.Seek(0);
+      try {
+        std::memcpy(room(length), m_prefetch->At(*r), static_cast<std::size_t>(length));
+      } catch (const ZCException&) {
+        return 0;
+      }
       return r->ok;
     }
   }
@@ -1090,12 +1254,12 @@ int BCRecordStore::ReadRecord(BCIndexEntry* entry, BCMemoryStream& stream) {
   if (length > m_readSize - entry->m_offset) m_readSize = m_read.GetSize();
   bool ok = length >= 4 && entry->m_offset >= 0 && length <= m_readSize - entry->m_offset &&
             (m_readPos == entry->m_offset || m_read.Seek(entry->m_offset));
+  BYTE* bytes = nullptr;
   if (ok) {
     try {
-      stream.Reserve(length);
-      stream.Seek(0);
+      bytes = room(length);
       m_readPos = -1;
-      m_read.ReadBytes(stream.GetBuffer(), length);
+      m_read.ReadBytes(bytes, length);
       m_readPos = entry->m_offset + length;
     } catch (const ZCException&) {
       ok = false;
@@ -1104,14 +1268,12 @@ int BCRecordStore::ReadRecord(BCIndexEntry* entry, BCMemoryStream& stream) {
   // A record that cannot be read stays as it is, and the pass goes on.
   if (!ok) return 0;
   const BYTE* keystream = m_cipher.Keystream(m_index.m_stamp, static_cast<std::size_t>(length));
-  bool match = VerifyRecord(stream.GetBuffer(), static_cast<std::size_t>(length), keystream, m_enciphered != 0);
-  stream.Seek(0);
-  return match;
+  return VerifyRecord(bytes, static_cast<std::size_t>(length), keystream, m_enciphered != 0);
 }
 
 int BCRecordStore::LoadObject(BCIndexEntry* entry, BCSerializable* object) {
   if (!object) return 0;
-  BCMemoryStream stream;
+  BCRecordStream& stream = m_record;
   if (!ReadRecord(entry, stream)) return 0;
   try {
     object->Serialize(&stream, TAG_READ);

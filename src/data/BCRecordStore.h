@@ -11,8 +11,12 @@
 // process stops: a record's bytes go to the data file first, past the data
 // or into a spot nothing points to, and then one write of the index makes
 // them part of the store (its entry and the new sentinel over the old
-// sentinel; for a rewrite that moves a record, from the old entry, now dead,
-// to the new end). A rewrite of the same size goes in place when the record
+// sentinel). A rewrite that moves a record writes, past the data, the new
+// copy and after it a note naming the entry it replaces; then the new entry
+// and sentinel, and then the old entry, now dead: two small writes whatever
+// the size of the store. A stop between the two leaves both copies in the
+// index, and the next load finds the note after the last record and lets
+// the old copy die. A rewrite of the same size goes in place when the record
 // lies inside one 4 KiB block of the file, which one write changes whole.
 // Between BeginBatch and EndBatch (or for the life of a BCRecordBatch)
 // appended records and their entries are held and written together at the
@@ -46,7 +50,8 @@
 //
 // A read pass that walks the records in file order reads them ahead in one
 // go and tests their checks a chunk at a time, several records side by
-// side. The store is used by one thread.
+// side; a BCRecordStream takes record after record in one block. The store
+// is used by one thread.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -109,9 +114,10 @@ class BCRecordIndex {
   int KillKey(std::int32_t key);
   void DropDead();
   void Clear();
-  // A new entry: from the block ReserveEntries made while it lasts, else on
-  // its own. FreeEntry gives back one that is out of the list; the block
-  // goes whole at Clear.
+  // A new entry: one given back before, else the next of the index's blocks
+  // of entries (the one ReserveEntries made, then ever larger ones).
+  // FreeEntry gives back one that is out of the list; the blocks go whole
+  // at Clear.
   BCIndexEntry* NewEntry();
   void FreeEntry(BCIndexEntry* entry);
   // One block for the next n entries of an empty index (an index read whole).
@@ -132,9 +138,26 @@ class BCRecordIndex {
   int m_oldFormat = 0;
 
  private:
-  std::unique_ptr<BCIndexEntry[]> m_block;
+  std::vector<std::unique_ptr<BCIndexEntry[]>> m_blocks;
+  // Of the last block.
   std::size_t m_blockSize = 0;
   std::size_t m_blockUsed = 0;
+  // Entries given back, linked by m_next.
+  BCIndexEntry* m_free = nullptr;
+};
+
+// A stream for one record after another that keeps its block: only the
+// record it holds is readable, and a longer one grows the block.
+class BCRecordStream : public BCMemoryStream {
+ public:
+  // Room for an n-byte record, readable from 0 to n (the bytes as they were).
+  BYTE* Hold(std::int32_t n);
+
+ private:
+  std::int32_t m_held = 0;
+  // The block and capacity as Hold left them: writes may have changed both.
+  BYTE* m_heldBuffer = nullptr;
+  std::int32_t m_heldCapacity = 0;
 };
 
 class BCRecordStore {
@@ -150,6 +173,7 @@ class BCRecordStore {
   int BeginRead();
   void EndRead();
   int ReadRecord(BCIndexEntry* entry, BCMemoryStream& stream);
+  int ReadRecord(BCIndexEntry* entry, BCRecordStream& stream);
   int LoadObject(BCIndexEntry* entry, BCSerializable* object);
   BCIndexEntry* Save(int appendOnly, std::int32_t key, BCSerializable* object);
   int Remove(BCSerializable* object, std::int32_t key, int save);
@@ -198,6 +222,10 @@ class BCRecordStore {
 
  private:
   int WriteIndex();
+  int WriteEntries(BCIndexEntry* first, std::int32_t to);
+  void SettleRewrite(std::int64_t dataSize);
+  template <class Room>
+  int ReadInto(BCIndexEntry* entry, Room room);
   std::vector<BYTE> IndexBytes(const std::vector<std::pair<std::int32_t, std::int32_t>>& entries);
   int WriteChanges();
   void MarkChanged(BCIndexEntry* entry);
@@ -250,6 +278,10 @@ class BCRecordStore {
   std::int32_t m_changedSlot = -1;
   BCIndexEntry* m_changedEntry = nullptr;
   bool m_changedMany = false;
+  // The entry a rewrite just replaced, its note written after the new copy.
+  BCIndexEntry* m_noted = nullptr;
+  BCRecordStream m_record;
+  BCMemoryStream m_saving;
   std::vector<std::int32_t> m_unreadable;
 };
 

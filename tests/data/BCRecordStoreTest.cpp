@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <openssl/des.h>
 #include <openssl/md5.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -311,6 +312,122 @@ TEST_F(BCRecordStoreTest, RewriteInPlaceOrAppend) {
   EXPECT_EQ(all[0].text, "xyz");
   EXPECT_EQ(all[1].text, "longer");
   EXPECT_EQ(all[1].value, 99);
+}
+
+// Kills the process at the n-th write to a file whose name ends in suffix.
+int g_writesLeft = 0;
+const char* g_killSuffix = "";
+bool KillAtWrite(BCStoreFileCall call, const char* path) {
+  std::string name = path;
+  std::string suffix = g_killSuffix;
+  bool match = name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+  if (call == BCStoreFileCall::Write && match && --g_writesLeft == 0) raise(SIGKILL);
+  return true;
+}
+
+// A moved record's new entry and the old one's death are two small index
+// writes; a stop between them still loads as the rewrite, in a store far
+// bigger than a block of its index, and the next load finds it settled.
+TEST_F(BCRecordStoreTest, AMoveStoppedBetweenItsIndexWritesLoadsAsTheRewrite) {
+  for (int enciphered : {0, 1}) {
+    SCOPED_TRACE(enciphered);
+    constexpr int kCount = 2000;
+    {
+      auto store = OpenStore(enciphered, 1000);
+      store->DeleteFiles();
+      ASSERT_TRUE(store->LoadIndex());
+      std::vector<Rec> recs;
+      recs.reserve(kCount);
+      BCRecordBatch batch(*store);
+      for (int i = 0; i < kCount; ++i) {
+        recs.emplace_back(i, "record " + std::to_string(i));
+        ASSERT_NE(store->Save(1, i % 5, &recs.back()), nullptr);
+      }
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+      auto store = OpenStore(enciphered, 1000);
+      if (!store->LoadIndex() || !store->BeginRead()) _exit(3);
+      BCIndexEntry* entry = store->GetIndex().GetFirst();
+      for (int i = 0; i < 10; ++i) entry = entry->m_next;
+      Rec r;
+      if (!store->LoadObject(entry, &r)) _exit(4);
+      store->EndRead();
+      r.text += " and more";
+      g_writesLeft = 2;
+      g_killSuffix = ".idx";
+      SetRecordStoreFileHook(KillAtWrite);
+      store->Save(0, entry->m_key, &r);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    for (int load = 0; load < 2; ++load) {
+      auto store = OpenStore(enciphered, 1000);
+      ASSERT_TRUE(store->LoadIndex());
+      std::vector<Rec> all = LoadAll(*store);
+      ASSERT_EQ(all.size(), static_cast<std::size_t>(kCount));
+      int tenth = 0;
+      for (const Rec& r : all) tenth += r.value == 10;
+      EXPECT_EQ(tenth, 1);
+      EXPECT_EQ(all.back().text, "record 10 and more");
+      EXPECT_EQ(store->GetDeadCount(), 1);
+    }
+  }
+}
+
+// The note a move leaves after its copy settles nothing once the store has
+// gone on: the copy removed, or records appended over the note.
+TEST_F(BCRecordStoreTest, ANoteAfterTheLastRecordIsHeededOnlyForTheMoveItNames) {
+  for (int enciphered : {0, 1}) {
+    SCOPED_TRACE(enciphered);
+    auto store = OpenStore(enciphered, 100);
+    store->DeleteFiles();
+    ASSERT_TRUE(store->LoadIndex());
+    Rec a(1, "a"), b(2, "b"), c(3, "c");
+    store->Save(0, 7, &a);
+    store->Save(0, 7, &b);
+    a.text = "a, longer";
+    ASSERT_NE(store->Save(0, 7, &a), nullptr);
+    ASSERT_EQ(store->Remove(&a, 7, 1), 1);
+    store.reset();
+    auto reopened = OpenStore(enciphered, 100);
+    ASSERT_TRUE(reopened->LoadIndex());
+    std::vector<Rec> all = LoadAll(*reopened);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].text, "b");
+    ASSERT_NE(reopened->Save(0, 7, &c), nullptr);
+    b.text = "b, longer";
+    reopened->GetIndex().GetFirst()->m_next->m_object = &b;
+    ASSERT_NE(reopened->Save(0, 7, &b), nullptr);
+    ASSERT_NE(reopened->Save(1, 7, &c), nullptr);
+    reopened.reset();
+    auto again = OpenStore(enciphered, 100);
+    ASSERT_TRUE(again->LoadIndex());
+    all = LoadAll(*again);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].text, "c");
+    EXPECT_EQ(all[1].text, "b, longer");
+    EXPECT_EQ(all[2].text, "c");
+  }
+}
+
+TEST(RecordStream, OnlyTheRecordItHoldsIsReadable) {
+  BCRecordStream stream;
+  std::memset(stream.Hold(300), 'x', 300);
+  BYTE* bytes = stream.Hold(6);
+  const BYTE record[6] = {2, 0, 'a', 'b', 0, 0};
+  std::memcpy(bytes, record, 6);
+  EXPECT_EQ(stream.GetSize(), 6);
+  EXPECT_EQ(stream.ReadShort(), 2);
+  BYTE rest[5];
+  EXPECT_THROW(stream.ReadBytes(rest, 5), ZCException);
+  // Written to, the stream gives its block up to the next record whole.
+  stream.Seek(6);
+  stream.WriteInt(1);
+  std::memset(stream.Hold(400), 'y', 400);
+  EXPECT_EQ(stream.GetSize(), 400);
 }
 
 TEST_F(BCRecordStoreTest, FifthKillCompacts) {
@@ -880,7 +997,8 @@ TEST(RecordCrypto, ChecksOfManyRecordsAtOnceAreEachRecordsCheck) {
     for (unsigned char& b : r) b = static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16);
     records.push_back(r);
   }
-  for (BCCheckWay way : {BCCheckWay::OneByOne, BCCheckWay::FourLanes, BCCheckWay::EightLanes}) {
+  for (BCCheckWay way :
+       {BCCheckWay::OneByOne, BCCheckWay::FourLanes, BCCheckWay::EightLanes, BCCheckWay::SixteenLanes}) {
     if (!HasCheckWay(way)) continue;
     for (std::size_t count : {1u, 3u, 8u, 9u, 17u, 33u, 300u}) {
     for (std::size_t from = 0; from + count <= records.size(); from += 37) {
