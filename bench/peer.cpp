@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "data/BCConnectionSettings.h"
 #include "data/BCContact.h"
 #include "data/BCOwner.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 using peertest::RawSocket;
 
 constexpr int kCommonPart = 30;  // the data of an event packet with an empty text, and its id
@@ -84,15 +85,6 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM code, LPARAM lParam) {
   return 0;
 }
 
-void Pump() {
-  MSG msg;
-  if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    DispatchMessage(&msg);
-  } else {
-    std::this_thread::yield();
-  }
-}
-
 void Start(Side& side, const char* space) {
   side.window = CreateWindowEx(0, "BenchPeer", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   g_sides[side.window] = &side;
@@ -106,7 +98,7 @@ void Start(Side& side, const char* space) {
   platform::SetObjectNamespace("");
   side.peers.Configure(side.owner.m_number, side.owner.m_ip, side.owner.m_realIp, 0, 0, 4, -1, -1, -1, 0, 0, 0, 0,
                        nullptr, nullptr);
-  while (!side.port) Pump();
+  while (!side.port) bench::PumpOnce();
   side.owner.m_port = side.port;
   side.peers.SetStarted(1);
 }
@@ -139,7 +131,7 @@ Figures PeerRun(Side& a, Side& b, BCContact* toB, int data, int trips, int strea
     long want = a.acks + 1;
     auto t0 = Clock::now();
     SendData(a, toB, filler);
-    while (a.acks < want) Pump();
+    while (a.acks < want) bench::PumpOnce();
     rtt.push_back(Micros(Clock::now() - t0));
   }
   Percentiles(rtt, &f);
@@ -151,7 +143,7 @@ Figures PeerRun(Side& a, Side& b, BCContact* toB, int data, int trips, int strea
       SendData(a, toB, filler);
       ++posted;
     }
-    Pump();
+    bench::PumpOnce();
   }
   f.rate = stream / std::chrono::duration<double>(Clock::now() - t0).count();
   (void)b;
