@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchLine.h"
 #include "BenchSupport.h"
 #include "data/BCConnectionSettings.h"
 #include "data/BCContact.h"
@@ -238,6 +239,7 @@ int main() {
     Figures r = RawRun(data + kBodyHeader, 2000, 20000);
     std::printf("%-10d %12.0f %12.0f %7.2f | %8.1fus %8.1fus %8.1fus %8.1fus\n", data, p.rate, r.rate,
                 r.rate / p.rate, p.median, p.p99, r.median, r.p99);
+    bench::ReportLine("peer_" + std::to_string(data), p.median, r.median, p.median / r.median, "us");
   }
   constexpr size_t kTotal = size_t{64} << 20;
   int packets = static_cast<int>((kTotal + kLargestData - 1) / kLargestData);
@@ -247,6 +249,7 @@ int main() {
   double rawSeconds = RawCopy(kTotal);
   std::printf("64 MiB as %d largest-frame packets: %.0f MiB/s (%.0f pkt/s); plain TCP copy %.0f MiB/s; ratio %.2f\n",
               packets + 1, 64 / peerSeconds, big.rate, 64 / rawSeconds, peerSeconds / rawSeconds);
+  bench::ReportLine("peer_64mib", peerSeconds, rawSeconds, peerSeconds / rawSeconds, "s");
   long refused = (a.sent - b.arrived) + b.refusedCloses + a.refusedCloses;
   std::printf("packets sent %ld, arrived %ld, refused by their test %ld\n", a.sent, b.arrived, refused);
   a.peers.StopThread();
