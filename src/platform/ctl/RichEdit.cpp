@@ -57,6 +57,8 @@ struct Rich {
   bool shift = false, control = false;
 };
 
+size_t g_measurements = 0;
+
 StateTable<Rich>& Table() {
   static auto* t = new StateTable<Rich>;
   return *t;
@@ -262,6 +264,7 @@ void Layout(HWND hwnd, Rich& r) {
   auto widthOf = [&](size_t at, size_t next) {
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(FontOf(hwnd, r, r.formats[at])));
     SIZE s{};
+    ++g_measurements;
     GetTextExtentPoint32(dc, r.text.data() + at, static_cast<int>(next - at), &s);
     SelectObject(dc, old);
     return static_cast<int>(s.cx);
@@ -269,6 +272,7 @@ void Layout(HWND hwnd, Rich& r) {
   auto heightOf = [&](int format) {
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(FontOf(hwnd, r, format)));
     TEXTMETRIC tm{};
+    ++g_measurements;
     GetTextMetrics(dc, &tm);
     SelectObject(dc, old);
     return static_cast<int>(tm.tmHeight);
@@ -824,6 +828,8 @@ void RegisterRichEdit() {
   RegisterControlClass(RICHEDIT_CLASS, RichProc, COLOR_WINDOW);
   RegisterControlClass(RICHEDIT_CLASS10A, RichProc, COLOR_WINDOW);
 }
+
+size_t RichEditMeasurements() { return g_measurements; }
 
 RichEditInfo RichEditState(HWND richEdit) {
   RichEditInfo info;

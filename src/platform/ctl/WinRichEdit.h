@@ -143,5 +143,8 @@ struct RichEditInfo {
   COLORREF background = 0;
 };
 RichEditInfo RichEditState(HWND richEdit);
+// How many times the rich edits have measured text (extents and metrics)
+// while laying out, since the program started.
+size_t RichEditMeasurements();
 
 }  // namespace platform::ctl

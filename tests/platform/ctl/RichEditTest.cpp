@@ -288,4 +288,25 @@ TEST_F(RichEdits, TheNeededHeightIsReportedAsTheTextGrows) {
   EXPECT_EQ(desktop_->Pixel(r.right - 3, r.bottom - 3), RGB(0, 0, 80));
 }
 
+// A chat pane appends a coloured name and a line: what that costs in text
+// measurements must not depend on what the pane already holds.
+TEST_F(RichEdits, AnAppendMeasuresNoMoreWhenThePaneHoldsMore) {
+  CHARFORMAT red = Colour(RGB(200, 0, 0)), black = Colour(RGB(0, 0, 0));
+  auto appendLine = [&](HWND re, int n) {
+    Append(re, "<Ann> ", &red);
+    Append(re, "line " + std::to_string(n) + " says hello to everyone here\r\n", &black);
+  };
+  auto costOfAnAppend = [&](int held) {
+    HWND re = Make(ES_MULTILINE | WS_VSCROLL, 80);
+    for (int i = 0; i < held; ++i) appendLine(re, i);
+    size_t before = platform::ctl::RichEditMeasurements();
+    appendLine(re, held);
+    size_t cost = platform::ctl::RichEditMeasurements() - before;
+    DestroyWindow(re);
+    return cost;
+  };
+  size_t few = costOfAnAppend(5), many = costOfAnAppend(300);
+  EXPECT_LE(many, few) << "an append measured " << few << " times after 5 lines, " << many << " after 300";
+}
+
 }  // namespace
