@@ -50,6 +50,7 @@ struct Line {
 struct Rich {
   std::string text;
   std::vector<int> formats;  // one per byte of text
+  size_t breaks = 0;         // the "\r"s in text
   std::vector<Format> table{Format{}};
   std::vector<Metrics> metrics;  // by table index, made on first use
   int defaultFormat = 0;
@@ -294,6 +295,9 @@ bool Replace(HWND hwnd, Rich& r, const std::string& given, bool notify) {
     }
   }
   int format = InsertionFormat(r, from);
+  auto breaksIn = [](auto first, auto last) { return static_cast<size_t>(std::count(first, last, '\r')); };
+  r.breaks -= breaksIn(r.text.begin() + static_cast<std::ptrdiff_t>(from), r.text.begin() + static_cast<std::ptrdiff_t>(to));
+  r.breaks += breaksIn(text.begin(), text.end());
   r.text.replace(from, to - from, text);
   r.formats.erase(r.formats.begin() + static_cast<std::ptrdiff_t>(from), r.formats.begin() + static_cast<std::ptrdiff_t>(to));
   r.formats.insert(r.formats.begin() + static_cast<std::ptrdiff_t>(from), text.size(), format);
@@ -856,8 +860,7 @@ LRESULT CALLBACK RichProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       Notify(hwnd, *r, EN_CHANGE);
       return TRUE;
     }
-    case WM_GETTEXTLENGTH:  // each break goes out as two characters
-      return static_cast<LRESULT>(r->text.size() + static_cast<size_t>(std::count(r->text.begin(), r->text.end(), '\r')));
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(r->text.size() + r->breaks);  // a break goes out as two
     case WM_GETTEXT: return CopyBounded(External(r->text), reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
     case WM_SETFONT: {
       LOGFONT lf{};
