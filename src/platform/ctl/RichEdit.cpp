@@ -484,6 +484,7 @@ void Paint(HWND hwnd, Rich& r) {
   bool showSel = r.focused || (r.options & ECO_NOHIDESEL);
   size_t selFrom = SelMin(r), selTo = SelMax(r);
   int origin = r.lines.empty() ? 0 : r.lines[r.firstLine].top;
+  Measure measure(hwnd, r);
   SetBkMode(dc, TRANSPARENT);
   for (size_t li = static_cast<size_t>(r.firstLine); li < r.lines.size(); ++li) {
     const Line& line = r.lines[li];
@@ -507,9 +508,7 @@ void Paint(HWND hwnd, Rich& r) {
       } else {
         SetTextColor(dc, (f.effects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : f.color);
       }
-      TEXTMETRIC tm{};
-      GetTextMetrics(dc, &tm);
-      TextOut(dc, x, y + line.height - tm.tmHeight, r.text.data() + at, static_cast<int>(end - at));
+      TextOut(dc, x, y + line.height - measure.Height(r.formats[at]), r.text.data() + at, static_cast<int>(end - at));
       SelectObject(dc, old);
       x += s.cx;
       at = end;
