@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchLine.h"
 #include "BenchSupport.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/ctl/WinRichEdit.h"
@@ -140,6 +141,8 @@ int main(int argc, char** argv) {
     double a = median(empty.c_str()), b = median(full.c_str());
     std::printf("%s edit: append %.1f us into an empty control, %.1f us into one holding %d characters, ratio %.2f\n",
                 kind == std::string("rich") ? "rich " : "plain", a, b, kHeld, a > 0 ? b / a : 0.0);
+    bench::ReportLine(std::string(kind == std::string("rich") ? "richedit" : "edit") + "_append_full", b, a,
+                      a > 0 ? b / a : 0.0, "us");
   }
   return 0;
 }
