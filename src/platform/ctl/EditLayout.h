@@ -1,0 +1,30 @@
+#pragma once
+// The lines an edit control shows: the hard lines of its text, cut at word
+// boundaries to a width when the control wraps.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/WinGdi.h"
+
+namespace platform::ctl {
+
+// One shown line: bytes [start, end) of the text. A hard line ends before
+// its "\r\n" or "\n"; a wrapped (soft) line ends where the next begins, its
+// spaces kept at its end.
+struct EditLine {
+  size_t start = 0, end = 0;
+  bool soft = false;
+};
+
+// The hard lines of the text.
+std::vector<EditLine> HardLines(const std::string& text);
+// The hard lines wrapped to width pixels in the DC's font: at the last
+// space that fits (the spaces after it hang at the line's end), or, for a
+// word longer than the line, before the first character that does not fit.
+std::vector<EditLine> WrapLines(HDC dc, const std::string& text, int width);
+// The index of the line that holds pos: a position where a wrapped line
+// ends belongs to the line after it.
+int LineAt(const std::vector<EditLine>& lines, size_t pos);
+
+}  // namespace platform::ctl
