@@ -38,9 +38,12 @@ struct Edit : ControlBase {
   // The caret stands at the end of a wrapped line rather than at the start
   // of the next (the same position): after End, or an arrow that landed there.
   bool lineEnd = false;
-  // The shown lines, laid out again when the text, the width or the font changes.
+  // The shown lines, laid out again when the text, the width or the font
+  // changes; after one replacement only the lines it touched.
   std::vector<EditLine> lines;
   bool linesValid = false;
+  bool changePending = false;
+  EditChange change;
   int linesWidth = 0;
   HFONT linesFont = nullptr;
 };
@@ -110,14 +113,16 @@ int TextWidth(HWND hwnd) {
 
 const std::vector<EditLine>& Lines(HWND hwnd, Edit& e) {
   int width = Wraps(hwnd) ? std::max(1, TextWidth(hwnd)) : 0;
-  if (e.linesValid && e.linesWidth == width && e.linesFont == e.font) return e.lines;
-  if (width > 0) {
-    MeasureDC measure(hwnd, e.font);
-    e.lines = WrapLines(measure.dc(), e.text, width);
+  bool same = e.linesValid && e.linesWidth == width && e.linesFont == e.font;
+  if (same && !e.changePending) return e.lines;
+  MeasureDC measure(hwnd, e.font);
+  if (same) {
+    Relayout(measure.dc(), e.text, width, e.change, &e.lines);
   } else {
-    e.lines = HardLines(e.text);
+    e.lines = WrapLines(measure.dc(), e.text, width);
   }
   e.linesValid = true;
+  e.changePending = false;
   e.linesWidth = width;
   e.linesFont = e.font;
   return e.lines;
@@ -125,6 +130,17 @@ const std::vector<EditLine>& Lines(HWND hwnd, Edit& e) {
 
 void TextChanged(Edit& e) {
   e.linesValid = false;
+  e.lineEnd = false;
+}
+
+// The bytes [pos, pos + removed) were replaced by inserted bytes.
+void TextReplaced(Edit& e, size_t pos, size_t removed, size_t inserted) {
+  if (!e.linesValid || e.changePending) {
+    TextChanged(e);
+    return;
+  }
+  e.changePending = true;
+  e.change = EditChange{pos, removed, inserted};
   e.lineEnd = false;
 }
 
@@ -266,7 +282,7 @@ bool ReplaceSel(HWND hwnd, Edit& e, const std::string& insert, bool canUndo) {
     e.canUndo = true;
   }
   e.text.replace(a, b - a, in);
-  TextChanged(e);
+  TextReplaced(e, a, b - a, in.size());
   e.anchor = e.caret = a + in.size();
   e.modified = true;
   SyncTitle(hwnd, e);

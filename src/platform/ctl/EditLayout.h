@@ -23,6 +23,14 @@ std::vector<EditLine> HardLines(const std::string& text);
 // space that fits (the spaces after it hang at the line's end), or, for a
 // word longer than the line, before the first character that does not fit.
 std::vector<EditLine> WrapLines(HDC dc, const std::string& text, int width);
+// The bytes [pos, pos + removed) of a text replaced by inserted bytes.
+struct EditChange {
+  size_t pos = 0, removed = 0, inserted = 0;
+};
+// The lines of the text before the change made the lines of the text after
+// it (as WrapLines gives them, width 0 for hard lines only): only the hard
+// lines the change touched are laid out again.
+void Relayout(HDC dc, const std::string& text, int width, const EditChange& change, std::vector<EditLine>* lines);
 // The index of the line that holds pos: a position where a wrapped line
 // ends belongs to the line after it.
 int LineAt(const std::vector<EditLine>& lines, size_t pos);

@@ -209,6 +209,42 @@ TEST_F(EditWrap, TheCaretStaysInsideTheWindowWhileTyping) {
   }
 }
 
+// An edit lays out again only the lines a change touched: after each
+// change its lines are those of the same text laid out whole.
+TEST_F(EditWrap, EditsKeepTheLinesOfTheWholeText) {
+  struct Change {
+    int start, end;
+    std::string insert;
+  } changes[] = {
+      {0, 0, "aaaa bbbb cccc dddd"},
+      {4, 5, ""},           // two words become one long word
+      {4, 4, " "},          // and two again
+      {9, 10, "\r\n"},      // a hard break in a wrapped line
+      {10, 10, "xx yy zz "},  // between "\r" and "\n"
+      {0, 3, "a\r\nb\r\nc"},
+      {2, 9, ""},           // across hard breaks
+      {0, 0, "0123456789012 "},
+      {-1, -1, " tail words at the end\r\n"},
+      {-1, -1, "\r\n"},
+      {0, -1, "x"},
+      {-1, -1, ""},
+  };
+  for (DWORD style : {0ul, static_cast<unsigned long>(ES_AUTOHSCROLL)}) {
+    HWND e = Make(style, 10, 3);
+    HWND whole = Make(style, 10, 3);
+    for (const Change& c : changes) {
+      SendMessage(e, EM_SETSEL, static_cast<WPARAM>(c.start), c.end);
+      if (c.start < 0) SendMessage(e, EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
+      SendMessage(e, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(c.insert.c_str()));
+      std::string text = platform::ctl::EditState(e).text;
+      SetWindowText(whole, text.c_str());
+      EXPECT_EQ(Lines(e), Lines(whole)) << style << " after " << c.start << "-" << c.end << " \"" << c.insert << "\"";
+    }
+    DestroyWindow(e);
+    DestroyWindow(whole);
+  }
+}
+
 TEST_F(EditWrap, ResizingOrANewFontWrapsAgainAndKeepsTheCaretInView) {
   HWND e = Make(0, 10, 2);
   SetWindowText(e, "aaaa bbbb cccc dddd");
