@@ -117,7 +117,7 @@ TEST_F(EditWrap, LinesWrapAtWordsAndLongWordsAtTheCharacterThatNoLongerFits) {
     DestroyWindow(e);
   }
   // Sideways scrolling and a password never wrap.
-  for (DWORD style : {static_cast<DWORD>(ES_AUTOHSCROLL), static_cast<DWORD>(WS_HSCROLL)}) {
+  for (DWORD style : {static_cast<DWORD>(ES_AUTOHSCROLL), static_cast<DWORD>(WS_HSCROLL), static_cast<DWORD>(ES_PASSWORD)}) {
     HWND e = Make(style, 10, 4);
     SetWindowText(e, "one two three\r\nfour");
     EXPECT_EQ(Lines(e), (Shown{"one two three", "four"})) << style;
@@ -229,7 +229,7 @@ TEST_F(EditWrap, EditsKeepTheLinesOfTheWholeText) {
       {0, -1, "x"},
       {-1, -1, ""},
   };
-  for (DWORD style : {0ul, static_cast<unsigned long>(ES_AUTOHSCROLL)}) {
+  for (DWORD style : {static_cast<DWORD>(0), static_cast<DWORD>(ES_AUTOHSCROLL)}) {
     HWND e = Make(style, 10, 3);
     HWND whole = Make(style, 10, 3);
     for (const Change& c : changes) {
