@@ -117,7 +117,8 @@ TEST_F(EditWrap, LinesWrapAtWordsAndLongWordsAtTheCharacterThatNoLongerFits) {
     DestroyWindow(e);
   }
   // Sideways scrolling and a password never wrap.
-  for (DWORD style : {static_cast<DWORD>(ES_AUTOHSCROLL), static_cast<DWORD>(WS_HSCROLL), static_cast<DWORD>(ES_PASSWORD)}) {
+  const DWORD unwrapped[] = {ES_AUTOHSCROLL, WS_HSCROLL, ES_PASSWORD};
+  for (DWORD style : unwrapped) {
     HWND e = Make(style, 10, 4);
     SetWindowText(e, "one two three\r\nfour");
     EXPECT_EQ(Lines(e), (Shown{"one two three", "four"})) << style;
