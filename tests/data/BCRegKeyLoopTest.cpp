@@ -46,6 +46,20 @@ TEST_F(RegistryLoop, ADatabaseWhoseKeysLoopIsRefusedWhenItOpens) {
   EXPECT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "Software\\Loop"), ERROR_BADDB);
 }
 
+TEST_F(RegistryLoop, AFileRefusedLeavesNothingBehindForTheNextOne) {
+  platform::ReopenRegistry();
+  MakeLoop();
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_BADDB);
+  // Another home's registry opens as a file of its own.
+  testsupport::TempHome other;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Other", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Loop", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  platform::ReopenRegistry();
+}
+
 TEST_F(RegistryLoop, TreeWalksEndWhenALoopAppearsUnderAnOpenKey) {
   HKEY a = nullptr;
   ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Loop\\A", 0, KEY_ALL_ACCESS, &a), ERROR_SUCCESS);

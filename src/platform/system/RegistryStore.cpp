@@ -197,6 +197,10 @@ bool RegistryStore::OpenAt(const std::string& path) {
       std::this_thread::sleep_for(kRetryPause);
     }
   }
+  // The statements prepared while opening belong to this connection: kept,
+  // they would be taken for the next file's.
+  for (auto& [sql, stmt] : m_statements) sqlite3_finalize(stmt);
+  m_statements.clear();
   sqlite3_close_v2(m_db);
   m_db = nullptr;
   m_path.clear();
