@@ -122,7 +122,7 @@ bool UseAccessKey(HWND dialog, char32_t key) {
 // frames; an automatic radio button reached so is clicked, which checks it.
 void MoveInGroup(HWND dialog, HWND focus, bool previous) {
   HWND next = focus;
-  for (int guard = 0; guard < 256; ++guard) {
+  for (size_t n = ChildrenInZOrder(GetParent(focus)).size(); n > 0; --n) {
     next = GetNextDlgGroupItem(dialog, next, previous);
     if (!next || next == focus) return;
     if (!(DialogCode(next) & DLGC_STATIC)) break;
@@ -261,6 +261,8 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
 // default emphasis with it.
 BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
   if (!msg || !IsWindow(dialog)) return FALSE;
+  // A page's keys are its dialog's (a page's own loop may ask for it).
+  while (IsControlParent(dialog) && (Style(dialog) & WS_CHILD) && GetParent(dialog)) dialog = GetParent(dialog);
   if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
   HWND before = GetFocus();
   if (!Handled(dialog, msg)) {

@@ -307,3 +307,17 @@ TEST_F(DialogKeyboard, AClickedPushButtonTakesTheEmphasisAndAClickedEditGivesItB
   desktop_->Key(VK_RETURN);
   EXPECT_EQ(g_commands, (std::vector<int>{IDCANCEL, kHelp}));
 }
+
+TEST_F(DialogKeyboard, APagesOwnLoopAskingForItsKeysStillLeavesThePage) {
+  Make(Layout::ControlPage, true);
+  Focus(kNotes);
+  platform::InjectKey(VK_TAB, true);
+  platform::InjectKey(VK_TAB, false);
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+    if (!IsDialogMessage(page_, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  EXPECT_EQ(FocusId(), IDOK);
+}
