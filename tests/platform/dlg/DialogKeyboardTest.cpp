@@ -13,6 +13,7 @@
 #include "platform/ctl/WinControls.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/dlg/WinDialogs.h"
+#include "ModelessLoop.h"
 
 namespace {
 
@@ -313,11 +314,6 @@ TEST_F(DialogKeyboard, APagesOwnLoopAskingForItsKeysStillLeavesThePage) {
   Focus(kNotes);
   platform::InjectKey(VK_TAB, true);
   platform::InjectKey(VK_TAB, false);
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-    if (!IsDialogMessage(page_, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
+  ServeModeless(page_);
   EXPECT_EQ(FocusId(), IDOK);
 }
