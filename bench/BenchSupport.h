@@ -11,7 +11,6 @@
 #include <functional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "data/BCPacket.h"
@@ -37,15 +36,20 @@ inline double Percentile(std::vector<double> v, double p) {
 }
 inline double Median(std::vector<double> v) { return Percentile(std::move(v), 0.5); }
 
+// Blocks in this thread's wait, as the program's loops do, until a message
+// comes or timeoutMs passes, then serves every message queued. Spinning
+// instead would take the processor from the threads being measured.
+inline void PumpOnce(DWORD timeoutMs = 50) {
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs, QS_ALLINPUT);
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+}
+
 // Serves this thread's messages until done(), for at most ten seconds.
 inline bool PumpUntil(const std::function<bool()>& done) {
   const auto end = Clock::now() + std::chrono::seconds(10);
   while (!done()) {
-    MSG msg;
-    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-      DispatchMessage(&msg);
-    else
-      std::this_thread::yield();
+    PumpOnce();
     if (Clock::now() > end) return false;
   }
   return true;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchLine.h"
 #include "BenchSupport.h"
 #include "net/BCSocketApi.h"
 #include "platform/system/WinFiles.h"
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
   std::printf("the same between two bare sessions in one process, %zu round trips:\n  median %.1f us, p99 %.1f us\n",
               g_bareMicros.size(), bare, bare99);
   if (bare > 0 && bare99 > 0) std::printf("ratio core / bare: median %.2f, p99 %.2f\n", core / bare, core99 / bare99);
+  bench::ReportLine("core_roundtrip", core, bare, bare > 0 ? core / bare : 0, "us");
   PrintDrift("cores", g_coreMicros);
   PrintDrift("bare sessions", g_bareMicros);
   return 0;

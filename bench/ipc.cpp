@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchLine.h"
 #include "platform/ipc/WinDde.h"
 #include "platform/kernel/WinMessages.h"
 #include "platform/system/WinFiles.h"
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
     double dde = Median(Samples(Named("dde ", size)));
     std::printf("%5d bytes: DDE request median %.1f us, raw echo median %.1f us, ratio %.1f\n", size, dde, raw,
                 raw > 0 ? dde / raw : 0.0);
+    bench::ReportLine("ipc_dde_" + std::to_string(size), dde, raw, raw > 0 ? dde / raw : 0.0, "us");
   }
   DdeDisconnect(g_conv);
   DdeUninitialize(g_instance);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchLine.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/display/HeadlessDesktop.h"
 
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
     std::printf("%5d rows: list box insert %.0f ns/row, scroll %.0f ns/row (one painted step), vector insert %.0f ns/row, "
                 "insert ratio %.1f\n",
                 n, insert, scroll, vec, vec > 0 ? insert / vec : 0.0);
+    bench::ReportLine("listbox_insert_" + std::to_string(n), insert, vec, vec > 0 ? insert / vec : 0.0, "ns/row");
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "BenchLine.h"
 #include "platform/kernel/WinMessages.h"
 
 namespace {
@@ -141,6 +142,8 @@ int main(int argc, char** argv) {
                 g_sendRate, g_bareRate);
     std::printf("ratio to the bare ping-pong: post %.3f, send %.3f\n", g_postRate / g_bareRate,
                 g_sendRate / g_bareRate);
+    bench::ReportLine("messages_post", g_postRate, g_bareRate, g_postRate / g_bareRate, "trips/s");
+    bench::ReportLine("messages_send", g_sendRate, g_bareRate, g_sendRate / g_bareRate, "trips/s");
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchLine.h"
 #include "platform/gdi/WinImages.h"
 #include "platform/gdi/WinText.h"
 
@@ -124,5 +125,6 @@ int main(int argc, char** argv) {
   if (ours > 0 && base > 0)
     std::printf("paint: %.0f frames per second, memset and copy %.0f frames per second, %.1fx slower\n", 1e9 / ours,
                 1e9 / base, ours / base);
+  bench::ReportLine("paint", ours, base, base > 0 ? ours / base : 0, "ns/frame");
   return 0;
 }

@@ -4,16 +4,21 @@
 // back. Packets per second and round-trip latency (median, 99th percentile)
 // at 32, 512 and 8,000 bytes of data, against a raw TCP stream and echo of
 // frames of the same size; and 64 MiB as largest-frame packets against a
-// plain TCP copy, in the same run. Prints the figures, their ratios and the
-// number of packets refused by the receiver's test (0).
+// plain TCP copy, in the same run. Then the same at 32 bytes to the real
+// program (zel, headless) through its listener. Prints the figures, their
+// ratios and the number of packets refused by the receiver's test (0).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <signal.h>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BenchLine.h"
+#include "BenchSupport.h"
 #include "data/BCConnectionSettings.h"
 #include "data/BCContact.h"
 #include "data/BCOwner.h"
@@ -23,11 +28,13 @@
 #include "net/BCSocketApi.h"
 #include "platform/kernel/WinMessages.h"
 #include "platform/kernel/WinSync.h"
+#include "support/ChildProcess.h"
 #include "support/RawPeer.h"
+#include "testserver/TestServer.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 using peertest::RawSocket;
 
 constexpr int kCommonPart = 30;  // the data of an event packet with an empty text, and its id
@@ -84,15 +91,6 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM code, LPARAM lParam) {
   return 0;
 }
 
-void Pump() {
-  MSG msg;
-  if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    DispatchMessage(&msg);
-  } else {
-    std::this_thread::yield();
-  }
-}
-
 void Start(Side& side, const char* space) {
   side.window = CreateWindowEx(0, "BenchPeer", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   g_sides[side.window] = &side;
@@ -106,7 +104,7 @@ void Start(Side& side, const char* space) {
   platform::SetObjectNamespace("");
   side.peers.Configure(side.owner.m_number, side.owner.m_ip, side.owner.m_realIp, 0, 0, 4, -1, -1, -1, 0, 0, 0, 0,
                        nullptr, nullptr);
-  while (!side.port) Pump();
+  while (!side.port) bench::PumpOnce();
   side.owner.m_port = side.port;
   side.peers.SetStarted(1);
 }
@@ -115,6 +113,7 @@ struct Figures {
   double rate = 0;     // per second
   double median = 0;   // us
   double p99 = 0;      // us
+  bool lost = false;   // an answer did not come in ten seconds
 };
 
 void Percentiles(std::vector<double> v, Figures* f) {
@@ -139,7 +138,10 @@ Figures PeerRun(Side& a, Side& b, BCContact* toB, int data, int trips, int strea
     long want = a.acks + 1;
     auto t0 = Clock::now();
     SendData(a, toB, filler);
-    while (a.acks < want) Pump();
+    if (!bench::PumpUntil([&] { return a.acks >= want; })) {
+      f.lost = true;
+      return f;
+    }
     rtt.push_back(Micros(Clock::now() - t0));
   }
   Percentiles(rtt, &f);
@@ -151,7 +153,7 @@ Figures PeerRun(Side& a, Side& b, BCContact* toB, int data, int trips, int strea
       SendData(a, toB, filler);
       ++posted;
     }
-    Pump();
+    bench::PumpOnce();
   }
   f.rate = stream / std::chrono::duration<double>(Clock::now() - t0).count();
   (void)b;
@@ -221,6 +223,49 @@ double RawCopy(size_t bytes) {
   return s;
 }
 
+// The real program's listener: zel, headless, on an owner seeded with a's
+// owner among its contacts, logged in to the project's server, which tells
+// the port its listener took. Round trips from a to it, as to b above.
+class ZelPeer {
+ public:
+  static constexpr DWORD kUin = 3000003;
+  bool Start(DWORD contact) {
+    if (!m_server.Start()) return false;
+    const std::string server = "127.0.0.1:" + std::to_string(m_server.Port());
+    testsupport::Child seed({bench::BuiltProgram("tools/seedowner/zel-seed-owner"), std::to_string(kUin), "--server",
+                             server, "--contact", std::to_string(contact) + ":a"},
+                            m_home.Path());
+    seed.Say("bench");
+    if (seed.Wait(60000) != 0) return false;
+    setenv("ZEL_DISPLAY", "headless", 1);
+    // exec keeps the shell's process; the program's log is left out.
+    m_zel = std::make_unique<testsupport::Child>(
+        std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" 2>/dev/null", bench::BuiltProgram("src/app/zel")},
+        m_home.Path());
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < end && !m_port) {
+      bench::PumpOnce(10);
+      for (const auto& login : m_server.CommandsOf(testserver::CLI_LOGIN)) {
+        const auto& d = login.command.data;
+        if (login.command.uin == kUin && d.size() >= 8) m_port = static_cast<int>(peertest::Get32(d, 4));
+      }
+    }
+    return m_port > 0;
+  }
+  ~ZelPeer() {
+    if (!m_zel) return;
+    m_zel->Signal(SIGTERM);
+    m_zel->Wait(20000);
+  }
+  int Port() const { return m_port; }
+
+ private:
+  testserver::TestServer m_server;
+  bench::ScratchDir m_home;
+  std::unique_ptr<testsupport::Child> m_zel;
+  int m_port = 0;
+};
+
 }  // namespace
 
 int main() {
@@ -246,6 +291,7 @@ int main() {
     Figures r = RawRun(data + kBodyHeader, 2000, 20000);
     std::printf("%-10d %12.0f %12.0f %7.2f | %8.1fus %8.1fus %8.1fus %8.1fus\n", data, p.rate, r.rate,
                 r.rate / p.rate, p.median, p.p99, r.median, r.p99);
+    bench::ReportLine("peer_" + std::to_string(data), p.median, r.median, p.median / r.median, "us");
   }
   constexpr size_t kTotal = size_t{64} << 20;
   int packets = static_cast<int>((kTotal + kLargestData - 1) / kLargestData);
@@ -255,8 +301,31 @@ int main() {
   double rawSeconds = RawCopy(kTotal);
   std::printf("64 MiB as %d largest-frame packets: %.0f MiB/s (%.0f pkt/s); plain TCP copy %.0f MiB/s; ratio %.2f\n",
               packets + 1, 64 / peerSeconds, big.rate, 64 / rawSeconds, peerSeconds / rawSeconds);
+  bench::ReportLine("peer_64mib", peerSeconds, rawSeconds, peerSeconds / rawSeconds, "s");
   long refused = (a.sent - b.arrived) + b.refusedCloses + a.refusedCloses;
   std::printf("packets sent %ld, arrived %ld, refused by their test %ld\n", a.sent, b.arrived, refused);
+
+  ZelPeer zel;
+  if (zel.Start(a.owner.m_number)) {
+    BCContact toZel(3, ZelPeer::kUin, "zel");
+    toZel.m_ip = toZel.m_realIp = a.owner.m_ip;
+    toZel.m_port = zel.Port();
+    toZel.m_connection = 4;
+    toZel.m_protocolVersion = 6;
+    constexpr int kData = 32;
+    Figures p = PeerRun(a, a, &toZel, kData, 500, 2000);
+    if (p.lost) {
+      std::fprintf(stderr, "bench_peer: zel did not answer\n");
+      return 1;
+    }
+    Figures r = RawRun(kData + kBodyHeader, 500, 2000);
+    std::printf("through zel's listener, %d bytes: median %.1fus (p99 %.1fus), %.0f pkt/s; raw median %.1fus; "
+                "ratio %.2f\n",
+                kData, p.median, p.p99, p.rate, r.median, p.median / r.median);
+    bench::ReportLine("listener_32", p.median, r.median, p.median / r.median, "us");
+  } else {
+    std::fprintf(stderr, "bench_peer: zel did not start and log in (are zel and zel-seed-owner built?)\n");
+  }
   a.peers.StopThread();
   b.peers.StopThread();
   FreeSocketLibrary();

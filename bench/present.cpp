@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchLine.h"
 #include "platform/display/SdlDisplay.h"
 #include "platform/display/XServer.h"  // tests/: the display tests' own Xvfb
 #include "platform/gdi/WinText.h"
@@ -90,5 +91,6 @@ int main() {
 
   std::printf("present %dx%d: ours %.0f repaints/s, bare SDL fill and present %.0f/s, ratio %.2f (bare/ours)\n", kWidth,
               kHeight, ours, raw, raw / ours);
+  bench::ReportLine("present", ours, raw, raw / ours, "frames/s");
   return 0;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchLine.h"
 #include "data/BCMemoryStream.h"
 #include "data/BCRecordStore.h"
 
@@ -260,16 +261,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     Ratio("save, plain", "BM_SqliteSave/1/repeats:7", "BM_StoreSave/0/1/repeats:7");
     Ratio("save, enciphered", "BM_SqliteSave/1/repeats:7", "BM_StoreSave/1/1/repeats:7");
     std::printf("  the same against SQLite without its sync at the commit (as the store):\n");
-    Ratio("save, plain", "BM_SqliteSave/0/repeats:7", "BM_StoreSave/0/1/repeats:7");
-    Ratio("save, enciphered", "BM_SqliteSave/0/repeats:7", "BM_StoreSave/1/1/repeats:7");
+    Ratio("save, plain", "BM_SqliteSave/0/repeats:7", "BM_StoreSave/0/1/repeats:7", "store_save_plain");
+    Ratio("save, enciphered", "BM_SqliteSave/0/repeats:7", "BM_StoreSave/1/1/repeats:7", "store_save_enciphered");
     std::printf("  each save written through on its own, against SQLite's one synced transaction:\n");
     Ratio("save, plain", "BM_SqliteSave/1/repeats:7", "BM_StoreSave/0/0/repeats:7");
     Ratio("save, enciphered", "BM_SqliteSave/1/repeats:7", "BM_StoreSave/1/0/repeats:7");
     std::printf("  ... and against it without the sync:\n");
     Ratio("save, plain", "BM_SqliteSave/0/repeats:7", "BM_StoreSave/0/0/repeats:7");
     Ratio("save, enciphered", "BM_SqliteSave/0/repeats:7", "BM_StoreSave/1/0/repeats:7");
-    Ratio("load, plain", "BM_SqliteLoad/repeats:7", "BM_StoreLoad/0/repeats:7");
-    Ratio("load, enciphered", "BM_SqliteLoad/repeats:7", "BM_StoreLoad/1/repeats:7");
+    Ratio("load, plain", "BM_SqliteLoad/repeats:7", "BM_StoreLoad/0/repeats:7", "store_load_plain");
+    Ratio("load, enciphered", "BM_SqliteLoad/repeats:7", "BM_StoreLoad/1/repeats:7", "store_load_enciphered");
     std::printf("\nrewrites per second / appends per second, %d of each in a store of %d (same record sizes)\n",
                 kChanges, kRecords);
     const char* const runs[] = {"BM_StoreChange/0/0/iterations:3/repeats:5", "BM_StoreChange/1/0/iterations:3/repeats:5",
@@ -285,15 +286,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (rewrite == m_times.end()) continue;
         std::printf("  rewrites of %s size, %-10s %9.0f /s  %5.2fx\n", change == 1 ? "the same" : "another", kind,
                     kChanges / (rewrite->second / 1e3), append->second / rewrite->second);
+        bench::ReportLine(std::string("store_rewrite_") + (change == 1 ? "same_" : "other_") + kind + "_" +
+                              std::to_string(kRecords),
+                          kChanges / (rewrite->second / 1e3), kChanges / (append->second / 1e3),
+                          append->second / rewrite->second, "changes/s");
       }
     }
   }
 
  private:
-  void Ratio(const char* what, const std::string& sqlite, const std::string& store) const {
+  // name, when given, is the figure's name for scripts/bench.
+  void Ratio(const char* what, const std::string& sqlite, const std::string& store, const char* name = nullptr) const {
     auto a = m_times.find(sqlite), b = m_times.find(store);
     if (a == m_times.end() || b == m_times.end() || b->second <= 0) return;
     std::printf("  %-18s %6.2fx\n", what, a->second / b->second);
+    if (name)
+      bench::ReportLine(std::string(name) + "_" + std::to_string(kRecords), b->second, a->second, a->second / b->second,
+                        "ms");
   }
   std::map<std::string, double> m_times;
 };

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "BenchLine.h"
 #include "platform/system/WinFiles.h"
 #include "platform/system/WinRegistry.h"
 
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
   for (const char* op : {"write", "read"}) {
     double ours = m[std::string("registry ") + op], base = m[std::string("sqlite ") + op];
     if (base > 0) std::printf("registry %s: %.0f ns per value, %.2fx plain SQLite\n", op, ours, ours / base);
+    bench::ReportLine(std::string("registry_") + op, ours, base, base > 0 ? ours / base : 0, "ns");
   }
   return 0;
 }

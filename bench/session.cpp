@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchLine.h"
 #include "BenchSupport.h"
 #include "net/BCSocketApi.h"
 #include "platform/system/WinFiles.h"
@@ -134,5 +135,6 @@ int main(int argc, char** argv) {
   std::printf("user event round trip through the server: median %.1f us\n", session);
   std::printf("raw UDP echo of %d bytes:                median %.1f us\n", kDatagramSize, echo);
   if (echo > 0) std::printf("ratio: %.2f\n", session / echo);
+  bench::ReportLine("session_roundtrip", session, echo, echo > 0 ? session / echo : 0, "us");
   return 0;
 }

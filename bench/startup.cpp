@@ -1,11 +1,12 @@
 // The start of a large owner: 1,000 contacts and 10,000 stored events (9,500
 // in the histories, 300 saved unread, 200 in the outbox), seeded once by
-// zel-seed-owner. Each run starts a whole client core (zel-driver) on a
-// fresh copy of that home, against the project's server on loopback, and
-// times it from the start of the process to the whole contact list at the
-// server (its last 1030, which the server answers with 540), with the peak
-// resident set (VmHWM) at that moment; it also notes when the outbox has
-// gone out. The baseline is a process that opens the same stores with the
+// zel-seed-owner. Each run starts a whole client core (zel-driver), and then
+// the program as shipped (zel, headless), on a freshly seeded home against
+// the project's server on loopback, and times it from the start of the
+// process to the whole contact list at the server (its last 1030, which the
+// server answers with 540), with the peak resident set (VmHWM) at that
+// moment; it also notes when the outbox has gone out, and each start must
+// bring the whole list and the whole outbox to the server. The baseline is a process that opens the same stores with the
 // record store alone, reading the records the core reads whole at start
 // (the owner's store, reminders, outbox, unread) and only the index of the
 // others, as the core does. Prints both, and the ratios.
@@ -15,6 +16,7 @@
 // --scale N multiplies the contacts, the histories and the unread events
 // (not the outbox), to see how the start grows with them.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchLine.h"
 #include "BenchSupport.h"
 #include "data/BCMemoryStream.h"
 #include "data/BCRecordStore.h"
@@ -120,74 +123,112 @@ struct BaselineRun {
   long rss = 0;
   int records = 0;
 };
-std::vector<CoreRun> g_core;
+std::vector<CoreRun> g_core, g_zel;
 std::vector<BaselineRun> g_baseline;
 
-// Commands of one kind the server took so far, and how many UINs the
-// contact-list packets among them carried until one that was not full.
+// The contact-list packets (1030) the server took so far, the UINs the
+// owner's carried, and whether one that was not full has come (the last).
 struct ListProgress {
   std::size_t seen = 0;
+  int uins = 0;
   bool done = false;
 };
 void Advance(testserver::TestServer& server, ListProgress& list) {
   std::vector<testserver::ReceivedCommand> lists = server.CommandsOf(testserver::CLI_CONTACT_LIST);
   for (; list.seen < lists.size(); ++list.seen) {
     const auto& data = lists[list.seen].command.data;
-    if (lists[list.seen].command.uin == kOwner && (data.empty() || data[0] < kListChunk)) list.done = true;
+    if (lists[list.seen].command.uin != kOwner) continue;
+    const int count = data.empty() ? 0 : data[0];
+    list.uins += count;
+    if (count < kListChunk) list.done = true;
+  }
+}
+
+// One start of a client program on a freshly seeded home, up to the outbox
+// at the server; what went wrong, or "". The driver's lines are read for
+// its readiness; the real program is only watched from the server's side.
+std::string StartOnce(const std::vector<std::string>& program, bool driver, CoreRun& run) {
+  bench::ScratchDir home;
+  if (!SeedHome(home.Path())) return "no server, or zel-seed-owner failed (is it built?)";
+  testserver::TestServer& server = *Server();
+  ListProgress list;
+  Advance(server, list);
+  list = ListProgress{list.seen};
+  const std::size_t eventsBefore = server.CountOf(testserver::CLI_SEND_THROUGH_SERVER);
+  auto ms = [](Clock::time_point start) { return bench::MicrosSince(start) / 1000.0; };
+  const auto start = Clock::now();
+  testsupport::Child core(program, home.Path());
+  const auto deadline = start + std::chrono::seconds(60);
+  std::size_t outbox = 0;
+  while (Clock::now() < deadline && !core.Ended()) {
+    // The next line, or a short wait: the server is looked at between.
+    const std::string line = core.Line(2);
+    if (line.rfind("ready ", 0) == 0) run.ready = ms(start);
+    if (line == "state online") run.online = ms(start);
+    if (line.rfind("event ", 0) == 0) ++run.unreadShown;
+    if (!run.listSent) {
+      Advance(server, list);
+      if (list.done) {
+        run.listSent = ms(start);
+        run.rssAtList = PeakRssKib(core.Pid());
+      }
+    }
+    outbox = server.CountOf(testserver::CLI_SEND_THROUGH_SERVER) - eventsBefore;
+    if (run.listSent && outbox >= kOutbox) {
+      run.outboxSent = ms(start);
+      break;
+    }
+  }
+  run.rssAtEnd = PeakRssKib(core.Pid());
+  if (driver) {
+    core.Say("quit");
+    while (!core.Ended() && !core.Line(1000).empty()) {
+    }
+  } else {
+    core.Signal(SIGTERM);
+  }
+  const int code = core.Wait(20000);
+  char failure[160] = "";
+  if (!run.listSent || !run.outboxSent)
+    std::snprintf(failure, sizeof failure, "list at %.1f ms, %zu of %d outbox events at the server", run.listSent,
+                  outbox, kOutbox);
+  else if (list.uins != g_contacts)
+    std::snprintf(failure, sizeof failure, "%d of %d contacts in the list at the server", list.uins, g_contacts);
+  else if (outbox != kOutbox)
+    std::snprintf(failure, sizeof failure, "%zu outbox events at the server, not %d", outbox, kOutbox);
+  else if (code != 0)
+    std::snprintf(failure, sizeof failure, "the program ended with %d", code);
+  return failure;
+}
+
+void RunStarts(benchmark::State& state, const std::vector<std::string>& program, bool driver,
+               std::vector<CoreRun>& runs) {
+  for (auto _ : state) {
+    CoreRun run;
+    const std::string failed = StartOnce(program, driver, run);
+    if (!failed.empty()) {
+      std::fprintf(stderr, "bench_startup: %s: %s\n", program.back().c_str(), failed.c_str());
+      state.SkipWithError(failed.c_str());
+      return;
+    }
+    state.SetIterationTime(run.listSent / 1000.0);
+    runs.push_back(run);
   }
 }
 
 void BM_CoreStart(benchmark::State& state) {
-  const std::string driver = bench::BuiltProgram("tests/driver/zel-driver");
-  for (auto _ : state) {
-    bench::ScratchDir home;
-    if (!SeedHome(home.Path())) {
-      state.SkipWithError("no server, or zel-seed-owner failed (is it built?)");
-      return;
-    }
-    testserver::TestServer& server = *Server();
-    ListProgress list;
-    Advance(server, list);
-    list.done = false;
-    const std::size_t eventsBefore = server.CountOf(testserver::CLI_SEND_THROUGH_SERVER);
-    CoreRun run;
-    auto ms = [](Clock::time_point start) { return bench::MicrosSince(start) / 1000.0; };
-    const auto start = Clock::now();
-    testsupport::Child core({driver}, home.Path());
-    const auto deadline = start + std::chrono::seconds(60);
-    while (Clock::now() < deadline && !core.Ended()) {
-      const std::string line = core.Line(2);
-      if (line.rfind("ready ", 0) == 0) run.ready = ms(start);
-      if (line == "state online") run.online = ms(start);
-      if (line.rfind("event ", 0) == 0) ++run.unreadShown;
-      if (!run.listSent) {
-        Advance(server, list);
-        if (list.done) {
-          run.listSent = ms(start);
-          run.rssAtList = PeakRssKib(core.Pid());
-        }
-      }
-      if (run.listSent && server.CountOf(testserver::CLI_SEND_THROUGH_SERVER) - eventsBefore >= kOutbox) {
-        run.outboxSent = ms(start);
-        break;
-      }
-    }
-    run.rssAtEnd = PeakRssKib(core.Pid());
-    core.Say("quit");
-    while (!core.Ended() && !core.Line(1000).empty()) {
-    }
-    core.Wait(20000);
-    if (!run.listSent || !run.outboxSent) {
-      std::fprintf(stderr, "bench_startup: list at %.1f ms, %zu of %d outbox events at the server\n", run.listSent,
-                   server.CountOf(testserver::CLI_SEND_THROUGH_SERVER) - eventsBefore, kOutbox);
-      state.SkipWithError("the contact list or the outbox did not reach the server");
-      return;
-    }
-    state.SetIterationTime(run.listSent / 1000.0);
-    g_core.push_back(run);
-  }
+  RunStarts(state, {bench::BuiltProgram("tests/driver/zel-driver")}, true, g_core);
 }
 BENCHMARK(BM_CoreStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+
+// The program as shipped, without a display; its standard error (its log)
+// is left out of the benchmark's output. exec keeps the shell's process, so
+// the peak resident set read is the program's.
+void BM_ZelStart(benchmark::State& state) {
+  setenv("ZEL_DISPLAY", "headless", 1);
+  RunStarts(state, {"/bin/sh", "-c", "exec \"$0\" 2>/dev/null", bench::BuiltProgram("src/app/zel")}, false, g_zel);
+}
+BENCHMARK(BM_ZelStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 void BM_OpenStoresAlone(benchmark::State& state) {
   const std::string self = bench::BuiltProgram("bench/bench_startup");
@@ -222,27 +263,39 @@ double MedianOf(const std::vector<Run>& runs, Field field) {
   return bench::Median(v);
 }
 
-void PrintResults() {
-  if (g_core.empty() || g_baseline.empty()) return;
-  const double ready = MedianOf(g_core, &CoreRun::ready), online = MedianOf(g_core, &CoreRun::online);
-  const double list = MedianOf(g_core, &CoreRun::listSent), outbox = MedianOf(g_core, &CoreRun::outboxSent);
-  const double rssList = MedianOf(g_core, &CoreRun::rssAtList), rssEnd = MedianOf(g_core, &CoreRun::rssAtEnd);
-  const double process = MedianOf(g_baseline, &BaselineRun::process), open = MedianOf(g_baseline, &BaselineRun::open);
-  const double rss = MedianOf(g_baseline, &BaselineRun::rss);
-  std::printf("\nowner with %d contacts and %d stored events (%d in histories, %d unread, %d in the outbox), "
-              "medians of %zu starts:\n",
-              g_contacts, g_history + g_unread + kOutbox, g_history, g_unread, kOutbox, g_core.size());
-  std::printf("  client core: contact list at the server %.1f ms, outbox out %.1f ms (the driver's lines, on its\n"
-              "               50 ms poll: ready %.1f ms, on-line %.1f ms)\n",
-              list, outbox, ready, online);
+// The medians of one program's starts against the store alone.
+void PrintStarts(const char* what, const std::vector<CoreRun>& runs, const BaselineRun& alone, bool driver) {
+  const double list = MedianOf(runs, &CoreRun::listSent), outbox = MedianOf(runs, &CoreRun::outboxSent);
+  const double rssList = MedianOf(runs, &CoreRun::rssAtList), rssEnd = MedianOf(runs, &CoreRun::rssAtEnd);
+  std::printf("  %s, medians of %zu starts: contact list at the server %.1f ms, outbox out %.1f ms\n", what,
+              runs.size(), list, outbox);
+  if (driver)
+    std::printf("               (the driver's lines, on its 50 ms poll: ready %.1f ms, on-line %.1f ms; "
+                "%d unread events shown)\n",
+                MedianOf(runs, &CoreRun::ready), MedianOf(runs, &CoreRun::online), runs.back().unreadShown);
   std::printf("               peak RSS %.0f KiB at the contact list, %.0f KiB once the outbox is out\n", rssList,
               rssEnd);
-  std::printf("               %d unread events shown\n", g_core.back().unreadShown);
-  std::printf("  record store alone: %d records read, process %.1f ms (opening %.1f ms), peak RSS %.0f KiB\n",
-              g_baseline.back().records, process, open, rss);
-  std::printf("ratio core / store alone: time to the contact list %.1f (against the opening alone %.1f), "
+  std::printf("  ratio to the store alone: time to the contact list %.1f (against the opening alone %.1f), "
               "peak RSS %.2f\n",
-              list / process, list / open, rssList / rss);
+              list / alone.process, list / alone.open, rssList / static_cast<double>(alone.rss));
+  const std::string name = driver ? "startup_driver" : "startup_zel";
+  bench::ReportLine(name, list, alone.process, list / alone.process, "ms");
+  bench::ReportLine(name + "_rss", rssList, static_cast<double>(alone.rss), rssList / static_cast<double>(alone.rss),
+                    "KiB");
+}
+
+void PrintResults() {
+  if (g_baseline.empty()) return;
+  BaselineRun alone = g_baseline.back();
+  alone.process = MedianOf(g_baseline, &BaselineRun::process);
+  alone.open = MedianOf(g_baseline, &BaselineRun::open);
+  alone.rss = static_cast<long>(MedianOf(g_baseline, &BaselineRun::rss));
+  std::printf("\nowner with %d contacts and %d stored events (%d in histories, %d unread, %d in the outbox):\n",
+              g_contacts, g_history + g_unread + kOutbox, g_history, g_unread, kOutbox);
+  std::printf("  record store alone: %d records read, process %.1f ms (opening %.1f ms), peak RSS %ld KiB\n",
+              alone.records, alone.process, alone.open, alone.rss);
+  if (!g_core.empty()) PrintStarts("client core (zel-driver)", g_core, alone, true);
+  if (!g_zel.empty()) PrintStarts("the program (zel, headless)", g_zel, alone, false);
 }
 
 }  // namespace

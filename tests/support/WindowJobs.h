@@ -4,6 +4,7 @@
 // the window's procedure is wrapped while the object lives, and a message
 // sent to it runs the job there; the send returns once the job ran. One
 // window at a time.
+#include <atomic>
 #include <functional>
 
 #include "platform/kernel/WinMessages.h"
@@ -17,9 +18,10 @@ class WindowJobs {
         SetWindowLongPtr(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
     Previous() = previous_;
   }
+  // The window's thread may still be inside Proc for a message it took
+  // before the restore, so the procedure it forwards to stays known.
   ~WindowJobs() {
     if (IsWindow(window_)) SetWindowLongPtr(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
-    Previous() = nullptr;
   }
   WindowJobs(const WindowJobs&) = delete;
   WindowJobs& operator=(const WindowJobs&) = delete;
@@ -39,12 +41,12 @@ class WindowJobs {
     static const UINT message = RegisterWindowMessage("TestRunOnWindowThread");
     return message;
   }
-  static WNDPROC& Previous() {
-    static WNDPROC previous = nullptr;
+  static std::atomic<WNDPROC>& Previous() {
+    static std::atomic<WNDPROC> previous{nullptr};
     return previous;
   }
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != Message()) return CallWindowProc(Previous(), hwnd, message, wParam, lParam);
+    if (message != Message()) return CallWindowProc(Previous().load(), hwnd, message, wParam, lParam);
     (*reinterpret_cast<const std::function<void()>*>(lParam))();
     return 1;
   }

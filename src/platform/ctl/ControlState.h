@@ -105,6 +105,26 @@ class ControlPaint {
   RECT client_{};
 };
 
+// A window DC with a font selected, for measuring.
+class MeasureDC {
+ public:
+  MeasureDC(HWND hwnd, HFONT font) : hwnd_(hwnd), dc_(GetDC(hwnd)) {
+    if (font) old_ = SelectObject(dc_, reinterpret_cast<HGDIOBJ>(font));
+  }
+  ~MeasureDC() {
+    if (old_) SelectObject(dc_, old_);
+    ReleaseDC(hwnd_, dc_);
+  }
+  MeasureDC(const MeasureDC&) = delete;
+  MeasureDC& operator=(const MeasureDC&) = delete;
+  HDC dc() const { return dc_; }
+
+ private:
+  HWND hwnd_;
+  HDC dc_;
+  HGDIOBJ old_ = nullptr;
+};
+
 DWORD WindowStyle(HWND hwnd);
 // An icon (32 x 32) or a bitmap (its own size) at the area's top left or
 // centred in it, moved dx pixels right and down.

@@ -174,30 +174,6 @@ void DrawArrow(HDC dc, const RECT& r, Arrow direction, int colorIndex) {
   }
 }
 
-namespace {
-
-// A window DC with a font selected, for measuring.
-class MeasureDC {
- public:
-  MeasureDC(HWND hwnd, HFONT font) : hwnd_(hwnd), dc_(GetDC(hwnd)) {
-    if (font) old_ = SelectObject(dc_, reinterpret_cast<HGDIOBJ>(font));
-  }
-  ~MeasureDC() {
-    if (old_) SelectObject(dc_, old_);
-    ReleaseDC(hwnd_, dc_);
-  }
-  MeasureDC(const MeasureDC&) = delete;
-  MeasureDC& operator=(const MeasureDC&) = delete;
-  HDC dc() const { return dc_; }
-
- private:
-  HWND hwnd_;
-  HDC dc_;
-  HGDIOBJ old_ = nullptr;
-};
-
-}  // namespace
-
 TEXTMETRIC FontMetrics(HWND hwnd, HFONT font) {
   MeasureDC measure(hwnd, font);
   TEXTMETRIC tm{};

@@ -1,6 +1,8 @@
 // The edit control: single and multi-line UTF-8 text with a selection and
 // caret, a byte limit that never splits a character, read-only mode, undo
-// of the last change, and cut, copy and paste through the clipboard.
+// of the last change, and cut, copy and paste through the clipboard. A
+// multi-line edit without horizontal scrolling wraps its lines at words;
+// lines, line indexes and the arrow keys count the lines as shown.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "platform/ctl/ControlState.h"
+#include "platform/ctl/EditLayout.h"
 #include "platform/gdi/WinText.h"
 #include "platform/system/WinClipboard.h"
 
@@ -17,6 +20,7 @@ namespace {
 
 constexpr size_t kDefaultLimit = 30000;
 constexpr size_t kMaxLimit = 0x7FFFFFFE;
+constexpr int kMargin = 2;  // between the client's sides and the text
 
 struct Edit : ControlBase {
   std::string text;
@@ -31,6 +35,17 @@ struct Edit : ControlBase {
   char passwordChar = 0;
   std::string undoText;
   bool canUndo = false;
+  // The caret stands at the end of a wrapped line rather than at the start
+  // of the next (the same position): after End, or an arrow that landed there.
+  bool lineEnd = false;
+  // The shown lines, laid out again when the text, the width or the font
+  // changes; after one replacement only the lines it touched.
+  std::vector<EditLine> lines;
+  bool linesValid = false;
+  bool changePending = false;
+  EditChange change;
+  int linesWidth = 0;
+  HFONT linesFont = nullptr;
 };
 
 DWORD Style(HWND hwnd) { return WindowStyle(hwnd); }
@@ -62,24 +77,6 @@ size_t Prev(const std::string& s, size_t i) {
 size_t SelStart(const Edit& e) { return std::min(e.anchor, e.caret); }
 size_t SelEnd(const Edit& e) { return std::max(e.anchor, e.caret); }
 
-// Line starts of the text (lines end at "\r\n" or "\n").
-std::vector<size_t> LineStarts(const std::string& s) {
-  std::vector<size_t> starts{0};
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\n') starts.push_back(i + 1);
-  }
-  return starts;
-}
-size_t LineEnd(const std::string& s, size_t start) {
-  size_t e = s.find('\n', start);
-  if (e == std::string::npos) return s.size();
-  return (e > start && s[e - 1] == '\r') ? e - 1 : e;
-}
-int LineOf(const std::string& s, size_t pos) {
-  auto starts = LineStarts(s);
-  return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
-}
-
 // Keeps what fits: the text is cut so that the whole stays within the
 // limit, at a character boundary.
 std::string Fit(HWND hwnd, const Edit& e, const std::string& insert, size_t replaced, bool* cut) {
@@ -101,6 +98,62 @@ std::string Fit(HWND hwnd, const Edit& e, const std::string& insert, size_t repl
   return in;
 }
 
+// A multi-line edit wraps unless it scrolls sideways; a password is never
+// wrapped, as its shown characters are not its text's.
+bool Wraps(HWND hwnd) {
+  DWORD s = Style(hwnd);
+  return (s & ES_MULTILINE) && !(s & (ES_AUTOHSCROLL | WS_HSCROLL | ES_PASSWORD));
+}
+
+int TextWidth(HWND hwnd) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  return static_cast<int>(r.right - r.left) - 2 * kMargin;
+}
+
+const std::vector<EditLine>& Lines(HWND hwnd, Edit& e) {
+  int width = Wraps(hwnd) ? std::max(1, TextWidth(hwnd)) : 0;
+  bool same = e.linesValid && e.linesWidth == width && e.linesFont == e.font;
+  if (same && !e.changePending) return e.lines;
+  MeasureDC measure(hwnd, e.font);
+  if (same) {
+    Relayout(measure.dc(), e.text, width, e.change, &e.lines);
+  } else {
+    e.lines = WrapLines(measure.dc(), e.text, width);
+  }
+  e.linesValid = true;
+  e.changePending = false;
+  e.linesWidth = width;
+  e.linesFont = e.font;
+  return e.lines;
+}
+
+void TextChanged(Edit& e) {
+  e.linesValid = false;
+  e.lineEnd = false;
+}
+
+// The bytes [pos, pos + removed) were replaced by inserted bytes.
+void TextReplaced(Edit& e, size_t pos, size_t removed, size_t inserted) {
+  if (!e.linesValid || e.changePending) {
+    TextChanged(e);
+    return;
+  }
+  e.changePending = true;
+  e.change = EditChange{pos, removed, inserted};
+  e.lineEnd = false;
+}
+
+// The shown line that holds the caret.
+int CaretLine(HWND hwnd, Edit& e) {
+  const auto& lines = Lines(hwnd, e);
+  int line = LineAt(lines, e.caret);
+  if (e.lineEnd && line > 0 && lines[static_cast<size_t>(line)].start == e.caret &&
+      lines[static_cast<size_t>(line) - 1].soft)
+    --line;
+  return line;
+}
+
 int LineHeight(HWND hwnd, const Edit& e) {
   int height = FontMetrics(hwnd, e.font).tmHeight;
   return height > 0 ? height : 16;
@@ -110,65 +163,6 @@ int VisibleLines(HWND hwnd, const Edit& e) {
   RECT r;
   GetClientRect(hwnd, &r);
   return std::max(1, static_cast<int>(r.bottom - r.top) / LineHeight(hwnd, e));
-}
-
-bool ScrollCaret(HWND hwnd, Edit& e) {
-  if (!Multi(hwnd)) return false;
-  int line = LineOf(e.text, e.caret), old = e.firstLine;
-  int page = VisibleLines(hwnd, e);
-  if (line < e.firstLine) e.firstLine = line;
-  if (line >= e.firstLine + page) e.firstLine = line - page + 1;
-  if (e.firstLine != old) InvalidateRect(hwnd, nullptr, TRUE);
-  return e.firstLine != old;
-}
-
-// GetWindowText reads the window's own title, so it follows every change.
-void SyncTitle(HWND hwnd, const Edit& e) { DefWindowProc(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(e.text.c_str())); }
-
-void SetSel(HWND hwnd, Edit& e, size_t anchor, size_t caret) {
-  e.anchor = Snap(e.text, anchor);
-  e.caret = Snap(e.text, caret);
-  InvalidateRect(hwnd, nullptr, TRUE);
-}
-
-// Replaces the selection; answers false when nothing could be inserted
-// because of the limit (EN_MAXTEXT then goes to the parent).
-bool ReplaceSel(HWND hwnd, Edit& e, const std::string& insert, bool canUndo) {
-  bool cut = false;
-  size_t a = SelStart(e), b = SelEnd(e);
-  std::string in = Fit(hwnd, e, insert, b - a, &cut);
-  if (in.empty() && a == b) {
-    if (cut) NotifyParent(hwnd, EN_MAXTEXT);
-    return !cut;
-  }
-  if (canUndo) {
-    e.undoText = e.text;
-    e.canUndo = true;
-  }
-  e.text.replace(a, b - a, in);
-  e.anchor = e.caret = a + in.size();
-  e.modified = true;
-  SyncTitle(hwnd, e);
-  NotifyParent(hwnd, EN_UPDATE);
-  ScrollCaret(hwnd, e);
-  InvalidateRect(hwnd, nullptr, TRUE);
-  NotifyParent(hwnd, EN_CHANGE);
-  if (cut) NotifyParent(hwnd, EN_MAXTEXT);
-  return true;
-}
-
-void Copy(HWND hwnd, const Edit& e) {
-  if (SelStart(e) == SelEnd(e) || (Style(hwnd) & ES_PASSWORD)) return;
-  SetClipboardText(hwnd, e.text.substr(SelStart(e), SelEnd(e) - SelStart(e)));
-}
-
-void Paste(HWND hwnd, Edit& e) {
-  if (e.readOnly) return;
-  std::string text;
-  if (!ClipboardText(hwnd, &text)) return;
-  // A block that is not whole UTF-8 at its end loses the broken tail.
-  text.resize(Utf8Complete(text));
-  ReplaceSel(hwnd, e, text, true);
 }
 
 std::string Shown(HWND hwnd, const Edit& e, const std::string& line) {
@@ -195,20 +189,147 @@ size_t HitLine(HDC dc, const std::string& line, int x) {
   return best;
 }
 
-size_t PositionAt(HWND hwnd, const Edit& e, int x, int y) {
-  auto starts = LineStarts(e.text);
-  int line = Multi(hwnd) ? std::clamp(e.firstLine + y / LineHeight(hwnd, e), 0, static_cast<int>(starts.size()) - 1) : 0;
-  size_t start = starts[static_cast<size_t>(line)];
-  std::string text = e.text.substr(start, LineEnd(e.text, start) - start);
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = e.font ? SelectObject(dc, reinterpret_cast<HGDIOBJ>(e.font)) : nullptr;
-  size_t at = HitLine(dc, Shown(hwnd, e, text), x - 2 + e.xOffset);
-  if (old) SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
-  return start + at;
+// The extent of a line's shown text from its start to pos.
+int ExtentTo(HWND hwnd, HDC dc, const Edit& e, const EditLine& line, size_t pos) {
+  size_t end = std::clamp(pos, line.start, line.end);
+  std::string shown = Shown(hwnd, e, e.text.substr(line.start, end - line.start));
+  SIZE sz{};
+  GetTextExtentPoint32(dc, shown.c_str(), static_cast<int>(shown.size()), &sz);
+  return static_cast<int>(sz.cx);
+}
+
+int XOf(HWND hwnd, const Edit& e, const EditLine& line, size_t pos) {
+  MeasureDC measure(hwnd, e.font);
+  return ExtentTo(hwnd, measure.dc(), e, line, pos);
+}
+
+// The position on a shown line nearest to x (from the line's text start);
+// atSoftEnd tells that it is the end of a wrapped line.
+size_t HitIn(HWND hwnd, Edit& e, int index, int x, bool* atSoftEnd) {
+  const EditLine line = Lines(hwnd, e)[static_cast<size_t>(index)];
+  std::string text = Shown(hwnd, e, e.text.substr(line.start, line.end - line.start));
+  MeasureDC measure(hwnd, e.font);
+  size_t at = line.start + HitLine(measure.dc(), text, x);
+  *atSoftEnd = line.soft && at == line.end;
+  return at;
+}
+
+// The position under a client point, and the shown line it is on.
+size_t PositionAt(HWND hwnd, Edit& e, int x, int y, int* index, bool* atSoftEnd) {
+  int last = static_cast<int>(Lines(hwnd, e).size()) - 1, h = LineHeight(hwnd, e);
+  int row = y >= 0 ? y / h : -((h - 1 - y) / h);
+  *index = Multi(hwnd) ? std::clamp(e.firstLine + row, 0, last) : 0;
+  return HitIn(hwnd, e, *index, x - kMargin + e.xOffset, atSoftEnd);
+}
+
+// The client point of a position's top left on a shown line.
+POINT PointOf(HWND hwnd, Edit& e, int index, size_t pos) {
+  const EditLine& line = Lines(hwnd, e)[static_cast<size_t>(index)];
+  return POINT{kMargin + XOf(hwnd, e, line, pos) - e.xOffset, (index - e.firstLine) * LineHeight(hwnd, e)};
+}
+
+// Moves the view sideways so that the caret is inside it, by a quarter
+// of the width at a time so that typing does not scroll at each key.
+void ScrollSideways(HWND hwnd, Edit& e, int index) {
+  int x = XOf(hwnd, e, Lines(hwnd, e)[static_cast<size_t>(index)], e.caret);
+  int width = std::max(1, TextWidth(hwnd));
+  if (x < e.xOffset) e.xOffset = std::max(0, x - width / 4);
+  if (x > e.xOffset + width) e.xOffset = x - width + width / 4;
+}
+
+// Brings the caret's line into view (the first visible line moves) and,
+// where lines do not wrap, the caret's column.
+bool ScrollCaret(HWND hwnd, Edit& e) {
+  if (!Multi(hwnd)) return false;
+  int line = CaretLine(hwnd, e), oldFirst = e.firstLine, oldX = e.xOffset;
+  int last = static_cast<int>(Lines(hwnd, e).size()) - 1;
+  int page = VisibleLines(hwnd, e);
+  e.firstLine = std::clamp(e.firstLine, 0, last);
+  if (line < e.firstLine) e.firstLine = line;
+  if (line >= e.firstLine + page) e.firstLine = line - page + 1;
+  if (Wraps(hwnd)) {
+    e.xOffset = 0;
+  } else {
+    ScrollSideways(hwnd, e, line);
+  }
+  bool moved = e.firstLine != oldFirst || e.xOffset != oldX;
+  if (moved) InvalidateRect(hwnd, nullptr, TRUE);
+  return moved;
+}
+
+// GetWindowText reads the window's own title, so it follows every change.
+void SyncTitle(HWND hwnd, const Edit& e) { DefWindowProc(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(e.text.c_str())); }
+
+void SetSel(HWND hwnd, Edit& e, size_t anchor, size_t caret) {
+  e.anchor = Snap(e.text, anchor);
+  e.caret = Snap(e.text, caret);
+  e.lineEnd = false;
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// Replaces the selection; answers false when nothing could be inserted
+// because of the limit (EN_MAXTEXT then goes to the parent).
+bool ReplaceSel(HWND hwnd, Edit& e, const std::string& insert, bool canUndo) {
+  bool cut = false;
+  size_t a = SelStart(e), b = SelEnd(e);
+  std::string in = Fit(hwnd, e, insert, b - a, &cut);
+  if (in.empty() && a == b) {
+    if (cut) NotifyParent(hwnd, EN_MAXTEXT);
+    return !cut;
+  }
+  if (canUndo) {
+    e.undoText = e.text;
+    e.canUndo = true;
+  }
+  e.text.replace(a, b - a, in);
+  TextReplaced(e, a, b - a, in.size());
+  e.anchor = e.caret = a + in.size();
+  e.modified = true;
+  SyncTitle(hwnd, e);
+  NotifyParent(hwnd, EN_UPDATE);
+  ScrollCaret(hwnd, e);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  NotifyParent(hwnd, EN_CHANGE);
+  if (cut) NotifyParent(hwnd, EN_MAXTEXT);
+  return true;
+}
+
+void Copy(HWND hwnd, const Edit& e) {
+  if (SelStart(e) == SelEnd(e) || (Style(hwnd) & ES_PASSWORD)) return;
+  SetClipboardText(hwnd, e.text.substr(SelStart(e), SelEnd(e) - SelStart(e)));
+}
+
+void Paste(HWND hwnd, Edit& e) {
+  if (e.readOnly) return;
+  std::string text;
+  if (!ClipboardText(hwnd, &text)) return;
+  // A block that is not whole UTF-8 at its end loses the broken tail.
+  text.resize(Utf8Complete(text));
+  ReplaceSel(hwnd, e, text, true);
+}
+
+void PaintLine(HWND hwnd, HDC dc, const Edit& e, const EditLine& line, int top, bool withCaret) {
+  int h = LineHeight(hwnd, e), left = kMargin - e.xOffset;
+  bool showSel = e.focused || (Style(hwnd) & ES_NOHIDESEL);
+  size_t a = std::clamp(SelStart(e), line.start, line.end), b = std::clamp(SelEnd(e), line.start, line.end);
+  if (showSel && a < b && !(Style(hwnd) & ES_PASSWORD)) {
+    RECT sel{left + ExtentTo(hwnd, dc, e, line, a), top, left + ExtentTo(hwnd, dc, e, line, b), top + h};
+    FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+  }
+  std::string text = Shown(hwnd, e, e.text.substr(line.start, line.end - line.start));
+  SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+  TextOut(dc, left, top, text.c_str(), static_cast<int>(text.size()));
+  if (withCaret) {
+    int x = left + ExtentTo(hwnd, dc, e, line, e.caret);
+    RECT caret{x, top, x + 1, top + h};
+    FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+  }
 }
 
 void Paint(HWND hwnd, Edit& e) {
+  // A copy: the parent, asked for colours, may change the text.
+  const std::vector<EditLine> lines = Lines(hwnd, e);
+  int caretLine = CaretLine(hwnd, e);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   RECT client;
@@ -221,50 +342,34 @@ void Paint(HWND hwnd, Edit& e) {
   FillRect(dc, &client, back);
   SetBkMode(dc, TRANSPARENT);
   int h = LineHeight(hwnd, e);
-  auto starts = LineStarts(e.text);
-  bool showSel = e.focused || (Style(hwnd) & ES_NOHIDESEL);
-  for (size_t l = static_cast<size_t>(e.firstLine), y = 0; l < starts.size() && static_cast<LONG>(y) < client.bottom;
-       ++l, y += static_cast<size_t>(h)) {
-    size_t start = starts[l], end = LineEnd(e.text, start);
-    std::string line = Shown(hwnd, e, e.text.substr(start, end - start));
-    int top = static_cast<int>(y);
-    size_t a = std::clamp(SelStart(e), start, end) - start, b = std::clamp(SelEnd(e), start, end) - start;
-    if (showSel && a < b && !(Style(hwnd) & ES_PASSWORD)) {
-      SIZE sa{}, sb{};
-      GetTextExtentPoint32(dc, line.c_str(), static_cast<int>(a), &sa);
-      GetTextExtentPoint32(dc, line.c_str(), static_cast<int>(b), &sb);
-      RECT sel{2 + sa.cx - e.xOffset, top, 2 + sb.cx - e.xOffset, top + h};
-      FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
-    }
-    SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-    TextOut(dc, 2 - e.xOffset, top, line.c_str(), static_cast<int>(line.size()));
-    if (e.focused && e.caret >= start && e.caret <= end) {
-      SIZE sc{};
-      GetTextExtentPoint32(dc, line.c_str(), static_cast<int>(std::min(e.caret - start, line.size())), &sc);
-      RECT caret{2 + sc.cx - e.xOffset, top, 3 + sc.cx - e.xOffset, top + h};
-      FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
-    }
+  for (int l = e.firstLine, top = 0; l < static_cast<int>(lines.size()) && top < client.bottom; ++l, top += h) {
+    PaintLine(hwnd, dc, e, lines[static_cast<size_t>(l)], top, e.focused && l == caretLine);
   }
   if (oldFont) SelectObject(dc, oldFont);
   EndPaint(hwnd, &ps);
 }
 
-void MoveCaret(HWND hwnd, Edit& e, size_t to) {
+// lineEnd: the caret stands at the end of a wrapped line, not at the
+// start of the next.
+void MoveCaret(HWND hwnd, Edit& e, size_t to, bool lineEnd = false) {
   if (e.shift) {
     SetSel(hwnd, e, e.anchor, to);
   } else {
     SetSel(hwnd, e, to, to);
   }
+  e.lineEnd = lineEnd;
   ScrollCaret(hwnd, e);
 }
 
-size_t Vertical(const Edit& e, int delta) {
-  auto starts = LineStarts(e.text);
-  int line = LineOf(e.text, e.caret);
-  size_t column = e.caret - starts[static_cast<size_t>(line)];
-  int to = std::clamp(line + delta, 0, static_cast<int>(starts.size()) - 1);
-  size_t start = starts[static_cast<size_t>(to)];
-  return Snap(e.text, std::min(start + column, LineEnd(e.text, start)));
+// The caret moved delta shown lines up or down, to the position nearest
+// to its own x.
+void MoveVertically(HWND hwnd, Edit& e, int delta) {
+  int line = CaretLine(hwnd, e);
+  int x = XOf(hwnd, e, Lines(hwnd, e)[static_cast<size_t>(line)], e.caret);
+  int to = std::clamp(line + delta, 0, static_cast<int>(Lines(hwnd, e).size()) - 1);
+  bool atSoftEnd = false;
+  size_t at = HitIn(hwnd, e, to, x, &atSoftEnd);
+  MoveCaret(hwnd, e, at, atSoftEnd);
 }
 
 bool KeyDown(HWND hwnd, Edit& e, UINT vk) {
@@ -299,20 +404,23 @@ bool KeyDown(HWND hwnd, Edit& e, UINT vk) {
       return true;
     }
     case VK_HOME: {
-      size_t to = e.control ? 0 : LineStarts(e.text)[static_cast<size_t>(LineOf(e.text, e.caret))];
+      size_t to = e.control ? 0 : Lines(hwnd, e)[static_cast<size_t>(CaretLine(hwnd, e))].start;
       MoveCaret(hwnd, e, to);
       return true;
     }
     case VK_END: {
-      size_t to = e.control ? e.text.size()
-                            : LineEnd(e.text, LineStarts(e.text)[static_cast<size_t>(LineOf(e.text, e.caret))]);
-      MoveCaret(hwnd, e, to);
+      if (e.control) {
+        MoveCaret(hwnd, e, e.text.size());
+        return true;
+      }
+      const EditLine line = Lines(hwnd, e)[static_cast<size_t>(CaretLine(hwnd, e))];
+      MoveCaret(hwnd, e, line.end, line.soft);
       return true;
     }
     case VK_UP:
     case VK_DOWN:
       if (!Multi(hwnd)) return false;
-      MoveCaret(hwnd, e, Vertical(e, vk == VK_UP ? -1 : 1));
+      MoveVertically(hwnd, e, vk == VK_UP ? -1 : 1);
       return true;
     case VK_DELETE:
       if (e.readOnly) return true;
@@ -367,6 +475,12 @@ LRESULT DialogCode(HWND hwnd, const MSG* msg) {
   }
 }
 
+// The shown line of a character index; -1 is the caret's.
+int LineOfIndex(HWND hwnd, Edit& e, WPARAM index) {
+  if (static_cast<int>(index) < 0) return CaretLine(hwnd, e);
+  return LineAt(Lines(hwnd, e), std::min(static_cast<size_t>(index), e.text.size()));
+}
+
 LRESULT Message(HWND hwnd, Edit& e, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case EM_GETSEL: {
@@ -404,40 +518,50 @@ LRESULT Message(HWND hwnd, Edit& e, UINT message, WPARAM wParam, LPARAM lParam) 
     case EM_SCROLLCARET: ScrollCaret(hwnd, e); return TRUE;
     case EM_LINESCROLL: {
       if (!Multi(hwnd)) return FALSE;
-      int lines = static_cast<int>(LineStarts(e.text).size());
+      int lines = static_cast<int>(Lines(hwnd, e).size());
       e.firstLine = std::clamp(e.firstLine + static_cast<int>(lParam), 0, std::max(0, lines - 1));
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }
     case EM_GETFIRSTVISIBLELINE: return e.firstLine;
-    case EM_GETLINECOUNT: return static_cast<LRESULT>(LineStarts(e.text).size());
+    case EM_GETLINECOUNT: return static_cast<LRESULT>(Lines(hwnd, e).size());
     case EM_LINEINDEX: {
-      auto starts = LineStarts(e.text);
-      int line = static_cast<int>(wParam) == -1 ? LineOf(e.text, e.caret) : static_cast<int>(wParam);
-      if (line < 0 || line >= static_cast<int>(starts.size())) return -1;
-      return static_cast<LRESULT>(starts[static_cast<size_t>(line)]);
+      const auto& lines = Lines(hwnd, e);
+      int line = static_cast<int>(wParam) == -1 ? CaretLine(hwnd, e) : static_cast<int>(wParam);
+      if (line < 0 || line >= static_cast<int>(lines.size())) return -1;
+      return static_cast<LRESULT>(lines[static_cast<size_t>(line)].start);
     }
-    case EM_LINEFROMCHAR: {
-      size_t pos = static_cast<int>(wParam) < 0 ? e.caret : std::min(static_cast<size_t>(wParam), e.text.size());
-      return LineOf(e.text, pos);
-    }
+    case EM_LINEFROMCHAR: return LineOfIndex(hwnd, e, wParam);
     case EM_LINELENGTH: {
-      size_t pos = static_cast<int>(wParam) < 0 ? e.caret : std::min(static_cast<size_t>(wParam), e.text.size());
-      size_t start = LineStarts(e.text)[static_cast<size_t>(LineOf(e.text, pos))];
-      return static_cast<LRESULT>(LineEnd(e.text, start) - start);
+      const EditLine& line = Lines(hwnd, e)[static_cast<size_t>(LineOfIndex(hwnd, e, wParam))];
+      return static_cast<LRESULT>(line.end - line.start);
     }
     case EM_GETLINE: {
       // The first WORD of the buffer holds its size; the line is not terminated.
       auto* buffer = reinterpret_cast<char*>(lParam);
-      auto starts = LineStarts(e.text);
-      if (!buffer || wParam >= starts.size()) return 0;
+      const auto& lines = Lines(hwnd, e);
+      if (!buffer || wParam >= lines.size()) return 0;
       WORD size = 0;
       std::memcpy(&size, buffer, sizeof size);
-      size_t start = starts[wParam];
-      std::string line = e.text.substr(start, LineEnd(e.text, start) - start);
+      const EditLine& at = lines[wParam];
+      std::string line = e.text.substr(at.start, at.end - at.start);
       size_t n = Utf8Prefix(line, size);
       std::memcpy(buffer, line.data(), n);
       return static_cast<LRESULT>(n);
+    }
+    case EM_POSFROMCHAR: {
+      // The end of the text has a place too: where the caret stands after it.
+      if (wParam > e.text.size()) return -1;
+      size_t pos = Snap(e.text, wParam);
+      int line = pos == e.caret ? CaretLine(hwnd, e) : LineAt(Lines(hwnd, e), pos);
+      POINT p = PointOf(hwnd, e, line, pos);
+      return MAKELRESULT(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+    }
+    case EM_CHARFROMPOS: {
+      int line = 0;
+      bool atSoftEnd = false;
+      size_t pos = PositionAt(hwnd, e, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), &line, &atSoftEnd);
+      return MAKELRESULT(std::min<size_t>(pos, 0xFFFF), std::min(line, 0xFFFF));
     }
     case EM_CANUNDO: return e.canUndo;
     case EM_EMPTYUNDOBUFFER: e.canUndo = false; return 0;
@@ -445,6 +569,7 @@ LRESULT Message(HWND hwnd, Edit& e, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_UNDO: {
       if (!e.canUndo || e.readOnly) return FALSE;
       std::swap(e.text, e.undoText);
+      TextChanged(e);
       SyncTitle(hwnd, e);
       e.anchor = e.caret = e.text.size();
       e.modified = true;
@@ -457,6 +582,17 @@ LRESULT Message(HWND hwnd, Edit& e, UINT message, WPARAM wParam, LPARAM lParam) 
   }
 }
 
+// The caret to the position under the mouse, the anchor with it unless
+// the selection is extended.
+void SelectTo(HWND hwnd, Edit& e, LPARAM point, bool extend) {
+  int line = 0;
+  bool atSoftEnd = false;
+  size_t at = PositionAt(hwnd, e, GET_X_LPARAM(point), GET_Y_LPARAM(point), &line, &atSoftEnd);
+  SetSel(hwnd, e, extend ? e.anchor : at, at);
+  e.lineEnd = atSoftEnd;
+  ScrollCaret(hwnd, e);
+}
+
 LRESULT Handle(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lParam) {
   Edit* e = &edit;
   if (message == WM_NCCREATE) {
@@ -466,15 +602,17 @@ LRESULT Handle(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lParam
     e->text.resize(Utf8Prefix(e->text, e->limit));
     e->anchor = e->caret = e->text.size();
   }
-  if (message >= EM_GETSEL && message <= EM_GETLIMITTEXT) return Message(hwnd, *e, message, wParam, lParam);
+  if (message >= EM_GETSEL && message <= EM_CHARFROMPOS) return Message(hwnd, *e, message, wParam, lParam);
   switch (message) {
     case WM_SETTEXT: {
       std::string text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
       text.resize(Utf8Prefix(text, e->limit));
       if (!Multi(hwnd)) text.resize(std::min(text.find_first_of("\r\n"), text.size()));
       e->text = text;
+      TextChanged(*e);
       e->anchor = e->caret = e->text.size();
       e->firstLine = 0;
+      e->xOffset = 0;
       e->modified = false;
       e->canUndo = false;
       SyncTitle(hwnd, *e);
@@ -486,6 +624,12 @@ LRESULT Handle(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lParam
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(e->text.size());
     case WM_GETDLGCODE: return DialogCode(hwnd, reinterpret_cast<const MSG*>(lParam));
     case WM_PAINT: Paint(hwnd, *e); return 0;
+    case WM_SIZE:
+    case WM_SETFONT:
+      // The lines are laid out again for the new width or font.
+      ScrollCaret(hwnd, *e);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      break;
     case WM_ERASEBKGND: return 1;
     case WM_SETFOCUS:
       InvalidateRect(hwnd, nullptr, TRUE);
@@ -519,14 +663,13 @@ LRESULT Handle(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd);
-      size_t at = PositionAt(hwnd, *e, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      SetSel(hwnd, *e, (wParam & MK_SHIFT) ? e->anchor : at, at);
+      SelectTo(hwnd, *e, lParam, (wParam & MK_SHIFT) != 0);
       e->tracking = true;
       SetCapture(hwnd);
       return 0;
     }
     case WM_MOUSEMOVE:
-      if (e->tracking) SetSel(hwnd, *e, e->anchor, PositionAt(hwnd, *e, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      if (e->tracking) SelectTo(hwnd, *e, lParam, true);
       return 0;
     case WM_LBUTTONUP:
       if (e->tracking) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,16 @@ struct Format {
   }
 };
 
+// What one format's font measures, kept for as long as the control lives:
+// the line height and each character's width, so that laying out a run of
+// one format asks the GDI only for characters it has not seen before.
+struct Metrics {
+  HFONT font = nullptr;
+  int height = -1;
+  std::vector<int> ascii = std::vector<int>(128, -1);
+  std::unordered_map<uint32_t, int> others;  // by the character's UTF-8 bytes
+};
+
 struct Line {
   size_t start = 0, end = 0;  // end excludes the break
   int top = 0, height = 0;
@@ -39,8 +50,9 @@ struct Line {
 struct Rich {
   std::string text;
   std::vector<int> formats;  // one per byte of text
+  size_t breaks = 0;         // the "\r"s in text
   std::vector<Format> table{Format{}};
-  std::vector<HFONT> fonts;  // by table index, made on first use
+  std::vector<Metrics> metrics;  // by table index, made on first use
   int defaultFormat = 0;
   int pending = -1;  // the format for what is typed next, -1: the one before the caret
   size_t anchor = 0, caret = 0;
@@ -56,6 +68,8 @@ struct Rich {
   bool modified = false;
   bool shift = false, control = false;
 };
+
+size_t g_measurements = 0;
 
 StateTable<Rich>& Table() {
   static auto* t = new StateTable<Rich>;
@@ -94,19 +108,81 @@ int Intern(Rich& r, const Format& f) {
   return static_cast<int>(r.table.size() - 1);
 }
 
+Metrics& MetricsOf(Rich& r, int index) {
+  if (r.metrics.size() < r.table.size()) r.metrics.resize(r.table.size());
+  return r.metrics[static_cast<size_t>(index)];
+}
+
 HFONT FontOf(HWND hwnd, Rich& r, int index) {
-  if (r.fonts.size() < r.table.size()) r.fonts.resize(r.table.size(), nullptr);
-  if (!r.fonts[index]) {
-    const Format& f = r.table[index];
+  Metrics& m = MetricsOf(r, index);
+  if (!m.font) {
+    const Format& f = r.table[static_cast<size_t>(index)];
     HDC dc = GetDC(hwnd);
     int pixels = -static_cast<int>((f.height * GetDeviceCaps(dc, LOGPIXELSY) + 720) / 1440);
     ReleaseDC(hwnd, dc);
-    r.fonts[index] = CreateFont(pixels, 0, 0, 0, (f.effects & CFE_BOLD) ? FW_BOLD : FW_NORMAL, (f.effects & CFE_ITALIC) != 0,
-                                (f.effects & CFE_UNDERLINE) != 0, (f.effects & CFE_STRIKEOUT) != 0, f.charset, 0, 0, 0,
-                                f.pitch, f.face.empty() ? nullptr : f.face.c_str());
+    m.font = CreateFont(pixels, 0, 0, 0, (f.effects & CFE_BOLD) ? FW_BOLD : FW_NORMAL, (f.effects & CFE_ITALIC) != 0,
+                        (f.effects & CFE_UNDERLINE) != 0, (f.effects & CFE_STRIKEOUT) != 0, f.charset, 0, 0, 0, f.pitch,
+                        f.face.empty() ? nullptr : f.face.c_str());
   }
-  return r.fonts[index];
+  return m.font;
 }
+
+// Measures through the cache, taking a device context only on a miss.
+class Measure {
+ public:
+  Measure(HWND hwnd, Rich& r) : hwnd_(hwnd), r_(r) {}
+  ~Measure() {
+    if (dc_) ReleaseDC(hwnd_, dc_);
+  }
+  Measure(const Measure&) = delete;
+  Measure& operator=(const Measure&) = delete;
+
+  // The width of the character at `at`, which ends at `next`.
+  int Width(size_t at, size_t next) {
+    int format = r_.formats[at];
+    Metrics& m = MetricsOf(r_, format);
+    auto lead = static_cast<unsigned char>(r_.text[at]);
+    if (lead < 0x80) {
+      int& w = m.ascii[lead];
+      if (w < 0) w = Extent(format, at, next);
+      return w;
+    }
+    uint32_t key = 0;
+    for (size_t i = at; i < next; ++i) key = key << 8 | static_cast<unsigned char>(r_.text[i]);
+    auto found = m.others.find(key);
+    if (found != m.others.end()) return found->second;
+    int w = Extent(format, at, next);
+    m.others.emplace(key, w);
+    return w;
+  }
+  int Height(int format) {
+    Metrics& m = MetricsOf(r_, format);
+    if (m.height < 0) {
+      Select(format);
+      TEXTMETRIC tm{};
+      ++g_measurements;
+      GetTextMetrics(dc_, &tm);
+      m.height = static_cast<int>(tm.tmHeight);
+    }
+    return m.height;
+  }
+
+ private:
+  int Extent(int format, size_t at, size_t next) {
+    Select(format);
+    SIZE s{};
+    ++g_measurements;
+    GetTextExtentPoint32(dc_, r_.text.data() + at, static_cast<int>(next - at), &s);
+    return static_cast<int>(s.cx);
+  }
+  void Select(int format) {
+    if (!dc_) dc_ = GetDC(hwnd_);
+    SelectObject(dc_, reinterpret_cast<HGDIOBJ>(FontOf(hwnd_, r_, format)));
+  }
+  HWND hwnd_;
+  Rich& r_;
+  HDC dc_ = nullptr;
+};
 
 // The format new text takes at a position: the pending one, else the one
 // of the character before, else the default.
@@ -136,6 +212,8 @@ std::string Normalize(const std::string& in) {
 }
 
 void Layout(HWND hwnd, Rich& r);
+void Relayout(HWND hwnd, Rich& r, size_t from, size_t to, std::ptrdiff_t delta);
+void RelayoutEnd(HWND hwnd, Rich& r);
 void Notify(HWND hwnd, Rich& r, int code) {
   if (code == EN_CHANGE && !(r.eventMask & ENM_CHANGE)) return;
   if (code == EN_UPDATE && !(r.eventMask & ENM_UPDATE)) return;
@@ -163,12 +241,10 @@ void SelChanged(HWND hwnd, Rich& r) {
   SendNotify(hwnd, EN_SELCHANGE, &s.nmhdr);
 }
 
+// The last line starting at or before the position.
 int LineOf(const Rich& r, size_t at) {
-  for (size_t i = 0; i < r.lines.size(); ++i) {
-    bool last = i + 1 == r.lines.size();
-    if (at <= r.lines[i].end && (last || at < r.lines[i + 1].start)) return static_cast<int>(i);
-  }
-  return r.lines.empty() ? 0 : static_cast<int>(r.lines.size()) - 1;
+  auto after = std::upper_bound(r.lines.begin(), r.lines.end(), at, [](size_t p, const Line& l) { return p < l.start; });
+  return after == r.lines.begin() ? 0 : static_cast<int>(after - r.lines.begin()) - 1;
 }
 
 int VisibleLines(HWND hwnd, const Rich& r) {
@@ -219,6 +295,9 @@ bool Replace(HWND hwnd, Rich& r, const std::string& given, bool notify) {
     }
   }
   int format = InsertionFormat(r, from);
+  auto breaksIn = [](auto first, auto last) { return static_cast<size_t>(std::count(first, last, '\r')); };
+  r.breaks -= breaksIn(r.text.begin() + static_cast<std::ptrdiff_t>(from), r.text.begin() + static_cast<std::ptrdiff_t>(to));
+  r.breaks += breaksIn(text.begin(), text.end());
   r.text.replace(from, to - from, text);
   r.formats.erase(r.formats.begin() + static_cast<std::ptrdiff_t>(from), r.formats.begin() + static_cast<std::ptrdiff_t>(to));
   r.formats.insert(r.formats.begin() + static_cast<std::ptrdiff_t>(from), text.size(), format);
@@ -226,7 +305,9 @@ bool Replace(HWND hwnd, Rich& r, const std::string& given, bool notify) {
   r.modified = true;
   bool keepPending = text.empty();
   if (!keepPending) r.pending = -1;
-  Layout(hwnd, r);
+  Relayout(hwnd, r, from, from + text.size(),
+           static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(to - from));
+  RelayoutEnd(hwnd, r);
   InvalidateRect(hwnd, nullptr, TRUE);
   if (r.options & ECO_AUTOVSCROLL) ScrollCaret(hwnd, r);
   if (notify) {
@@ -245,65 +326,116 @@ void SetSel(HWND hwnd, Rich& r, size_t anchor, size_t caret) {
   if (anchor == r.anchor && caret == r.caret) return;
   r.anchor = anchor;
   r.caret = caret;
+  bool pending = r.pending >= 0;
   r.pending = -1;
+  if (pending) RelayoutEnd(hwnd, r);
   InvalidateRect(hwnd, nullptr, TRUE);
   SelChanged(hwnd, r);
 }
 
-// Word wrap at the client width: a line ends at a break, or at the last
-// space that lets it fit, or at the last character that fits.
-void Layout(HWND hwnd, Rich& r) {
-  r.lines.clear();
+int WrapWidth(HWND hwnd) {
   RECT client;
   GetClientRect(hwnd, &client);
-  int width = std::max(8, static_cast<int>(client.right) - 2);
+  return std::max(8, static_cast<int>(client.right) - 2);
+}
+
+constexpr size_t kTextEnd = std::string::npos;
+
+// Word wrap at the client width: a line ends at a break, or at the last
+// space that lets it fit, or at the last character that fits. Lays out the
+// paragraph from `start` (tops left for the caller); answers where the next
+// one starts, or kTextEnd when this one ends the text.
+size_t LayoutParagraph(HWND hwnd, Rich& r, Measure& measure, size_t start, std::vector<Line>& out) {
+  int width = WrapWidth(hwnd);
   bool wrap = Multi(hwnd);
-  HDC dc = GetDC(hwnd);
-  auto widthOf = [&](size_t at, size_t next) {
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(FontOf(hwnd, r, r.formats[at])));
-    SIZE s{};
-    GetTextExtentPoint32(dc, r.text.data() + at, static_cast<int>(next - at), &s);
-    SelectObject(dc, old);
-    return static_cast<int>(s.cx);
-  };
-  auto heightOf = [&](int format) {
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(FontOf(hwnd, r, format)));
-    TEXTMETRIC tm{};
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    return static_cast<int>(tm.tmHeight);
-  };
-  int top = 0;
-  size_t start = 0;
   while (true) {
     size_t at = start, lastSpace = std::string::npos;
-    int x = 0, height = heightOf(start < r.formats.size() ? r.formats[start] : InsertionFormat(r, start));
+    int x = 0, height = measure.Height(start < r.formats.size() ? r.formats[start] : InsertionFormat(r, start));
     while (at < r.text.size() && r.text[at] != '\r') {
       size_t next = NextChar(r.text, at);
-      int w = widthOf(at, next);
+      int w = measure.Width(at, next);
       if (wrap && x + w > width && at > start) break;
       if (r.text[at] == ' ') lastSpace = next;
-      height = std::max(height, heightOf(r.formats[at]));
+      height = std::max(height, measure.Height(r.formats[at]));
       x += w;
       at = next;
     }
-    size_t end = at, nextStart = at;
-    if (at < r.text.size() && r.text[at] == '\r') {
-      nextStart = at + 1;
-    } else if (at < r.text.size()) {
-      if (lastSpace != std::string::npos && lastSpace > start) end = nextStart = lastSpace;
+    if (at >= r.text.size()) {
+      out.push_back(Line{start, at, 0, height});
+      return kTextEnd;
     }
-    r.lines.push_back(Line{start, end, top, height});
-    top += height;
-    if (nextStart >= r.text.size() && !(nextStart == r.text.size() && nextStart > 0 && r.text[nextStart - 1] == '\r')) break;
-    if (nextStart == r.text.size()) {
-      r.lines.push_back(Line{nextStart, nextStart, top, heightOf(InsertionFormat(r, nextStart))});
-      break;
+    if (r.text[at] == '\r') {
+      out.push_back(Line{start, at, 0, height});
+      return at + 1;
     }
-    start = nextStart;
+    size_t end = lastSpace != std::string::npos && lastSpace > start ? lastSpace : at;
+    out.push_back(Line{start, end, 0, height});
+    start = end;
   }
-  ReleaseDC(hwnd, dc);
+}
+
+// After a final break the caret has an empty line of its own, as high as
+// what would be typed there.
+void AddFinalLine(Rich& r, Measure& measure) {
+  r.lines.push_back(Line{r.text.size(), r.text.size(), 0, measure.Height(InsertionFormat(r, r.text.size()))});
+}
+
+void SetTops(Rich& r, size_t from) {
+  int top = from == 0 ? 0 : r.lines[from - 1].top + r.lines[from - 1].height;
+  for (size_t i = from; i < r.lines.size(); ++i) {
+    r.lines[i].top = top;
+    top += r.lines[i].height;
+  }
   r.firstLine = std::clamp(r.firstLine, 0, std::max(0, static_cast<int>(r.lines.size()) - 1));
+}
+
+void Layout(HWND hwnd, Rich& r) {
+  r.lines.clear();
+  Measure measure(hwnd, r);
+  size_t next = 0;
+  do {
+    next = LayoutParagraph(hwnd, r, measure, next, r.lines);
+  } while (next != kTextEnd && next != r.text.size());
+  if (next == r.text.size()) AddFinalLine(r, measure);
+  SetTops(r, 0);
+}
+
+// The text from `from` to `to` (present positions) changed and grew by
+// `delta` bytes: lays out again only the paragraphs that hold the change,
+// and moves the lines after them.
+void Relayout(HWND hwnd, Rich& r, size_t from, size_t to, std::ptrdiff_t delta) {
+  size_t start = from == 0 ? 0 : r.text.rfind('\r', from - 1);
+  start = start == std::string::npos || from == 0 ? 0 : start + 1;
+  auto first = std::lower_bound(r.lines.begin(), r.lines.end(), start,
+                                [](const Line& l, size_t at) { return l.start < at; });
+  size_t index = static_cast<size_t>(first - r.lines.begin());
+  Measure measure(hwnd, r);
+  std::vector<Line> fresh;
+  size_t next = start;
+  do {
+    next = LayoutParagraph(hwnd, r, measure, next, fresh);
+  } while (next != kTextEnd && next != r.text.size() && next <= to);
+  // The lines kept start where the old text had the next paragraph.
+  auto kept = r.lines.end();
+  if (next != kTextEnd && next != r.text.size()) {
+    auto old = static_cast<size_t>(static_cast<std::ptrdiff_t>(next) - delta);
+    kept = std::lower_bound(r.lines.begin() + static_cast<std::ptrdiff_t>(index), r.lines.end(), old,
+                            [](const Line& l, size_t at) { return l.start < at; });
+    for (auto l = kept; l != r.lines.end(); ++l) {
+      l->start = static_cast<size_t>(static_cast<std::ptrdiff_t>(l->start) + delta);
+      l->end = static_cast<size_t>(static_cast<std::ptrdiff_t>(l->end) + delta);
+    }
+  }
+  auto at = r.lines.erase(r.lines.begin() + static_cast<std::ptrdiff_t>(index), kept);
+  r.lines.insert(at, fresh.begin(), fresh.end());
+  if (next == r.text.size()) AddFinalLine(r, measure);
+  SetTops(r, index);
+}
+
+// What follows the text changed format (the format to type next): the
+// final empty line takes it.
+void RelayoutEnd(HWND hwnd, Rich& r) {
+  if (r.text.empty() || r.text.back() == '\r') Relayout(hwnd, r, r.text.size(), r.text.size(), 0);
 }
 
 size_t HitTest(HWND hwnd, Rich& r, POINT p) {
@@ -317,21 +449,26 @@ size_t HitTest(HWND hwnd, Rich& r, POINT p) {
     }
   }
   const Line& line = r.lines[li];
-  HDC dc = GetDC(hwnd);
+  Measure measure(hwnd, r);
   int x = 1;
   size_t at = line.start;
   while (at < line.end) {
     size_t next = NextChar(r.text, at);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(FontOf(hwnd, r, r.formats[at])));
-    SIZE s{};
-    GetTextExtentPoint32(dc, r.text.data() + at, static_cast<int>(next - at), &s);
-    SelectObject(dc, old);
-    if (p.x < x + s.cx / 2) break;
-    x += s.cx;
+    int w = measure.Width(at, next);
+    if (p.x < x + w / 2) break;
+    x += w;
     at = next;
   }
-  ReleaseDC(hwnd, dc);
   return at;
+}
+
+POINT PosFromChar(HWND hwnd, Rich& r, size_t at) {
+  if (r.lines.empty()) return POINT{1, 0};
+  const Line& line = r.lines[static_cast<size_t>(LineOf(r, at))];
+  Measure measure(hwnd, r);
+  int x = 1;
+  for (size_t i = line.start; i < at && i < line.end; i = NextChar(r.text, i)) x += measure.Width(i, NextChar(r.text, i));
+  return POINT{x, line.top - r.lines[static_cast<size_t>(r.firstLine)].top};
 }
 
 COLORREF Background(const Rich& r) { return r.systemBackground ? GetSysColor(COLOR_WINDOW) : r.background; }
@@ -347,6 +484,7 @@ void Paint(HWND hwnd, Rich& r) {
   bool showSel = r.focused || (r.options & ECO_NOHIDESEL);
   size_t selFrom = SelMin(r), selTo = SelMax(r);
   int origin = r.lines.empty() ? 0 : r.lines[r.firstLine].top;
+  Measure measure(hwnd, r);
   SetBkMode(dc, TRANSPARENT);
   for (size_t li = static_cast<size_t>(r.firstLine); li < r.lines.size(); ++li) {
     const Line& line = r.lines[li];
@@ -370,9 +508,7 @@ void Paint(HWND hwnd, Rich& r) {
       } else {
         SetTextColor(dc, (f.effects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : f.color);
       }
-      TEXTMETRIC tm{};
-      GetTextMetrics(dc, &tm);
-      TextOut(dc, x, y + line.height - tm.tmHeight, r.text.data() + at, static_cast<int>(end - at));
+      TextOut(dc, x, y + line.height - measure.Height(r.formats[at]), r.text.data() + at, static_cast<int>(end - at));
       SelectObject(dc, old);
       x += s.cx;
       at = end;
@@ -427,16 +563,19 @@ LRESULT SetCharFormat(HWND hwnd, Rich& r, WPARAM scope, const CHARFORMAT* cf) {
   if (scope & SCF_ALL) {
     for (int& f : r.formats) f = reformat(f);
     r.pending = reformat(InsertionFormat(r, r.caret));
+    Layout(hwnd, r);
   } else if (scope & SCF_SELECTION) {
     if (r.anchor == r.caret) {
       r.pending = reformat(InsertionFormat(r, r.caret));
     } else {
       for (size_t i = SelMin(r); i < SelMax(r); ++i) r.formats[i] = reformat(r.formats[i]);
+      Relayout(hwnd, r, SelMin(r), SelMax(r), 0);
     }
+    RelayoutEnd(hwnd, r);
   } else {
     r.defaultFormat = reformat(r.defaultFormat);
+    Layout(hwnd, r);
   }
-  Layout(hwnd, r);
   InvalidateRect(hwnd, nullptr, TRUE);
   RequestResize(hwnd, r);
   return TRUE;
@@ -720,7 +859,7 @@ LRESULT CALLBACK RichProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       Notify(hwnd, *r, EN_CHANGE);
       return TRUE;
     }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(External(r->text).size());
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(r->text.size() + r->breaks);  // a break goes out as two
     case WM_GETTEXT: return CopyBounded(External(r->text), reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
     case WM_SETFONT: {
       LOGFONT lf{};
@@ -729,6 +868,11 @@ LRESULT CALLBACK RichProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         f.face.assign(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
         r->defaultFormat = Intern(*r, f);
       }
+      return 0;
+    }
+    case EM_POSFROMCHAR: {
+      auto* p = reinterpret_cast<POINT*>(wParam);
+      if (p) *p = PosFromChar(hwnd, *r, Position(*r, static_cast<LONG>(lParam)));
       return 0;
     }
     case WM_PAINT: Paint(hwnd, *r); return 0;
@@ -808,8 +952,8 @@ LRESULT CALLBACK RichProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (!ReadOnly(*r)) Replace(hwnd, *r, "", true);
       return 0;
     case WM_NCDESTROY:
-      for (HFONT f : r->fonts) {
-        if (f) DeleteObject(f);
+      for (const Metrics& m : r->metrics) {
+        if (m.font) DeleteObject(m.font);
       }
       Table().Erase(hwnd);
       return DefWindowProc(hwnd, message, wParam, lParam);
@@ -824,6 +968,8 @@ void RegisterRichEdit() {
   RegisterControlClass(RICHEDIT_CLASS, RichProc, COLOR_WINDOW);
   RegisterControlClass(RICHEDIT_CLASS10A, RichProc, COLOR_WINDOW);
 }
+
+size_t RichEditMeasurements() { return g_measurements; }
 
 RichEditInfo RichEditState(HWND richEdit) {
   RichEditInfo info;

@@ -105,6 +105,9 @@ struct SELCHANGE {
 #define SEL_EMPTY 0x0000
 #define SEL_TEXT 0x0001
 
+// EM_POSFROMCHAR (WinControls.h) to a rich edit: wParam is the POINT to fill
+// with the client position of the character at lParam (its left edge, the
+// top of its line), where the plain edit answers the position packed.
 #define EM_CANPASTE (WM_USER + 50)
 #define EM_EXGETSEL (WM_USER + 52)
 #define EM_EXLIMITTEXT (WM_USER + 53)
@@ -143,5 +146,8 @@ struct RichEditInfo {
   COLORREF background = 0;
 };
 RichEditInfo RichEditState(HWND richEdit);
+// How many times the rich edits have measured text (extents and metrics)
+// while laying out, since the program started.
+size_t RichEditMeasurements();
 
 }  // namespace platform::ctl

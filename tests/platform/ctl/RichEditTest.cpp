@@ -288,4 +288,144 @@ TEST_F(RichEdits, TheNeededHeightIsReportedAsTheTextGrows) {
   EXPECT_EQ(desktop_->Pixel(r.right - 3, r.bottom - 3), RGB(0, 0, 80));
 }
 
+// A chat pane appends a coloured name and a line: what that costs in text
+// measurements must not depend on what the pane already holds.
+TEST_F(RichEdits, AnAppendMeasuresNoMoreWhenThePaneHoldsMore) {
+  CHARFORMAT red = Colour(RGB(200, 0, 0)), black = Colour(RGB(0, 0, 0));
+  auto appendLine = [&](HWND re, int n) {
+    Append(re, "<Ann> ", &red);
+    Append(re, "line " + std::to_string(n) + " says hello to everyone here\r\n", &black);
+  };
+  auto costOfAnAppend = [&](int held) {
+    HWND re = Make(ES_MULTILINE | WS_VSCROLL, 80);
+    for (int i = 0; i < held; ++i) appendLine(re, i);
+    size_t before = platform::ctl::RichEditMeasurements();
+    appendLine(re, held);
+    size_t cost = platform::ctl::RichEditMeasurements() - before;
+    DestroyWindow(re);
+    return cost;
+  };
+  size_t few = costOfAnAppend(5), many = costOfAnAppend(300);
+  EXPECT_LE(many, few) << "an append measured " << few << " times after 5 lines, " << many << " after 300";
+}
+
+// An edit step for the layout table: append (with a format), insert at a
+// position, delete a range, format a range (an empty one formats what is
+// typed next), or select.
+struct EditStep {
+  enum Kind { kAppend, kInsert, kDelete, kFormat, kSelect } kind;
+  int from = 0, to = 0;
+  const char* text = "";
+  int format = 0;  // 0: as it comes, 1: large bold, 2: small red
+};
+struct LayoutCase {
+  const char* name;
+  std::vector<EditStep> steps;
+};
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class RichEditLayouts : public RichEdits, public ::testing::WithParamInterface<LayoutCase> {
+ protected:
+  static CHARFORMAT FormatOf(int which) {
+    CHARFORMAT cf{};
+    cf.cbSize = sizeof cf;
+    if (which == 1) {
+      cf.dwMask = CFM_SIZE | CFM_BOLD;
+      cf.dwEffects = CFE_BOLD;
+      cf.yHeight = 18 * 20;
+    } else {
+      cf.dwMask = CFM_SIZE | CFM_COLOR;
+      cf.yHeight = 8 * 20;
+      cf.crTextColor = RGB(200, 0, 0);
+    }
+    return cf;
+  }
+  void Apply(HWND re, const EditStep& step) {
+    CHARFORMAT cf = FormatOf(step.format);
+    const CHARFORMAT* format = step.format ? &cf : nullptr;
+    switch (step.kind) {
+      case EditStep::kAppend: Append(re, step.text, format); return;
+      case EditStep::kSelect: SendMessage(re, EM_SETSEL, static_cast<WPARAM>(step.from), step.to); return;
+      case EditStep::kInsert:
+      case EditStep::kDelete:
+      case EditStep::kFormat: {
+        int to = step.kind == EditStep::kInsert ? step.from : step.to;
+        SendMessage(re, EM_SETSEL, static_cast<WPARAM>(step.from), to);
+        if (step.kind == EditStep::kFormat) {
+          SendMessage(re, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+        } else {
+          if (format) SendMessage(re, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(format));
+          SendMessage(re, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(step.kind == EditStep::kInsert ? step.text : ""));
+        }
+        return;
+      }
+    }
+  }
+  // Line starts, the text's height, and where the caret stands at every
+  // position.
+  struct Shape {
+    std::vector<LRESULT> starts;
+    std::vector<std::pair<LONG, LONG>> carets;
+    int height = 0;
+  };
+  Shape ShapeOf(HWND re) {
+    Shape shape;
+    auto lines = SendMessage(re, EM_GETLINECOUNT, 0, 0);
+    for (LRESULT i = 0; i < lines; ++i) shape.starts.push_back(SendMessage(re, EM_LINEINDEX, static_cast<WPARAM>(i), 0));
+    size_t length = RichEditState(re).text.size();
+    for (size_t at = 0; at <= length; ++at) {
+      POINT p{};
+      SendMessage(re, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), static_cast<LPARAM>(at));
+      shape.carets.emplace_back(p.x, p.y);
+    }
+    heights_.clear();
+    SendMessage(re, EM_REQUESTRESIZE, 0, 0);
+    shape.height = heights_.empty() ? -1 : heights_.back();
+    return shape;
+  }
+};
+
+TEST_P(RichEditLayouts, EditsLayOutAsTheWholeTextWould) {
+  HWND re = Make(ES_MULTILINE | WS_VSCROLL, 400);
+  for (const EditStep& step : GetParam().steps) Apply(re, step);
+  Shape edited = ShapeOf(re);
+  ASSERT_GT(edited.starts.size(), 0u);
+  RECT client;
+  GetClientRect(re, &client);
+  SendMessage(re, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));  // lays the whole text out
+  Shape whole = ShapeOf(re);
+  EXPECT_EQ(edited.starts, whole.starts);
+  EXPECT_EQ(edited.carets, whole.carets);
+  EXPECT_EQ(edited.height, whole.height);
+}
+
+using S = EditStep;
+constexpr const char* kLong = "a line long enough to wrap twice in a narrow pane, or even more times than that\r\n";
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, RichEditLayouts,
+    ::testing::Values(
+        LayoutCase{"Appends", {{S::kAppend, 0, 0, "<Ann> ", 2}, {S::kAppend, 0, 0, kLong, 1}, {S::kAppend, 0, 0, "<Bob> ", 2},
+                               {S::kAppend, 0, 0, "short\r\n", 0}, {S::kAppend, 0, 0, kLong, 0}}},
+        LayoutCase{"InsertsInTheMiddleOfAWrappedLine",
+                   {{S::kAppend, 0, 0, kLong, 0}, {S::kAppend, 0, 0, kLong, 0}, {S::kInsert, 30, 0, "wide words ", 1},
+                    {S::kInsert, 100, 0, "x", 0}, {S::kInsert, 0, 0, "first ", 2}}},
+        LayoutCase{"BreaksInsertedAndJoined",
+                   {{S::kAppend, 0, 0, kLong, 0}, {S::kAppend, 0, 0, "two\r\nthree", 0}, {S::kInsert, 20, 0, "\r\n", 0},
+                    {S::kInsert, 5, 0, "a\r\nb\r\n", 1}, {S::kDelete, 82, 83, "", 0}, {S::kDelete, 6, 7, "", 0}}},
+        LayoutCase{"DeletionsAcrossParagraphs",
+                   {{S::kAppend, 0, 0, kLong, 1}, {S::kAppend, 0, 0, kLong, 0}, {S::kAppend, 0, 0, kLong, 2},
+                    {S::kDelete, 40, 200, "", 0}, {S::kDelete, 0, 10, "", 0}, {S::kDelete, 60, 1000, "", 0}}},
+        LayoutCase{"FormatChanges",
+                   {{S::kAppend, 0, 0, kLong, 0}, {S::kAppend, 0, 0, kLong, 0}, {S::kAppend, 0, 0, kLong, 0},
+                    {S::kFormat, 90, 120, "", 1}, {S::kFormat, 10, 15, "", 2}, {S::kFormat, 100, 110, "", 2}}},
+        LayoutCase{"TheFormatToTypeNextAfterAFinalBreak",
+                   {{S::kAppend, 0, 0, "one\r\n", 0}, {S::kFormat, 5, 5, "", 1}, {S::kInsert, 1, 0, "x", 0},
+                    {S::kFormat, 6, 6, "", 1}, {S::kFormat, 2, 2, "", 0}}},
+        LayoutCase{"TheFormatToTypeNextGoesWithTheCaret",
+                   {{S::kAppend, 0, 0, "one\r\n", 0}, {S::kFormat, 4, 4, "", 1}, {S::kSelect, 0, 0, "", 0}}},
+        LayoutCase{"EverythingDeleted",
+                   {{S::kAppend, 0, 0, kLong, 1}, {S::kAppend, 0, 0, kLong, 0}, {S::kDelete, 0, 10000, "", 0},
+                    {S::kAppend, 0, 0, "again", 2}}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
