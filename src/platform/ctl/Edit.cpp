@@ -386,6 +386,9 @@ bool KeyDown(HWND hwnd, Edit& e, UINT vk) {
         return true;
       case 'V': Paste(hwnd, e); return true;
       case 'Z': SendMessage(hwnd, EM_UNDO, 0, 0); return true;
+      case VK_TAB:  // in a dialog Tab moves on; Ctrl+Tab types the tab
+        if (Multi(hwnd) && !e.readOnly) ReplaceSel(hwnd, e, "\t", true);
+        return true;
       default: break;
     }
   }
@@ -447,10 +450,29 @@ void Char(HWND hwnd, Edit& e, WPARAM ch) {
     ReplaceSel(hwnd, e, "\r\n", true);
     return;
   }
+  if (ch == '\t' && Multi(hwnd) && !e.control && !e.readOnly) {
+    ReplaceSel(hwnd, e, "\t", true);
+    return;
+  }
   if (ch < 0x20 || e.control) return;
   if (e.readOnly) return;
   if ((Style(hwnd) & ES_NUMBER) && (ch < '0' || ch > '9')) return;
   ReplaceSel(hwnd, e, EncodeUtf8(static_cast<char32_t>(ch)), true);
+}
+
+// A multi-line edit wants every key of a dialog but Tab (Ctrl+Tab types a
+// tab), Esc and, without ES_WANTRETURN, Enter; the key codes of the three
+// are their characters too.
+LRESULT DialogCode(HWND hwnd, const MSG* msg) {
+  LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+  if (!Multi(hwnd)) return code;
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_CHAR)) return code | DLGC_WANTALLKEYS;
+  switch (msg->wParam) {
+    case VK_TAB: return (GetKeyState(VK_CONTROL) & 0x8000) ? code | DLGC_WANTTAB : code;
+    case VK_ESCAPE: return code;
+    case VK_RETURN: return (Style(hwnd) & ES_WANTRETURN) ? code | DLGC_WANTALLKEYS : code;
+    default: return code | DLGC_WANTALLKEYS;
+  }
 }
 
 // The shown line of a character index; -1 is the caret's.
@@ -600,11 +622,7 @@ LRESULT Handle(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_GETTEXT: return CopyBounded(e->text, reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(e->text.size());
-    case WM_GETDLGCODE: {
-      LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      if (Multi(hwnd) && (Style(hwnd) & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
-      return code;
-    }
+    case WM_GETDLGCODE: return DialogCode(hwnd, reinterpret_cast<const MSG*>(lParam));
     case WM_PAINT: Paint(hwnd, *e); return 0;
     case WM_SIZE:
     case WM_SETFONT:

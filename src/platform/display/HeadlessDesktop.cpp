@@ -121,15 +121,38 @@ void HeadlessDesktop::DoubleClick(POINT at) {
   Click(at);
 }
 
+namespace {
+
+bool Holds(const std::vector<UINT>& modifiers, UINT vk) {
+  return std::find(modifiers.begin(), modifiers.end(), vk) != modifiers.end();
+}
+
+// The character a key types with these modifiers held, or 0. Letters and
+// digits type only in an Alt chord (which makes them WM_SYSCHAR); text
+// without Alt comes through Type.
+char32_t Typed(UINT vk, const std::vector<UINT>& modifiers) {
+  if (Holds(modifiers, VK_CONTROL)) return 0;
+  switch (vk) {
+    case VK_RETURN: return U'\r';
+    case VK_TAB: return U'\t';
+    case VK_ESCAPE: return 0x1B;
+    case VK_BACK: return 8;
+    case VK_SPACE: return U' ';
+    default: break;
+  }
+  if (!Holds(modifiers, VK_MENU)) return 0;
+  if (vk >= '0' && vk <= '9') return vk;
+  if (vk >= 'A' && vk <= 'Z') return Holds(modifiers, VK_SHIFT) ? vk : vk - 'A' + 'a';
+  return 0;
+}
+
+}  // namespace
+
 void HeadlessDesktop::Key(UINT vk, std::vector<UINT> modifiers) {
   Route([vk, modifiers] {
     for (UINT m : modifiers) InjectKey(m, true);
     InjectKey(vk, true);
-    char32_t c = vk == VK_RETURN ? U'\r' : vk == VK_TAB ? U'\t' : vk == VK_ESCAPE ? 0x1B : vk == VK_BACK ? 8
-                 : vk == VK_SPACE ? U' ' : 0;
-    bool typed = std::find(modifiers.begin(), modifiers.end(), static_cast<UINT>(VK_CONTROL)) == modifiers.end() &&
-                 std::find(modifiers.begin(), modifiers.end(), static_cast<UINT>(VK_MENU)) == modifiers.end();
-    if (c && typed) InjectChar(c);
+    if (char32_t c = Typed(vk, modifiers)) InjectChar(c);
     InjectKey(vk, false);
     for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) InjectKey(*it, false);
   });

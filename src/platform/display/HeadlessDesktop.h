@@ -50,7 +50,8 @@ class HeadlessDesktop {
   void Click(POINT at, MouseButton button = MouseButton::Left);
   void DoubleClick(POINT at);
   // A key with modifiers (VK_SHIFT, VK_CONTROL, VK_MENU held around it),
-  // with the character it types for Enter, Tab, Esc, Backspace and Space.
+  // with the character it types for Enter, Tab, Esc, Backspace and Space,
+  // and under Alt for letters and digits too (as WM_SYSCHAR).
   void Key(UINT vk, std::vector<UINT> modifiers = {});
   // Types a UTF-8 text, one WM_CHAR per character.
   void Type(const std::string& utf8);

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "platform/ctl/WinControls.h"
+#include "platform/dlg/DialogKeyboard.h"
 #include "platform/dlg/WinDialogs.h"
 #include "platform/gdi/WinText.h"
 #include "platform/res/WinResourceLoad.h"
@@ -109,21 +110,6 @@ bool Encloses(const platform::res::DialogItem& item) {
   return (type >= SS_BLACKFRAME && type <= SS_WHITEFRAME) || type == SS_ETCHEDFRAME;
 }
 
-bool IsVisibleEnabled(HWND c) { return IsWindowVisible(c) && IsWindowEnabled(c); }
-
-// The arrow keys move the focus through a group; an automatic radio
-// button reached so is clicked, which checks it.
-void MoveInGroup(HWND dialog, HWND focus, bool previous) {
-  HWND next = GetNextDlgGroupItem(dialog, focus, previous);
-  if (!next || next == focus) return;
-  SetFocus(next);
-  LRESULT code = SendMessage(next, WM_GETDLGCODE, 0, 0);
-  if ((code & DLGC_RADIOBUTTON) && (GetWindowLong(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
-    SendMessage(next, BM_CLICK, 0, 0);
-}
-
-bool IsPushButton(HWND hwnd, LRESULT code) { return hwnd && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)); }
-
 }  // namespace
 }  // namespace platform::dlg
 
@@ -137,9 +123,10 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const res::DialogTemplate* t,
   platform::ctl::RegisterControls();
   SIZE base = BaseUnits(t->fontFace, t->fontSize);
   DWORD style = t->style & ~static_cast<DWORD>(WS_VISIBLE);
+  DWORD exStyle = t->exStyle | ((t->style & DS_CONTROL) ? WS_EX_CONTROLPARENT : 0);
   RECT client{0, 0, Scale(t->cx, base.cx, 4), Scale(t->cy, base.cy, 8)};
   RECT outer = client;
-  AdjustWindowRectEx(&outer, style, FALSE, t->exStyle);
+  AdjustWindowRectEx(&outer, style, FALSE, exStyle);
   int x = Scale(t->x, base.cx, 4), y = Scale(t->y, base.cy, 8);
   int w = outer.right - outer.left, h = outer.bottom - outer.top;
   if (!(style & WS_CHILD)) {
@@ -151,7 +138,7 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const res::DialogTemplate* t,
     x = std::max(0, x);
     y = std::max(0, y);
   }
-  HWND dialog = CreateWindowEx(t->exStyle, DialogClass(), t->caption, style, x, y, w, h, parent, nullptr, instance, nullptr);
+  HWND dialog = CreateWindowEx(exStyle, DialogClass(), t->caption, style, x, y, w, h, parent, nullptr, instance, nullptr);
   if (!dialog) return nullptr;
   {
     std::lock_guard<std::mutex> lock(Mutex());
@@ -202,7 +189,10 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const res::DialogTemplate* t,
   BOOL focusDefault = TRUE;
   if (proc) focusDefault = static_cast<BOOL>(proc(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTab), param));
   if (!IsWindow(dialog)) return nullptr;
-  if (focusDefault && firstTab) SetFocus(firstTab);
+  if (focusDefault && firstTab) {
+    SetFocus(firstTab);
+    ShowDefaultFor(dialog, GetFocus());
+  }
   if (t->style & WS_VISIBLE) ShowWindow(dialog, SW_SHOWNORMAL);
   return dialog;
 }
@@ -303,15 +293,11 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case DM_GETDEFID:
       return d.hasDefId ? MAKELRESULT(d.defId, DC_HASDEFID) : 0;
     case DM_SETDEFID: {
-      int old = d.defId;
       Update(dialog, [&](Dialog& x) {
         x.defId = static_cast<int>(wParam);
         x.hasDefId = true;
       });
-      for (int id : {old, static_cast<int>(wParam)})
-        if (HWND b = GetDlgItem(dialog, id))
-          if (SendMessage(b, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))
-            SendMessage(b, BM_SETSTYLE, id == static_cast<int>(wParam) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+      ShowDefaultFor(dialog, GetFocus());
       return TRUE;
     }
     case WM_ACTIVATE:
@@ -335,7 +321,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NEXTDLGCTL: {
       HWND next = lParam ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
-      if (next) SetFocus(next);
+      if (next) SetDialogFocus(dialog, next);
       return 0;
     }
     case WM_NCDESTROY: {
@@ -347,87 +333,6 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return DefWindowProc(dialog, message, wParam, lParam);
   }
-}
-
-HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
-  std::vector<HWND> tabs;
-  for (HWND c : platform::ChildrenInZOrder(dialog))
-    if ((GetWindowLong(c, GWL_STYLE) & WS_TABSTOP) && IsVisibleEnabled(c)) tabs.push_back(c);
-  if (tabs.empty()) return nullptr;
-  auto it = std::find(tabs.begin(), tabs.end(), control);
-  if (it == tabs.end()) return previous ? tabs.back() : tabs.front();
-  if (previous) return it == tabs.begin() ? tabs.back() : *(it - 1);
-  return it + 1 == tabs.end() ? tabs.front() : *(it + 1);
-}
-
-// A group runs from a control with WS_GROUP to the control before the next
-// one with it, in z-order.
-HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
-  std::vector<HWND> children = platform::ChildrenInZOrder(dialog);
-  auto at = std::find(children.begin(), children.end(), control);
-  if (at == children.end()) return GetNextDlgTabItem(dialog, control, previous);
-  auto first = at;
-  while (first != children.begin() && !(GetWindowLong(*first, GWL_STYLE) & WS_GROUP)) --first;
-  auto last = at + 1;
-  while (last != children.end() && !(GetWindowLong(*last, GWL_STYLE) & WS_GROUP)) ++last;
-  std::vector<HWND> group;
-  for (auto it = first; it != last; ++it)
-    if (*it == control || IsVisibleEnabled(*it)) group.push_back(*it);
-  auto self = std::find(group.begin(), group.end(), control);
-  if (previous) return self == group.begin() ? group.back() : *(self - 1);
-  return self + 1 == group.end() ? group.front() : *(self + 1);
-}
-
-BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
-  if (!msg || !IsWindow(dialog)) return FALSE;
-  if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
-  if (msg->message == WM_KEYDOWN) {
-    LRESULT code = SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
-    if (!(code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE))) {
-      switch (msg->wParam) {
-        case VK_TAB:
-          if (code & DLGC_WANTTAB) break;
-          if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), (GetKeyState(VK_SHIFT) & 0x8000) != 0)) SetFocus(next);
-          return TRUE;
-        case VK_RETURN: {
-          HWND focus = GetFocus();
-          LRESULT focusCode = focus ? SendMessage(focus, WM_GETDLGCODE, 0, 0) : 0;
-          int id;
-          if (IsPushButton(focus, focusCode) && IsChild(dialog, focus)) {
-            id = GetDlgCtrlID(focus);
-          } else {
-            LRESULT def = SendMessage(dialog, DM_GETDEFID, 0, 0);
-            id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
-          }
-          HWND button = GetDlgItem(dialog, id);
-          if (button && !IsWindowEnabled(button)) return TRUE;
-          SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-          return TRUE;
-        }
-        case VK_LEFT:
-        case VK_UP:
-        case VK_RIGHT:
-        case VK_DOWN:
-          if (code & DLGC_WANTARROWS) break;
-          MoveInGroup(dialog, GetFocus(), msg->wParam == VK_LEFT || msg->wParam == VK_UP);
-          return TRUE;
-        case VK_ESCAPE: {
-          HWND cancel = GetDlgItem(dialog, IDCANCEL);
-          if (cancel && !IsWindowEnabled(cancel)) return TRUE;
-          SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
-          return TRUE;
-        }
-        default: break;
-      }
-    }
-  }
-  if (msg->message == WM_CHAR && (msg->wParam == '\t' || msg->wParam == '\r' || msg->wParam == 0x1B)) {
-    LRESULT code = SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
-    if (!(code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTCHARS))) return TRUE;
-  }
-  TranslateMessage(msg);
-  DispatchMessage(msg);
-  return TRUE;
 }
 
 HWND GetDlgItem(HWND dialog, int id) {

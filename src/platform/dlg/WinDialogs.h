@@ -3,8 +3,13 @@
 // dialog units (4 per average character width across, 8 per character
 // height down, of the dialog's font), modal and modeless, with the keyboard
 // rules of IsDialogMessage: Tab and Shift+Tab through the WS_TABSTOP
-// controls in z-order, Enter to the default button (IDOK when there is
-// none), Esc to IDCANCEL, each control asked first through WM_GETDLGCODE.
+// controls in z-order (into and out of child pages with
+// WS_EX_CONTROLPARENT or DS_CONTROL), the arrows through a group (WS_GROUP),
+// Enter to the focused push button or the default button (IDOK when there
+// is none), Esc to IDCANCEL, access keys ("&Save", Alt+S, or S alone where
+// the focus control takes no characters) to labels and buttons, each
+// control asked first through WM_GETDLGCODE. Tab into an edit selects its
+// text; the default emphasis follows the focused push button.
 //
 // A modal dialog runs the one pump in a loop of its own; loops nest, and
 // EndDialog ends the loop of the dialog it names. A loop that has nothing
@@ -34,6 +39,7 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
 #define DS_MODALFRAME 0x80L
 #define DS_SETFONT 0x40L
+#define DS_CONTROL 0x0400L  // a child page: its controls join the parent dialog's tab order
 #define DS_CENTER 0x0800L
 
 #define BN_CLICKED 0

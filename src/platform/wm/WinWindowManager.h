@@ -287,7 +287,9 @@ enum class MouseButton { Left, Right, Middle };
 void InjectMouseMove(POINT screen);
 void InjectMouseButton(MouseButton button, bool down, POINT screen);
 // A key with the modifiers held; down and up. Character input follows the
-// key down through TranslateMessage as WM_CHAR.
+// key down as WM_CHAR. While Alt is held (and Ctrl is not) keys go as
+// WM_SYSKEYDOWN and WM_SYSKEYUP and characters as WM_SYSCHAR, with the
+// context code (bit 29 of lParam) set.
 void InjectKey(UINT vk, bool down);
 void InjectChar(char32_t character);
 

@@ -337,8 +337,15 @@ LRESULT DefProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
                                                   : reinterpret_cast<RECT*>(lParam));
       return 0;
     case WM_SYSKEYDOWN:
-      platform::menu::SysKeyForMenuBar(hwnd, wParam);
+      if (wParam == VK_F10) platform::menu::SysKeyForMenuBar(hwnd, wParam);
       return 0;
+    case WM_SYSCHAR: {
+      // Alt and a letter or digit: the access key of the menu bar of the
+      // top-level window, if it has one; never text.
+      WPARAM c = wParam >= 'a' && wParam <= 'z' ? wParam - 'a' + 'A' : wParam;
+      if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) platform::menu::SysKeyForMenuBar(hwnd, c);
+      return 0;
+    }
     case WM_NCPAINT:
       DrawFrame(hwnd);
       return 0;
@@ -655,6 +662,9 @@ void InjectMouseButton(MouseButton button, bool down, POINT screen) {
   RouteMouse(down ? base : base + 1, screen);
 }
 
+// Bit 29 of a key message's lParam, the context code: Alt is down.
+constexpr LPARAM kAltContext = LPARAM{1} << 29;
+
 void InjectKey(UINT vk, bool down) {
   State& s = Wm();
   HWND target;
@@ -671,20 +681,27 @@ void InjectKey(UINT vk, bool down) {
   }
   if (!target) target = GetActiveWindow();
   if (!target) return;
-  bool sys = alt || vk == VK_MENU || vk == 0x79;
+  bool sys = alt || vk == VK_MENU || vk == VK_F10;
   UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-  LPARAM lp = 1 | (down ? 0 : static_cast<LPARAM>(0xC0000000u));
+  LPARAM lp = 1 | (alt ? kAltContext : 0) | (down ? 0 : static_cast<LPARAM>(0xC0000000u));
   platform::PostInputMessage(target, message, vk, lp, keys);
 }
 
+// A character typed with Alt (and not Ctrl: Ctrl+Alt is AltGr, which types
+// text) is WM_SYSCHAR, for access keys.
 void InjectChar(char32_t character) {
   HWND target;
+  platform::KeyboardState keys;
   {
     std::lock_guard<std::mutex> lock(Wm().mutex);
     target = Wm().focus;
+    std::copy(std::begin(Wm().keys), std::end(Wm().keys), keys.begin());
   }
   if (!target) target = GetActiveWindow();
-  if (target) PostMessage(target, WM_CHAR, static_cast<WPARAM>(character), 1);
+  if (!target) return;
+  bool sys = (keys[VK_MENU] & 0x80) && !(keys[VK_CONTROL] & 0x80);
+  platform::PostInputMessage(target, sys ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(character),
+                             1 | (sys ? kAltContext : 0), keys);
 }
 
 }  // namespace platform

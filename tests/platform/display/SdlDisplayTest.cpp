@@ -232,6 +232,24 @@ TEST_F(Desktop, ASampleDialogIsARealWindowThatTakesClicksTextAndACaptionDrag) {
   EXPECT_TRUE(same) << "the X screen differs from the program's own inside the dialog";
 }
 
+TEST_F(Desktop, AltAndALetterIsAnAccessKeyAndNeverText) {
+  Do("keys");
+  State shown = Until([](const State& s) { return s.count("host.Keys") && s.at("shown.Keys") == "1"; }, "the keys dialog");
+  ClickIn(ParseRect(shown["keys.edit"]));
+  Until([](const State& s) { return s.at("focus") == "11"; }, "the focus in the edit");
+  // Alt+Q and Alt+W are no access keys here: they type nothing, so the
+  // text typed after them is all the edit holds.
+  Xdo({"key", "--delay", "40", "alt+q", "alt+w"});
+  Type("x");
+  State s = Until([](const State& s) { return !s.at("keys.name").empty(); }, "the typed text");
+  EXPECT_EQ(s["keys.name"], "x");
+  Xdo({"key", "alt+s"});
+  Until([](const State& s) { return s.at("keys.save") == "1" && s.at("focus") == "12"; }, "Alt+S checking the box");
+  Xdo({"key", "alt+n"});
+  Until([](const State& s) { return s.at("focus") == "11"; }, "Alt+N on the label giving the edit the focus");
+  EXPECT_EQ(Now()["keys.name"], "x");
+}
+
 TEST_F(Desktop, TwoWindowsKeepZOrderFocusAndActivationInStepWithTheXServer) {
   Do("pair");
   State s = Until([](const State& s) { return s.count("host.Alpha") && s.count("host.Beta") && s.at("active") == "Beta"; },

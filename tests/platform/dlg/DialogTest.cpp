@@ -7,6 +7,7 @@
 #include "platform/afx/AfxWnd.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/dlg/WinDialogs.h"
+#include "ModelessLoop.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/gdi/WinImages.h"
 #include "platform/res/WinResourceLoad.h"
@@ -100,12 +101,7 @@ TEST_F(Dialogs, TabMovesThroughTabStopsAndEnterAndEscEndTheModalLoop) {
   platform::InjectKey(VK_TAB, false);
   platform::InjectKey(VK_SHIFT, false);
   // A modeless dialog's loop: Shift is read as it was when Tab was pressed.
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-    if (!IsDialogMessage(dialog, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
+  ServeModeless(dialog);
   EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDCANCEL);
   DestroyWindow(dialog);
   EXPECT_EQ(desktop_->UnexpectedModals(), 0);

@@ -28,6 +28,8 @@
 namespace {
 
 HWND g_dialog = nullptr;
+HWND g_keys = nullptr;  // a dialog for access keys: a label, an edit, a check box
+constexpr int kKeysLabel = 10, kKeysName = 11, kKeysSave = 12;
 HWND g_alpha = nullptr, g_beta = nullptr, g_tool = nullptr;
 int g_clicks = 0, g_moving = 0, g_doubleClicks = 0, g_minimized = 0, g_restored = 0, g_closed = 0;
 std::vector<std::string> g_drops;
@@ -105,7 +107,7 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 HWND Named(const std::string& title) {
-  for (HWND w : {g_dialog, g_alpha, g_beta, g_tool})
+  for (HWND w : {g_dialog, g_keys, g_alpha, g_beta, g_tool})
     if (w && Title(w) == title) return w;
   return nullptr;
 }
@@ -133,6 +135,11 @@ std::string State() {
   if (g_dialog) {
     o << "\tok=" << Rect(ScreenRectOf(GetDlgItem(g_dialog, IDOK)));
     o << "\tedit=" << Rect(ScreenRectOf(GetDlgItem(g_dialog, IDC_INPUT_TEXT)));
+  }
+  if (g_keys) {
+    char name[256] = "";
+    GetDlgItemText(g_keys, kKeysName, name, sizeof name);
+    o << "\tkeys.edit=" << Rect(ScreenRectOf(GetDlgItem(g_keys, kKeysName))) << "\tkeys.name=" << name << "\tkeys.save=" << IsDlgButtonChecked(g_keys, kKeysSave);
   }
   RECT work{};
   SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
@@ -204,6 +211,18 @@ void Command(const std::string& line) {
     DragAcceptFiles(g_dialog, TRUE);
     ShowWindow(g_dialog, SW_SHOW);
     SetFocus(GetDlgItem(g_dialog, IDC_INPUT_TEXT));
+  } else if (verb == "keys") {
+    static const platform::res::DialogItem items[] = {
+        {"Static", "&Name:", 0, kKeysLabel, WS_VISIBLE, 0, 4, 6, 30, 10},
+        {"Edit", "", 0, kKeysName, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 36, 4, 80, 12},
+        {"Button", "&Save password", 0, kKeysSave, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 4, 22, 90, 10},
+        {"Button", "OK", 0, IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 80, 40, 40, 14}};
+    static const platform::res::DialogTemplate t{0, WS_POPUP | WS_CAPTION, 0, 0, 0, 130, 60, "Keys", nullptr, 8, 0,
+                                                 0, items, 4, "probe"};
+    g_keys = CreateDialogIndirectParam(nullptr, &t, nullptr, DialogProc, 0);
+    SetWindowPos(g_keys, nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(g_keys, SW_SHOW);
+    SetFocus(GetDlgItem(g_keys, kKeysName));
   } else if (verb == "pair") {
     g_alpha = MakePlain("Alpha", 640, 120);
     g_beta = MakePlain("Beta", 760, 220);
@@ -277,6 +296,7 @@ int main() {
   while (GetMessage(&msg, nullptr, 0, 0)) {
     if (platform::PreTranslateDialogMessage(&msg)) continue;
     if (g_dialog && IsWindow(g_dialog) && IsDialogMessage(g_dialog, &msg)) continue;
+    if (g_keys && IsWindow(g_keys) && IsDialogMessage(g_keys, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
