@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "BenchDesktop.h"
 #include "BenchLine.h"
 #include "platform/ctl/WinControls.h"
-#include "platform/display/HeadlessDesktop.h"
 
 namespace {
 
@@ -50,18 +50,7 @@ LRESULT CALLBACK Parent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-platform::HeadlessDesktop& Desktop() {
-  static auto* d = [] {
-    auto* desktop = new platform::HeadlessDesktop();
-    platform::ctl::RegisterControls();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = Parent;
-    wc.lpszClassName = "BenchListParent";
-    RegisterClass(&wc);
-    return desktop;
-  }();
-  return *d;
-}
+platform::HeadlessDesktop& Desktop() { return bench::ControlsDesktop("BenchListParent", Parent); }
 
 void ListBoxInsertAndScroll(benchmark::State& state) {
   platform::HeadlessDesktop& desktop = Desktop();

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "BenchDesktop.h"
 #include "BenchLine.h"
 #include "BenchSupport.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/ctl/WinRichEdit.h"
-#include "platform/display/HeadlessDesktop.h"
 
 namespace {
 
@@ -28,18 +28,7 @@ std::map<std::string, std::vector<double>>& MicrosPerAppend() {
   return m;
 }
 
-platform::HeadlessDesktop& Desktop() {
-  static auto* d = [] {
-    auto* desktop = new platform::HeadlessDesktop();
-    platform::ctl::RegisterControls();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "BenchRichParent";
-    RegisterClass(&wc);
-    return desktop;
-  }();
-  return *d;
-}
+platform::HeadlessDesktop& Desktop() { return bench::ControlsDesktop("BenchRichParent", DefWindowProc); }
 
 std::string ChatLine(int n) {
   return "line " + std::to_string(n) + ": the quick brown fox jumps over the lazy dog, again\r\n";
