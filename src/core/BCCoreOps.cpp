@@ -155,5 +155,8 @@ int FirstChatRoom(char* name, int size, int* port) { return g_serviceOps.FirstCh
 int LaunchExternalApp(const BCExternalApp* app, BCContact* c, const BCExternalRequestEvent* r) {
   return g_serviceOps.LaunchExternalApp(app, c, r);
 }
+int ConfirmExternalApp(const BCExternalApp* app, const BCContact* c) {
+  return g_serviceOps.ConfirmExternalApp(app, c);
+}
 // -- presence, timers and the tray (notify) --
 int OpenMailProgram(const char* path) { return g_serviceOps.OpenMailProgram(path); }

@@ -400,6 +400,12 @@ struct BCServiceOps {
       [](const BCExternalApp*, BCContact* c, const BCExternalRequestEvent*) {
         return least::Say(0, "external application for %u not started", least::Uin(c));
       };
+  // Shows the definition's command lines (BCExternalApp::LaunchText) and asks
+  // the owner whether a request of the contact may start it: 1 yes, 0 no.
+  // Least form: there is no window to ask in, so the answer is no and
+  // nothing starts unconfirmed.
+  int (*ConfirmExternalApp)(const BCExternalApp* app, const BCContact* contact) =
+      [](const BCExternalApp*, const BCContact*) { return 0; };
 
   // -- presence, timers and the tray (notify) --
   // The owner's mail program (his "Mailer Path") through the browser
@@ -423,5 +429,6 @@ int OwnChatRoomHasParticipant(DWORD uin);
 int OwnChatRoomParticipants();
 int FirstChatRoom(char* name, int size, int* port);
 int LaunchExternalApp(const BCExternalApp* app, BCContact* contact, const BCExternalRequestEvent* request);
+int ConfirmExternalApp(const BCExternalApp* app, const BCContact* contact);
 // -- presence, timers and the tray (notify) --
 int OpenMailProgram(const char* mailerPath);

@@ -10,7 +10,6 @@
 
 #include "core/BCContactList.h"
 #include "core/BCCoreOps.h"
-#include "core/BCExternalLaunch.h"
 #include "core/BCIncomingEvents.h"
 #include "core/BCOwners.h"
 #include "core/BCRequestFailures.h"

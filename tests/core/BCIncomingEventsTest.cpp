@@ -11,7 +11,6 @@
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
-#include "core/BCExternalLaunch.h"
 #include "core/BCIncomingEvents.h"
 #include "core/BCIncomingRequests.h"
 #include "core/BCPeerSide.h"
@@ -791,12 +790,12 @@ std::vector<std::string> g_confirmShown;
 // has confirmed; any other waits for him like any request.
 TEST_F(RequestTable, ExternalRequestsLaunchOnlyTheOwnersOwnDefinition) {
   g_CurrentOwner->m_extOptions |= 2;
-  BCExternalLaunchOps asking;
+  BCServiceOps asking = ServiceOps();
   asking.ConfirmExternalApp = [](const BCExternalApp* app, const BCContact*) {
     g_confirmShown.push_back(app->LaunchText());
     return 1;
   };
-  ScopedOps<BCExternalLaunchOps, InstallExternalLaunchOps> installed(asking);
+  ScopedOps<BCServiceOps, InstallServiceOps> installed(asking);
   struct Case {
     const char* name;
     Definitions definitions;
@@ -864,14 +863,15 @@ TEST_F(RequestTable, AnUnconfirmedDefinitionStartsOnlyAfterTheOwnerConfirmsIt) {
     g_confirmShown.clear();
     g_confirmAnswer = c.answer;
     InstallDefinitions(c.definitions);
-    BCExternalLaunchOps ops;
+    BCServiceOps ops = ServiceOps();
+    ops.ConfirmExternalApp = BCServiceOps().ConfirmExternalApp;
     if (c.windowAsks) {
       ops.ConfirmExternalApp = [](const BCExternalApp* app, const BCContact*) {
         g_confirmShown.push_back(app->LaunchText());
         return g_confirmAnswer;
       };
     }
-    ScopedOps<BCExternalLaunchOps, InstallExternalLaunchOps> installed(ops);
+    ScopedOps<BCServiceOps, InstallServiceOps> installed(ops);
     BCContact* contact = MakeSender(++uin, Listed());
     BCExternalRequestEvent request;
     request.m_externalKind = 10;
