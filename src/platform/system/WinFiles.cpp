@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -52,18 +53,8 @@ std::string WorkingFolder() {
 
 // "rel/./home/" against "/w": "/w/rel/home".
 std::string AgainstFolder(const std::string& folder, const std::string& relative) {
-  std::string path = folder;
-  size_t at = 0;
-  while (at < relative.size()) {
-    size_t end = relative.find('/', at);
-    if (end == std::string::npos) end = relative.size();
-    const std::string part = relative.substr(at, end - at);
-    if (!part.empty() && part != ".") {
-      if (path.empty() || path.back() != '/') path += '/';
-      path += part;
-    }
-    at = end + 1;
-  }
+  std::string path = (std::filesystem::path(folder) / relative).lexically_normal().string();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
 
