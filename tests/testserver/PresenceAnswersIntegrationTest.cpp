@@ -131,6 +131,10 @@ TEST_F(PresenceTest, WatchersAreToldWhatTheyMaySee) {
     step.act(u.session);
     ASSERT_TRUE(testserver::WaitUntil([&] { return server->Commands().size() > handled; }));
     handled = server->Commands().size();
+    // The notice first (a loaded machine can hold it past the barrier's
+    // answer), then the barrier shows that no second one follows.
+    ASSERT_TRUE(sessiontest::Pump([&] { return ReceivedOf(w, {110, 120, 420}).size() > before.size(); },
+                                  std::chrono::seconds(10)));
     ASSERT_TRUE(ServerBarrier(w));
     handled = server->Commands().size();
     auto after = ReceivedOf(w, {110, 120, 420});
