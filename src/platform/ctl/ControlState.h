@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ctl/WinControls.h"
+#include "platform/gdi/WinText.h"
 
 namespace platform::ctl {
 
@@ -146,7 +147,7 @@ void NotifyParent(HWND hwnd, int code);
 // Case-insensitive comparison of ASCII letters; other bytes as they are.
 int CompareNoCase(const std::string& a, const std::string& b);
 bool HasPrefixNoCase(const std::string& text, const std::string& prefix);
-std::string EncodeUtf8(char32_t c);
+using platform::EncodeUtf8;
 
 // Where a row goes in a sorted list of count rows, by binary search with
 // compare(i) < 0 meaning "before row i": a comparator that answers the same

@@ -36,7 +36,7 @@ struct Brush : Object {
   bool patternMono = false;
 };
 
-class FontFace;  // the text engine's face at one size (GdiText.cpp)
+class FontFace;  // the text engine's face at one size (FontFaces.h)
 
 struct Font : Object {
   Font() : Object(Kind::Font) {}

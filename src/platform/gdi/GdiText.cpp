@@ -1,8 +1,4 @@
-// Text through FreeType with the DejaVu faces.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-
+// Text drawing and measuring over the shaped lines of TextShaper.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +9,9 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/gdi/FontFaces.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/TextShaper.h"
 #include "platform/gdi/WinText.h"
 
 namespace platform {
@@ -43,198 +41,56 @@ char32_t NextCodePoint(const char* text, size_t length, size_t* pos) {
   return cp;
 }
 
+std::string EncodeUtf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x110000) {
+    s += static_cast<char>(0xF0 | (c >> 18));
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
 }  // namespace platform
 
 namespace platform::gdi {
 
-struct Glyph {
-  int advance = 0;
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> alpha;
-};
-
-class FontFace {
- public:
-  std::string file;
-  FT_Face face = nullptr;
-  bool synthItalic = false;
-  bool synthBold = false;
-  int em = 11;
-  int ascent = 0;
-  int descent = 0;
-  int aveWidth = 0;
-  int maxWidth = 0;
-  std::unordered_map<char32_t, Glyph> glyphs;
-};
-
 namespace {
 
-std::mutex& EngineMutex() {
-  static std::mutex m;
-  return m;
-}
-
-FT_Library Library() {
-  static FT_Library lib = [] {
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l) != 0) l = nullptr;
-    return l;
-  }();
-  return lib;
-}
-
-std::string FontDir() {
-  const char* dir = std::getenv("ZEL_FONT_DIR");
-  return dir && *dir ? dir : "/usr/share/fonts/truetype/dejavu";
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string Lower(const char* s) {
-  std::string out;
-  for (; *s; ++s) out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*s))));
-  return out;
-}
-
-enum class Family { Sans, Serif, Mono };
-
-Family FamilyOf(const LOGFONT& lf) {
-  std::string name = Lower(lf.lfFaceName);
-  static const char* const kMono[] = {"courier", "courier new", "fixedsys", "terminal", "lucida console",
-                                      "consolas", "monospace", "dejavu sans mono"};
-  static const char* const kSerif[] = {"times", "times new roman", "ms serif", "serif", "georgia", "dejavu serif"};
-  for (const char* m : kMono)
-    if (name == m) return Family::Mono;
-  for (const char* s : kSerif)
-    if (name == s) return Family::Serif;
-  if (!name.empty()) return Family::Sans;
-  if ((lf.lfPitchAndFamily & 0x03) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN) return Family::Mono;
-  if ((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) return Family::Serif;
-  return Family::Sans;
-}
-
-// The file for a family and style; italic falls back to the upright face
-// (slanted by us) when the italic file is not installed.
-std::string FaceFile(Family family, bool bold, bool italic, bool* synthItalic) {
-  const char* base = family == Family::Mono ? "DejaVuSansMono" : family == Family::Serif ? "DejaVuSerif" : "DejaVuSans";
-  const char* slant = family == Family::Serif ? "Italic" : "Oblique";
-  std::string dir = FontDir() + "/";
-  *synthItalic = false;
-  if (italic) {
-    std::string f = dir + base + (bold ? std::string("-Bold") + slant : std::string("-") + slant) + ".ttf";
-    if (Exists(f)) return f;
-    *synthItalic = true;
-  }
-  return dir + base + (bold ? "-Bold" : "") + ".ttf";
-}
-
-using FaceKey = std::tuple<std::string, int, bool>;
-
-std::map<FaceKey, std::shared_ptr<FontFace>>& FaceCache() {
-  static auto* cache = new std::map<FaceKey, std::shared_ptr<FontFace>>;
-  return *cache;
-}
-
-const Glyph& GlyphOf(FontFace& f, char32_t cp);
-
-// Lock held.
-std::shared_ptr<FontFace> Resolve(Font& font) {
-  if (font.face) return font.face;
-  const LOGFONT& lf = font.log;
-  bool synthItalic = false;
-  std::string file = FaceFile(FamilyOf(lf), lf.lfWeight >= FW_SEMIBOLD, lf.lfItalic != 0, &synthItalic);
-  FT_Library lib = Library();
-  FT_Face probe = nullptr;
-  if (!lib || FT_New_Face(lib, file.c_str(), 0, &probe) != 0) {
-    auto empty = std::make_shared<FontFace>();
-    empty->file = file;
-    font.face = empty;
-    return empty;
-  }
-  int em = 11;
-  if (lf.lfHeight < 0) {
-    em = -lf.lfHeight;
-  } else if (lf.lfHeight > 0) {
-    int cell = probe->ascender - probe->descender;
-    em = cell > 0 ? static_cast<int>((static_cast<long long>(lf.lfHeight) * probe->units_per_EM + cell / 2) / cell) : lf.lfHeight;
-  }
-  em = std::clamp(em, 1, 512);
-  FaceKey key{file, em, synthItalic};
-  auto& cache = FaceCache();
-  if (auto it = cache.find(key); it != cache.end()) {
-    FT_Done_Face(probe);
-    font.face = it->second;
-    return it->second;
-  }
-  auto f = std::make_shared<FontFace>();
-  f->file = file;
-  f->face = probe;
-  f->em = em;
-  f->synthItalic = synthItalic;
-  FT_Set_Pixel_Sizes(probe, 0, static_cast<FT_UInt>(em));
-  f->ascent = static_cast<int>((probe->size->metrics.ascender + 63) >> 6);
-  f->descent = static_cast<int>((-probe->size->metrics.descender + 63) >> 6);
-  f->maxWidth = static_cast<int>((probe->size->metrics.max_advance + 63) >> 6);
-  f->aveWidth = GlyphOf(*f, U'x').advance;
-  cache.emplace(key, f);
-  font.face = f;
-  return f;
-}
-
-// Lock held. Node references of the cache stay valid as it grows.
-const Glyph& GlyphOf(FontFace& f, char32_t cp) {
-  if (auto it = f.glyphs.find(cp); it != f.glyphs.end()) return it->second;
-  Glyph g;
-  if (f.face) {
-    if (f.synthItalic) {
-      FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
-      FT_Set_Transform(f.face, &shear, nullptr);
-    } else {
-      FT_Set_Transform(f.face, nullptr, nullptr);
-    }
-    if (FT_Load_Char(f.face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
-      FT_GlyphSlot slot = f.face->glyph;
-      g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-      g.left = slot->bitmap_left;
-      g.top = slot->bitmap_top;
-      g.width = static_cast<int>(slot->bitmap.width);
-      g.height = static_cast<int>(slot->bitmap.rows);
-      g.alpha.resize(static_cast<size_t>(g.width) * g.height);
-      for (int y = 0; y < g.height; ++y)
-        std::memcpy(g.alpha.data() + static_cast<size_t>(y) * g.width, slot->bitmap.buffer + y * slot->bitmap.pitch,
-                    static_cast<size_t>(g.width));
-    }
-  }
-  return f.glyphs.emplace(cp, std::move(g)).first->second;
-}
-
-// One character of a laid-out line.
-struct Placed {
-  const Glyph* glyph;
-  int x;  // pen position relative to the start
-};
-
+// A shaped line, or with dx the characters at the caller's own spacing
+// (each glyph at the sum of the widths of the characters before its own).
 struct Layout {
-  std::vector<Placed> glyphs;
+  std::vector<PlacedGlyph> glyphs;
   int width = 0;
 };
 
 Layout LayOut(FontFace& f, const char* text, size_t length, const INT* dx = nullptr) {
-  Layout out;
-  size_t pos = 0;
+  auto shaped = Shape(f, text, length);
+  Layout out{shaped->glyphs, shaped->width};
+  if (!dx) return out;
+  std::vector<int> startOf(length + 1, 0);  // x of the character starting at each byte
   int x = 0, index = 0;
-  while (pos < length) {
-    char32_t cp = NextCodePoint(text, length, &pos);
-    const Glyph& g = GlyphOf(f, cp);
-    out.glyphs.push_back(Placed{&g, x});
-    x += dx ? dx[index] : g.advance;
-    ++index;
+  for (size_t pos = 0; pos < length;) {
+    size_t at = pos;
+    NextCodePoint(text, length, &pos);
+    startOf[at] = x;
+    x += dx[index++];
+  }
+  // Each glyph moves to its character's start, keeping its place inside a cluster.
+  std::unordered_map<unsigned, int> clusterX;
+  for (PlacedGlyph& g : out.glyphs) {
+    int first = clusterX.emplace(g.cluster, g.x).first->second;
+    g.x = startOf[g.cluster] + (g.x - first);
   }
   out.width = x;
   return out;
@@ -265,9 +121,9 @@ void Render(DC& dc, const Layout& layout, int x, int baseline, const RECT* clip,
   for (const RECT& c0 : dc.Clip().Rects()) {
     RECT c = clip ? Intersect(c0, *clip) : c0;
     if (Empty(c)) continue;
-    for (const Placed& p : layout.glyphs) {
+    for (const PlacedGlyph& p : layout.glyphs) {
       const Glyph& g = *p.glyph;
-      int gx = x + p.x + g.left, gy = baseline - g.top;
+      int gx = x + p.x + g.left, gy = baseline - p.y - g.top;
       RECT box = Intersect(RECT{gx, gy, gx + g.width, gy + g.height}, c);
       for (int yy = box.top; yy < box.bottom; ++yy) {
         std::uint32_t* row = s->Row(yy);
@@ -395,11 +251,12 @@ BOOL GetTextExtentExPoint(HDC handle, LPCSTR text, int length, int maxExtent, LP
   Prepared p;
   if (!Prepare(handle, &p) || length < 0) return FALSE;
   size_t n = Length(text, length), pos = 0;
+  auto line = Shape(*p.face, text, n);
   int x = 0, fitted = 0;
   while (pos < n) {
     size_t start = pos;
-    char32_t cp = platform::NextCodePoint(text, n, &pos);
-    x += GlyphOf(*p.face, cp).advance;
+    platform::NextCodePoint(text, n, &pos);
+    for (size_t i = start; i < pos; ++i) x += line->advances[i];
     if (x <= maxExtent) fitted = static_cast<int>(pos);
     if (dx)
       for (size_t i = start; i < pos; ++i) dx[i] = x;
@@ -452,7 +309,10 @@ BOOL GetCharWidth32(HDC handle, UINT first, UINT last, LPINT widths) {
   std::lock_guard<std::mutex> lock(EngineMutex());
   Prepared p;
   if (!Prepare(handle, &p) || !widths || last < first) return FALSE;
-  for (UINT c = first; c <= last; ++c) widths[c - first] = GlyphOf(*p.face, c).advance;
+  for (UINT c = first; c <= last; ++c) {
+    std::string one = platform::EncodeUtf8(static_cast<char32_t>(c));
+    widths[c - first] = Shape(*p.face, one.data(), one.size())->width;
+  }
   return TRUE;
 }
 
@@ -493,7 +353,7 @@ std::string ExpandTabs(FontFace& f, const std::string& s) {
       continue;
     }
     int w = Width(f, out);
-    int space = std::max(1, GlyphOf(f, U' ').advance);
+    int space = std::max(1, Width(f, " "));
     int next = (w / tab + 1) * tab;
     out.append(static_cast<size_t>(std::max(1, (next - w + space - 1) / space)), ' ');
   }
@@ -505,21 +365,15 @@ std::string Ellipsize(FontFace& f, const std::string& s, int width) {
   if (Width(f, s) <= width) return s;
   const std::string dots = "...";
   int dotsWidth = Width(f, dots);
-  std::vector<size_t> ends;  // byte offsets where a character ends
-  size_t pos = 0;
-  while (pos < s.size()) {
-    platform::NextCodePoint(s.data(), s.size(), &pos);
-    ends.push_back(pos);
-  }
+  auto line = Shape(f, s.data(), s.size());
   int x = 0;
-  size_t keep = 0;
-  pos = 0;
-  for (size_t end : ends) {
-    size_t p2 = pos;
-    x += GlyphOf(f, platform::NextCodePoint(s.data(), s.size(), &p2)).advance;
+  size_t keep = 0, pos = 0;
+  while (pos < s.size()) {
+    size_t start = pos;
+    platform::NextCodePoint(s.data(), s.size(), &pos);
+    for (size_t i = start; i < pos; ++i) x += line->advances[i];
     if (x + dotsWidth > width) break;
-    keep = end;
-    pos = end;
+    keep = pos;
   }
   std::string out = s.substr(0, keep) + dots;
   // Even the dots alone may be too wide: drop dots until it fits.
@@ -534,6 +388,7 @@ void WrapWords(FontFace& f, const std::string& para, int width, std::vector<std:
     lines->push_back("");
     return;
   }
+  auto shaped = Shape(f, para.data(), para.size());
   size_t start = 0;
   while (start < para.size()) {
     size_t pos = start, lastBreak = std::string::npos, lastFit = start;
@@ -541,7 +396,7 @@ void WrapWords(FontFace& f, const std::string& para, int width, std::vector<std:
     while (pos < para.size()) {
       size_t here = pos;
       char32_t cp = platform::NextCodePoint(para.data(), para.size(), &pos);
-      x += GlyphOf(f, cp).advance;
+      for (size_t i = here; i < pos; ++i) x += shaped->advances[i];
       if (cp == U' ') lastBreak = here;
       if (x > width && here > start) {
         pos = here;
@@ -652,5 +507,15 @@ const char* FontFileOf(HFONT font) {
   auto f = Find<Font>(reinterpret_cast<HGDIOBJ>(font), Kind::Font);
   if (!f) return nullptr;
   return Resolve(*f)->file.c_str();
+}
+
+std::vector<LaidOutGlyph> LaidOutGlyphs(HDC handle, const char* text, int length) {
+  std::lock_guard<std::mutex> lock(gdi::EngineMutex());
+  gdi::Prepared p;
+  std::vector<LaidOutGlyph> out;
+  if (!gdi::Prepare(handle, &p)) return out;
+  auto line = gdi::Shape(*p.face, text, gdi::Length(text, length));
+  for (const gdi::PlacedGlyph& g : line->glyphs) out.push_back(LaidOutGlyph{g.cluster, g.index, g.face->file});
+  return out;
 }
 }  // namespace platform

@@ -3,9 +3,14 @@
 // to a face by its name, family and pitch (sans, serif or monospace), its
 // weight (600 and up: bold) and italic flag; a negative height is the em
 // size in pixels, a positive one the cell height, 0 the default (11 pixels).
-// Widths are the faces' own hinted advances, without kerning. Bytes that are
-// not UTF-8 draw as U+FFFD, one per byte; texts are never cut inside a
-// character.
+// A character the face lacks is drawn with an installed face that has it
+// (fontconfig's choice). Each line is put in bidirectional display order
+// and shaped: widths are the hinted advances with kerning, joining and
+// marks. Bytes that are not UTF-8 draw as U+FFFD, one per byte; texts are
+// never cut inside a character.
+#include <string>
+#include <vector>
+
 #include "platform/gdi/WinGdi.h"
 
 #define ETO_OPAQUE 0x0002
@@ -46,8 +51,19 @@ namespace platform {
 
 // The file of the DejaVu face that a font maps to (for tests and snapshots).
 const char* FontFileOf(HFONT font);
+
+// One glyph of a line as the DC's font lays it out (for tests).
+struct LaidOutGlyph {
+  unsigned byte;   // offset of the character it draws
+  unsigned index;  // the glyph's number in its face
+  std::string file;  // the face's file
+};
+// The glyphs of one line of text in display order, left to right.
+std::vector<LaidOutGlyph> LaidOutGlyphs(HDC dc, const char* text, int length);
 // Decodes one UTF-8 character at text[*pos] and advances *pos past it;
 // invalid bytes give U+FFFD and advance by one.
 char32_t NextCodePoint(const char* text, size_t length, size_t* pos);
+// The UTF-8 bytes of one character (none for a value past U+10FFFF).
+std::string EncodeUtf8(char32_t c);
 
 }  // namespace platform

@@ -174,4 +174,97 @@ TEST(Text, DrawTextMeasuresAlignsAndWraps) {
   EXPECT_EQ(log[1].rect.bottom, 40);
 }
 
+// Text in other scripts, as other people send it. The strings are the
+// UTF-8 of: Hebrew "shalom", Arabic "salam", Chinese "hanzi".
+const char kHebrew[] = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+const char kArabic[] = "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";
+const char kChinese[] = "\xE6\xBC\xA2\xE5\xAD\x97";
+
+std::vector<unsigned> DisplayBytes(HDC dc, const std::string& text) {
+  std::vector<unsigned> out;
+  for (const platform::LaidOutGlyph& g : platform::LaidOutGlyphs(dc, text.data(), static_cast<int>(text.size())))
+    out.push_back(g.byte);
+  return out;
+}
+
+TEST(Text, RightToLeftRunsAreShownInDisplayOrder) {
+  Canvas c(10, 10);
+  Font font(-13);
+  SelectObject(c.dc(), font.get());
+  struct Case {
+    std::string text;
+    std::vector<unsigned> order;  // byte offsets of the characters, left to right
+  } cases[] = {
+      {kHebrew, {6, 4, 2, 0}},
+      {std::string("ab ") + kHebrew + " cd", {0, 1, 2, 9, 7, 5, 3, 11, 12, 13}},
+      // A paragraph that starts right to left keeps its Latin run in reading order, on the left.
+      {std::string(kHebrew) + " ab", {9, 10, 8, 6, 4, 2, 0}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(DisplayBytes(c.dc(), k.text), k.order) << k.text;
+}
+
+TEST(Text, BracketsAreMirroredInRightToLeftText) {
+  Canvas c(10, 10);
+  Font font(-13);
+  SelectObject(c.dc(), font.get());
+  auto glyphs = [&](const std::string& t) { return platform::LaidOutGlyphs(c.dc(), t.data(), static_cast<int>(t.size())); };
+  unsigned open = glyphs("(")[0].index, close = glyphs(")")[0].index;
+  auto rtl = glyphs(std::string("(") + kHebrew + ")");
+  ASSERT_EQ(rtl.size(), 6u);
+  // Read right to left, the opening bracket (byte 0) stands on the right and opens to the left: ")" drawn.
+  EXPECT_EQ(rtl.back().byte, 0u);
+  EXPECT_EQ(rtl.back().index, close);
+  EXPECT_EQ(rtl.front().index, open);
+}
+
+TEST(Text, ArabicLettersJoin) {
+  Canvas c(10, 10);
+  Font font(-16);
+  SelectObject(c.dc(), font.get());
+  std::string word = kArabic;
+  auto joined = platform::LaidOutGlyphs(c.dc(), word.data(), static_cast<int>(word.size()));
+  ASSERT_EQ(joined.size(), 3u);  // lam and alef make one ligature
+  int changed = 0;
+  for (const platform::LaidOutGlyph& g : joined) {
+    std::string letter = word.substr(g.byte, 2);
+    auto alone = platform::LaidOutGlyphs(c.dc(), letter.data(), 2);
+    ASSERT_EQ(alone.size(), 1u);
+    if (alone[0].index != g.index) ++changed;  // a joining form, not the letter standing alone
+  }
+  EXPECT_EQ(changed, 2);  // seen takes its initial form; meem after alef stands alone
+}
+
+TEST(Text, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
+  Canvas c(80, 30, RGB(255, 255, 255));
+  Font font(-16);
+  SelectObject(c.dc(), font.get());
+  auto glyphs = platform::LaidOutGlyphs(c.dc(), kChinese, -1);
+  ASSERT_EQ(glyphs.size(), 2u);
+  for (const platform::LaidOutGlyph& g : glyphs) {
+    EXPECT_NE(g.index, 0u) << "a missing-character box";
+    EXPECT_EQ(g.file.find("DejaVu"), std::string::npos) << g.file;
+  }
+  // Latin beside it stays with the font's own face.
+  auto latin = platform::LaidOutGlyphs(c.dc(), "a", 1);
+  EXPECT_NE(latin[0].file.find("DejaVuSans"), std::string::npos);
+  // And it is drawn: pixels in the text colour.
+  SetTextColor(c.dc(), RGB(0, 0, 0));
+  TextOut(c.dc(), 2, 2, kChinese, -1 + static_cast<int>(sizeof kChinese));
+  EXPECT_GT(c.CountInside(RECT{0, 0, 80, 30}, RGB(255, 255, 255)), 20);
+}
+
+TEST(Text, PairsAreKerned) {
+  Canvas c(10, 10);
+  Font font(-24);
+  SelectObject(c.dc(), font.get());
+  EXPECT_LT(Extent(c.dc(), "AV"), Extent(c.dc(), "A") + Extent(c.dc(), "V"));
+  // Measuring by prefixes agrees with the whole line.
+  INT dx[2];
+  int fit = 0;
+  SIZE size{};
+  GetTextExtentExPoint(c.dc(), "AV", 2, 1000, &fit, dx, &size);
+  EXPECT_EQ(dx[1], Extent(c.dc(), "AV"));
+  EXPECT_EQ(size.cx, dx[1]);
+}
+
 }  // namespace
