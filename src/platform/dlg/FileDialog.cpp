@@ -83,6 +83,12 @@ bool IsFolder(const std::string& winPath) {
   return fs::is_directory(HostPath(winPath.c_str()), ec);
 }
 
+// Names with a leading dot are hidden files here; they show when the
+// caller asks or the typed pattern itself starts with a dot.
+bool ShowsHidden(const FileDialog& d) {
+  return (d.ofn->Flags & OFN_FORCESHOWHIDDEN) || (!d.pattern.empty() && d.pattern.front() == '.');
+}
+
 void Fill(HWND dialog, FileDialog& d) {
   SetDlgItemText(dialog, stc1, d.folder.c_str());
   SendDlgItemMessage(dialog, lst1, LB_RESETCONTENT, 0, 0);
@@ -91,6 +97,7 @@ void Fill(HWND dialog, FileDialog& d) {
   std::error_code ec;
   for (fs::directory_iterator it(HostPath(d.folder.c_str()), ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
+    if (name.front() == '.' && !ShowsHidden(d)) continue;
     std::error_code kind;
     if (it->is_directory(kind))
       folders.push_back(name);

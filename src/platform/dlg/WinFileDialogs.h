@@ -42,6 +42,9 @@ typedef OPENFILENAME* LPOPENFILENAME;
 #define OFN_CREATEPROMPT 0x00002000
 #define OFN_NOREADONLYRETURN 0x00008000
 #define OFN_EXPLORER 0x00080000
+// Lists the files and folders whose names start with a dot, which are
+// hidden otherwise.
+#define OFN_FORCESHOWHIDDEN 0x10000000
 
 #define stc1 1088
 #define stc2 1089

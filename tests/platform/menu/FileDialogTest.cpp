@@ -79,6 +79,37 @@ TEST_F(FileDialogs, OpenListsTheFilterAndReturnsAUtf8NameWithSpaces) {
   EXPECT_TRUE(fs::exists(platform::HostPath(file_)));
 }
 
+TEST_F(FileDialogs, NamesWithALeadingDotShowOnlyWhenAsked) {
+  fs::create_directory(root_ + "/my notes/.cache");
+  std::ofstream(root_ + "/my notes/.hidden.txt") << "z";
+  struct Case {
+    DWORD flags;
+    const char* typed;  // a pattern typed into the name field first, or null
+    int files, folders;
+  } cases[] = {
+      {0, nullptr, 1, 2},                    // "..", "déjà vu"
+      {OFN_FORCESHOWHIDDEN, nullptr, 2, 3},  // and ".hidden.txt", ".cache"
+      {0, ".*", 1, 3},                       // a dot pattern shows them: ".hidden.txt" and the folders
+  };
+  for (const Case& k : cases) {
+    OPENFILENAME o = Ofn();
+    o.Flags = k.flags;
+    int files = -1, folders = -1;
+    desktop_->OnModal(0, [&](HWND dialog) {
+      if (k.typed) {
+        SetDlgItemText(dialog, edt1, k.typed);
+        Ok(dialog);
+      }
+      files = Count(dialog, lst1);
+      folders = Count(dialog, lst2);
+      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_FALSE(GetOpenFileName(&o));
+    EXPECT_EQ(files, k.files) << k.flags;
+    EXPECT_EQ(folders, k.folders) << k.flags;
+  }
+}
+
 TEST_F(FileDialogs, CancelAndATooSmallBufferAnswerFalse) {
   OPENFILENAME o = Ofn();
   desktop_->OnModal(0, [&](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
