@@ -1,4 +1,5 @@
 #include "platform/gdi/FontFaces.h"
+#include "platform/gdi/WinText.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -45,8 +46,11 @@ std::string Lower(const char* s) {
 
 enum class Family { Sans, Serif, Mono };
 
+// A LOGFONT's face name, which may fill its array without a terminator.
+std::string FaceNameOf(const LOGFONT& lf) { return std::string(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE)); }
+
 Family FamilyOf(const LOGFONT& lf) {
-  std::string name = Lower(lf.lfFaceName);
+  std::string name = Lower(FaceNameOf(lf).c_str());
   static const char* const kMono[] = {"courier", "courier new", "fixedsys", "terminal", "lucida console",
                                       "consolas", "monospace", "dejavu sans mono"};
   static const char* const kSerif[] = {"times", "times new roman", "ms serif", "serif", "georgia", "dejavu serif"};
@@ -58,6 +62,18 @@ Family FamilyOf(const LOGFONT& lf) {
   if ((lf.lfPitchAndFamily & 0x03) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN) return Family::Mono;
   if ((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) return Family::Serif;
   return Family::Sans;
+}
+
+// Names drawn with the DejaVu faces whether or not a family of that name is
+// installed: the DejaVu families themselves and the generic and well-known
+// names above.
+bool IsMappedName(const char* face) {
+  std::string name = Lower(face);
+  static const char* const kMapped[] = {"", "ms sans serif", "ms shell dlg", "system", "sans-serif", "sans",
+                                        "monospace", "serif", "courier", "courier new", "times", "times new roman"};
+  for (const char* m : kMapped)
+    if (name == m) return true;
+  return name.rfind("dejavu", 0) == 0;
 }
 
 const char* GenericName(Family family) {
@@ -137,15 +153,65 @@ struct FallbackFile {
   int index = 0;
 };
 
-// Asks fontconfig for the best installed face that has cp and looks like
-// the generic family; answers false when no face has it.
-bool FindFallbackFile(const char* generic, bool bold, char32_t cp, FallbackFile* out) {
+bool FontconfigReady() {
   static bool ready = [] {
     if (FcInit() != FcTrue) return false;
     std::atexit(FcFini);  // gives back what the library keeps for its life
     return true;
   }();
-  if (!ready) return false;
+  return ready;
+}
+
+bool SameNameNoCase(const char* a, const char* b) { return Lower(a) == Lower(b); }
+
+// The file of an installed family by its own name, in the nearest style it
+// has; false when no installed family has that name.
+bool AskFamilyFile(const char* family, bool bold, bool italic, FallbackFile* out);
+
+// Fonts are made often; each name and style is asked of fontconfig once.
+bool FindFamilyFile(const char* family, bool bold, bool italic, FallbackFile* out) {
+  static auto* known = new std::map<std::tuple<std::string, bool, bool>, std::pair<bool, FallbackFile>>;
+  auto key = std::make_tuple(Lower(family), bold, italic);
+  auto it = known->find(key);
+  if (it == known->end()) {
+    FallbackFile file;
+    bool found = AskFamilyFile(family, bold, italic, &file);
+    it = known->emplace(key, std::make_pair(found, file)).first;
+  }
+  if (it->second.first) *out = it->second.second;
+  return it->second.first;
+}
+
+bool AskFamilyFile(const char* family, bool bold, bool italic, FallbackFile* out) {
+  if (!FontconfigReady() || !*family) return false;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  bool found = false;
+  FcChar8* name = nullptr;
+  FcChar8* file = nullptr;
+  for (int i = 0; match && !found && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+    found = SameNameNoCase(reinterpret_cast<const char*>(name), family);
+  if (found && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+    out->file = reinterpret_cast<const char*>(file);
+    FcPatternGetInteger(match, FC_INDEX, 0, &out->index);
+  } else {
+    found = false;
+  }
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+// Asks fontconfig for the best installed face that has cp and looks like
+// the generic family; answers false when no face has it.
+bool FindFallbackFile(const char* generic, bool bold, char32_t cp, FallbackFile* out) {
+  if (!FontconfigReady()) return false;
   FcPattern* pattern = FcPatternCreate();
   FcCharSet* wanted = FcCharSetCreate();
   FcCharSetAddChar(wanted, cp);
@@ -242,9 +308,16 @@ std::shared_ptr<FontFace> Resolve(Font& font) {
   Family family = FamilyOf(lf);
   bool bold = lf.lfWeight >= FW_SEMIBOLD;
   std::string file = FaceFile(family, bold, lf.lfItalic != 0, &synthItalic);
+  int index = 0;
+  std::string name = FaceNameOf(lf);
+  if (FallbackFile named; !IsMappedName(name.c_str()) && FindFamilyFile(name.c_str(), bold, lf.lfItalic != 0, &named)) {
+    file = named.file;
+    index = named.index;
+    synthItalic = false;
+  }
   FT_Library lib = Library();
   FT_Face probe = nullptr;
-  if (!lib || FT_New_Face(lib, file.c_str(), 0, &probe) != 0) {
+  if (!lib || FT_New_Face(lib, file.c_str(), index, &probe) != 0) {
     auto empty = std::make_shared<FontFace>();
     empty->file = file;
     font.face = empty;
@@ -252,7 +325,7 @@ std::shared_ptr<FontFace> Resolve(Font& font) {
   }
   int em = EmOf(lf, probe);
   FT_Done_Face(probe);
-  auto f = OpenFace(file, 0, em, synthItalic);
+  auto f = OpenFace(file, index, em, synthItalic);
   if (!f) {
     f = std::make_shared<FontFace>();
     f->file = file;
@@ -264,3 +337,48 @@ std::shared_ptr<FontFace> Resolve(Font& font) {
 }
 
 }  // namespace platform::gdi
+
+namespace platform {
+
+std::vector<std::string> FontFamilies() {
+  std::lock_guard<std::mutex> lock(gdi::EngineMutex());
+  std::vector<std::string> out;
+  if (!gdi::FontconfigReady()) return out;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pattern, fields);
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcChar8* name = nullptr;
+    if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) == FcResultMatch)
+      out.emplace_back(reinterpret_cast<const char*>(name));
+  }
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(fields);
+  FcPatternDestroy(pattern);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+std::vector<std::string> FontStyles(const std::string& family) {
+  std::lock_guard<std::mutex> lock(gdi::EngineMutex());
+  std::vector<std::string> out;
+  if (!gdi::FontconfigReady()) return out;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcObjectSet* fields = FcObjectSetBuild(FC_STYLE, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pattern, fields);
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcChar8* style = nullptr;
+    if (FcPatternGetString(set->fonts[i], FC_STYLE, 0, &style) == FcResultMatch)
+      out.emplace_back(reinterpret_cast<const char*>(style));
+  }
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(fields);
+  FcPatternDestroy(pattern);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+}  // namespace platform

@@ -52,6 +52,13 @@ namespace platform {
 // The file of the DejaVu face that a font maps to (for tests and snapshots).
 const char* FontFileOf(HFONT font);
 
+// The installed font families (fontconfig's), sorted, each once; and the
+// styles one family comes in ("Regular", "Bold", "Oblique", ...). A LOGFONT
+// naming an installed family is drawn with it; the DejaVu, generic and
+// well-known names keep the DejaVu faces.
+std::vector<std::string> FontFamilies();
+std::vector<std::string> FontStyles(const std::string& family);
+
 // One glyph of a line as the DC's font lays it out (for tests).
 struct LaidOutGlyph {
   unsigned byte;   // offset of the character it draws

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -251,6 +252,20 @@ TEST(Text, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
   SetTextColor(c.dc(), RGB(0, 0, 0));
   TextOut(c.dc(), 2, 2, kChinese, -1 + static_cast<int>(sizeof kChinese));
   EXPECT_GT(c.CountInside(RECT{0, 0, 80, 30}, RGB(255, 255, 255)), 20);
+}
+
+TEST(Text, AnInstalledFamilyIsDrawnWithItsOwnFace) {
+  auto families = platform::FontFamilies();
+  ASSERT_TRUE(std::is_sorted(families.begin(), families.end()));
+  auto chinese = std::find(families.begin(), families.end(), "WenQuanYi Micro Hei");
+  ASSERT_NE(chinese, families.end()) << "the set-up installs it";
+  Font named(-14, "WenQuanYi Micro Hei");
+  EXPECT_NE(std::string(platform::FontFileOf(named.get())).find("wqy"), std::string::npos);
+  // Names the program's templates use keep the DejaVu faces, installed or not.
+  Font dialog(-14, "MS Shell Dlg");
+  EXPECT_NE(std::string(platform::FontFileOf(dialog.get())).find("DejaVuSans"), std::string::npos);
+  auto styles = platform::FontStyles("DejaVu Sans");
+  EXPECT_NE(std::find(styles.begin(), styles.end(), "Bold"), styles.end());
 }
 
 TEST(Text, PairsAreKerned) {
