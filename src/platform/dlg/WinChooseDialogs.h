@@ -1,8 +1,11 @@
 #pragma once
-// The colour and font choosers as our own small dialogs: the colour as
-// red, green and blue edits (706, 707, 708), the font as face (1136), size
-// in points (1138), bold (1042), italic (1043), underline (1041) and
-// strikeout (1040).
+// The colour and font choosers as our own small dialogs. The colour: 48
+// basic swatches (720-767), the caller's 16 custom colours (768-783, "Add
+// to Custom Colors" 712 fills them in turn), the current colour (709) and
+// red, green and blue edits (706, 707, 708). The font: the installed
+// faces (1136), the chosen face's styles (1137), sizes in points (1138),
+// bold (1042), italic (1043), underline (1041), strikeout (1040) and a
+// sample drawn in the choice (1092).
 #include "platform/dlg/WinDialogs.h"
 #include "platform/gdi/WinGdi.h"
 
