@@ -30,16 +30,19 @@ const COLORREF kBasicColors[kBasicCount] = {
     RGB(0, 0, 0), RGB(128, 128, 0), RGB(128, 128, 64), RGB(128, 128, 128), RGB(64, 128, 128), RGB(192, 192, 192), RGB(64, 0, 64), RGB(255, 255, 255),
 };
 
-std::vector<res::DialogItem> ColorItems() {
+// Swatches in rows of eight from dialog unit y down.
+void AddSwatches(std::vector<res::DialogItem>& items, int first, int count, int y) {
   constexpr DWORD kSwatch = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;
+  for (int i = 0; i < count; ++i)
+    items.push_back({"Button", "", 0, static_cast<UINT>(first + i), kSwatch, 0, static_cast<short>(6 + (i % 8) * 13),
+                     static_cast<short>(y + (i / 8) * 11), 11, 9});
+}
+
+std::vector<res::DialogItem> ColorItems() {
   std::vector<res::DialogItem> items = {{"Static", "&Basic colors:", 0, 0xFFFF, kStatic, 0, 6, 4, 100, 9}};
-  for (int i = 0; i < kBasicCount; ++i)
-    items.push_back({"Button", "", 0, static_cast<UINT>(kBasicFirst + i), kSwatch, 0, static_cast<short>(6 + (i % 8) * 13),
-                     static_cast<short>(14 + (i / 8) * 11), 11, 9});
+  AddSwatches(items, kBasicFirst, kBasicCount, 14);
   items.push_back({"Static", "&Custom colors:", 0, 0xFFFF, kStatic, 0, 6, 84, 100, 9});
-  for (int i = 0; i < kCustomCount; ++i)
-    items.push_back({"Button", "", 0, static_cast<UINT>(kCustomFirst + i), kSwatch, 0, static_cast<short>(6 + (i % 8) * 13),
-                     static_cast<short>(94 + (i / 8) * 11), 11, 9});
+  AddSwatches(items, kCustomFirst, kCustomCount, 94);
   const res::DialogItem rest[] = {
       {"Button", "", 0, kCurrent, WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_OWNERDRAW, 0, 116, 6, 64, 30},
       {"Static", "&Red:", 0, 0xFFFF, kStatic, 0, 116, 44, 30, 9},
