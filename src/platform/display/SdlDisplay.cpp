@@ -727,6 +727,7 @@ bool StartSdlDisplay() {
     return false;
   }
   d.wm = x11::HasWindowManager(d.x.display);
+  SetDisplayDpi(x11::Dpi(d.x.display));
   d.fenceEvent = SDL_RegisterEvents(1);
   SDL_Rect bounds{0, 0, 1024, 768}, usable{0, 0, 0, 0};
   SDL_GetDisplayBounds(0, &bounds);

@@ -5,6 +5,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace platform::x11 {
 
 bool Of(SDL_Window* window, Connection* out) {
@@ -14,6 +17,36 @@ bool Of(SDL_Window* window, Connection* out) {
   out->display = info.info.x11.display;
   out->window = info.info.x11.window;
   return true;
+}
+
+namespace {
+
+// "Xft.dpi:\t144" among the resource lines, or 0.
+int XftDpi(const char* resources) {
+  if (!resources) return 0;
+  std::string all = resources;
+  for (size_t start = 0; start < all.size();) {
+    size_t end = all.find('\n', start);
+    if (end == std::string::npos) end = all.size();
+    std::string line = all.substr(start, end - start);
+    start = end + 1;
+    if (line.rfind("Xft.dpi:", 0) != 0) continue;
+    double dpi = std::atof(line.c_str() + 8);
+    return dpi > 0 ? static_cast<int>(dpi + 0.5) : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int Dpi(void* display) {
+  auto* d = static_cast<Display*>(display);
+  if (!d) return 96;
+  if (int dpi = XftDpi(XResourceManagerString(d)); dpi > 0) return dpi;
+  int screen = DefaultScreen(d);
+  int millimetres = DisplayHeightMM(d, screen);
+  if (millimetres <= 0) return 96;
+  return static_cast<int>(DisplayHeight(d, screen) * 25.4 / millimetres + 0.5);
 }
 
 int Descriptor(void* display) { return display ? ConnectionNumber(static_cast<Display*>(display)) : -1; }

@@ -22,6 +22,10 @@ bool HasWindowManager(void* display);
 // Waits until the X server has done every request sent so far (their
 // events are read by then).
 void Sync(void* display);
+// The screen's resolution: the desktop's Xft.dpi setting where it has one,
+// else the X server's own from the screen's size in millimetres; 96 when
+// neither says.
+int Dpi(void* display);
 // Gives the focus back to the pointer's window, as a bare X server starts.
 void FocusRoot(void* display);
 // Stacks the windows as given, top first (a bare X server only: a window

@@ -205,7 +205,7 @@ std::string ItemText(HWND dialog, int id) {
   return text;
 }
 
-int PixelsOfPoints(int points) { return -((points * 96 + 36) / 72); }
+int PixelsOfPoints(int points) { return -((points * DisplayDpi() + 36) / 72); }
 
 void FillStyles(HWND dialog) {
   SendDlgItemMessage(dialog, cmb2, CB_RESETCONTENT, 0, 0);
@@ -255,7 +255,7 @@ void InitFontDialog(HWND dialog, const CHOOSEFONT& cf) {
     std::memcpy(face, lf->lfFaceName, LF_FACESIZE);  // a caller's face may lack its terminator
     SetDlgItemText(dialog, cmb1, face);
     int height = lf->lfHeight < 0 ? -lf->lfHeight : lf->lfHeight;
-    SetDlgItemInt(dialog, cmb3, static_cast<UINT>((height * 72 + 48) / 96), FALSE);
+    SetDlgItemInt(dialog, cmb3, static_cast<UINT>((height * 72 + DisplayDpi() / 2) / DisplayDpi()), FALSE);
     CheckDlgButton(dialog, IDC_FONT_BOLD, lf->lfWeight >= FW_BOLD ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dialog, IDC_FONT_ITALIC, lf->lfItalic ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dialog, chx2, lf->lfUnderline ? BST_CHECKED : BST_UNCHECKED);

@@ -61,7 +61,7 @@ void Update(HWND hwnd, Fn fn) {
 // the character height, as Win32 measures them.
 SIZE BaseUnits(const char* face, int points) {
   HDC dc = CreateCompatibleDC(nullptr);
-  int height = -((points > 0 ? points : 8) * 96 + 36) / 72;
+  int height = -((points > 0 ? points : 8) * DisplayDpi() + 36) / 72;
   HFONT font = CreateFont(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face ? face : "MS Sans Serif");
   HFONT old = SelectObject(dc, font);
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -147,7 +147,7 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const res::DialogTemplate* t,
     d.templateId = t->id;
     Units()[dialog] = base;
   }
-  HFONT font = CreateFont(-((t->fontSize > 0 ? t->fontSize : 8) * 96 + 36) / 72, 0, 0, 0, FW_NORMAL, 0, 0, 0,
+  HFONT font = CreateFont(-((t->fontSize > 0 ? t->fontSize : 8) * platform::DisplayDpi() + 36) / 72, 0, 0, 0, FW_NORMAL, 0, 0, 0,
                           DEFAULT_CHARSET, 0, 0, 0, 0, t->fontFace ? t->fontFace : "MS Sans Serif");
   HWND firstTab = nullptr;
   std::vector<HWND> enclosing;

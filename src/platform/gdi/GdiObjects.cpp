@@ -1,6 +1,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -584,7 +585,7 @@ int GetDeviceCaps(HDC handle, int index) {
     case NUMCOLORS: return -1;
     case RASTERCAPS: return 0;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSY: return platform::DisplayDpi();
     case SIZEPALETTE: return 0;
     default: return 0;
   }
@@ -674,3 +675,13 @@ BOOL SubtractRect(LPRECT dest, LPCRECT a, LPCRECT b) {
 BOOL EqualRect(LPCRECT a, LPCRECT b) {
   return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
 }
+
+namespace platform {
+namespace {
+std::atomic<int> g_dpi{96};
+}  // namespace
+
+int DisplayDpi() { return g_dpi.load(std::memory_order_relaxed); }
+void SetDisplayDpi(int dpi) { g_dpi.store(std::clamp(dpi, 48, 480), std::memory_order_relaxed); }
+int ScaleToDpi(int pixelsAt96) { return (pixelsAt96 * DisplayDpi() + 48) / 96; }
+}  // namespace platform

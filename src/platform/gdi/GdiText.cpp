@@ -279,7 +279,7 @@ BOOL GetTextMetrics(HDC handle, LPTEXTMETRIC tm) {
   tm->tmAveCharWidth = m.aveWidth;
   tm->tmMaxCharWidth = p.face->maxWidth;
   tm->tmWeight = p.font->log.lfWeight ? p.font->log.lfWeight : FW_NORMAL;
-  tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = 96;
+  tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = platform::DisplayDpi();
   tm->tmFirstChar = 0x20;
   tm->tmLastChar = 0x7E;
   tm->tmDefaultChar = '?';

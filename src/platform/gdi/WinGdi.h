@@ -289,6 +289,15 @@ BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT old);
 BOOL GetWindowOrgEx(HDC dc, LPPOINT origin);
 BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT old);
 int GetDeviceCaps(HDC dc, int index);
+
+namespace platform {
+// The screen's resolution in dots per inch, which LOGPIXELSX/Y answer and
+// point sizes follow: 96 until the display sets what the X server says.
+int DisplayDpi();
+void SetDisplayDpi(int dpi);  // kept within 48 to 480
+// Pixels of a length given at 96 dots per inch, at the display's resolution.
+int ScaleToDpi(int pixelsAt96);
+}  // namespace platform
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
 UINT RealizePalette(HDC dc);
 

@@ -45,8 +45,11 @@ RECT ParseRect(const std::string& text) {
 
 class Desktop : public testing::Test {
  protected:
+  // What the test's X server is started with besides its screen.
+  virtual std::vector<std::string> ServerArguments() const { return {}; }
+
   void SetUp() override {
-    server_ = std::make_unique<displaytest::XServer>();
+    server_ = std::make_unique<displaytest::XServer>("1280x800x24", ServerArguments());
     ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start (scripts/setup installs it)";
     ASSERT_FALSE(Which("xdotool").empty());
     // The programs the test starts take the display from the environment.
@@ -412,6 +415,16 @@ TEST_F(Desktop, SetCursorPosMovesTheDesktopsPointer) {
   while (where.find("x:300 y:310") == std::string::npos && std::chrono::steady_clock::now() < until)
     where = Tool({"xdotool", "getmouselocation"});
   EXPECT_NE(where.find("x:300 y:310"), std::string::npos) << where;
+}
+
+class HighResolutionDesktop : public Desktop {
+ protected:
+  std::vector<std::string> ServerArguments() const override { return {"-dpi", "144"}; }
+};
+
+TEST_F(HighResolutionDesktop, TheResolutionComesFromTheXServer) {
+  probe_->Say("metrics");
+  EXPECT_EQ(probe_->LineStarting("metrics", kPatienceMs), "metrics dpi=144");
 }
 
 }  // namespace

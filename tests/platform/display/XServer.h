@@ -35,7 +35,7 @@ inline std::string Which(const std::string& name) {
 
 class XServer {
  public:
-  explicit XServer(const std::string& geometry = "1280x800x24") {
+  explicit XServer(const std::string& geometry = "1280x800x24", const std::vector<std::string>& more = {}) {
     std::string program = Which("Xvfb");
     int ready[2];
     if (program.empty() || pipe2(ready, O_CLOEXEC) != 0) return;
@@ -45,6 +45,7 @@ class XServer {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> args = {program, "-displayfd", "3", "-screen", "0", geometry, "-nolisten", "tcp", "-noreset"};
+    args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -64,6 +64,34 @@ TEST_F(Dialogs, ControlsSitAtTheirTemplateRectanglesInDialogUnits) {
   DestroyWindow(dialog);
 }
 
+// The dialog's size in pixels at a display resolution, and what the DC answers for it.
+struct AtResolution {
+  RECT client;
+  int logPixels;
+};
+
+AtResolution DialogAt(int dpi) {
+  platform::SetDisplayDpi(dpi);
+  AtResolution out{};
+  HWND dialog = CreateDialog(nullptr, MAKEINTRESOURCE(IDD_INPUT), nullptr, EndOnCommand);
+  GetClientRect(dialog, &out.client);
+  HDC dc = GetDC(dialog);
+  out.logPixels = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(dialog, dc);
+  DestroyWindow(dialog);
+  platform::SetDisplayDpi(96);
+  return out;
+}
+
+TEST_F(Dialogs, DialogsGrowWithTheDisplaysResolution) {
+  AtResolution normal = DialogAt(96), high = DialogAt(144);
+  EXPECT_EQ(normal.logPixels, 96);
+  EXPECT_EQ(high.logPixels, 144);
+  // Dialog units follow the font, so the whole dialog is about half as large again.
+  EXPECT_NEAR(static_cast<double>(high.client.right) / normal.client.right, 1.5, 0.15);
+  EXPECT_NEAR(static_cast<double>(high.client.bottom) / normal.client.bottom, 1.5, 0.15);
+}
+
 TEST_F(Dialogs, TabMovesThroughTabStopsAndEnterAndEscEndTheModalLoop) {
   struct Case {
     const char* what;

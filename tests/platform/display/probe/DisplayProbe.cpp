@@ -252,6 +252,10 @@ void Command(const std::string& line) {
     APPBARDATA abd{sizeof(APPBARDATA), g_alpha, 0, 0, {}, 0};
     SHAppBarMessage(ABM_REMOVE, &abd);
     g_bar = RECT{};
+  } else if (verb == "metrics") {
+    HDC dc = GetDC(nullptr);
+    std::printf("metrics dpi=%d\n", GetDeviceCaps(dc, LOGPIXELSY));
+    ReleaseDC(nullptr, dc);
   } else if (verb == "snapshot") {
     Snapshot(rest);
   } else if (verb == "quit") {
