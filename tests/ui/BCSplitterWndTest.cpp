@@ -8,8 +8,50 @@
 #include <vector>
 
 #include "SplitterFixture.h"
+#include "platform/afx/AfxFrame.h"
 
 namespace {
+
+constexpr UINT kPaneNotice = 0u - 2u;
+
+// A pane that, when clicked, tells its parent by a command and by a
+// notification, and keeps the notification's answer.
+class TellingPane : public CWnd {
+ public:
+  LRESULT answer = -1;
+
+ protected:
+  afx_msg void OnLButtonDown(UINT, CPoint) {
+    HWND parent = ::GetParent(m_hWnd);
+    int id = GetDlgCtrlID(m_hWnd);
+    ::SendMessage(parent, WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(m_hWnd));
+    NMHDR header{m_hWnd, static_cast<UINT_PTR>(id), kPaneNotice};
+    answer = ::SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&header));
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TellingPane, CWnd)
+  ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+int g_frameCommands = 0;
+int g_frameNotices = 0;
+
+class TellingFrame : public CFrameWnd {
+ protected:
+  afx_msg void OnPaneCommand() { ++g_frameCommands; }
+  afx_msg void OnPaneNotice(NMHDR*, LRESULT* result) {
+    ++g_frameNotices;
+    *result = 42;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TellingFrame, CFrameWnd)
+  ON_COMMAND(kFirstPaneId, OnPaneCommand)
+  ON_NOTIFY(kPaneNotice, kFirstPaneId, OnPaneNotice)
+END_MESSAGE_MAP()
 
 class SplitterTest : public SplitterFixture {
  protected:
@@ -381,6 +423,47 @@ TEST_F(SplitterTest, CreationTakesTheClientEdgeOffItsParent) {
   splitter_.GetClientRect(&mine);
   EXPECT_EQ(mine, client) << "the parent's client area as it was at the creation";
   EXPECT_EQ(splitter_.GetCapacity(), 4);
+}
+
+TEST_F(SplitterTest, CommandsAndNoticesOfPanesGoToTheFrameAround) {
+  auto* frame = new TellingFrame;  // a frame deletes itself with its window
+  ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(20, 20, 420, 320)));
+  desktop_->Pump();
+  ASSERT_TRUE(splitter_.Create(frame, 4, WS_CHILD | WS_VISIBLE, 100));
+  TellingPane pane;
+  ASSERT_TRUE(pane.CreateEx(0, nullptr, "pane", WS_CHILD | WS_VISIBLE, CRect(20, 20, 80, 80), frame, 0));
+  splitter_.AddPane(&pane, -1);
+  desktop_->Pump();
+  g_frameCommands = g_frameNotices = 0;
+  desktop_->Click(Screen(pane.m_hWnd, 5, 5));
+  EXPECT_EQ(g_frameCommands, 1);
+  EXPECT_EQ(g_frameNotices, 1);
+  EXPECT_EQ(pane.answer, 42) << "the frame's answer";
+  frame->DestroyWindow();
+  desktop_->Pump();
+}
+
+TEST_F(SplitterTest, WithoutAFrameNothingIsForwarded) {
+  MakeHost(304, 204);
+  ASSERT_TRUE(splitter_.Create(&host_, 4, WS_CHILD | WS_VISIBLE, 100));
+  TellingPane pane;
+  ASSERT_TRUE(pane.CreateEx(0, nullptr, "pane", WS_CHILD | WS_VISIBLE, CRect(20, 20, 80, 80), &host_, 0));
+  splitter_.AddPane(&pane, -1);
+  desktop_->Pump();
+  desktop_->Click(Screen(pane.m_hWnd, 5, 5));
+  EXPECT_EQ(pane.answer, 0);
+}
+
+TEST_F(SplitterTest, TheCursorOverAStackedBar) {
+  MakeSplitter(304, 204, {"A", "B"}, 1);
+  HCURSOR resource = LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(kSplitCursorStacked));
+  desktop_->Move(At(150, 101));
+  if (resource) {
+    DestroyCursor(resource);
+  } else {
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_SIZENS));
+  }
+  EXPECT_NE(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
 }
 
 // A splitter may outlive its window (a row of a pane grid is made again on
