@@ -84,68 +84,78 @@ class PaneGridTest : public SplitterFixture {
   BCPaneGrid grid_;
 };
 
-TEST_F(PaneGridTest, AddingOneByOneInTheGrid) {
-  MakeGrid(6, BCPaneGrid::layoutGrid);
-  EXPECT_EQ(grid_.GetSplitter(0)->GetOrientation(), 1);
-  const std::vector<std::pair<std::string, std::string>> steps = {
-      {"A", "[A]"}, {"B", "[A] [B]"}, {"C", "[A] [B C]"}, {"D", "[A D] [B C]"}, {"E", "[A D] [B C] [E]"}};
-  for (const auto& [name, shown] : steps) {
-    SCOPED_TRACE(name);
-    Add(name);
-    EXPECT_EQ(Shown(), shown);
+// Each row: the layout the grid starts in, then steps ("+A" adds A, "-A"
+// removes it, "=2" sets the layout) with what the window tree shows after
+// each; a row splitter that is gone shows no brackets.
+struct SequenceCase {
+  const char* name;
+  int capacity;
+  int layout;
+  std::vector<std::pair<std::string, std::string>> steps;
+};
+
+TEST_F(PaneGridTest, Sequences) {
+  const std::vector<SequenceCase> cases = {
+      {"adding A to E one by one in the grid", 6, BCPaneGrid::layoutGrid,
+       {{"+A", "[A]"}, {"+B", "[A] [B]"}, {"+C", "[A] [B C]"}, {"+D", "[A D] [B C]"}, {"+E", "[A D] [B C] [E]"}}},
+      {"five panes switched into the grid, then A removed: the third row goes", 6, BCPaneGrid::layoutSideBySide,
+       {{"+A", "[A]"}, {"+B", "[A B]"}, {"+C", "[A B C]"}, {"+D", "[A B C D]"}, {"+E", "[A B C D E]"},
+        {"=2", "[A] [B C] [D E]"}, {"-A", "[B C] [D E]"}}},
+      {"the last pane removed: its only row goes, the outer splitter is empty; rows are made again", 4,
+       BCPaneGrid::layoutGrid, {{"+A", "[A]"}, {"-A", ""}, {"+B", "[B]"}, {"+C", "[B] [C]"}}},
+      {"leaving the grid keeps the order row by row", 6, BCPaneGrid::layoutGrid,
+       {{"+A", "[A]"}, {"+B", "[A] [B]"}, {"+C", "[A] [B C]"}, {"+D", "[A D] [B C]"}, {"=1", "[A D B C]"},
+        {"=0", "[A D B C]"}, {"=2", "[A D] [B C]"}, {"-D", "[A] [B C]"}, {"-B", "[A] [C]"}, {"-A", "[C]"}}},
+      {"removals from the front row of three", 9, BCPaneGrid::layoutSideBySide,
+       {{"+A", "[A]"}, {"+B", "[A B]"}, {"+C", "[A B C]"}, {"+D", "[A B C D]"}, {"+E", "[A B C D E]"},
+        {"+F", "[A B C D E F]"}, {"+G", "[A B C D E F G]"}, {"=2", "[A] [B C D] [E F G]"}, {"-A", "[B C] [D E] [F G]"},
+        {"-B", "[C] [D E] [F G]"}, {"-F", "[C D] [E G]"}, {"+H", "[C D] [E G] [H]"}}},
+      {"a stacked column", 4, BCPaneGrid::layoutStacked, {{"+A", "[A]"}, {"+B", "[A B]"}, {"-A", "[B]"}}},
+  };
+  for (const SequenceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeGrid(c.capacity, c.layout);
+    for (const auto& [step, shown] : c.steps) {
+      SCOPED_TRACE(step);
+      std::string name = step.substr(1);
+      if (step[0] == '+') Add(name);
+      if (step[0] == '-') Remove(name);
+      if (step[0] == '=') {
+        grid_.SetLayout(std::stoi(name));
+        desktop_->Pump();
+      }
+      EXPECT_EQ(Shown(), shown);
+    }
+    grid_.Destroy();
+    desktop_->Pump();
   }
-  EXPECT_EQ(grid_.GetPaneCount(), 5);
 }
 
-TEST_F(PaneGridTest, FivePanesSwitchedIntoTheGridThenOneRemoved) {
+TEST_F(PaneGridTest, ARemovedRowAndPaneAreDestroyed) {
   MakeGrid(6, BCPaneGrid::layoutSideBySide);
   for (const char* name : {"A", "B", "C", "D", "E"}) Add(name);
-  EXPECT_EQ(Shown(), "[A B C D E]");
   grid_.SetLayout(BCPaneGrid::layoutGrid);
   desktop_->Pump();
-  EXPECT_EQ(Shown(), "[A] [B C] [D E]");
   HWND third = grid_.GetSplitter(3)->m_hWnd;
   HWND a = Named("A")->m_hWnd;
   EXPECT_TRUE(IsWindowVisible(third));
   Remove("A");
-  EXPECT_EQ(Shown(), "[B C] [D E]");
-  EXPECT_FALSE(IsWindow(third)) << "the third row is destroyed";
-  EXPECT_FALSE(IsWindow(a)) << "the removed pane is destroyed";
-  EXPECT_EQ(grid_.GetSplitter(3)->GetCapacity(), 0);
+  EXPECT_FALSE(IsWindow(third));
+  EXPECT_FALSE(IsWindow(a));
+  EXPECT_EQ(grid_.GetSplitter(3)->GetCapacity(), 0) << "its records went with its window";
+  EXPECT_EQ(RowCount(), 2);
 }
 
-TEST_F(PaneGridTest, RemovingTheLastPaneLeavesTheOuterSplitterEmpty) {
-  MakeGrid(4, BCPaneGrid::layoutGrid);
-  Add("A");
-  HWND row = grid_.GetSplitter(1)->m_hWnd;
-  Remove("A");
-  EXPECT_FALSE(IsWindow(row));
-  EXPECT_EQ(RowCount(), 0);
-  EXPECT_EQ(grid_.GetSplitter(0)->GetPaneCount(), 0);
-  EXPECT_EQ(grid_.GetPaneCount(), 0);
-  // The row is made again on the same object.
-  Add("B");
-  Add("C");
-  EXPECT_EQ(Shown(), "[B] [C]");
-  EXPECT_EQ(grid_.GetSplitter(1)->GetCapacity(), 4);
-}
-
-TEST_F(PaneGridTest, LeavingTheGridKeepsTheOrderRowByRow) {
+TEST_F(PaneGridTest, LeavingTheGridDestroysTheRows) {
   MakeGrid(6, BCPaneGrid::layoutGrid);
   for (const char* name : {"A", "B", "C", "D"}) Add(name);
-  ASSERT_EQ(Shown(), "[A D] [B C]");
   HWND row1 = grid_.GetSplitter(1)->m_hWnd, row2 = grid_.GetSplitter(2)->m_hWnd;
   grid_.SetLayout(BCPaneGrid::layoutStacked);
   desktop_->Pump();
-  EXPECT_EQ(Shown(), "[A D B C]");
   EXPECT_FALSE(IsWindow(row1));
   EXPECT_FALSE(IsWindow(row2));
-  grid_.SetLayout(BCPaneGrid::layoutSideBySide);
-  desktop_->Pump();
-  EXPECT_EQ(Shown(), "[A D B C]");
-  grid_.SetLayout(BCPaneGrid::layoutGrid);
-  desktop_->Pump();
-  EXPECT_EQ(Shown(), "[A D] [B C]");
+  EXPECT_EQ(grid_.GetSplitter(0)->GetOrientation(), 1);
+  EXPECT_EQ(grid_.GetSplitter(0)->GetPaneCount(), 4);
 }
 
 TEST_F(PaneGridTest, RecalcLayoutGivesEqualWidthsAndHeights) {

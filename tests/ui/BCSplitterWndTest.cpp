@@ -314,36 +314,45 @@ TEST_F(SplitterTest, TheCursorOverABar) {
   EXPECT_EQ(GetCursor(), split) << "cached";
 }
 
-TEST_F(SplitterTest, OnePaneHasNoBar) {
-  MakeSplitter(304, 204, {"A"});
-  splitter_.MoveWindow(0, 0, 304, 204 - 1);
-  desktop_->Pump();
-  EXPECT_EQ(splitter_.HitTest(CPoint(1, 1)), 0);
-  desktop_->Move(At(1, 100));
-  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
-  desktop_->Press(At(303, 100));
-  EXPECT_FALSE(splitter_.IsTracking());
-  desktop_->Release(At(303, 100));
-}
+// Each row: how many panes, which bar the mouse goes to (-1: a point of
+// the inside border, where no bar is), the hit code there, whether the
+// sizing cursor shows and whether a drag of 20 pixels moves anything.
+struct BarCase {
+  const char* name;
+  int panes, width, bar, hit;
+  bool splitCursor, moves;
+};
 
-TEST_F(SplitterTest, ABarBeyondTheSixteenthShowsTheArrowAndDoesNotMove) {
-  std::vector<std::string> names;
-  for (int i = 0; i < 18; ++i) names.push_back("P" + std::to_string(i));
-  MakeSplitter(1004, 204, names, 0, 20);
-  ASSERT_EQ(splitter_.GetPaneCount(), 18);
-  std::string before = Layout();
-  auto barMiddle = [&](int i) { return (PaneRect(splitter_, i).right + PaneRect(splitter_, i + 1).left) / 2; };
-  desktop_->Move(At(barMiddle(15), 100));
-  EXPECT_EQ(splitter_.HitTest(CPoint(barMiddle(15), 100)), 116);
-  EXPECT_NE(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
-  int x = barMiddle(16);
-  EXPECT_EQ(splitter_.HitTest(CPoint(x, 100)), 117);
-  desktop_->Move(At(x, 100));
-  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
-  desktop_->Press(At(x, 100));
-  desktop_->Move(At(x - 20, 100));
-  desktop_->Release(At(x - 20, 100));
-  EXPECT_EQ(Layout(), before);
+TEST_F(SplitterTest, BarsHitCursorsAndDrags) {
+  const std::vector<BarCase> cases = {
+      {"one pane: no bar", 1, 304, -1, 0, false, false},
+      {"the sixteenth bar: sizing cursor, dragged", 18, 1004, 15, 116, true, true},
+      {"a bar beyond the sixteenth: the arrow, not moved", 18, 1004, 16, 117, false, false},
+      {"two panes, the inside border: no bar", 2, 304, -1, 0, false, false},
+  };
+  for (const BarCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> names;
+    for (int i = 0; i < c.panes; ++i) names.push_back("P" + std::to_string(i));
+    MakeSplitter(c.width, 204, names, 0, 20);
+    if (c.panes == 1) {
+      splitter_.MoveWindow(0, 0, c.width, 203);  // the next size change lays it out
+      desktop_->Pump();
+    }
+    std::string before = Layout();
+    int x = c.bar < 0 ? 1 : (PaneRect(splitter_, c.bar).right + PaneRect(splitter_, c.bar + 1).left) / 2;
+    EXPECT_EQ(splitter_.HitTest(CPoint(x, 100)), c.hit);
+    desktop_->Move(At(x, 100));
+    EXPECT_EQ(GetCursor() != LoadCursor(nullptr, IDC_ARROW), c.splitCursor);
+    desktop_->Press(At(x, 100));
+    EXPECT_EQ(splitter_.IsTracking() != FALSE, c.hit != 0);
+    desktop_->Move(At(x - 20, 100));
+    desktop_->Release(At(x - 20, 100));
+    EXPECT_EQ(Layout() != before, c.moves) << Layout();
+    splitter_.Destroy();
+    host_.DestroyWindow();
+    desktop_->Pump();
+  }
 }
 
 TEST_F(SplitterTest, FocusMovesAmongThePanes) {
