@@ -53,6 +53,23 @@ BEGIN_MESSAGE_MAP(TellingFrame, CFrameWnd)
   ON_NOTIFY(kPaneNotice, kFirstPaneId, OnPaneNotice)
 END_MESSAGE_MAP()
 
+// A host that keeps the system commands it is sent.
+class SizingHost : public CWnd {
+ public:
+  std::vector<WPARAM> commands;
+
+ protected:
+  afx_msg LRESULT OnSysCommandMessage(WPARAM wParam, LPARAM) {
+    commands.push_back(wParam);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(SizingHost, CWnd)
+  ON_MESSAGE(WM_SYSCOMMAND, OnSysCommandMessage)
+END_MESSAGE_MAP()
+
 class SplitterTest : public SplitterFixture {
  protected:
   // A splitter filling a host of width x height with panes named by names.
@@ -473,6 +490,19 @@ TEST_F(SplitterTest, TheCursorOverAStackedBar) {
     EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_SIZENS));
   }
   EXPECT_NE(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+}
+
+TEST_F(SplitterTest, SizingGoesToTheParentWithASizingBorder) {
+  SizingHost host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "Sizing", WS_POPUP | WS_THICKFRAME | WS_VISIBLE, 20, 20, 300, 200, nullptr,
+                            nullptr));
+  desktop_->Pump();
+  ASSERT_TRUE(splitter_.Create(&host, 4, WS_CHILD | WS_VISIBLE, 100));
+  splitter_.SendMessage(WM_SYSCOMMAND, SC_SIZE | 8, 0);  // as the system menu sends it, with a size code
+  ASSERT_EQ(host.commands.size(), 1u);
+  EXPECT_EQ(host.commands[0], static_cast<WPARAM>(SC_SIZE | 8));
+  host.DestroyWindow();
+  desktop_->Pump();
 }
 
 // A splitter may outlive its window (a row of a pane grid is made again on
