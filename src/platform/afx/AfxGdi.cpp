@@ -24,6 +24,19 @@ BOOL CGdiObject::DeleteObject() {
   return ok;
 }
 
+CBrush* AfxGetHalftoneBrush() {
+  static CBrush* const brush = [] {
+    // Rows of a monochrome bitmap are word-aligned: two bytes each.
+    static const WORD rows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+    auto* b = new CBrush;
+    HBITMAP pattern = ::CreateBitmap(8, 8, 1, 1, rows);
+    b->CreatePatternBrush(pattern);
+    ::DeleteObject(pattern);
+    return b;
+  }();
+  return brush;
+}
+
 BOOL CBrush::CreateSysColorBrush(int index) {
   // The system's brushes are shared: keep the handle but never delete it.
   HBRUSH b = ::GetSysColorBrush(index);

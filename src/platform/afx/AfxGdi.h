@@ -103,6 +103,10 @@ class CImageList {
   operator HIMAGELIST() const { return m_hImageList; }
 };
 
+// The class library's brush of alternate pixels, for drag images drawn by
+// inversion; shared, never to be deleted.
+CBrush* AfxGetHalftoneBrush();
+
 class CDC {
  public:
   CDC() = default;

@@ -93,6 +93,13 @@ void HeadlessDesktop::Route(std::function<void()> input) {
   input();
   // While a menu is tracked its own loop takes the input.
   if (!TrackedMenuWindow()) Pump();
+  // The pointer goes where SetCursorPos put it, and the windows hear of it
+  // as a mouse move, as on a real desktop.
+  POINT warp;
+  for (int i = 0; i < 8 && TakeCursorWarp(&warp); ++i) {
+    InjectMouseMove(warp);
+    if (!TrackedMenuWindow()) Pump();
+  }
 }
 
 void HeadlessDesktop::Move(POINT at) {

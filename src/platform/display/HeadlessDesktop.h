@@ -43,7 +43,8 @@ class HeadlessDesktop {
   // after each step, so timers fire in due order.
   void Advance(DWORD ms);
 
-  // Input, in screen coordinates; each pumps afterwards.
+  // Input, in screen coordinates; each pumps afterwards. A SetCursorPos
+  // made meanwhile moves the pointer there, as a mouse move.
   void Move(POINT at);
   void Press(POINT at, MouseButton button = MouseButton::Left);
   void Release(POINT at, MouseButton button = MouseButton::Left);

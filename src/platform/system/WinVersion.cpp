@@ -16,3 +16,10 @@ BOOL GetVersionEx(LPOSVERSIONINFO info) {
   std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
   return TRUE;
 }
+
+DWORD GetVersion() {
+  OSVERSIONINFO info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  GetVersionEx(&info);
+  return info.dwMajorVersion | (info.dwMinorVersion << 8) | ((info.dwBuildNumber & 0x7FFF) << 16);
+}

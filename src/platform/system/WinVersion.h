@@ -22,3 +22,6 @@ typedef OSVERSIONINFO* LPOSVERSIONINFO;
 // FALSE with ERROR_INSUFFICIENT_BUFFER when dwOSVersionInfoSize is smaller
 // than the structure.
 BOOL GetVersionEx(LPOSVERSIONINFO info);
+// The same version packed: major in the low byte, minor in the next, the
+// build in the high word (its top bit clear on the NT family).
+DWORD GetVersion();

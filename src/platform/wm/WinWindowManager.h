@@ -215,6 +215,11 @@ HWND GetDesktopWindow();
 typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 BOOL IsChild(HWND parent, HWND hwnd);
+// Moves a window under another parent, keeping its position in the new
+// parent's client coordinates and putting it on top of its new siblings;
+// both places are repainted. Answers the old parent (null on failure, or
+// when the window had none).
+HWND SetParent(HWND hwnd, HWND parent);
 HWND GetAncestorTopLevel(HWND hwnd);
 
 BOOL ClientToScreen(HWND hwnd, LPPOINT point);

@@ -820,6 +820,23 @@ BOOL IsChild(HWND parent, HWND hwnd) {
   return FALSE;
 }
 
+HWND SetParent(HWND hwnd, HWND parent) {
+  if (!IsWindow(hwnd) || (parent && !IsWindow(parent)) || hwnd == parent) return nullptr;
+  HWND old = GetParent(hwnd);
+  RECT area{};
+  GetWindowRect(hwnd, &area);
+  bool shown = IsWindowVisible(hwnd);
+  SetWindowLongPtr(hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(parent));
+  if (GetParent(hwnd) != parent) return nullptr;  // it would have become its own ancestor
+  if (shown && old) {
+    MapWindowPoints(nullptr, old, reinterpret_cast<LPPOINT>(&area), 2);
+    InvalidateRect(old, &area, TRUE);
+  }
+  SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (IsWindowVisible(hwnd)) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  return old;
+}
+
 HWND GetAncestorTopLevel(HWND hwnd) {
   HWND w = hwnd;
   while (w && (StyleOf(w) & WS_CHILD) && GetParent(w)) w = GetParent(w);
