@@ -3,14 +3,7 @@
 #include "platform/dlg/WinDialogs.h"
 #include "platform/gdi/WinSysColors.h"
 #include "platform/wm/WinWindowManager.h"
-
-namespace {
-
-// PROVISIONAL until the shared drawing objects land.
-HFONT SharedNormalFont() { return nullptr; }
-HBRUSH SharedBackgroundBrush() { return GetSysColorBrush(COLOR_BTNFACE); }
-
-}  // namespace
+#include "ui/BCSharedGdi.h"
 
 // ---- BCSendEdit -------------------------------------------------------------
 
@@ -80,7 +73,8 @@ END_MESSAGE_MAP()
 
 int BCRenameEdit::OnCreate(LPCREATESTRUCT) {
   if (Default() == -1) return -1;
-  if (HFONT font = SharedNormalFont()) SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (CFont* font = GetNormalFont())
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(*font)), TRUE);
   SendMessage(EM_LIMITTEXT, kRenameLimit, 0);
   return 0;
 }
@@ -95,7 +89,8 @@ LRESULT BCRenameEdit::OnShowWindow(WPARAM show, LPARAM) {
 
 HBRUSH BCRenameEdit::CtlColor(CDC* dc, UINT) {
   dc->SetBkColor(GetSysColor(COLOR_BTNFACE));
-  return SharedBackgroundBrush();
+  CBrush* brush = GetSharedBrush();
+  return brush ? static_cast<HBRUSH>(*brush) : nullptr;
 }
 
 LRESULT BCRenameEdit::OnKeyDown(WPARAM key, LPARAM) {

@@ -10,6 +10,7 @@
 #include "resources/ids.h"
 #include "support/PrivateHome.h"
 #include "ui/BCSmallEdits.h"
+#include "ui/BCSharedGdi.h"
 #include "ui/BCTextDialog.h"
 #include "SmallDialogsFixture.h"
 
@@ -84,6 +85,7 @@ TEST_F(SmallEdits, TheColouredEditAndStaticPaintTheirOwnBackground) {
 }
 
 TEST_F(SmallEdits, TheRenameEditTakesTwentyBytesOfWholeCharacters) {
+  ASSERT_TRUE(CreateSharedGdi());
   // The edit lies over a row of a list box of the class library, its
   // parent, which hands it its colour requests.
   CWnd listBox;
@@ -93,6 +95,8 @@ TEST_F(SmallEdits, TheRenameEditTakesTwentyBytesOfWholeCharacters) {
   BCRenameEdit edit;
   ASSERT_TRUE(edit.Create(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, CRect(2, 2, 200, 22), &listBox, 99));
   EXPECT_EQ(edit.SendMessage(EM_GETLIMITTEXT), BCRenameEdit::kRenameLimit);
+  ASSERT_NE(GetNormalFont(), nullptr);
+  EXPECT_EQ(reinterpret_cast<HFONT>(edit.SendMessage(WM_GETFONT)), static_cast<HFONT>(*GetNormalFont()));
   EXPECT_NE(edit.SendMessage(WM_GETDLGCODE) & DLGC_WANTALLKEYS, 0);
   edit.SetWindowText("Ann");
   edit.ShowWindow(SW_SHOW);
@@ -106,12 +110,14 @@ TEST_F(SmallEdits, TheRenameEditTakesTwentyBytesOfWholeCharacters) {
   m_desktop->Pump();
   RECT r{};
   edit.GetWindowRect(&r);
-  EXPECT_EQ(m_desktop->Pixel(r.right - 4, (r.top + r.bottom) / 2), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(m_desktop->Pixel(r.right - 4, (r.top + r.bottom) / 2), GetSysColor(COLOR_BTNFACE))
+      << "the shared brush, first of the button-face colour";
   m_desktop->Key(VK_RETURN);
   EXPECT_EQ(GetFocus(), list) << "Enter hands the focus to the parent";
   EXPECT_TRUE(IsWindow(m_host.m_hWnd)) << "and presses no button of the dialog";
   edit.DestroyWindow();
   listBox.DestroyWindow();
+  DeleteSharedGdi();
 }
 
 }  // namespace
