@@ -5,20 +5,29 @@
 #include "platform/wm/WinWindowManager.h"
 #include "ui/BCSharedGdi.h"
 
+namespace {
+
+// Ctrl+Enter (either Ctrl key) in the edit: the sibling button gets the
+// focus and its command is posted to the parent; true when it was that key.
+bool PressButtonOnCtrlEnter(HWND edit, UINT buttonId, const MSG* msg) {
+  if (msg->hwnd != edit || msg->message != WM_KEYDOWN || msg->wParam != VK_RETURN || GetKeyState(VK_CONTROL) >= 0)
+    return false;
+  HWND parent = ::GetParent(edit);
+  HWND button = ::GetDlgItem(parent, static_cast<int>(buttonId));
+  if (button) ::SetFocus(button);
+  ::PostMessage(parent, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  return true;
+}
+
+}  // namespace
+
 // ---- BCSendEdit -------------------------------------------------------------
 
 BCSendEdit::BCSendEdit() = default;
 BCSendEdit::~BCSendEdit() = default;
 
 BOOL BCSendEdit::PreTranslateMessage(MSG* msg) {
-  if (msg->hwnd == m_hWnd && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && GetKeyState(VK_CONTROL) < 0) {
-    HWND parent = ::GetParent(m_hWnd);
-    HWND button = ::GetDlgItem(parent, static_cast<int>(m_buttonId));
-    if (button) ::SetFocus(button);
-    ::PostMessage(parent, WM_COMMAND, MAKEWPARAM(m_buttonId, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-    return TRUE;
-  }
-  return CEdit::PreTranslateMessage(msg);
+  return PressButtonOnCtrlEnter(m_hWnd, m_buttonId, msg) || CEdit::PreTranslateMessage(msg);
 }
 
 // ---- BCColorEdit ------------------------------------------------------------
@@ -36,6 +45,12 @@ void BCColorEdit::SetBackgroundColor(COLORREF color) {
 HBRUSH BCColorEdit::CtlColor(CDC* dc, UINT) {
   dc->SetBkColor(m_background);
   return m_brush;
+}
+
+// ---- BCTabEdit --------------------------------------------------------------
+
+BOOL BCTabEdit::PreTranslateMessage(MSG* msg) {
+  return PressButtonOnCtrlEnter(m_hWnd, m_buttonId, msg) || BCColorEdit::PreTranslateMessage(msg);
 }
 
 // ---- BCColorStatic ----------------------------------------------------------

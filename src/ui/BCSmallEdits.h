@@ -1,7 +1,8 @@
 #pragma once
-// Four small controls the windows reuse: an edit in which Ctrl+Enter presses
-// a button of its dialog, an edit and a static with colours of their own, and
-// the in-place rename edit of the contact lists.
+// Small controls the windows reuse: an edit in which Ctrl+Enter presses a
+// button of its dialog, an edit and a static with colours of their own, the
+// two edits in one (the messaging windows' edit), and the in-place rename
+// edit of the contact lists.
 #include "platform/afx/AfxControls.h"
 #include "platform/afx/AfxGdi.h"
 
@@ -29,6 +30,15 @@ class BCColorEdit : public CEdit {
   CBrush m_brush;
 
   DECLARE_MESSAGE_MAP()
+};
+
+// The messaging windows' edit: Ctrl+Enter as in BCSendEdit, and a
+// background colour of its own as in BCColorEdit.
+class BCTabEdit : public BCColorEdit {
+ public:
+  BOOL PreTranslateMessage(MSG* msg) override;
+
+  UINT m_buttonId = 0;
 };
 
 class BCColorStatic : public CStatic {

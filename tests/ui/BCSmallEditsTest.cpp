@@ -42,24 +42,30 @@ class SmallEdits : public smalldialogstest::Fixture {
 
 // Enter alone breaks the line; Ctrl+Enter gives the stored button the focus
 // and presses it, which ends the dialog.
-TEST_F(SmallEdits, CtrlEnterInASendEditPressesTheStoredButton) {
+template <class Edit>
+void CtrlEnterPressesTheStoredButton(smalldialogstest::Fixture& fixture, platform::HeadlessDesktop& desktop) {
   BCTextDialog dialog(nullptr, 100, 0, 0, "", -1);
-  BCSendEdit edit;
+  Edit edit;
   edit.m_buttonId = IDOK;
   std::string before;
-  m_desktop->OnModal(IDD_TEXT, [&](HWND d) {
+  desktop.OnModal(IDD_TEXT, [&](HWND d) {
     ASSERT_TRUE(edit.SubclassDlgItem(IDC_TEXT, CWnd::FromHandle(d)));
-    ClickControl(d, IDC_TEXT);
-    m_desktop->Type("ab");
-    m_desktop->Key(VK_RETURN);
-    m_desktop->Type("cd");
-    before = m_desktop->Control(d, IDC_TEXT).text;
+    fixture.ClickControl(d, IDC_TEXT);
+    desktop.Type("ab");
+    desktop.Key(VK_RETURN);
+    desktop.Type("cd");
+    before = desktop.Control(d, IDC_TEXT).text;
     EXPECT_TRUE(IsWindowVisible(d));
-    m_desktop->Key(VK_RETURN, {VK_CONTROL});
+    desktop.Key(VK_RETURN, {VK_CONTROL});
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(before, "ab\r\ncd");
   EXPECT_STREQ(static_cast<const char*>(dialog.m_text), "ab\r\ncd");
+}
+
+TEST_F(SmallEdits, CtrlEnterInASendEditPressesTheStoredButton) {
+  CtrlEnterPressesTheStoredButton<BCSendEdit>(*this, *m_desktop);
+  CtrlEnterPressesTheStoredButton<BCTabEdit>(*this, *m_desktop);
 }
 
 TEST_F(SmallEdits, TheColouredEditAndStaticPaintTheirOwnBackground) {
@@ -82,6 +88,13 @@ TEST_F(SmallEdits, TheColouredEditAndStaticPaintTheirOwnBackground) {
   Snapshot(m_host.m_hWnd, "coloured-controls");
   edit.UnsubclassWindow();
   label.UnsubclassWindow();
+
+  BCTabEdit tabEdit;
+  ASSERT_TRUE(tabEdit.SubclassDlgItem(IDC_INPUT_TEXT, &m_host));
+  tabEdit.SetBackgroundColor(RGB(0, 255, 255));
+  InvalidateRect(tabEdit.m_hWnd, nullptr, TRUE);
+  EXPECT_EQ(CentreColour(IDC_INPUT_TEXT), RGB(0, 255, 255)) << "the messaging windows' edit";
+  tabEdit.UnsubclassWindow();
 }
 
 TEST_F(SmallEdits, TheRenameEditTakesTwentyBytesOfWholeCharacters) {
