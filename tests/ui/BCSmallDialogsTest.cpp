@@ -142,7 +142,7 @@ TEST_F(ChoiceDialog, EscapeAndTheCloseBoxAnswerZero) {
   BCChoiceDialog dialog(nullptr, "Choose", "Which?", "One", "Two", nullptr, nullptr);
   m_desktop->OnModal(IDD_CHOICE, [&](HWND) { m_desktop->Key(VK_ESCAPE); });
   EXPECT_EQ(dialog.DoModal(), 0);
-  m_desktop->OnModal(IDD_CHOICE, [&](HWND d) { PostMessage(d, WM_CLOSE, 0, 0); });
+  m_desktop->OnModal(IDD_CHOICE, [&](HWND d) { m_desktop->Click(CloseBox(d)); });
   EXPECT_EQ(dialog.DoModal(), 0);
 }
 
@@ -238,7 +238,7 @@ TEST_F(TextDialog, AnEditableOneTrimsItsTextAndKeepsToItsLimit) {
     EXPECT_EQ(m_desktop->Control(d, IDC_TEXT_LABEL).text,
               "There are unread events waiting for you. Go to sleep mode anyway?");
     ClickControl(d, IDC_TEXT);
-    m_desktop->Type("  ñandú und mehr");  // 8 bytes take "  ñand" and cut no character
+    m_desktop->Type("  ñandú und mehr");  // "ú" no longer fits whole into 8 bytes
     ClickControl(d, IDOK);
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);

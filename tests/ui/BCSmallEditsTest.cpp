@@ -82,9 +82,13 @@ TEST_F(SmallEdits, TheColouredEditAndStaticPaintTheirOwnBackground) {
   InvalidateRect(label.m_hWnd, nullptr, TRUE);
   EXPECT_EQ(CentreColour(IDC_INPUT_TEXT), RGB(255, 255, 0));
   EXPECT_EQ(CentreColour(IDC_INPUT_PROMPT), RGB(0, 0, 255));
-  label.SetColors(RGB(0, 0, 0), RGB(0, 128, 0));
+  label.SetColors(RGB(255, 255, 255), RGB(0, 128, 0));
+  label.SetWindowText("Announcements");
   InvalidateRect(label.m_hWnd, nullptr, TRUE);
-  EXPECT_EQ(CentreColour(IDC_INPUT_PROMPT), RGB(0, 128, 0)) << "a new brush for new colours";
+  m_desktop->Pump();
+  RECT r{};
+  label.GetWindowRect(&r);
+  EXPECT_EQ(m_desktop->Pixel(r.right - 2, (r.top + r.bottom) / 2), RGB(0, 128, 0)) << "a new brush for new colours";
   Snapshot(m_host.m_hWnd, "coloured-controls");
   edit.UnsubclassWindow();
   label.UnsubclassWindow();
