@@ -27,6 +27,7 @@
 #include "ui/BCMainWnd.h"
 #include "ui/BCSharedGdi.h"
 #include "ui/BCSmallDialogs.h"
+#include "ui/BCUiMakers.h"
 
 BCApp g_App;
 
@@ -121,6 +122,7 @@ BOOL BCApp::InitInstance() {
   g_BuildNumber = 160;
   g_OsKind = 4;
   InstallCoreSeams();
+  InstallUiMakers();
   InstallSmallDialogOps();
   if (int code = CommandLineOptionsExit(m_lpCmdLine); code >= 0) {
     m_exitReason = static_cast<BCExitReason>(code);
