@@ -2,6 +2,7 @@
 
 #include "platform/res/ResourceTables.h"
 #include "ui/BCDialog.h"
+#include "ui/BCSmallDialogs.h"
 
 BOOL CreateMadeWindow(CWnd* window, UINT templateId) {
   auto* dialog = dynamic_cast<BCDialog*>(window);
@@ -15,10 +16,10 @@ BOOL CreateMadeWindow(CWnd* window, UINT templateId) {
 BCWindowMakers InstallUiMakers() {
   BCWindowMakers makers;
   makers.CreateModeless = &CreateMadeWindow;
+  makers.MakeTextDialog = &smalldialogs::MakeTextDialog;
   // Each window class's maker is set here beside the others, as its class
   // comes: MakeAboutDialog, MakeTipsDialog, MakeOneShotNote,
   // MakeFetchUserDialog, MakeMenuConfigDialog, MakeModeChoiceDialog and
-  // MakeMissingAppDialog (the application dialogs); MakeTextDialog (the
-  // small dialogs).
+  // MakeMissingAppDialog (the application dialogs).
   return InstallWindowMakers(makers);
 }

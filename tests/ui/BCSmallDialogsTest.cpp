@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/BCCoreOps.h"
+#include "core/BCLaunchers.h"
 #include "data/BCContact.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/res/WinResourceLoad.h"
@@ -15,6 +17,7 @@
 #include "support/ScopedOps.h"
 #include "ui/BCChoiceDialog.h"
 #include "ui/BCInputDialog.h"
+#include "ui/BCUiMakers.h"
 #include "ui/BCSmallDialogs.h"
 #include "ui/BCTextDialog.h"
 #include "ui/BCWarningDialog.h"
@@ -272,6 +275,42 @@ TEST_F(TextDialog, AModelessOneNotInItsContextsRegistryStaysOpen) {
   EXPECT_TRUE(IsWindow(hwnd));
   DestroyWindow(hwnd);
   m_desktop->Pump();
+}
+
+// The older-version note the launchers open for a user: a new read-only
+// text dialog each time, shown.
+std::vector<CWnd*> g_madeNotes;
+CWnd* RecordTextDialog(BCContact* context, int limit, int captionId, int labelId, const char* text, int picture) {
+  CWnd* note = smalldialogs::MakeTextDialog(context, limit, captionId, labelId, text, picture);
+  g_madeNotes.push_back(note);
+  return note;
+}
+
+TEST_F(TextDialog, TheOlderVersionNoteIsAReadOnlyTextDialog) {
+  BCWindowMakers previous = InstallUiMakers();
+  ASSERT_EQ(WindowMakers().MakeTextDialog, &smalldialogs::MakeTextDialog);
+  BCWindowMakers recording = WindowMakers();
+  recording.MakeTextDialog = &RecordTextDialog;
+  InstallWindowMakers(recording);
+  g_madeNotes.clear();
+  BCContact contact(KIND_LISTED_ONLINE, 4711u, "Ann");
+  ASSERT_EQ(ShowOlderVersionNote(&contact), 1);
+  ASSERT_EQ(ShowOlderVersionNote(&contact), 1);
+  ASSERT_EQ(g_madeNotes.size(), 2u) << "a new note each time";
+  m_desktop->Pump();
+  for (CWnd* made : g_madeNotes) {
+    auto* note = dynamic_cast<BCTextDialog*>(made);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetContext(), &contact);
+    EXPECT_EQ(note->m_limit, 0);
+    EXPECT_TRUE(note->IsWindowVisible());
+  }
+  HWND top = g_madeNotes.back()->m_hWnd;  // the newer lies on top
+  ClickControl(top, IDC_TEXT);
+  m_desktop->Type("typed");
+  EXPECT_EQ(m_desktop->Control(top, IDC_TEXT).text, "") << "read-only";
+  for (CWnd* made : g_madeNotes) made->DestroyWindow();
+  InstallWindowMakers(previous);
 }
 
 // ---- BCLinkTextDialog -------------------------------------------------------
