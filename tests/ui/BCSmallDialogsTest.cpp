@@ -10,6 +10,9 @@
 #include "core/BCCoreOps.h"
 #include "core/BCLaunchers.h"
 #include "data/BCContact.h"
+#include "data/BCControllerState.h"
+#include "data/BCOwner.h"
+#include "data/BCPrefs.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/res/WinResourceLoad.h"
 #include "resources/ids.h"
@@ -208,6 +211,33 @@ TEST_F(WarningDialog, KeepsTheCheckBoxForTheCallerAndACaptionTextWins) {
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(dialog.m_dontShowAgain, 1);
+}
+
+// A dialog's activation counts it among the owner's open dialogs; the
+// warning's does not.
+TEST_F(WarningDialog, IsNotCountedInTheUsageStatistics) {
+  constexpr int kDialogActivity = 3;
+  BCOwner owner(1001);
+  g_CurrentOwner = &owner;
+  int whileWarning = -1;
+  int whileChoice = -1;
+  BCWarningDialog warning(&owner, 61515, 61516, -1, 0, FALSE, FALSE);
+  m_desktop->OnModal(IDD_WARNING, [&](HWND) {
+    m_desktop->Pump();
+    whileWarning = g_ActivityWindows[kDialogActivity].GetCount();
+    m_desktop->Key(VK_RETURN);
+  });
+  EXPECT_EQ(warning.DoModal(), IDOK);
+  BCChoiceDialog choice(&owner, "Choose", "Which?", "One", nullptr, nullptr, nullptr);
+  m_desktop->OnModal(IDD_CHOICE, [&](HWND) {
+    m_desktop->Pump();
+    whileChoice = g_ActivityWindows[kDialogActivity].GetCount();
+    m_desktop->Key(VK_RETURN);
+  });
+  EXPECT_EQ(choice.DoModal(), 1);
+  g_CurrentOwner = nullptr;
+  EXPECT_EQ(whileWarning, 0);
+  EXPECT_EQ(whileChoice, 1) << "another dialog is counted";
 }
 
 // The controller's warning: OK hands the box back; Esc ends with 0, which
