@@ -129,6 +129,7 @@ TEST_F(SmallEdits, TheRenameEditTakesTwentyBytesOfWholeCharacters) {
   edit.GetWindowRect(&r);
   EXPECT_EQ(m_desktop->Pixel(r.right - 4, (r.top + r.bottom) / 2), GetSysColor(COLOR_BTNFACE))
       << "the shared brush, first of the button-face colour";
+  Snapshot(m_host.m_hWnd, "rename-edit");
   m_desktop->Key(VK_RETURN);
   EXPECT_EQ(GetFocus(), list) << "Enter hands the focus to the parent";
   EXPECT_TRUE(IsWindow(m_host.m_hWnd)) << "and presses no button of the dialog";
