@@ -34,7 +34,12 @@
 #define IDC_TIP_NEXT 1002          // tips: the next tip
 #define IDC_TAB 1020               // tab dialogs: the tab control
 #define IDC_WEB 1023               // about box, missing app: the web button
+#define IDC_CHOICE_2 1023          // choice: the second button (answers 2)
+#define IDC_CHOICE_1 1024          // choice: the first button (answers 1)
 #define IDC_TEXT 1025              // text dialog: the edit
+#define IDC_CHOICE_TEXT 1025       // choice: the message
+#define IDC_CHOICE_3 1026          // choice: the third button (answers 3)
+#define IDC_CHOICE_4 1027          // choice: the fourth button (answers 4)
 #define IDC_RECONNECT 1031         // password, connection lost: reconnect or save password
 #define IDC_ANIMATION 1155         // fetch user: the animation
 #define IDC_USER_NAME 1158         // password: the user name
@@ -49,11 +54,13 @@
 #define IDC_PICTURE_FRAME 1239     // wizards: the frame of the side picture
 #define IDC_STATUS_TEXT 1241       // status notice: the status text
 #define IDC_BUTTON_LINE 1245       // wizards: the etched line above the buttons
+#define IDC_TEXT_LABEL 1252        // text dialog: the label above the edit
 #define IDC_DONT_SHOW_STATUS 1280  // status notice: the don't-show check box
 #define IDC_FETCH_TEXT 1284        // fetch user: the text
 #define IDC_NOVICE_REMINDER 1287   // mode choice: do not remind me
 #define IDC_LINK 1313              // link text: the web-link button
 #define IDC_LINK_TEXT 1314         // link text: the text
+#define IDC_WARNING_TEXT 1321      // warning: the text
 #define IDC_NOTICE 1323            // status notice: the notice
 #define IDC_NOTICE_LABEL 1324      // status notice: the label
 #define IDC_OWNER 1349             // password: the owner combo box
@@ -71,6 +78,8 @@
 #define IDB_SEARCHING 294          // animated button: searching, played once
 #define IDB_MENU_BUTTON 311        // the main window's menu button, 74 pixels per picture
 #define IDB_CONNECTING 325         // animated button: connecting, looping
+#define IDB_MENU_STRIP 157         // the side strip of the menus (22 x 167, 16 colours)
+#define IDB_SHARED_ICONS 159       // the shared image list: 103 pictures of 16 x 16, magenta mask
 
 // ---- Animations (frame strips: square pictures side by side) ----
 #define IDA_WAITING 105            // played while a window waits for a server reply
@@ -78,3 +87,16 @@
 
 // ---- Icons ----
 #define IDI_MAIN 128               // the program's icon
+
+// ---- Dialog bases: the wizard's buttons and the framework's test forms ----
+#define IDC_WIZARD_BACK 1137       // wizards: Back
+#define IDC_WIZARD_NEXT 1138       // wizards: Next
+#define IDD_TEST_DIALOG 3901       // test form: a plain dialog with a minimize box
+#define IDD_TEST_TABS 3902         // test form: a tabbed dialog
+#define IDD_TEST_PAGE 3903         // test form: a page with one edit
+#define IDD_TEST_WIZARD 3904       // test form: a wizard with a side picture frame
+#define IDC_TEST_PAGE_EDIT 3910    // test page: the edit
+
+// ---- Cursors ----
+#define IDC_SPLIT_SIDE 30980       // a split bar between panes side by side
+#define IDC_SPLIT_STACKED 30981    // a split bar between stacked panes

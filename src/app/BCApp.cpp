@@ -25,6 +25,9 @@
 #include "platform/shell/ShellSession.h"
 #include "platform/system/WinTrace.h"
 #include "ui/BCMainWnd.h"
+#include "ui/BCSharedGdi.h"
+#include "ui/BCSmallDialogs.h"
+#include "ui/BCUiMakers.h"
 
 BCApp g_App;
 
@@ -119,6 +122,8 @@ BOOL BCApp::InitInstance() {
   g_BuildNumber = 160;
   g_OsKind = 4;
   InstallCoreSeams();
+  InstallUiMakers();
+  InstallSmallDialogOps();
   if (int code = CommandLineOptionsExit(m_lpCmdLine); code >= 0) {
     m_exitReason = static_cast<BCExitReason>(code);
     return FALSE;
@@ -139,6 +144,7 @@ BOOL BCApp::InitInstance() {
     return FALSE;
   }
   g_ddeStarted = 1;
+  if (!CreateSharedGdi()) return FALSE;
   m_mainWnd = new BCMainWnd;
   if (!m_mainWnd->CreateMain()) {
     delete m_mainWnd;
@@ -172,6 +178,7 @@ int BCApp::ExitInstance() {
   }
   m_pMainWnd = nullptr;
   g_MainWnd = nullptr;
+  DeleteSharedGdi();
   DiscardNetworkMessages();
   CWinApp::ExitInstance();
   return m_exitReason;

@@ -1,0 +1,25 @@
+#include "ui/BCUiMakers.h"
+
+#include "platform/res/ResourceTables.h"
+#include "ui/BCDialog.h"
+#include "ui/BCSmallDialogs.h"
+
+BOOL CreateMadeWindow(CWnd* window, UINT templateId) {
+  auto* dialog = dynamic_cast<BCDialog*>(window);
+  if (!dialog || !platform::res::FindDialog(templateId)) {
+    delete window;
+    return FALSE;
+  }
+  return dialog->CreateModeless(templateId);
+}
+
+BCWindowMakers InstallUiMakers() {
+  BCWindowMakers makers;
+  makers.CreateModeless = &CreateMadeWindow;
+  makers.MakeTextDialog = &smalldialogs::MakeTextDialog;
+  // Each window class's maker is set here beside the others, as its class
+  // comes: MakeAboutDialog, MakeTipsDialog, MakeOneShotNote,
+  // MakeFetchUserDialog, MakeMenuConfigDialog, MakeModeChoiceDialog and
+  // MakeMissingAppDialog (the application dialogs).
+  return InstallWindowMakers(makers);
+}
