@@ -176,8 +176,15 @@ BCIconMenuItem* FindExternalAppMenuItem(int commandId) {
   return static_cast<BCIconMenuItem*>(FindIn(g_ExternalAppMenuItems, commandId));
 }
 
-int GetMenuItemHeight(int commandId) { return FindMenuItem(commandId)->GetHeight(); }
-int GetMenuItemWidth(int commandId) { return FindMenuItem(commandId)->GetWidth(); }
+int GetMenuItemHeight(int commandId) {
+  BCMenuItem* record = FindMenuItem(commandId);
+  return record ? record->GetHeight() : 0;
+}
+
+int GetMenuItemWidth(int commandId) {
+  BCMenuItem* record = FindMenuItem(commandId);
+  return record ? record->GetWidth() : 0;
+}
 
 void BuildExternalAppsMenu(CMenu* installed, CMenu* other) {
   const BCExternalAppList* apps = g_CurrentOwner ? &g_CurrentOwner->m_externalApps : nullptr;

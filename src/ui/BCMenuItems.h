@@ -33,7 +33,7 @@ void DeleteMenuItems(BCPtrVector* items);
 
 BCMenuItem* FindMenuItem(int commandId);
 BCIconMenuItem* FindExternalAppMenuItem(int commandId);
-// Only for commands of the table.
+// The size of a command's record (0 for an id the table lacks).
 int GetMenuItemHeight(int commandId);
 int GetMenuItemWidth(int commandId);
 

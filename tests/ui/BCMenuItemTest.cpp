@@ -117,6 +117,8 @@ TEST_F(MenuFixture, TheTableHoldsEveryRecordInOrderWithItsImageCaptionAndStrip) 
     EXPECT_EQ(FindMenuItem(rows[i].id), record) << "each id is found as its first record";
   }
   EXPECT_EQ(FindMenuItem(12345), nullptr);
+  EXPECT_EQ(GetMenuItemWidth(12345), 0);
+  EXPECT_EQ(GetMenuItemHeight(12345), 0);
 }
 
 // The library's commands and heading are used by no other item of the
@@ -392,61 +394,130 @@ TEST_F(MenuFixture, AHeadingWithRoomCentresItsCaptionBetweenTwoLinesEachSide) {
   });
 }
 
-TEST_F(MenuFixture, TheDefaultItemIsDrawnTwiceAndKeepsItsWidth) {
-  BCOwnerDrawMenu menu;
-  menu.CreatePopupMenu();
-  Append(&menu, 61220);
-  Append(&menu, 61221);
-  menu.m_defaultItem = 61220;
-  Measure(&menu);
-  const UINT widthAsDefault = desktop_->LastMenu().items[0].width;
-  EXPECT_EQ(static_cast<int>(widthAsDefault), DefaultGuiExtent(FindMenuItem(61220)->m_text) + 28);
-  Show(&menu, [&](HWND window) {
-    std::vector<platform::gdi::PaintEntry> paint = desktop_->LastPaint(window);
-    RECT client;
-    GetClientRect(window, &client);
-    const int h = MenuRowHeight();
-    std::vector<platform::gdi::PaintEntry> first = Entries(paint, "TextOut", RECT{0, 0, client.right, h});
-    std::vector<platform::gdi::PaintEntry> second = Entries(paint, "TextOut", RECT{0, h, client.right, 2 * h});
-    ASSERT_EQ(first.size(), 2u);
-    EXPECT_EQ(first[0].rect.left, 26);
-    EXPECT_EQ(first[1].rect.left, 27);
-    EXPECT_EQ(first[0].text, first[1].text);
-    EXPECT_EQ(first[0].rect.top, first[1].rect.top);
-    ASSERT_EQ(second.size(), 1u) << "other items once";
-  });
+// Two items with the same image: a plain one above, and below it one in
+// the row's state (the mouse over it for the selected states).
+struct StateCase {
+  const char* name;
+  bool isDefault;
+  bool disabled;
+  bool selected;
+  int fill;            // system colour of the item's background
+  COLORREF textColour;
+  int captions;        // TextOut calls of the caption
+  bool imageAsPlain;   // the image's pixels equal the plain item's
+};
+
+const StateCase kStates[] = {
+    {"plain", false, false, false, COLOR_MENU, GetSysColor(COLOR_MENUTEXT), 1, true},
+    {"default: drawn twice", true, false, false, COLOR_MENU, GetSysColor(COLOR_MENUTEXT), 2, true},
+    {"disabled: image in colour, caption grey", false, true, false, COLOR_MENU, GetSysColor(COLOR_GRAYTEXT), 1, true},
+    {"selected", false, false, true, COLOR_HIGHLIGHT, RGB(255, 255, 255), 1, false},
+    {"selected while disabled", false, true, true, COLOR_HIGHLIGHT, GetSysColor(COLOR_GRAYTEXT), 1, false},
+};
+
+TEST_F(MenuFixture, IconItemsDrawTheirStateDefaultTwiceAndDisabledWithTheirImage) {
+  const int h = MenuRowHeight();
+  for (const StateCase& c : kStates) {
+    SCOPED_TRACE(c.name);
+    BCOwnerDrawMenu menu;
+    menu.CreatePopupMenu();
+    Append(&menu, 61204);
+    Append(&menu, 61691);
+    if (c.disabled) menu.EnableMenuItem(61691, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+    if (c.isDefault) menu.m_defaultItem = 61691;
+    if (c.selected) desktop_->Script([this, h] { desktop_->Move(POINT{130, 100 + h + h / 2}); });
+    Show(&menu, [&](HWND window) {
+      RECT r;
+      GetWindowRect(window, &r);
+      int differ = 0;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+          differ += desktop_->Pixel(r.left + 5 + x, r.top + (h - 16) / 2 + y) !=
+                    desktop_->Pixel(r.left + 5 + x, r.top + h + (h - 16) / 2 + y);
+      EXPECT_EQ(differ == 0, c.imageAsPlain);
+      const RECT subject{0, h, r.right - r.left, 2 * h};
+      std::vector<platform::gdi::PaintEntry> paint = desktop_->LastPaint(window);
+      std::vector<platform::gdi::PaintEntry> texts = Entries(paint, "TextOut", subject);
+      std::vector<platform::gdi::PaintEntry> fills = Entries(paint, "FillSolidRect", subject);
+      std::vector<platform::gdi::PaintEntry> images = Entries(paint, "ImageList_Draw", subject);
+      ASSERT_EQ(static_cast<int>(texts.size()), c.captions);
+      EXPECT_EQ(texts[0].rect.left, 26);
+      EXPECT_EQ(texts[0].color, c.textColour);
+      EXPECT_EQ(texts[0].text, FindMenuItem(61691)->m_text);
+      if (c.captions == 2) {
+        EXPECT_EQ(texts[1].rect.left, 27);
+        EXPECT_EQ(texts[1].rect.top, texts[0].rect.top);
+        EXPECT_EQ(texts[1].text, texts[0].text);
+      }
+      ASSERT_FALSE(fills.empty());
+      EXPECT_EQ(fills.back().color, GetSysColor(c.fill));
+      ASSERT_EQ(images.size(), 1u);
+      EXPECT_EQ(images[0].text, "1");
+      EXPECT_EQ(images[0].rect.left, 5);
+    });
+    EXPECT_EQ(static_cast<int>(desktop_->LastMenu().items[1].width), DefaultGuiExtent(FindMenuItem(61691)->m_text) + 28)
+        << "the width stays the same";
+  }
 }
 
-TEST_F(MenuFixture, ADisabledIconItemKeepsItsImageInColourAndGreysOnlyItsCaption) {
+TEST_F(MenuFixture, AWebLinkItemShowsTheLibrarysPicture) {
   BCOwnerDrawMenu menu;
   menu.CreatePopupMenu();
-  Append(&menu, 61204);
-  Append(&menu, 61691);  // the same image
-  menu.EnableMenuItem(61691, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+  AppendMenuHeading(&menu, GetMenuSystemSeperator(), FindMenuItem(static_cast<int>(GetMenuSystemSeperator())));
+  Append(&menu, static_cast<int>(GetMenuSystemStart()));
+  BCMenuItem* heading = FindMenuItem(static_cast<int>(GetMenuSystemSeperator()));
   Show(&menu, [&](HWND window) {
     RECT r;
     GetWindowRect(window, &r);
-    const int h = MenuRowHeight();
-    int differ = 0, coloured = 0;
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) {
-        COLORREF enabled = desktop_->Pixel(r.left + 5 + x, r.top + (h - 16) / 2 + y);
-        COLORREF disabled = desktop_->Pixel(r.left + 5 + x, r.top + h + (h - 16) / 2 + y);
-        differ += enabled != disabled;
-        coloured += enabled != GetSysColor(COLOR_MENU);
-      }
-    EXPECT_EQ(differ, 0) << "the image is drawn the same";
-    EXPECT_GT(coloured, 0) << "the image shows";
-    std::vector<platform::gdi::PaintEntry> paint = desktop_->LastPaint(window);
-    RECT client;
-    GetClientRect(window, &client);
-    std::vector<platform::gdi::PaintEntry> enabledText = Entries(paint, "TextOut", RECT{0, 0, client.right, h});
-    std::vector<platform::gdi::PaintEntry> disabledText = Entries(paint, "TextOut", RECT{0, h, client.right, 2 * h});
-    ASSERT_EQ(enabledText.size(), 1u);
-    ASSERT_EQ(disabledText.size(), 1u);
-    EXPECT_EQ(enabledText[0].color, GetSysColor(COLOR_MENUTEXT));
-    EXPECT_EQ(disabledText[0].color, GetSysColor(COLOR_GRAYTEXT));
+    const int top = heading->GetHeight();
+    EXPECT_EQ(desktop_->Pixel(r.left + 5 + 8, r.top + top + MenuRowHeight() / 2), RGB(0, 128, 0))
+        << "the first link's disc";
+    EXPECT_EQ(desktop_->Pixel(r.left + 5, r.top + top + (MenuRowHeight() - 16) / 2), GetSysColor(COLOR_MENU))
+        << "its corner is transparent";
   });
+}
+
+// The operations that put records into menus, with the flags each gives.
+TEST_F(MenuFixture, RecordsGoIntoMenusWithTheirFlags) {
+  BCOwnerDrawMenu menu, sub;
+  menu.CreatePopupMenu();
+  sub.CreatePopupMenu();
+  BCMenuItem* record = FindMenuItem(61204);
+  AppendOwnerDrawItem(&menu, 61204, record);
+  AppendMenuHeading(&menu, 61341, FindMenuItem(61341));
+  AppendOwnerDrawPopup(&menu, FindMenuItem(61211), &sub);
+  AppendSeparator(&menu);
+  InsertOwnerDrawItem(&menu, 0, MF_BYPOSITION, 61545, FindMenuItem(61545));
+  InsertSeparator(&menu, 1, MF_BYPOSITION);
+  InsertOwnerDrawItem(&menu, 61204, MF_BYCOMMAND, 61544, FindMenuItem(61544));
+  Measure(&menu);
+  const platform::MenuSnapshot& shown = desktop_->LastMenu();
+  struct Want {
+    UINT id;
+    UINT flags;
+    BCMenuItem* record;
+  };
+  const Want want[] = {
+      {61545, MF_OWNERDRAW | MF_DISABLED, FindMenuItem(61545)},
+      {0, MF_SEPARATOR, nullptr},
+      {61544, MF_OWNERDRAW | MF_DISABLED, FindMenuItem(61544)},
+      {61204, MF_OWNERDRAW, record},
+      {61341, MF_OWNERDRAW | MF_DISABLED, FindMenuItem(61341)},
+      {static_cast<UINT>(reinterpret_cast<UINT_PTR>(sub.GetSafeHmenu())), MF_OWNERDRAW | MF_POPUP, FindMenuItem(61211)},
+      {0, MF_SEPARATOR, nullptr},
+  };
+  ASSERT_EQ(shown.items.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    const UINT mask = MF_OWNERDRAW | MF_DISABLED | MF_POPUP | MF_SEPARATOR | MF_GRAYED;
+    EXPECT_EQ(shown.items[i].flags & mask, want[i].flags);
+    if (want[i].record) {
+      EXPECT_EQ(shown.items[i].itemData, reinterpret_cast<ULONG_PTR>(want[i].record));
+    }
+    if (!(want[i].flags & MF_SEPARATOR)) {
+      EXPECT_EQ(shown.items[i].id, want[i].id);
+    }
+  }
 }
 
 // Every record is freed through its own destructor: the tables may hold
