@@ -255,13 +255,14 @@ Pixels BitmapRows() {
 struct StripCase {
   const char* name;
   int items;  // icon items with strip, one row each
+  int atLeast, below;  // the menu's height lies in [atLeast, below)
 };
 
 // Menu heights around the bitmap's 167 rows and its 114 shown ones.
 const StripCase kStrips[] = {
-    {"shorter than the shown rows", 3},
-    {"between the shown rows and the bitmap", 7},
-    {"taller than the bitmap", 12},
+    {"shorter than the shown rows", 3, 0, 114},
+    {"between the shown rows and the bitmap", 7, 114, 168},
+    {"taller than the bitmap", 12, 168, 1000},
 };
 
 TEST_F(MenuFixture, TheStripShowsTheBitmapAlignedToTheMenusBottomAndBlackAboveIt) {
@@ -300,6 +301,8 @@ TEST_F(MenuFixture, TheStripShowsTheBitmapAlignedToTheMenusBottomAndBlackAboveIt
         }
       }
     });
+    ASSERT_GE(H, c.atLeast);
+    ASSERT_LT(H, c.below);
     const int band = H > B ? B : S;
     EXPECT_EQ(matches, std::min(band, H)) << "every row of the band shows its bitmap row";
     EXPECT_LT(shiftedMatches, std::min(band, H)) << "a strip one row off would not match";
