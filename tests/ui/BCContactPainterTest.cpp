@@ -515,6 +515,22 @@ TEST_F(ContactPainterTest, DrawsEachRowAsItsStateSays) {
   }
 }
 
+TEST_F(ContactPainterTest, WithoutTheSharedObjectsTextTakesTheDCsOwnFontAndNoPictureIsDrawn) {
+  DeleteSharedGdi();
+  Scene scene;
+  scene.contact.m_statusFlags = STATUS_AWAY;
+  Drawn contact = Draw(scene);
+  EXPECT_TRUE(contact.Icons().empty());
+  ASSERT_EQ(contact.Texts().size(), 1u);
+  EXPECT_NE(contact.Texts()[0].font, "MS Sans Serif");
+  scene.item = &scene.separator;
+  Drawn separator = Draw(scene);
+  ASSERT_EQ(separator.Texts().size(), 1u);
+  EXPECT_NE(separator.Texts()[0].font, "Arial");
+  EXPECT_EQ(separator.Lines().size(), 4u);
+  ASSERT_TRUE(CreateSharedGdi());
+}
+
 // Pictures for people, written beside the test programs.
 std::string SnapshotPath(const char* name) {
   const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
