@@ -1,7 +1,5 @@
 #include "ui/BCContactPainter.h"
 
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "core/BCLoginFlow.h"
@@ -30,9 +28,12 @@ struct Overlay {
   int icon;
 };
 constexpr Overlay kOverlays[] = {
-    {STATUS_DND, ICON_OVERLAY_DND},   {STATUS_OCCUPIED, ICON_OVERLAY_OCCUPIED},
-    {STATUS_NA, ICON_OVERLAY_NA},     {STATUS_AWAY, ICON_OVERLAY_AWAY},
-    {STATUS_INVISIBLE, ICON_OVERLAY_INVISIBLE}, {STATUS_FREE_FOR_CHAT, ICON_OVERLAY_FREE_FOR_CHAT},
+    {STATUS_DND, ICON_OVERLAY_DND},
+    {STATUS_OCCUPIED, ICON_OVERLAY_OCCUPIED},
+    {STATUS_NA, ICON_OVERLAY_NA},
+    {STATUS_AWAY, ICON_OVERLAY_AWAY},
+    {STATUS_INVISIBLE, ICON_OVERLAY_INVISIBLE},
+    {STATUS_FREE_FOR_CHAT, ICON_OVERLAY_FREE_FOR_CHAT},
 };
 
 struct Row {

@@ -20,16 +20,17 @@ struct DibCase {
   bool found;
   int width, height;
   int paletteEntries;  // 0: no palette
+  COLORREF corner;     // the top-left pixel as the bitmap shows it
 };
 
 const DibCase kDibCases[] = {
-    {"4 bits: the shared icons", IDB_SHARED_ICONS, true, 1648, 16, 16},
-    {"4 bits: the menu strip", IDB_MENU_STRIP, true, 22, 167, 16},
-    {"8 bits: the about box's first picture", IDB_ABOUT_FIRST, true, 64, 56, 256},
-    {"8 bits: the about box's second picture", IDB_ABOUT_SECOND, true, 120, 40, 256},
-    {"8 bits: the tips' side picture", IDB_TIPS_PICTURE, true, 48, 120, 256},
-    {"24 bits: the tip bulb", IDB_TIP, true, 32, 32, 0},
-    {"a missing resource", kMissing, false, 0, 0, 0},
+    {"4 bits: the shared icons", IDB_SHARED_ICONS, true, 1648, 16, 16, 0xFF00FF},
+    {"4 bits: the menu strip", IDB_MENU_STRIP, true, 22, 167, 16, RGB(0, 30, 110)},
+    {"8 bits: the about box's first picture", IDB_ABOUT_FIRST, true, 64, 56, 256, 0xFF00FF},
+    {"8 bits: the about box's second picture", IDB_ABOUT_SECOND, true, 120, 40, 256, 0xFF00FF},
+    {"8 bits: the tips' side picture", IDB_TIPS_PICTURE, true, 48, 120, 256, RGB(200, 220, 255)},
+    {"24 bits: the tip bulb", IDB_TIP, true, 32, 32, 0, 0xFFFFFF},
+    {"a missing resource", kMissing, false, 0, 0, 0, 0},
 };
 
 class DibLoaders : public ::testing::Test {
@@ -56,6 +57,11 @@ TEST_F(DibLoaders, LoadDibWithPaletteGivesEachDepthItsPalette) {
       GetObject(bitmap, sizeof bm, &bm);
       EXPECT_EQ(bm.bmWidth, c.width);
       EXPECT_EQ(bm.bmHeight, c.height);
+      HDC dc = CreateCompatibleDC(nullptr);
+      HBITMAP old = SelectObject(dc, bitmap);
+      EXPECT_EQ(GetPixel(dc, 0, 0), c.corner) << "the bits are read after the table's own entries";
+      SelectObject(dc, old);
+      DeleteDC(dc);
       DeleteObject(bitmap);
     }
     if (palette) DeleteObject(palette);

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/BCLoginFlow.h"
@@ -513,6 +515,22 @@ TEST_F(ContactPainterTest, DrawsEachRowAsItsStateSays) {
     SendMessage(list_, LB_RESETCONTENT, 0, 0);
     g_CurrentOwner = nullptr;
   }
+}
+
+TEST_F(ContactPainterTest, WithoutTheSharedObjectsTextTakesTheDCsOwnFontAndNoPictureIsDrawn) {
+  DeleteSharedGdi();
+  Scene scene;
+  scene.contact.m_statusFlags = STATUS_AWAY;
+  Drawn contact = Draw(scene);
+  EXPECT_TRUE(contact.Icons().empty());
+  ASSERT_EQ(contact.Texts().size(), 1u);
+  EXPECT_NE(contact.Texts()[0].font, "MS Sans Serif");
+  scene.item = &scene.separator;
+  Drawn separator = Draw(scene);
+  ASSERT_EQ(separator.Texts().size(), 1u);
+  EXPECT_NE(separator.Texts()[0].font, "Arial");
+  EXPECT_EQ(separator.Lines().size(), 4u);
+  ASSERT_TRUE(CreateSharedGdi());
 }
 
 // Pictures for people, written beside the test programs.
