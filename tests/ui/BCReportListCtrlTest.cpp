@@ -70,7 +70,7 @@ class ReportLists : public OwnerDrawnHost {
   void Make(List& list, int width = 600, int height = 200) {
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDRAWFIXED,
                             At(10, 60, width, height), &host_, kListId));
-    list.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Append(list);
   }
   BCMailHeader* Keep(BCMailHeader* h) {
     headers_.push_back(h);

@@ -64,6 +64,10 @@ class OwnerDrawnHost : public ::testing::Test {
     ClientToScreen(hwnd, &p);
     return p;
   }
+  // Puts a control last in the dialog's tab order.
+  static void Append(CWnd& control) {
+    control.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
   // The window painted afresh, its paint log kept.
   void Repaint(HWND hwnd) {
     InvalidateRect(hwnd, nullptr, TRUE);
