@@ -16,6 +16,23 @@
 #include "platform/wm/WinWindowManager.h"
 #include "resources/ids.h"
 
+// An image list of solid 16 x 16 pictures, one per colour.
+inline void MakeSolidImages(CImageList& images, const std::vector<COLORREF>& colours) {
+  ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24 | ILC_MASK, static_cast<int>(colours.size()), 1));
+  HDC screen = GetDC(nullptr);
+  CDC dc;
+  dc.CreateCompatibleDC(CDC::FromHandle(screen));
+  for (COLORREF colour : colours) {
+    CBitmap picture;
+    picture.CreateCompatibleBitmap(CDC::FromHandle(screen), 16, 16);
+    CBitmap* old = dc.SelectObject(&picture);
+    dc.FillSolidRect(0, 0, 16, 16, colour);
+    dc.SelectObject(old);
+    images.Add(&picture, RGB(255, 0, 255));
+  }
+  ReleaseDC(nullptr, screen);
+}
+
 class HostDialog : public CDialog {
  public:
   HostDialog() : CDialog(IDD_INPUT) {}
@@ -72,6 +89,10 @@ class OwnerDrawnHost : public ::testing::Test {
   void Repaint(HWND hwnd) {
     InvalidateRect(hwnd, nullptr, TRUE);
     desktop_->Pump();
+  }
+  COLORREF PixelOf(HWND hwnd, int x, int y) const {
+    POINT p = Screen(hwnd, x, y);
+    return desktop_->Pixel(p.x, p.y);
   }
   HWND Edit() const { return ::GetDlgItem(host_.m_hWnd, IDC_INPUT_TEXT); }
 
