@@ -17,15 +17,7 @@ namespace {
 
 constexpr UINT kListId = 2101;
 
-// A mail header list that notes the right clicks it gets.
-class MailList : public BCMailHeaderList {
- public:
-  std::vector<WPARAM> rightClicks;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_RBUTTONDOWN) rightClicks.push_back(wParam);
-    return BCMailHeaderList::WindowProc(message, wParam, lParam);
-  }
-};
+using MailList = RecordsRightClicks<BCMailHeaderList>;
 
 int g_contactsDeleted = 0;
 class CountedContact : public BCContact {

@@ -33,6 +33,17 @@ inline void MakeSolidImages(CImageList& images, const std::vector<COLORREF>& col
   ReleaseDC(nullptr, screen);
 }
 
+// A control that notes the right clicks it gets (their wParam).
+template <class Base>
+class RecordsRightClicks : public Base {
+ public:
+  std::vector<WPARAM> rightClicks;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_RBUTTONDOWN) rightClicks.push_back(wParam);
+    return Base::WindowProc(message, wParam, lParam);
+  }
+};
+
 class HostDialog : public CDialog {
  public:
   HostDialog() : CDialog(IDD_INPUT) {}
