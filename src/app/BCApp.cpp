@@ -25,6 +25,7 @@
 #include "platform/shell/ShellSession.h"
 #include "platform/system/WinTrace.h"
 #include "ui/BCMainWnd.h"
+#include "ui/BCSharedGdi.h"
 
 BCApp g_App;
 
@@ -139,6 +140,7 @@ BOOL BCApp::InitInstance() {
     return FALSE;
   }
   g_ddeStarted = 1;
+  if (!CreateSharedGdi()) return FALSE;
   m_mainWnd = new BCMainWnd;
   if (!m_mainWnd->CreateMain()) {
     delete m_mainWnd;
@@ -172,6 +174,7 @@ int BCApp::ExitInstance() {
   }
   m_pMainWnd = nullptr;
   g_MainWnd = nullptr;
+  DeleteSharedGdi();
   DiscardNetworkMessages();
   CWinApp::ExitInstance();
   return m_exitReason;
