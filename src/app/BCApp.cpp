@@ -25,6 +25,7 @@
 #include "platform/shell/ShellSession.h"
 #include "platform/system/WinTrace.h"
 #include "ui/BCMainWnd.h"
+#include "ui/BCMenuItems.h"
 #include "ui/BCSharedGdi.h"
 
 BCApp g_App;
@@ -141,6 +142,7 @@ BOOL BCApp::InitInstance() {
   }
   g_ddeStarted = 1;
   if (!CreateSharedGdi()) return FALSE;
+  InitMenuItems();
   m_mainWnd = new BCMainWnd;
   if (!m_mainWnd->CreateMain()) {
     delete m_mainWnd;
@@ -166,6 +168,7 @@ int BCApp::ExitInstance() {
   if (g_ddeStarted) StopDdeServer();
   g_ddeStarted = 0;
   FreeControllerGlobals();
+  FreeMenuItems();
   StopNetworking(1);
   if (m_mainWnd) {
     if (m_mainWnd->m_hWnd) m_mainWnd->DestroyWindow();

@@ -47,6 +47,8 @@ class BCExternalApp {
   std::string LaunchText() const;
   bool IsConfirmed() const;
   void Confirm();
+  // The definition's program is present (its icon could be loaded).
+  bool IsAvailable() const { return m_icon != nullptr; }
 
   int m_kind;
   int m_version = -1;

@@ -180,6 +180,18 @@ HINSTANCE AfxGetInstanceHandle() {
   return app ? app->m_hInstance : nullptr;
 }
 
+namespace {
+HINSTANCE g_resourceModule = nullptr;
+bool g_resourceModuleSet = false;
+}  // namespace
+
+HINSTANCE AfxGetResourceHandle() { return g_resourceModuleSet ? g_resourceModule : AfxGetInstanceHandle(); }
+
+void AfxSetResourceHandle(HINSTANCE module) {
+  g_resourceModule = module;
+  g_resourceModuleSet = true;
+}
+
 int AfxWinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int cmdShow) {
   CWinApp* app = AfxGetApp();
   if (!app) return -1;

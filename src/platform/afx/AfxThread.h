@@ -123,6 +123,10 @@ class CWinApp : public CWinThread {
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
+// The module that resources come from: the program's own unless another
+// module was made the source.
+HINSTANCE AfxGetResourceHandle();
+void AfxSetResourceHandle(HINSTANCE module);
 // Runs the application object on the calling thread: InitInstance, then
 // Run (or ExitInstance when InitInstance fails); answers the exit code.
 int AfxWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int cmdShow);
