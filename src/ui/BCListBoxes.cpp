@@ -78,15 +78,13 @@ void RemoveItemsByData(CListBox* list, const void* data) {
 
 void EmptyOneArgHandler(void*) {}
 
-bool IsAppPresent(const BCExternalApp* app) { return app && app->m_icon; }
-
 // ---- BCIconListBox ----------------------------------------------------------
 
 void BCIconListBox::DrawItem(LPDRAWITEMSTRUCT item) {
   if (!IsRealRow(item)) return;
   auto* app = reinterpret_cast<BCExternalApp*>(item->itemData);
   DrawRowName(item, app ? app->m_name : nullptr);
-  if (!IsAppPresent(app)) return;
+  if (!app || !app->IsAvailable()) return;
   const RECT& r = item->rcItem;
   const int y = r.top + (static_cast<int>(r.bottom - r.top) - kIconSize) / 2;
   DrawIconEx(item->hDC, r.left, y, app->m_icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);

@@ -26,8 +26,6 @@ void RemoveItemsByData(CListBox* list, const void* data);
 // An operation of one argument that does nothing, for the controls and
 // dialogs that need no measuring or data exchange.
 void EmptyOneArgHandler(void* unused);
-// Whether an external application's programs were found (its icon exists).
-bool IsAppPresent(const BCExternalApp* app);
 
 class BCIconListBox : public CListBox {
  public:
