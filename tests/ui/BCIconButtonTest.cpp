@@ -28,16 +28,8 @@ class CountingButton : public BCIconButton {
   }
 };
 
-class IconButtons : public OwnerDrawnHost {
+class IconButtons : public SharedGdiHost {
  protected:
-  void SetUp() override {
-    OwnerDrawnHost::SetUp();
-    ASSERT_TRUE(CreateSharedGdi());
-  }
-  void TearDown() override {
-    OwnerDrawnHost::TearDown();
-    DeleteSharedGdi();
-  }
   void Make(CountingButton& button, int width = 120, int height = 24) {
     ASSERT_TRUE(button.Create(At(10, 150, width, height), &host_, kButtonId));
     button.SetContent(ICON_ONLINE, kLongCaption, 1, kShortCaption);

@@ -337,8 +337,11 @@ TEST_F(ReportLists, ContactCellsAndFinders) {
   };
   for (const Case& c : cases) {
     const char* text = list.GetCellText(reinterpret_cast<LPARAM>(c.contact), c.column);
-    if (c.want) EXPECT_STREQ(text, c.want) << c.column;
-    else EXPECT_EQ(text, nullptr);
+    if (c.want) {
+      EXPECT_STREQ(text, c.want) << c.column;
+    } else {
+      EXPECT_EQ(text, nullptr);
+    }
   }
   EXPECT_EQ(list.GetSelectedContact(), nullptr);
   desktop_->Pump();

@@ -86,6 +86,9 @@ TEST_F(TabCombo, DialogKeys) {
     }
     EXPECT_EQ(told, c.cancelTold);
     EXPECT_TRUE(IsWindow(host_.m_hWnd)) << "the dialog stays";
+    if (c.modifiers.empty()) {
+      EXPECT_EQ(combo_.GetCurSel(), -1) << "a taken key chooses nothing";
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/wm/WinPaint.h"
 #include "platform/wm/WinWindowManager.h"
 #include "resources/ids.h"
+#include "ui/BCSharedGdi.h"
 
 // An image list of solid 16 x 16 pictures, one per colour.
 inline void MakeSolidImages(CImageList& images, const std::vector<COLORREF>& colours) {
@@ -109,4 +110,17 @@ class OwnerDrawnHost : public ::testing::Test {
 
   std::unique_ptr<platform::HeadlessDesktop> desktop_;
   HostDialog host_;
+};
+
+// The same, with the shared drawing objects made (fonts, image list).
+class SharedGdiHost : public OwnerDrawnHost {
+ protected:
+  void SetUp() override {
+    OwnerDrawnHost::SetUp();
+    ASSERT_TRUE(CreateSharedGdi());
+  }
+  void TearDown() override {
+    OwnerDrawnHost::TearDown();
+    DeleteSharedGdi();
+  }
 };
