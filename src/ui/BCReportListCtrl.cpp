@@ -296,6 +296,12 @@ END_MESSAGE_MAP()
 
 BCContactSelectList::BCContactSelectList() { std::memcpy(m_notAvailable, "N\\A", sizeof(m_notAvailable)); }
 
+// While this is still the object's class, so that its own destruction
+// handler deletes the contacts.
+BCContactSelectList::~BCContactSelectList() {
+  if (m_hWnd) DestroyWindow();
+}
+
 void BCContactSelectList::InsertColumns() {
   const int width = ClientWidth(this);
   const int number = static_cast<int>(width * 0.16), nick = static_cast<int>(width * 0.18);

@@ -86,6 +86,8 @@ class BCMailHeaderList : public BCReportListCtrl {
 class BCContactSelectList : public BCReportListCtrl {
  public:
   BCContactSelectList();
+  // A list whose window outlives the object takes its contacts with it.
+  ~BCContactSelectList() override;
   void InsertColumns();
   // The list owns the contact from then on.
   int AddContact(BCContact* contact);

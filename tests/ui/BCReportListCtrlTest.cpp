@@ -370,6 +370,12 @@ TEST_F(ReportLists, DeletingAllRowsFreesTheContacts) {
   Repaint(list.m_hWnd);
   list.DestroyWindow();
   EXPECT_EQ(g_contactsDeleted, 6);
+  {
+    BCContactSelectList scoped;
+    Make(scoped);
+    scoped.AddContact(new CountedContact(10, "z"));
+  }
+  EXPECT_EQ(g_contactsDeleted, 7) << "an object that goes while its window is there";
 }
 
 TEST_F(ReportLists, CompareByNameFoldsAsciiAndPutsMissingNicksLast) {
