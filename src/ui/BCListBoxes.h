@@ -53,6 +53,7 @@ class BCUserPickListBox : public CListBox {
 // Preset rows are at most this many bytes (whole characters).
 constexpr int kMaxPresetRow = 127;
 
+// Made without LBS_SORT: the user's order is the rows' order.
 class BCPresetListBox : public CListBox {
  public:
   int AddPreset(BCServerEntry* entry);

@@ -79,13 +79,20 @@ TEST_F(IconButtons, HoverFrameGoesWithinATick) {
 
 // A press runs the click action once, with the running flag set while it
 // runs; the button is pressed while held and released by the release, or,
-// when that happens elsewhere, by the next plain tick.
+// when that happens elsewhere, by the next plain tick; a press while it is
+// still pressed runs nothing.
 TEST_F(IconButtons, PressesRunTheClickOnce) {
+  enum Then { kNothing, kTick, kPressAgain };
   struct Case {
     const char* name;
     bool releaseOutside;
     int pressedAfterRelease;
-  } cases[] = {{"released on the button", false, 0}, {"released elsewhere", true, 1}};
+    Then then;
+  } cases[] = {
+      {"released on the button", false, 0, kNothing},
+      {"released elsewhere, then a tick", true, 1, kTick},
+      {"released elsewhere, then pressed again", true, 1, kPressAgain},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CountingButton button(GetSharedImageList());
@@ -104,7 +111,11 @@ TEST_F(IconButtons, PressesRunTheClickOnce) {
       desktop_->Release(on);
     }
     EXPECT_EQ(button.IsPressed(), c.pressedAfterRelease);
-    desktop_->Advance(500);
+    if (c.then == kTick) desktop_->Advance(500);
+    if (c.then == kPressAgain) {
+      desktop_->Advance(100);  // before the tick
+      desktop_->Click(on);
+    }
     EXPECT_FALSE(button.IsPressed());
     EXPECT_EQ(button.clicks, 1);
     button.DestroyWindow();
