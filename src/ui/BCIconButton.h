@@ -6,9 +6,9 @@
 // click does is the subclass's.
 //
 // The main window posts it a timer message on each of its 500 ms ticks: the
-// tick that changed the tray's picture moves the
-// animation on; every tick takes the hover frame away once the pointer has
-// left and ends a press whose release happened elsewhere.
+// tick that changed the tray's picture moves the animation on, the others
+// end a press whose release happened elsewhere, and every tick takes the
+// hover frame away once the pointer has left.
 #include "platform/afx/AfxGdi.h"
 #include "platform/afx/AfxWnd.h"
 
