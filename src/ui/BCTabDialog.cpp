@@ -53,8 +53,13 @@ void BCTabDialog::LayoutPages() {
   POINT corner{area.left, area.top};
   ::ScreenToClient(m_hWnd, &corner);
   int width = area.right - area.left, height = area.bottom - area.top;
+  // Right above the tab control in z-order: siblings here clip the ones
+  // beneath them for painting and the mouse, so a page beneath its tab
+  // control would never show.
+  HWND before = ::GetWindow(m_tab.m_hWnd, GW_HWNDPREV);
+  CWnd* after = before ? CWnd::FromHandle(before) : const_cast<CWnd*>(&CWnd::wndTop);
   for (int i = 0; i < m_pages.GetCount(); ++i)
-    GetPage(i)->SetWindowPos(&m_tab, corner.x + 1, corner.y, width, height, SWP_NOACTIVATE);
+    GetPage(i)->SetWindowPos(after, corner.x + 1, corner.y, width, height, SWP_NOACTIVATE);
   m_current = 0;
   if (BCDialogPage* first = GetPage(0)) first->ShowWindow(SW_SHOW);
 }

@@ -23,7 +23,7 @@ class BCTabDialog : public BCDialog {
   // made.
   BOOL AddPage(BCDialogPage* page, UINT templateId, const char* caption);
   // Moves every page into the tab control's display area (one pixel in),
-  // after the tab control in z-order, and shows page 0.
+  // right above the tab control in z-order, and shows page 0.
   void LayoutPages();
   // Selects tab n and shows its page, then hides the page that was current.
   // Selecting the current page therefore hides it.

@@ -137,9 +137,20 @@ TEST_F(TabDialogTest, PagesSitInTheTabsDisplayAreaAndTheTabsSwitchThem) {
     EXPECT_EQ(page.bottom - page.top, area.bottom - area.top) << i;
     EXPECT_EQ(GetParent(tabs->GetPage(i)->m_hWnd), w);
   }
-  EXPECT_EQ(GetWindow(tabs->m_tab.m_hWnd, GW_HWNDNEXT), tabs->GetPage(2)->m_hWnd) << "after the tab control";
+  for (int i = 0; i < 3; ++i) {
+    bool above = false;
+    for (HWND h = GetWindow(tabs->GetPage(i)->m_hWnd, GW_HWNDNEXT); h; h = GetWindow(h, GW_HWNDNEXT))
+      above = above || h == tabs->m_tab.m_hWnd;
+    EXPECT_TRUE(above) << "page " << i << " lies above the tab control\n" << m_desktop->WindowTree();
+  }
+  RECT shown{};
+  GetWindowRect(GetDlgItem(tabs->GetPage(0)->m_hWnd, IDC_TEST_PAGE_EDIT), &shown);
+  EXPECT_EQ(WindowFromPoint(POINT{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2}),
+            GetDlgItem(tabs->GetPage(0)->m_hWnd, IDC_TEST_PAGE_EDIT))
+      << "the page's controls take the mouse";
   EXPECT_TRUE(Visible(tabs->GetPage(0)->m_hWnd));
   EXPECT_FALSE(Visible(tabs->GetPage(1)->m_hWnd));
+  EXPECT_TRUE(m_desktop->Snapshot(w, SnapshotPath("tabbed-dialog.png")));
 
   RECT item{};
   SendMessage(tabs->m_tab.m_hWnd, TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));

@@ -41,6 +41,11 @@ POINT DialogFixture::CloseBox(HWND window) {
   return at;
 }
 
+std::string DialogFixture::SnapshotPath(const char* name) {
+  const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
+  return std::string(dir ? dir : ".") + "/" + name;
+}
+
 POINT DialogFixture::Inside(HWND dialog, int id) {
   RECT r{};
   GetWindowRect(GetDlgItem(dialog, id), &r);

@@ -63,6 +63,8 @@ class DialogFixture : public ::testing::Test {
   // Screen points of a top-level window: its close box and a point of its
   // client area.
   static POINT CloseBox(HWND window);
+  // Where a snapshot for people goes: beside the test output.
+  static std::string SnapshotPath(const char* name);
   // A point inside a control of a dialog.
   static POINT Inside(HWND dialog, int id);
   std::unique_ptr<platform::HeadlessDesktop> m_desktop;
