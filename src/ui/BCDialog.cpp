@@ -77,6 +77,21 @@ BOOL BCDialog::OnInitDialog() {
 
 void BCDialog::DoDataExchange(CDataExchange*) {}
 
+BOOL BCDialog::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && m_hWnd &&
+      (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = ::GetDlgCtrlID(msg->hwnd);
+    info.hItemHandle = reinterpret_cast<HANDLE>(msg->hwnd);
+    ::GetCursorPos(&info.MousePos);
+    SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    return TRUE;
+  }
+  return CDialog::PreTranslateMessage(msg);
+}
+
 int BCDialog::CanClose() { return 1; }
 
 void BCDialog::SavePlacement() {

@@ -42,6 +42,9 @@ class BCDialog : public CDialog {
   BOOL OnInitDialog() override;
   void OnCancel() override;
   void DoDataExchange(CDataExchange* dx) override;
+  // F1 anywhere in the window asks for its help (WM_HELP about the window
+  // or control that has the key).
+  BOOL PreTranslateMessage(MSG* msg) override;
 
   // 1: the window may close now. Dialogs with pages ask their pages.
   virtual int CanClose();

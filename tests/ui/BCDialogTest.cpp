@@ -160,20 +160,60 @@ TEST_F(DialogTest, F1OverAMenuItemShowsThatCommandsTopicOrTheWindowsOwn) {
   HWND w = dialog->m_hWnd;
   ShowWindow(w, SW_SHOW);
   m_desktop->Pump();
-  for (const Row& row : rows) {
-    platform::ClearHelpRequests();
+  for (const Row& row : rows) EXPECT_EQ(HelpForMenuItem(w, row.command), std::vector<ULONG_PTR>{row.topic}) << row.command;
+  EXPECT_EQ(platform::HelpRequests()[0].window, w);
+  DestroyWindow(w);
+}
+
+TEST_F(DialogTest, F1InTheWindowShowsItsHelp) {
+  auto* dialog = new TestDialog(nullptr, nullptr, 321);
+  ASSERT_TRUE(dialog->CreateModeless(IDD_TEST_DIALOG));
+  HWND w = dialog->m_hWnd;
+  ShowWindow(w, SW_SHOW);
+  SetActiveWindow(w);
+  m_desktop->Pump();
+  m_desktop->Key(VK_F1);
+  auto requests = platform::HelpRequests();
+  ASSERT_EQ(requests.size(), 1u) << "modeless";
+  EXPECT_EQ(requests[0].data, 321u);
+  DestroyWindow(w);
+  m_desktop->Pump();
+
+  platform::ClearHelpRequests();
+  TestDialog modal(nullptr, nullptr, 322);
+  m_desktop->OnModal(IDD_TEST_DIALOG, [&](HWND) {
+    m_desktop->Key(VK_F1);
+    m_desktop->Key(VK_ESCAPE);
+  });
+  EXPECT_EQ(modal.DoModal(), 0);
+  requests = platform::HelpRequests();
+  ASSERT_EQ(requests.size(), 1u) << "modal";
+  EXPECT_EQ(requests[0].data, 322u);
+}
+
+TEST_F(DialogTest, AModalFramesSystemMenuOffersNeitherMaximizeNorSize) {
+  auto* dialog = new TestDialog(nullptr);
+  ASSERT_TRUE(dialog->CreateModeless(IDD_TEST_DIALOG));
+  HWND w = dialog->m_hWnd;
+  ShowWindow(w, SW_SHOW);
+  m_desktop->Pump();
+  struct Row {
+    const char* name;
+    bool modalFrame;
+  };
+  for (const Row& row : {Row{"plain frame", false}, Row{"modal frame", true}}) {
+    LONG ex = GetWindowLong(w, GWL_EXSTYLE);
+    SetWindowLong(w, GWL_EXSTYLE, row.modalFrame ? ex | WS_EX_DLGMODALFRAME : ex & ~WS_EX_DLGMODALFRAME);
     HMENU menu = CreatePopupMenu();
-    AppendMenu(menu, MF_STRING, row.command, "Item");
-    m_desktop->Script([this] { m_desktop->Key(VK_DOWN); });
-    m_desktop->Script([this] { m_desktop->Key(VK_F1); });
+    AppendMenu(menu, MF_STRING, SC_SIZE, "Size");
+    AppendMenu(menu, MF_STRING, SC_MAXIMIZE, "Maximize");
+    AppendMenu(menu, MF_STRING, SC_CLOSE, "Close");
     m_desktop->Script([this] { m_desktop->Key(VK_ESCAPE); });
     TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, 50, 50, 0, w, nullptr);
+    for (UINT item : {SC_SIZE, SC_MAXIMIZE})
+      EXPECT_EQ((GetMenuState(menu, item, MF_BYCOMMAND) & MF_GRAYED) != 0, row.modalFrame) << row.name << " " << item;
+    EXPECT_EQ(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u) << row.name;
     DestroyMenu(menu);
-    auto requests = platform::HelpRequests();
-    ASSERT_EQ(requests.size(), 1u) << row.command;
-    EXPECT_EQ(requests[0].command, HELP_CONTEXT);
-    EXPECT_EQ(requests[0].data, row.topic) << row.command;
-    EXPECT_EQ(requests[0].window, w);
   }
   DestroyWindow(w);
 }

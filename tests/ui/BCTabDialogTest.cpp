@@ -16,6 +16,7 @@
 #include "platform/system/WinFiles.h"
 #include "platform/system/WinRegistry.h"
 #include "platform/wm/WinWindowManager.h"
+#include "platform/shell/ShellHelp.h"
 #include "support/ChildProcess.h"
 #include "support/PrivateHome.h"
 #include "ui/BCTabDialog.h"
@@ -245,4 +246,25 @@ TEST(TabPlacementChild, DISABLED_SaysWhereTheWindowOpens) {
   std::fflush(stdout);
   DestroyWindow(tabs->m_hWnd);
   desktop.Pump();
+}
+
+TEST_F(TabDialogTest, F1GoesOnToTheCurrentPage) {
+  auto* tabs = new TestTabs;
+  ASSERT_TRUE(tabs->CreateModeless(IDD_TEST_TABS));
+  HWND w = tabs->m_hWnd;
+  ShowWindow(w, SW_SHOW);
+  m_desktop->Pump();
+  // Pages answer with their own help id (900 + their number), whatever
+  // the menu item.
+  EXPECT_EQ(HelpForMenuItem(w, 61218), std::vector<ULONG_PTR>{900});
+  tabs->SelectPage(2);
+  EXPECT_EQ(HelpForMenuItem(w, 61341), std::vector<ULONG_PTR>{902});
+  // The key in a page's edit.
+  platform::ClearHelpRequests();
+  SetActiveWindow(w);
+  SetFocus(GetDlgItem(tabs->GetPage(2)->m_hWnd, IDC_TEST_PAGE_EDIT));
+  m_desktop->Key(VK_F1);
+  ASSERT_EQ(platform::HelpRequests().size(), 1u);
+  EXPECT_EQ(platform::HelpRequests()[0].data, 902u);
+  DestroyWindow(w);
 }

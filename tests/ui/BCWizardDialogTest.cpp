@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/BCContact.h"
 #include "platform/wm/WinWindowManager.h"
 #include "ui/BCWizardDialog.h"
 #include "ui/DialogFixture.h"
@@ -218,4 +219,54 @@ TEST_F(WizardTest, APictureWithAPaletteIsStretchedIntoItsFrameAndADeeperOneIsNot
     DestroyWindow(w);
     m_desktop->Pump();
   }
+}
+
+TEST_F(WizardTest, F1OverAMenuItemShowsItsCommandsTopicOrTheCurrentPages) {
+  TestWizard* wizard = Open();
+  HWND w = wizard->m_hWnd;
+  struct Row {
+    UINT command;
+    ULONG_PTR topic;
+  };
+  // 61218 has topic 4; 61341 has none, so page 10's own (910).
+  for (const Row& row : {Row{61218, 4}, Row{61341, 910}})
+    EXPECT_EQ(HelpForMenuItem(w, row.command), std::vector<ULONG_PTR>{row.topic}) << row.command;
+  DestroyWindow(w);
+}
+
+TEST_F(WizardTest, OneMessageNumberMeansOneThingToAPageAndAnotherToItsWizard) {
+  TestWizard* wizard = Open();
+  HWND w = wizard->m_hWnd;
+  HWND page = wizard->Page(20)->m_hWnd;
+  // WM_USER + 59: to a page the wizard's closing notice, to the wizard the
+  // caption "Close" of its Cancel button.
+  static_assert(WM_PAGE_WIZARD_CLOSING == WM_WIZARD_CAPTION_CLOSE);
+  SendMessage(page, WM_PAGE_WIZARD_CLOSING, 0, 0);
+  EXPECT_EQ(g_pageLog, std::vector<std::string>{"closing 20"});
+  EXPECT_EQ(m_desktop->Control(w, IDCANCEL).text, "Cancel");
+  SendMessage(w, WM_WIZARD_CAPTION_CLOSE, 0, 0);
+  EXPECT_EQ(m_desktop->Control(w, IDCANCEL).text, "Close");
+  EXPECT_EQ(g_pageLog.size(), 1u);
+  // WM_USER + 33: to a page a question (its answer), to the wizard the
+  // order to ask the current page and set Next by it.
+  wizard->Page(10)->m_query = 0;
+  EXPECT_EQ(SendMessage(page, WM_PAGE_CAN_NEXT, 0, 0), 1) << "page 20 answers for itself";
+  EXPECT_TRUE(Enabled(wizard, IDC_WIZARD_NEXT));
+  EXPECT_EQ(SendMessage(w, WM_PAGE_CAN_NEXT, 0, 0), 0);
+  EXPECT_FALSE(Enabled(wizard, IDC_WIZARD_NEXT)) << "the wizard asked page 10, the current one";
+  DestroyWindow(w);
+}
+
+TEST_F(WizardTest, ANewContextReachesEveryPageAndASubDialogOfAPage) {
+  TestWizard* wizard = Open();
+  BCContact user(KIND_LISTED_ONLINE, 2001, nullptr);
+  auto* sub = new uitest::TestDialog(nullptr);
+  wizard->Page(30)->m_subDialog = sub;
+  SetWindowContext(wizard, &user);
+  EXPECT_EQ(wizard->GetContext(), &user);
+  for (int id : {10, 20, 30}) EXPECT_EQ(wizard->Page(id)->m_context, &user) << id;
+  EXPECT_EQ(sub->GetContext(), &user);
+  wizard->Page(30)->m_subDialog = nullptr;
+  delete sub;
+  DestroyWindow(wizard->m_hWnd);
 }

@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "data/BCUtil.h"
+#include "platform/menu/WinMenus.h"
 #include "platform/shell/ShellHelp.h"
+#include "platform/shell/WinShell.h"
 #include "platform/wm/WinWindowManager.h"
 #include "support/PrivateHome.h"
 
@@ -39,6 +41,23 @@ POINT DialogFixture::CloseBox(HWND window) {
   POINT at{r.right - 10, r.top + 12};
   EXPECT_EQ(SendMessage(window, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)), HTCLOSE);
   return at;
+}
+
+std::vector<ULONG_PTR> DialogFixture::HelpForMenuItem(HWND owner, UINT command) {
+  platform::ClearHelpRequests();
+  HMENU menu = CreatePopupMenu();
+  AppendMenu(menu, MF_STRING, command, "Item");
+  m_desktop->Script([this] { m_desktop->Key(VK_DOWN); });
+  m_desktop->Script([this] { m_desktop->Key(VK_F1); });
+  m_desktop->Script([this] { m_desktop->Key(VK_ESCAPE); });
+  TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, 50, 50, 0, owner, nullptr);
+  DestroyMenu(menu);
+  std::vector<ULONG_PTR> topics;
+  for (const platform::HelpRequest& r : platform::HelpRequests()) {
+    EXPECT_EQ(r.command, HELP_CONTEXT);
+    topics.push_back(r.data);
+  }
+  return topics;
 }
 
 std::string DialogFixture::SnapshotPath(const char* name) {

@@ -63,6 +63,9 @@ class DialogFixture : public ::testing::Test {
   // Screen points of a top-level window: its close box and a point of its
   // client area.
   static POINT CloseBox(HWND window);
+  // F1 over a one-item popup menu of the command that the window tracks:
+  // the topics WinHelp was asked for.
+  std::vector<ULONG_PTR> HelpForMenuItem(HWND owner, UINT command);
   // Where a snapshot for people goes: beside the test output.
   static std::string SnapshotPath(const char* name);
   // A point inside a control of a dialog.
