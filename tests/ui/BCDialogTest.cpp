@@ -92,10 +92,8 @@ TEST_F(DialogTest, AModelessDialogClosesThroughItsRecordsRegistryAndDeletesItsel
 TEST_F(DialogTest, AModelessDialogThatItsRecordDoesNotListStaysOpen) {
   BCContact user(KIND_LISTED_ONLINE, 2001, nullptr);
   auto* dialog = new TestDialog(&user);
-  ASSERT_TRUE(dialog->CreateModeless(IDD_TEST_DIALOG));
-  HWND w = dialog->m_hWnd;
-  ShowWindow(w, SW_SHOW);
-  m_desktop->Pump();
+  HWND w = Show(dialog, IDD_TEST_DIALOG);
+  ASSERT_NE(w, nullptr);
   m_desktop->Key(VK_ESCAPE);
   EXPECT_TRUE(IsWindow(w));
   EXPECT_EQ(g_deleted, 0);
@@ -106,10 +104,8 @@ TEST_F(DialogTest, AModelessDialogThatItsRecordDoesNotListStaysOpen) {
 
 TEST_F(DialogTest, AModelessDialogWithoutARecordClosesByDestroyingItself) {
   auto* dialog = new TestDialog(nullptr);
-  ASSERT_TRUE(dialog->CreateModeless(IDD_TEST_DIALOG));
-  HWND w = dialog->m_hWnd;
-  ShowWindow(w, SW_SHOW);
-  m_desktop->Pump();
+  HWND w = Show(dialog, IDD_TEST_DIALOG);
+  ASSERT_NE(w, nullptr);
   m_desktop->Click(CloseBox(w));
   EXPECT_FALSE(IsWindow(w));
   EXPECT_EQ(g_deleted, 1);
@@ -156,10 +152,8 @@ TEST_F(DialogTest, F1OverAMenuItemShowsThatCommandsTopicOrTheWindowsOwn) {
   // 61218 has topic 4; 61341 (a heading) has none, so the window's own.
   const Row rows[] = {{61218, 4}, {61341, 321}};
   auto* dialog = new TestDialog(nullptr, nullptr, 321);
-  ASSERT_TRUE(dialog->CreateModeless(IDD_TEST_DIALOG));
-  HWND w = dialog->m_hWnd;
-  ShowWindow(w, SW_SHOW);
-  m_desktop->Pump();
+  HWND w = Show(dialog, IDD_TEST_DIALOG);
+  ASSERT_NE(w, nullptr);
   for (const Row& row : rows) EXPECT_EQ(HelpForMenuItem(w, row.command), std::vector<ULONG_PTR>{row.topic}) << row.command;
   EXPECT_EQ(platform::HelpRequests()[0].window, w);
   DestroyWindow(w);
@@ -167,11 +161,8 @@ TEST_F(DialogTest, F1OverAMenuItemShowsThatCommandsTopicOrTheWindowsOwn) {
 
 TEST_F(DialogTest, F1InTheWindowShowsItsHelp) {
   auto* dialog = new TestDialog(nullptr, nullptr, 321);
-  ASSERT_TRUE(dialog->CreateModeless(IDD_TEST_DIALOG));
-  HWND w = dialog->m_hWnd;
-  ShowWindow(w, SW_SHOW);
-  SetActiveWindow(w);
-  m_desktop->Pump();
+  HWND w = Show(dialog, IDD_TEST_DIALOG);
+  ASSERT_NE(w, nullptr);
   m_desktop->Key(VK_F1);
   auto requests = platform::HelpRequests();
   ASSERT_EQ(requests.size(), 1u) << "modeless";
@@ -193,10 +184,8 @@ TEST_F(DialogTest, F1InTheWindowShowsItsHelp) {
 
 TEST_F(DialogTest, AModalFramesSystemMenuOffersNeitherMaximizeNorSize) {
   auto* dialog = new TestDialog(nullptr);
-  ASSERT_TRUE(dialog->CreateModeless(IDD_TEST_DIALOG));
-  HWND w = dialog->m_hWnd;
-  ShowWindow(w, SW_SHOW);
-  m_desktop->Pump();
+  HWND w = Show(dialog, IDD_TEST_DIALOG);
+  ASSERT_NE(w, nullptr);
   struct Row {
     const char* name;
     bool modalFrame;

@@ -122,10 +122,8 @@ TEST_F(TabDialogTest, OkStopsAtTheFirstInvalidPageOrCommitsEveryPageInOrder) {
 
 TEST_F(TabDialogTest, PagesSitInTheTabsDisplayAreaAndTheTabsSwitchThem) {
   auto* tabs = new TestTabs;
-  ASSERT_TRUE(tabs->CreateModeless(IDD_TEST_TABS));
-  HWND w = tabs->m_hWnd;
-  ShowWindow(w, SW_SHOW);
-  m_desktop->Pump();
+  HWND w = Show(tabs, IDD_TEST_TABS);
+  ASSERT_NE(w, nullptr);
   RECT area{};
   GetWindowRect(tabs->m_tab.m_hWnd, &area);
   SendMessage(tabs->m_tab.m_hWnd, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
@@ -250,10 +248,8 @@ TEST(TabPlacementChild, DISABLED_SaysWhereTheWindowOpens) {
 
 TEST_F(TabDialogTest, F1GoesOnToTheCurrentPage) {
   auto* tabs = new TestTabs;
-  ASSERT_TRUE(tabs->CreateModeless(IDD_TEST_TABS));
-  HWND w = tabs->m_hWnd;
-  ShowWindow(w, SW_SHOW);
-  m_desktop->Pump();
+  HWND w = Show(tabs, IDD_TEST_TABS);
+  ASSERT_NE(w, nullptr);
   // Pages answer with their own help id (900 + their number), whatever
   // the menu item.
   EXPECT_EQ(HelpForMenuItem(w, 61218), std::vector<ULONG_PTR>{900});

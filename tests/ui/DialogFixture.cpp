@@ -43,6 +43,15 @@ POINT DialogFixture::CloseBox(HWND window) {
   return at;
 }
 
+HWND DialogFixture::Show(BCDialog* dialog, UINT templateId) {
+  if (!dialog->CreateModeless(templateId)) return nullptr;
+  HWND w = dialog->m_hWnd;
+  ShowWindow(w, SW_SHOW);
+  SetActiveWindow(w);
+  m_desktop->Pump();
+  return w;
+}
+
 std::vector<ULONG_PTR> DialogFixture::HelpForMenuItem(HWND owner, UINT command) {
   platform::ClearHelpRequests();
   HMENU menu = CreatePopupMenu();

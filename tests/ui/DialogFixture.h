@@ -63,6 +63,9 @@ class DialogFixture : public ::testing::Test {
   // Screen points of a top-level window: its close box and a point of its
   // client area.
   static POINT CloseBox(HWND window);
+  // Creates the dialog modeless from the template, shows and activates it:
+  // its window, or null.
+  HWND Show(BCDialog* dialog, UINT templateId);
   // F1 over a one-item popup menu of the command that the window tracks:
   // the topics WinHelp was asked for.
   std::vector<ULONG_PTR> HelpForMenuItem(HWND owner, UINT command);
