@@ -54,6 +54,23 @@ class TestTabs : public BCTabDialog {
   BOOL m_accepted = FALSE;
 };
 
+// Counts the Enter notices of its pages.
+class EnterTabs : public TestTabs {
+ public:
+  int m_enters = 0;
+
+ protected:
+  afx_msg LRESULT OnPageEnter(WPARAM, LPARAM) {
+    ++m_enters;
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(EnterTabs, TestTabs)
+  ON_MESSAGE(WM_PAGE_ENTER, OnPageEnter)
+END_MESSAGE_MAP()
+
 // A sub-dialog of a page: it tells the page when it is gone.
 class SubDialog : public TestDialog {
  public:
@@ -263,4 +280,18 @@ TEST_F(TabDialogTest, F1GoesOnToTheCurrentPage) {
   ASSERT_EQ(platform::HelpRequests().size(), 1u);
   EXPECT_EQ(platform::HelpRequests()[0].data, 902u);
   DestroyWindow(w);
+}
+
+TEST_F(TabDialogTest, EnterInAPageTellsTheDialogAndEscClosesIt) {
+  auto* tabs = new EnterTabs;
+  HWND w = Show(tabs, IDD_TEST_TABS);
+  ASSERT_NE(w, nullptr);
+  SetFocus(GetDlgItem(tabs->GetPage(0)->m_hWnd, IDC_TEST_PAGE_EDIT));
+  m_desktop->Key(VK_RETURN);
+  EXPECT_EQ(tabs->m_enters, 1);
+  EXPECT_TRUE(g_pageLog.empty()) << "Enter in a page accepts nothing";
+  EXPECT_TRUE(IsWindow(w));
+  m_desktop->Key(VK_ESCAPE);
+  EXPECT_FALSE(IsWindow(w)) << "a dialog without a record closes itself";
+  EXPECT_EQ(g_deleted, 1);
 }
