@@ -6,6 +6,9 @@
 #include <functional>
 
 #include "data/BCContact.h"
+#include "data/BCControllerState.h"
+#include "data/BCOwner.h"
+#include "data/BCPrefs.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
 #include "data/BCWindowRegistry.h"
@@ -205,4 +208,23 @@ TEST_F(DialogTest, AModalFramesSystemMenuOffersNeitherMaximizeNorSize) {
     DestroyMenu(menu);
   }
   DestroyWindow(w);
+}
+
+TEST_F(DialogTest, ActivationCountsTheWindowInTheUsageStatisticsUntilItIsGone) {
+  constexpr int kDialogActivity = 3;
+  constexpr int kAnyWindowActivity = 5;
+  BCOwner owner(1001);
+  g_CurrentOwner = &owner;
+  auto count = [](int kind) { return g_ActivityWindows[kind].GetCount(); };
+  const int dialogsBefore = count(kDialogActivity), windowsBefore = count(kAnyWindowActivity);
+  auto* dialog = new TestDialog(nullptr);
+  HWND w = Show(dialog, IDD_TEST_DIALOG);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(count(kDialogActivity), dialogsBefore + 1);
+  EXPECT_EQ(count(kAnyWindowActivity), windowsBefore + 1);
+  DestroyWindow(w);
+  m_desktop->Pump();
+  EXPECT_EQ(count(kDialogActivity), dialogsBefore) << "gone";
+  EXPECT_EQ(count(kAnyWindowActivity), windowsBefore);
+  g_CurrentOwner = nullptr;
 }
