@@ -93,7 +93,7 @@
 #define IDC_WIZARD_NEXT 1138       // wizards: Next
 #define IDD_TEST_DIALOG 3901       // test form: a plain dialog with a minimize box
 #define IDD_TEST_TABS 3902         // test form: a tabbed dialog
-#define IDD_TEST_PAGE 3903         // test form: a page with one edit
+#define IDD_TEST_PAGE 3903         // test form: a page with one edit (its own keys: Enter and Esc are its)
 #define IDD_TEST_WIZARD 3904       // test form: a wizard with a side picture frame
 #define IDC_TEST_PAGE_EDIT 3910    // test page: the edit
 

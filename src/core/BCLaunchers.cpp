@@ -165,7 +165,8 @@ int OpenFetchWindow(int kind, BCContact* user) {
   if (launch::ActivateOpen(user->m_windows, row)) return 1;
   if (user->m_protocolVersion < 2) return ShowUserTextNote(user, kOlderVersionText);
   if (user->m_connection == kStandardModeConnection) return ShowUserTextNote(user, kStandardModeText);
-  return LaunchWindow(user->m_windows, row, WindowMakers().MakeFetchUserDialog, user, kind);
+  auto* make = WindowMakers().MakeFetchUserDialog;
+  return launch::OpenMade(&user->m_windows, row, make ? make(user, kind) : nullptr);
 }
 
 int ShowOlderVersionNote(BCContact* user) { return ShowUserTextNote(user, kOlderVersionText); }

@@ -30,7 +30,8 @@ extern char g_HelpFilePath[260];
 
 class BCDialog : public CDialog {
  public:
-  // The name is copied; a null name stores no position.
+  // The name is copied; a null name stores no position. A null icon is the
+  // shared icon 26.
   BCDialog(BCContact* context, UINT dialogId, HICON icon, const char* windowName, DWORD helpId,
            CWnd* parent = nullptr);
   ~BCDialog() override;
@@ -41,6 +42,9 @@ class BCDialog : public CDialog {
   BOOL OnInitDialog() override;
   void OnCancel() override;
   void DoDataExchange(CDataExchange* dx) override;
+  // F1 anywhere in the window asks for its help (WM_HELP about the window
+  // or control that has the key).
+  BOOL PreTranslateMessage(MSG* msg) override;
 
   // 1: the window may close now. Dialogs with pages ask their pages.
   virtual int CanClose();

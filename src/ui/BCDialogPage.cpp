@@ -38,6 +38,11 @@ int BCDialogPage::CanClose() {
   return 0;
 }
 
+BOOL BCDialogPage::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) return FALSE;
+  return CDialog::PreTranslateMessage(msg);
+}
+
 void BCDialogPage::PostNcDestroy() {
   g_PendingRequests.Unregister(this);
   CDialog::PostNcDestroy();

@@ -50,6 +50,8 @@ class BCDialogPage : public CDialog {
   // With a sub-dialog open: tells it to close, marks the page closing and
   // answers 0; else 1.
   virtual int CanClose();
+  // F1 is left to the dialog the page is in, which asks for help.
+  BOOL PreTranslateMessage(MSG* msg) override;
 
   BCContact* m_context;
   int m_closing = 0;

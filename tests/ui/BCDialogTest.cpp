@@ -6,6 +6,9 @@
 #include <functional>
 
 #include "data/BCContact.h"
+#include "data/BCControllerState.h"
+#include "data/BCOwner.h"
+#include "data/BCPrefs.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
 #include "data/BCWindowRegistry.h"
@@ -92,10 +95,8 @@ TEST_F(DialogTest, AModelessDialogClosesThroughItsRecordsRegistryAndDeletesItsel
 TEST_F(DialogTest, AModelessDialogThatItsRecordDoesNotListStaysOpen) {
   BCContact user(KIND_LISTED_ONLINE, 2001, nullptr);
   auto* dialog = new TestDialog(&user);
-  ASSERT_TRUE(dialog->CreateModeless(IDD_TEST_DIALOG));
-  HWND w = dialog->m_hWnd;
-  ShowWindow(w, SW_SHOW);
-  m_desktop->Pump();
+  HWND w = Show(dialog, IDD_TEST_DIALOG);
+  ASSERT_NE(w, nullptr);
   m_desktop->Key(VK_ESCAPE);
   EXPECT_TRUE(IsWindow(w));
   EXPECT_EQ(g_deleted, 0);
@@ -106,10 +107,8 @@ TEST_F(DialogTest, AModelessDialogThatItsRecordDoesNotListStaysOpen) {
 
 TEST_F(DialogTest, AModelessDialogWithoutARecordClosesByDestroyingItself) {
   auto* dialog = new TestDialog(nullptr);
-  ASSERT_TRUE(dialog->CreateModeless(IDD_TEST_DIALOG));
-  HWND w = dialog->m_hWnd;
-  ShowWindow(w, SW_SHOW);
-  m_desktop->Pump();
+  HWND w = Show(dialog, IDD_TEST_DIALOG);
+  ASSERT_NE(w, nullptr);
   m_desktop->Click(CloseBox(w));
   EXPECT_FALSE(IsWindow(w));
   EXPECT_EQ(g_deleted, 1);
@@ -156,24 +155,76 @@ TEST_F(DialogTest, F1OverAMenuItemShowsThatCommandsTopicOrTheWindowsOwn) {
   // 61218 has topic 4; 61341 (a heading) has none, so the window's own.
   const Row rows[] = {{61218, 4}, {61341, 321}};
   auto* dialog = new TestDialog(nullptr, nullptr, 321);
-  ASSERT_TRUE(dialog->CreateModeless(IDD_TEST_DIALOG));
-  HWND w = dialog->m_hWnd;
-  ShowWindow(w, SW_SHOW);
+  HWND w = Show(dialog, IDD_TEST_DIALOG);
+  ASSERT_NE(w, nullptr);
+  for (const Row& row : rows) EXPECT_EQ(HelpForMenuItem(w, row.command), std::vector<ULONG_PTR>{row.topic}) << row.command;
+  EXPECT_EQ(platform::HelpRequests()[0].window, w);
+  DestroyWindow(w);
+}
+
+TEST_F(DialogTest, F1InTheWindowShowsItsHelp) {
+  auto* dialog = new TestDialog(nullptr, nullptr, 321);
+  HWND w = Show(dialog, IDD_TEST_DIALOG);
+  ASSERT_NE(w, nullptr);
+  m_desktop->Key(VK_F1);
+  auto requests = platform::HelpRequests();
+  ASSERT_EQ(requests.size(), 1u) << "modeless";
+  EXPECT_EQ(requests[0].data, 321u);
+  DestroyWindow(w);
   m_desktop->Pump();
-  for (const Row& row : rows) {
-    platform::ClearHelpRequests();
+
+  platform::ClearHelpRequests();
+  TestDialog modal(nullptr, nullptr, 322);
+  m_desktop->OnModal(IDD_TEST_DIALOG, [&](HWND) {
+    m_desktop->Key(VK_F1);
+    m_desktop->Key(VK_ESCAPE);
+  });
+  EXPECT_EQ(modal.DoModal(), 0);
+  requests = platform::HelpRequests();
+  ASSERT_EQ(requests.size(), 1u) << "modal";
+  EXPECT_EQ(requests[0].data, 322u);
+}
+
+TEST_F(DialogTest, AModalFramesSystemMenuOffersNeitherMaximizeNorSize) {
+  auto* dialog = new TestDialog(nullptr);
+  HWND w = Show(dialog, IDD_TEST_DIALOG);
+  ASSERT_NE(w, nullptr);
+  struct Row {
+    const char* name;
+    bool modalFrame;
+  };
+  for (const Row& row : {Row{"plain frame", false}, Row{"modal frame", true}}) {
+    LONG ex = GetWindowLong(w, GWL_EXSTYLE);
+    SetWindowLong(w, GWL_EXSTYLE, row.modalFrame ? ex | WS_EX_DLGMODALFRAME : ex & ~WS_EX_DLGMODALFRAME);
     HMENU menu = CreatePopupMenu();
-    AppendMenu(menu, MF_STRING, row.command, "Item");
-    m_desktop->Script([this] { m_desktop->Key(VK_DOWN); });
-    m_desktop->Script([this] { m_desktop->Key(VK_F1); });
+    AppendMenu(menu, MF_STRING, SC_SIZE, "Size");
+    AppendMenu(menu, MF_STRING, SC_MAXIMIZE, "Maximize");
+    AppendMenu(menu, MF_STRING, SC_CLOSE, "Close");
     m_desktop->Script([this] { m_desktop->Key(VK_ESCAPE); });
     TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, 50, 50, 0, w, nullptr);
+    for (UINT item : {SC_SIZE, SC_MAXIMIZE})
+      EXPECT_EQ((GetMenuState(menu, item, MF_BYCOMMAND) & MF_GRAYED) != 0, row.modalFrame) << row.name << " " << item;
+    EXPECT_EQ(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u) << row.name;
     DestroyMenu(menu);
-    auto requests = platform::HelpRequests();
-    ASSERT_EQ(requests.size(), 1u) << row.command;
-    EXPECT_EQ(requests[0].command, HELP_CONTEXT);
-    EXPECT_EQ(requests[0].data, row.topic) << row.command;
-    EXPECT_EQ(requests[0].window, w);
   }
   DestroyWindow(w);
+}
+
+TEST_F(DialogTest, ActivationCountsTheWindowInTheUsageStatisticsUntilItIsGone) {
+  constexpr int kDialogActivity = 3;
+  constexpr int kAnyWindowActivity = 5;
+  BCOwner owner(1001);
+  g_CurrentOwner = &owner;
+  auto count = [](int kind) { return g_ActivityWindows[kind].GetCount(); };
+  const int dialogsBefore = count(kDialogActivity), windowsBefore = count(kAnyWindowActivity);
+  auto* dialog = new TestDialog(nullptr);
+  HWND w = Show(dialog, IDD_TEST_DIALOG);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(count(kDialogActivity), dialogsBefore + 1);
+  EXPECT_EQ(count(kAnyWindowActivity), windowsBefore + 1);
+  DestroyWindow(w);
+  m_desktop->Pump();
+  EXPECT_EQ(count(kDialogActivity), dialogsBefore) << "gone";
+  EXPECT_EQ(count(kAnyWindowActivity), windowsBefore);
+  g_CurrentOwner = nullptr;
 }

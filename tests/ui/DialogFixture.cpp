@@ -3,13 +3,17 @@
 #include <cstdlib>
 
 #include "data/BCUtil.h"
+#include "platform/menu/WinMenus.h"
 #include "platform/shell/ShellHelp.h"
+#include "platform/shell/WinShell.h"
 #include "platform/wm/WinWindowManager.h"
 #include "support/PrivateHome.h"
 
 namespace uitest {
 
 int g_deleted = 0;
+std::vector<std::string> g_pageLog;
+int g_pagesDeleted = 0;
 
 void DialogFixture::SetUp() {
   const char* path = std::getenv("PATH");
@@ -20,6 +24,8 @@ void DialogFixture::SetUp() {
   SetOwnerKeyPath(1001);
   platform::ClearHelpRequests();
   g_deleted = 0;
+  g_pageLog.clear();
+  g_pagesDeleted = 0;
 }
 
 void DialogFixture::TearDown() {
@@ -35,6 +41,43 @@ POINT DialogFixture::CloseBox(HWND window) {
   POINT at{r.right - 10, r.top + 12};
   EXPECT_EQ(SendMessage(window, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)), HTCLOSE);
   return at;
+}
+
+HWND DialogFixture::Show(BCDialog* dialog, UINT templateId) {
+  if (!dialog->CreateModeless(templateId)) return nullptr;
+  HWND w = dialog->m_hWnd;
+  ShowWindow(w, SW_SHOW);
+  SetActiveWindow(w);
+  m_desktop->Pump();
+  return w;
+}
+
+std::vector<ULONG_PTR> DialogFixture::HelpForMenuItem(HWND owner, UINT command) {
+  platform::ClearHelpRequests();
+  HMENU menu = CreatePopupMenu();
+  AppendMenu(menu, MF_STRING, command, "Item");
+  m_desktop->Script([this] { m_desktop->Key(VK_DOWN); });
+  m_desktop->Script([this] { m_desktop->Key(VK_F1); });
+  m_desktop->Script([this] { m_desktop->Key(VK_ESCAPE); });
+  TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, 50, 50, 0, owner, nullptr);
+  DestroyMenu(menu);
+  std::vector<ULONG_PTR> topics;
+  for (const platform::HelpRequest& r : platform::HelpRequests()) {
+    EXPECT_EQ(r.command, HELP_CONTEXT);
+    topics.push_back(r.data);
+  }
+  return topics;
+}
+
+std::string DialogFixture::SnapshotPath(const char* name) {
+  const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
+  return std::string(dir ? dir : ".") + "/" + name;
+}
+
+POINT DialogFixture::Inside(HWND dialog, int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(dialog, id), &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
 }  // namespace uitest
