@@ -89,3 +89,12 @@
 
 // ---- Icons ----
 #define IDI_MAIN 128               // the program's icon
+
+// ---- Dialog bases: the wizard's buttons and the framework's test forms ----
+#define IDC_WIZARD_BACK 1137       // wizards: Back
+#define IDC_WIZARD_NEXT 1138       // wizards: Next
+#define IDD_TEST_DIALOG 3901       // test form: a plain dialog with a minimize box
+#define IDD_TEST_TABS 3902         // test form: a tabbed dialog
+#define IDD_TEST_PAGE 3903         // test form: a page with one edit
+#define IDD_TEST_WIZARD 3904       // test form: a wizard with a side picture frame
+#define IDC_TEST_PAGE_EDIT 3910    // test page: the edit
