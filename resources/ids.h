@@ -34,7 +34,12 @@
 #define IDC_TIP_NEXT 1002          // tips: the next tip
 #define IDC_TAB 1020               // tab dialogs: the tab control
 #define IDC_WEB 1023               // about box, missing app: the web button
+#define IDC_CHOICE_2 1023          // choice: the second button (answers 2)
+#define IDC_CHOICE_1 1024          // choice: the first button (answers 1)
 #define IDC_TEXT 1025              // text dialog: the edit
+#define IDC_CHOICE_TEXT 1025       // choice: the message
+#define IDC_CHOICE_3 1026          // choice: the third button (answers 3)
+#define IDC_CHOICE_4 1027          // choice: the fourth button (answers 4)
 #define IDC_RECONNECT 1031         // password, connection lost: reconnect or save password
 #define IDC_ANIMATION 1155         // fetch user: the animation
 #define IDC_USER_NAME 1158         // password: the user name
@@ -49,11 +54,13 @@
 #define IDC_PICTURE_FRAME 1239     // wizards: the frame of the side picture
 #define IDC_STATUS_TEXT 1241       // status notice: the status text
 #define IDC_BUTTON_LINE 1245       // wizards: the etched line above the buttons
+#define IDC_TEXT_LABEL 1252        // text dialog: the label above the edit
 #define IDC_DONT_SHOW_STATUS 1280  // status notice: the don't-show check box
 #define IDC_FETCH_TEXT 1284        // fetch user: the text
 #define IDC_NOVICE_REMINDER 1287   // mode choice: do not remind me
 #define IDC_LINK 1313              // link text: the web-link button
 #define IDC_LINK_TEXT 1314         // link text: the text
+#define IDC_WARNING_TEXT 1321      // warning: the text
 #define IDC_NOTICE 1323            // status notice: the notice
 #define IDC_NOTICE_LABEL 1324      // status notice: the label
 #define IDC_OWNER 1349             // password: the owner combo box

@@ -25,6 +25,7 @@
 #include "platform/shell/ShellSession.h"
 #include "platform/system/WinTrace.h"
 #include "ui/BCMainWnd.h"
+#include "ui/BCSmallDialogs.h"
 
 BCApp g_App;
 
@@ -119,6 +120,7 @@ BOOL BCApp::InitInstance() {
   g_BuildNumber = 160;
   g_OsKind = 4;
   InstallCoreSeams();
+  InstallSmallDialogOps();
   if (int code = CommandLineOptionsExit(m_lpCmdLine); code >= 0) {
     m_exitReason = static_cast<BCExitReason>(code);
     return FALSE;

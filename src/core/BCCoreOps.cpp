@@ -160,3 +160,4 @@ int ConfirmExternalApp(const BCExternalApp* app, const BCContact* c) {
 }
 // -- presence, timers and the tray (notify) --
 int OpenMailProgram(const char* path) { return g_serviceOps.OpenMailProgram(path); }
+int OpenUrl(const char* url) { return g_serviceOps.OpenUrl(url); }

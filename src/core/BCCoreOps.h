@@ -414,6 +414,14 @@ struct BCServiceOps {
   int (*OpenMailProgram)(const char* mailerPath) = [](const char* path) {
     return least::Say(0, "mail program %s not opened: no browser", least::Text(path));
   };
+
+  // -- windows --
+  // Opens the address in the user's browser: above 0 when it did. Least
+  // form: no browser, not opened (a line on standard error), 0, so the
+  // window that asked says the browser could not be started.
+  int (*OpenUrl)(const char* url) = [](const char* url) {
+    return least::Say(0, "%s not opened: no browser", least::Text(url));
+  };
 };
 
 BCServiceOps InstallServiceOps(const BCServiceOps& ops);
@@ -432,3 +440,5 @@ int LaunchExternalApp(const BCExternalApp* app, BCContact* contact, const BCExte
 int ConfirmExternalApp(const BCExternalApp* app, const BCContact* contact);
 // -- presence, timers and the tray (notify) --
 int OpenMailProgram(const char* mailerPath);
+// -- windows --
+int OpenUrl(const char* url);

@@ -1,0 +1,31 @@
+#include "ui/BCSmallDialogs.h"
+
+#include "data/BCControllerState.h"
+#include "data/BCOwner.h"
+#include "ui/BCTextDialog.h"
+#include "ui/BCWarningDialog.h"
+
+namespace smalldialogs {
+
+int RunLinkTextDialog(int captionId, int textId, const char* linkCaption, const char* link) {
+  BCLinkTextDialog dialog(g_CurrentOwner, static_cast<UINT>(captionId), static_cast<UINT>(textId), linkCaption, link,
+                          -1, 0);
+  return static_cast<int>(dialog.DoModal());
+}
+
+int RunWarningDialog(int captionId, int textId, int withBox, int* dontShowAgain) {
+  BCWarningDialog dialog(g_CurrentOwner, static_cast<UINT>(captionId), static_cast<UINT>(textId), -1, 0, !withBox,
+                         FALSE);
+  const int result = static_cast<int>(dialog.DoModal());
+  if (result == IDOK && dontShowAgain) *dontShowAgain = dialog.m_dontShowAgain;
+  return result;
+}
+
+}  // namespace smalldialogs
+
+void InstallSmallDialogOps() {
+  BCWindowOps ops = WindowOps();
+  ops.RunLinkTextDialog = &smalldialogs::RunLinkTextDialog;
+  ops.RunWarningDialog = &smalldialogs::RunWarningDialog;
+  InstallWindowOps(ops);
+}

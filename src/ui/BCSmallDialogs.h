@@ -1,0 +1,20 @@
+#pragma once
+// The controller's modal link-text and warning dialogs, as the window table
+// of the core calls them.
+#include "core/BCCoreOps.h"
+
+// Fills the entries RunLinkTextDialog and RunWarningDialog of the table
+// with the real windows; the other entries stay as they are.
+void InstallSmallDialogOps();
+
+namespace smalldialogs {
+
+// The link-text dialog (caption and text string ids, link caption, link),
+// modal; its result.
+int RunLinkTextDialog(int captionId, int textId, const char* linkCaption, const char* link);
+// The warning (caption and text string ids), with its don't-show-again box
+// when withBox is set, modal; its result, the box's state in *dontShowAgain
+// after OK.
+int RunWarningDialog(int captionId, int textId, int withBox, int* dontShowAgain);
+
+}  // namespace smalldialogs
