@@ -89,6 +89,8 @@
 #define IDB_SEARCHING 294          // animated button: searching, played once
 #define IDB_MENU_BUTTON 311        // the main window's menu button, 74 pixels per picture
 #define IDB_CONNECTING 325         // animated button: connecting, looping
+#define IDB_MENU_STRIP 157         // the side strip of the menus (22 x 167, 16 colours)
+#define IDB_SHARED_ICONS 159       // the shared image list: 103 pictures of 16 x 16, magenta mask
 
 // ---- Animations (frame strips: square pictures side by side) ----
 #define IDA_WAITING 105            // played while a window waits for a server reply
@@ -105,3 +107,7 @@
 #define IDD_TEST_PAGE 3903         // test form: a page with one edit
 #define IDD_TEST_WIZARD 3904       // test form: a wizard with a side picture frame
 #define IDC_TEST_PAGE_EDIT 3910    // test page: the edit
+
+// ---- Cursors ----
+#define IDC_SPLIT_SIDE 30980       // a split bar between panes side by side
+#define IDC_SPLIT_STACKED 30981    // a split bar between stacked panes

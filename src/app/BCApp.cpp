@@ -26,6 +26,7 @@
 #include "platform/system/WinTrace.h"
 #include "ui/BCMainWnd.h"
 #include "ui/BCSmallDialogs.h"
+#include "ui/BCSharedGdi.h"
 
 BCApp g_App;
 
@@ -141,6 +142,7 @@ BOOL BCApp::InitInstance() {
     return FALSE;
   }
   g_ddeStarted = 1;
+  if (!CreateSharedGdi()) return FALSE;
   m_mainWnd = new BCMainWnd;
   if (!m_mainWnd->CreateMain()) {
     delete m_mainWnd;
@@ -174,6 +176,7 @@ int BCApp::ExitInstance() {
   }
   m_pMainWnd = nullptr;
   g_MainWnd = nullptr;
+  DeleteSharedGdi();
   DiscardNetworkMessages();
   CWinApp::ExitInstance();
   return m_exitReason;

@@ -11,6 +11,7 @@
 #include "core/BCLoginFlow.h"
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
+#include "core/BCSharedIcons.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
@@ -29,9 +30,6 @@ constexpr int kSelectRow = 2;
 constexpr int kSounds = 4;
 constexpr int kRowToTop = 8;
 
-constexpr int kBlinkOffIcon = 34;
-constexpr int kRegisterIcon = 38;
-constexpr int kOfflineIcon = 25;
 constexpr int kConnectingKind = 25;
 constexpr int kFirstConnectingFrame = 35;
 constexpr int kLastConnectingFrame = 42;
@@ -79,7 +77,7 @@ std::string EventText(const BCEventRecord* event) {
 int EventIcon(const BCEventRecord* event) {
   bool busy = (OwnerStatus() & (STATUS_DND | STATUS_OCCUPIED)) != 0;
   if (g_BlinkPhase || (busy && !event->IsUrgent())) return GetEventTypeIcon(event->m_kind);
-  return kBlinkOffIcon;
+  return ICON_BLINK_OFF;
 }
 
 // The status tip and picture of an on-line owner without events.
@@ -91,12 +89,15 @@ std::string OnlineText(int* icon) {
     int icon;
   };
   static constexpr Choice kChoices[] = {
-      {STATUS_INVISIBLE, "Invisible [%u]", 61}, {STATUS_OCCUPIED, "Occupied [%u]", 59},
-      {STATUS_DND, "DND [%u]", 87},             {STATUS_AWAY, "Away [%u]", 24},
-      {STATUS_NA, "N/A [%u]", 91},              {STATUS_FREE_FOR_CHAT, "Chat [%u]", 81},
+      {STATUS_INVISIBLE, "Invisible [%u]", ICON_INVISIBLE},
+      {STATUS_OCCUPIED, "Occupied [%u]", ICON_OCCUPIED},
+      {STATUS_DND, "DND [%u]", ICON_DND},
+      {STATUS_AWAY, "Away [%u]", ICON_AWAY},
+      {STATUS_NA, "N/A [%u]", ICON_NA},
+      {STATUS_FREE_FOR_CHAT, "Chat [%u]", ICON_FREE_FOR_CHAT},
   };
   const char* format = "ZEL Online [%u]";
-  *icon = 23;
+  *icon = ICON_ONLINE;
   for (const Choice& c : kChoices) {
     if (!(status & c.flag)) continue;
     format = c.format;
@@ -128,18 +129,14 @@ std::string TrayState(int* icon) {
       std::snprintf(text, sizeof text, "Connecting [%u]", uin);
       return text;
     case 3:
-      *icon = kRegisterIcon;
+      *icon = ICON_REGISTER;
       return "Register";
     default:
-      *icon = kOfflineIcon;
+      *icon = ICON_OFFLINE;
       std::snprintf(text, sizeof text, "Disconnected [%u]", uin);
       return text;
   }
 }
-
-// Until the shared image list exists, a picture's handle is a stand-in that
-// names its number (never null, so that a change is never taken for none).
-HICON GetSharedIcon(int index) { return reinterpret_cast<HICON>(static_cast<UINT_PTR>(index) + 1); }
 
 }  // namespace
 
@@ -177,7 +174,7 @@ HICON UpdateTrayText(char* text, int size, int* icon) {
   return GetSharedIcon(number);
 }
 
-int CurrentTrayIcon() { return g_previousSet ? g_previousIcon : kOfflineIcon; }
+int CurrentTrayIcon() { return g_previousSet ? g_previousIcon : ICON_OFFLINE; }
 
 void ResetTrayText() {
   g_previousSet = false;

@@ -17,6 +17,7 @@
 #include "core/BCNotify.h"
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
+#include "core/BCSharedIcons.h"
 #include "core/CoreFixture.h"
 #include "core/SoundScheme.h"
 #include "data/BCContact.h"
@@ -210,10 +211,16 @@ TEST_F(NotifyTest, TheOwnersNoticesNameTheSenderTheyCarry) {
 }
 
 TEST_F(NotifyTest, AnUnchangedTipAndPictureAnswerNoIcon) {
+  struct SharedList {
+    SharedList() { EXPECT_TRUE(CreateSharedImageList()); }
+    ~SharedList() { DeleteSharedImageList(); }
+  } shared;
   g_ConnectState = 1;
   int icon = -1;
   char text[128];
-  EXPECT_NE(UpdateTrayText(text, sizeof text, &icon), nullptr);
+  HICON first = UpdateTrayText(text, sizeof text, &icon);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(first, GetSharedIcon(icon)) << "the tray shows the shared list's picture";
   EXPECT_EQ(UpdateTrayText(text, sizeof text, &icon), nullptr);
   EXPECT_EQ(icon, 23);
   owner->m_statusFlags = STATUS_AWAY;
