@@ -27,6 +27,7 @@
 #include "ui/BCMainWnd.h"
 #include "ui/BCSmallDialogs.h"
 #include "ui/BCSharedGdi.h"
+#include "ui/BCUiMakers.h"
 
 BCApp g_App;
 
@@ -122,6 +123,7 @@ BOOL BCApp::InitInstance() {
   g_OsKind = 4;
   InstallCoreSeams();
   InstallSmallDialogOps();
+  InstallUiMakers();
   if (int code = CommandLineOptionsExit(m_lpCmdLine); code >= 0) {
     m_exitReason = static_cast<BCExitReason>(code);
     return FALSE;

@@ -13,6 +13,7 @@ namespace {
 BCMainWindowOps g_mainWindowOps;
 BCWindowOps g_windowOps;
 BCServiceOps g_serviceOps;
+BCWindowMakers g_windowMakers;
 
 void SayLine(const char* format, va_list args) {
   std::fputs("zel: ", stderr);
@@ -48,10 +49,6 @@ const char* DisplayName(const BCContact* contact) {
   return contact && contact->GetDisplayName() ? contact->GetDisplayName() : "";
 }
 
-void CloseConnectionLostNote() {
-  if (g_CurrentOwner) g_CurrentOwner->m_windows.CloseKind(WK_CONNECTION_LOST_NOTE);
-}
-
 }  // namespace least
 
 BCMainWindowOps InstallMainWindowOps(const BCMainWindowOps& ops) {
@@ -75,11 +72,17 @@ BCServiceOps InstallServiceOps(const BCServiceOps& ops) {
 }
 const BCServiceOps& ServiceOps() { return g_serviceOps; }
 
+BCWindowMakers InstallWindowMakers(const BCWindowMakers& makers) {
+  BCWindowMakers previous = g_windowMakers;
+  g_windowMakers = makers;
+  return previous;
+}
+const BCWindowMakers& WindowMakers() { return g_windowMakers; }
+
 int OpenRegistrationWizard(int mode) { return g_windowOps.OpenRegistrationWizard(mode); }
 int ShowContactNotice(BCContact* c, int code, int modal, HWND parent, void** slot) {
   return g_windowOps.ShowContactNotice(c, code, modal, parent, slot);
 }
-int OpenFetchUserDialog(BCContact* c) { return g_windowOps.OpenFetchUserDialog(c); }
 int RunPasswordDialog(BCOwner* o, int choose, BCPasswordAnswer* a) {
   return g_windowOps.RunPasswordDialog(o, choose, a);
 }
@@ -91,7 +94,6 @@ int RunConnectionLostDialog(int* autoRetry) { return g_windowOps.RunConnectionLo
 int RunWarningDialog(int captionId, int textId, int withBox, int* dontShowAgain) {
   return g_windowOps.RunWarningDialog(captionId, textId, withBox, dontShowAgain);
 }
-int ShowConnectionLostNote(int flag) { return g_windowOps.ShowConnectionLostNote(flag); }
 int OpenUpdateDownload(BCPacket* packet) { return g_windowOps.OpenUpdateDownload(packet); }
 int OpenPreferences(int page) { return g_windowOps.OpenPreferences(page); }
 int StartAgentProgram(const char* path) { return g_windowOps.StartAgentProgram(path); }
@@ -113,12 +115,10 @@ int JoinChatSession(HWND relay, BCConnectionSettings* settings, BCPeerAddress* a
   return g_windowOps.JoinChatSession(relay, settings, address, number, keyPath);
 }
 void HistoryEventAdded(CWnd* history, BCEventRecord* event) { g_windowOps.HistoryEventAdded(history, event); }
-int OpenTipOfTheDay() { return g_windowOps.OpenTipOfTheDay(); }
 int OpenAnnouncements() { return g_windowOps.OpenAnnouncements(); }
 int OpenAddUsersSearch(int wizardForm) { return g_windowOps.OpenAddUsersSearch(wizardForm); }
 int OpenMessageSend(BCContact* c) { return g_windowOps.OpenMessageSend(c); }
 int OpenChatRequestSend(BCContact* c, const char* text) { return g_windowOps.OpenChatRequestSend(c, text); }
-int ShowAlreadyRunningNote() { return g_windowOps.ShowAlreadyRunningNote(); }
 int OpenOnlineAlert(BCContact* c) { return g_windowOps.OpenOnlineAlert(c); }
 // -- event queues and outbox --
 void HistoryEventRemoved(CWnd* history, BCEventRecord* event) { g_windowOps.HistoryEventRemoved(history, event); }
@@ -139,7 +139,6 @@ CWnd* OpenFloatingWindow(BCContact* user, int icon, int x, int y, CWnd* parent) 
 // -- presence --
 int OpenStatusMessage(int kind) { return g_windowOps.OpenStatusMessage(kind); }
 int OpenChatModeMessage() { return g_windowOps.OpenChatModeMessage(); }
-int ShowInvisibleModeNote() { return g_windowOps.ShowInvisibleModeNote(); }
 
 void CloseChatAndFileWindows() { g_serviceOps.CloseChatAndFileWindows(); }
 void NotifyOwnerChanged(DWORD uin) { g_serviceOps.NotifyOwnerChanged(uin); }

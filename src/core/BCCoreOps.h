@@ -118,8 +118,6 @@ unsigned Uin(const BCContact* contact);
 unsigned Uin(const BCPeerAddress* address);
 const char* DisplayName(const BCContact* contact);
 inline const char* Text(const char* text) { return text ? text : ""; }
-// The connection-lost note of the current owner closes (kind 2044).
-void CloseConnectionLostNote();
 }  // namespace least
 
 struct BCWindowOps {
@@ -138,11 +136,6 @@ struct BCWindowOps {
                            void** slot) = [](BCContact* c, int code, int modal, HWND, void**) {
     return least::Say(0, "notice %d for %u (%s) %s", code, least::Uin(c), least::DisplayName(c),
                       modal ? "closed without a choice" : "not opened");
-  };
-  // Fetches a user's details first (dialog 164, kind 2009). Least form: not
-  // opened, 0.
-  int (*OpenFetchUserDialog)(BCContact* contact) = [](BCContact* c) {
-    return least::Say(0, "details of %u not fetched: window not opened", least::Uin(c));
   };
   // The owner choice and password dialog. Least form: IDCANCEL.
   int (*RunPasswordDialog)(BCOwner* owner, int chooseOwner, BCPasswordAnswer* answer) =
@@ -169,12 +162,6 @@ struct BCWindowOps {
   int (*RunWarningDialog)(int captionId, int textId, int withBox, int* dontShowAgain) = [](int captionId, int textId,
                                                                                            int, int*) {
     return least::Say(IDCANCEL, "warning %d/%d cancelled", captionId, textId);
-  };
-  // The connection-lost note (owner window kind 2044): flag 0 closes it.
-  // Least form: closes it, never opens it, 0.
-  int (*ShowConnectionLostNote)(int flag) = [](int flag) {
-    if (flag == 0) least::CloseConnectionLostNote();
-    return 0;
   };
   // The update download window for the packet of server command 330 (the
   // window owns nothing of it). Least form: not opened, 0.
@@ -220,7 +207,6 @@ struct BCWindowOps {
   // ever open, nothing to tell.
   void (*HistoryEventAdded)(CWnd* history, BCEventRecord* event) = [](CWnd*, BCEventRecord*) {};
   // Modeless window launchers. Least forms: not opened, 0.
-  int (*OpenTipOfTheDay)() = [] { return 0; };
   int (*OpenAnnouncements)() = [] { return 0; };
   int (*OpenAddUsersSearch)(int wizardForm) = [](int) { return 0; };
   int (*OpenMessageSend)(BCContact* contact) = [](BCContact* c) {
@@ -229,8 +215,6 @@ struct BCWindowOps {
   int (*OpenChatRequestSend)(BCContact* contact, const char* text) = [](BCContact* c, const char*) {
     return least::Say(0, "chat request window to %u not opened", least::Uin(c));
   };
-  // Command 113's one-time note that the program already runs.
-  int (*ShowAlreadyRunningNote)() = [] { return least::Say(0, "already running"); };
 
   // -- session and peer events --
   // The modeless on-line alert of a contact (dialog 188), registered in his
@@ -297,15 +281,13 @@ struct BCWindowOps {
       [](BCContact*, int icon, int x, int y, CWnd* parent) { return floating::MakeStandInWindow(icon, x, y, parent); };
   // -- presence --
   // The owner's status-message window of that kind (2019 away, 2026
-  // occupied, 2027 DND, 2028 N/A), the chat-mode message window (2020) and
-  // the invisible-mode note (2041), each registered in the owner's registry
-  // under its kind; an open one is brought forward. Least forms: not
-  // opened, 0.
+  // occupied, 2027 DND, 2028 N/A) and the chat-mode message window (2020),
+  // each registered in the owner's registry under its kind; an open one is
+  // brought forward. Least forms: not opened, 0.
   int (*OpenStatusMessage)(int kind) = [](int kind) {
     return least::Say(0, "status message window %d not opened", kind);
   };
   int (*OpenChatModeMessage)() = [] { return least::Say(0, "chat-mode message window not opened"); };
-  int (*ShowInvisibleModeNote)() = [] { return least::Say(0, "invisible-mode note not shown"); };
 };
 
 BCWindowOps InstallWindowOps(const BCWindowOps& ops);
@@ -313,13 +295,11 @@ const BCWindowOps& WindowOps();
 
 int OpenRegistrationWizard(int mode);
 int ShowContactNotice(BCContact* contact, int code, int modal, HWND parent = nullptr, void** slot = nullptr);
-int OpenFetchUserDialog(BCContact* contact);
 int RunPasswordDialog(BCOwner* owner, int chooseOwner, BCPasswordAnswer* answer);
 int RunNetMonitorDialog();
 int RunLinkTextDialog(int captionId, int textId, const char* linkCaption, const char* link);
 int RunConnectionLostDialog(int* autoRetry);
 int RunWarningDialog(int captionId, int textId, int withBox, int* dontShowAgain);
-int ShowConnectionLostNote(int flag);
 int OpenUpdateDownload(BCPacket* packet);
 int OpenPreferences(int page);
 int StartAgentProgram(const char* path);
@@ -333,12 +313,10 @@ int OpenFileSendWindow(HWND relay, BCConnectionSettings* settings, BCPeerAddress
 int JoinChatSession(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
                     const char* keyPath);
 void HistoryEventAdded(CWnd* history, BCEventRecord* event);
-int OpenTipOfTheDay();
 int OpenAnnouncements();
 int OpenAddUsersSearch(int wizardForm);
 int OpenMessageSend(BCContact* contact);
 int OpenChatRequestSend(BCContact* contact, const char* text);
-int ShowAlreadyRunningNote();
 int OpenOnlineAlert(BCContact* contact);
 // -- event queues and outbox --
 void HistoryEventRemoved(CWnd* history, BCEventRecord* event);
@@ -357,7 +335,53 @@ CWnd* OpenFloatingWindow(BCContact* user, int icon, int x, int y, CWnd* parent);
 // -- presence --
 int OpenStatusMessage(int kind);
 int OpenChatModeMessage();
+
+// ---- the window makers ------------------------------------------------------
+// The launchers of core/BCLaunchers.h (OpenFetchUserDialog, OpenTipOfTheDay,
+// the one-shot notes, ...) make each window object through one entry of this
+// table, one entry per window class; the user interface fills it at
+// start-up (InstallUiMakers, ui/BCUiMakers.h). A maker answers a new object,
+// not yet created; the launcher registers it, creates it with
+// CreateModeless (a window that fails to be made is dropped and deleted)
+// and shows it. The least form of every entry is null: nothing is made, the
+// launcher says "... not opened" on standard error and answers 0.
+struct BCWindowMakers {
+  // Creates a made window modeless from the template, with no parent;
+  // FALSE when it could not be made.
+  BOOL (*CreateModeless)(CWnd* window, UINT templateId) = nullptr;
+  // The about box (template 100).
+  CWnd* (*MakeAboutDialog)() = nullptr;
+  // The tip of the day (template 1545).
+  CWnd* (*MakeTipsDialog)() = nullptr;
+  // A one-shot note (template 1562) for the notice kind, with its caption
+  // and text string ids and picture (shared icon index).
+  CWnd* (*MakeOneShotNote)(BCContact* context, int notice, int captionId, int textId, int picture) = nullptr;
+  // A text shown or asked for (template 181): the text limit (0 or less:
+  // read-only), caption and label string ids, the text, the picture (-1:
+  // the shared icon 26).
+  CWnd* (*MakeTextDialog)(BCContact* context, int limit, int captionId, int labelId, const char* text,
+                          int picture) = nullptr;
+  // The window that fetches a user's status text (kinds 1000 to 1004) or
+  // details (2009) (template 164).
+  CWnd* (*MakeFetchUserDialog)(BCContact* user, int kind) = nullptr;
+  // The menu-button choice (template 1641) and the work-mode choice (1644)
+  // of the owner.
+  CWnd* (*MakeMenuConfigDialog)(BCOwner* owner, int picture) = nullptr;
+  CWnd* (*MakeModeChoiceDialog)(BCOwner* owner) = nullptr;
+  // The note that an external application is not installed (template 208),
+  // registered under its dynamic kind.
+  CWnd* (*MakeMissingAppDialog)(BCContact* context, BCExternalApp* app, int kind) = nullptr;
+};
+
+BCWindowMakers InstallWindowMakers(const BCWindowMakers& makers);
+const BCWindowMakers& WindowMakers();
+
+// The launchers that the table above serves (core/BCLaunchers.cpp).
+int OpenFetchUserDialog(BCContact* contact);
+int OpenTipOfTheDay();
+int ShowAlreadyRunningNote();
 int ShowInvisibleModeNote();
+int ShowConnectionLostNote(int flag);
 
 // ---- the neighbouring services ----------------------------------------------
 // The peer applications' chat and file windows and chat rooms, external

@@ -67,3 +67,29 @@ void BCGroupItem::Serialize(BCStream* stream, DWORD tag) {
 }
 
 void BCGroupItem::SetName(const char* name) { ReplaceString(&m_name, StrDupOrNull(name)); }
+
+namespace {
+
+// The display rank of the groups 0 to 9, and the heading of each rank.
+constexpr int kGroupRank[10] = {0, 1, 4, 5, 6, 8, 7, 2, 3, 9};
+constexpr const char* kRankHeading[10] = {
+    "Online", "Not In List", "Random", "Web Message", "Offline", "Waiting Authorization From", "Future Users Watch",
+    nullptr,  nullptr,       nullptr};
+
+int GroupRank(int group) { return group >= 0 && group <= 9 ? kGroupRank[group] : group; }
+
+}  // namespace
+
+const char* GetSeparatorName(int group) { return group >= 0 && group <= 9 ? kRankHeading[kGroupRank[group]] : nullptr; }
+
+int CompareGroupOrder(int first, int second) {
+  int a = GroupRank(first), b = GroupRank(second);
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+BCSeparatorItem::BCSeparatorItem(int group) : BCListItem(TAG_SEPR, group) {}
+
+const char* BCSeparatorItem::GetName() const {
+  const char* name = GetSeparatorName(m_group);
+  return name ? name : "";
+}

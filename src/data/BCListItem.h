@@ -1,7 +1,8 @@
 #pragma once
 // Everything a contact list shows is a list item: a user record ('USER'),
 // a group heading ('GRGR'), a button row ('BUTT') or a separator ('SEPR').
-// Also the list kinds and the status flags of user records.
+// Also the list kinds and the status flags of user records, the order of
+// the groups in a list and the entry behind each row.
 #include "data/BCSerializable.h"
 #include "platform/kernel/WinTypes.h"
 
@@ -87,4 +88,30 @@ class BCGroupItem : public BCListItem {
 
   char* m_name = nullptr;
   int m_groupId = 0;
+};
+
+// The heading row of a group in a contact list: its group id (m_group) is
+// the list kind of the records it heads; SetListKind sets it.
+class BCSeparatorItem : public BCListItem {
+ public:
+  explicit BCSeparatorItem(int group);
+
+  // The group's heading text; empty for a group that has none.
+  const char* GetName() const override;
+  void SetName(const char*) override {}
+};
+
+// The heading text of a group id, or null for a group without a heading.
+const char* GetSeparatorName(int group);
+// The order of two groups in a list: -1, 0 or 1. Ids 0 to 9 (the list
+// kinds) go by their display rank; every other id, the button rows' 100
+// and up among them, by its value.
+int CompareGroupOrder(int first, int second);
+
+// What a row of a contact list holds: the item it shows and, for a record,
+// the tag its list was made with (0 for separators and buttons). The list
+// owns the entry; it owns separator and button items, never records.
+struct BCRowEntry {
+  BCListItem* item = nullptr;
+  int tag = 0;
 };

@@ -177,6 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ConnectionLostTest, ::testing::Values(1, 3, 0)
 
 TEST_F(ConnectionLostTest, ServerBackGivesAQuietLogInThatKeepsTheCommands) {
   LogIn();
+  g_CurrentOwner->m_windows.Add(MadeWindow(), WK_CONNECTION_LOST_NOTE, KEY_NONE, 0);
   const size_t storedBefore = Commands(1100).size();
   const size_t listsBefore = Commands(1030).size();
   LoginWindows::statuses.clear();
@@ -197,7 +198,7 @@ TEST_F(ConnectionLostTest, ServerBackGivesAQuietLogInThatKeepsTheCommands) {
   EXPECT_EQ(Commands(1100).size(), storedBefore) << "no stored events asked for again";
   EXPECT_EQ(Commands(1030).size(), listsBefore + 1) << "the contact list goes again";
   for (int code : LoginWindows::statuses) EXPECT_NE(code, 2) << "a quiet attempt shows no connecting";
-  EXPECT_EQ(LoginWindows::lostNotes.back(), 0) << "the connection-lost note closes";
+  EXPECT_FALSE(g_CurrentOwner->m_windows.HasKind(WK_CONNECTION_LOST_NOTE)) << "the connection-lost note closes";
 }
 
 // ---- going off-line -----------------------------------------------------------------

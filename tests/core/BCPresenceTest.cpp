@@ -77,7 +77,8 @@ const Row kRows[] = {
      false},
     {"invisible without the note", SetInvisibleStatus, STATUS_NA, true, false, {}, {}, STATUS_INVISIBLE, {6}, true,
      false, false},
-    {"invisible again", SetInvisibleStatus, STATUS_INVISIBLE, true, true, {2041}, {2041}, STATUS_INVISIBLE, {}, false,
+    // The note is open already: its launcher brings it forward and makes none.
+    {"invisible again", SetInvisibleStatus, STATUS_INVISIBLE, true, true, {}, {2041}, STATUS_INVISIBLE, {}, false,
      false, false},
     {"invisible again off-line", SetInvisibleStatus, STATUS_INVISIBLE, false, false, {}, {2041}, STATUS_INVISIBLE, {},
      false, true, false},

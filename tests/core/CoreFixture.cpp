@@ -88,7 +88,6 @@ void CoreFixture::SetUp() {
     return modal ? s_noticeAnswer : 1;
   };
   windows.OpenRegistrationWizard = [](int) { return ++s_wizardOpened; };
-  windows.OpenFetchUserDialog = [](BCContact*) { return ++s_fetchOpened; };
   windows.OpenMessageSend = [](BCContact* c) {
     s_messageWindows.push_back(c->m_number);
     return 1;
@@ -99,6 +98,13 @@ void CoreFixture::SetUp() {
   };
   windows.MessageBoxById = [](int, int, UINT) { return static_cast<int>(IDOK); };
   m_previousWindows = InstallWindowOps(windows);
+  BCWindowMakers makers;
+  makers.CreateModeless = [](CWnd*, UINT) { return TRUE; };
+  makers.MakeFetchUserDialog = [](BCContact*, int) {
+    ++s_fetchOpened;
+    return MadeWindow();
+  };
+  m_previousMakers = InstallWindowMakers(makers);
   BCCoreOps core;
   core.IsConnected = [] { return s_connected ? 1 : 0; };
   m_previousCore = InstallCoreOps(core);
@@ -116,8 +122,14 @@ void CoreFixture::TearDown() {
   Pump();
   m_sink.DestroyWindow();
   InstallWindowOps(m_previousWindows);
+  InstallWindowMakers(m_previousMakers);
   InstallCoreOps(m_previousCore);
   platform::ReopenRegistry();
+}
+
+CWnd* CoreFixture::MadeWindow() {
+  static CWnd made;
+  return &made;
 }
 
 BCOwner* CoreFixture::MakeOwner(DWORD uin, const char* password, int securityLevel) {

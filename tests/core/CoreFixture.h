@@ -79,9 +79,13 @@ class CoreFixture : public ::testing::Test {
   static std::vector<DWORD> s_messageWindows;
   static std::vector<DWORD> s_chatWindows;
   static bool s_connected;
+  // What the fake makers hand the launchers: a window object never
+  // created, so that registries only list it.
+  static CWnd* MadeWindow();
 
  private:
   BCWindowOps m_previousWindows;
+  BCWindowMakers m_previousMakers;
   BCCoreOps m_previousCore;
 };
 

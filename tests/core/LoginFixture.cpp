@@ -101,11 +101,13 @@ void LoginFixture::SetUp() {
     LoginWindows::preferencePages.push_back(page);
     return 0;
   };
-  ops.ShowConnectionLostNote = [](int flag) {
-    LoginWindows::lostNotes.push_back(flag);
-    return 0;
-  };
   m_beforeLogin = InstallWindowOps(ops);
+  BCWindowMakers makers = WindowMakers();
+  makers.MakeOneShotNote = [](BCContact*, int notice, int, int, int) {
+    LoginWindows::lostNotes.push_back(notice);
+    return MadeWindow();
+  };
+  m_beforeLoginMakers = InstallWindowMakers(makers);
   m_main = std::make_unique<BCMainWnd>();
   ASSERT_TRUE(m_main->CreateMain());
   g_MainWnd = m_main.get();
@@ -126,6 +128,7 @@ void LoginFixture::TearDown() {
   if (m_main) m_main->DestroyWindow();
   m_main.reset();
   InstallWindowOps(m_beforeLogin);
+  InstallWindowMakers(m_beforeLoginMakers);
   CoreFixture::TearDown();
   ResetConnectionGlobals();
 }

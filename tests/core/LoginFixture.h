@@ -27,7 +27,7 @@ struct LoginWindows {
   static std::vector<std::string> links;
   static std::vector<int> messageBoxes;               // text ids (the result-code boxes too)
   static std::vector<int> preferencePages;
-  static std::vector<int> lostNotes;                  // flags
+  static std::vector<int> lostNotes;                  // one-shot notes made (kinds)
   static std::vector<int> statuses;                   // every status display code
   static void Reset();
 };
@@ -62,6 +62,7 @@ class LoginFixture : public CoreFixture {
 
   std::unique_ptr<BCMainWnd> m_main;
   BCWindowOps m_beforeLogin;
+  BCWindowMakers m_beforeLoginMakers;
 };
 
 // A little-endian body builder.

@@ -26,13 +26,19 @@ void PresenceFixture::SetUp() {
   BCWindowOps ops = WindowOps();
   ops.OpenStatusMessage = [](int kind) { return OpenKind(kind); };
   ops.OpenChatModeMessage = [] { return OpenKind(WK_FFC_MESSAGE); };
-  ops.ShowInvisibleModeNote = [] { return OpenKind(WK_INVISIBLE_NOTE); };
   m_beforePresence = InstallWindowOps(ops);
+  BCWindowMakers makers = WindowMakers();
+  makers.MakeOneShotNote = [](BCContact*, int notice, int, int, int) {
+    s_opened.push_back(notice);
+    return MadeWindow();
+  };
+  m_beforePresenceMakers = InstallWindowMakers(makers);
   StartPresence();
 }
 
 void PresenceFixture::TearDown() {
   InstallWindowOps(m_beforePresence);
+  InstallWindowMakers(m_beforePresenceMakers);
   LoginFixture::TearDown();
   g_AwaySince = 0;
 }

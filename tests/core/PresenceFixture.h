@@ -27,6 +27,7 @@ class PresenceFixture : public LoginFixture {
 
  private:
   BCWindowOps m_beforePresence;
+  BCWindowMakers m_beforePresenceMakers;
 };
 
 }  // namespace coretest

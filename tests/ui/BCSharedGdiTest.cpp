@@ -88,12 +88,17 @@ TEST_F(SharedGdiTest, RowHeights) {
   BCContact contact(KIND_LISTED_ONLINE, 7001, "Ann");
   BCButtonItem button(100, "Add Users", "Add", nullptr);
   BCGroupItem group(3, "Friends");
+  BCSeparatorItem separator(KIND_LISTED_ONLINE);
   struct Case {
     const char* name;
     const BCListItem* item;
     int height;
   };
-  const Case cases[] = {{"a contact", &contact, 20}, {"a button", &button, 20}, {"a group", &group, 20}};
+  const Case cases[] = {{"a contact", &contact, 20},
+                        {"a button", &button, 20},
+                        {"a group", &group, 20},
+                        {"a separator", &separator, 17},
+                        {"no item", nullptr, 20}};
   for (const Case& c : cases) EXPECT_EQ(GetRowHeight(c.item), c.height) << c.name;
 }
 

@@ -160,7 +160,10 @@ void DC::Log(const char* primitive, const RECT& logical, COLORREF color, const s
                 logical.right - state.windowOrg.x + state.viewportOrg.x,
                 logical.bottom - state.windowOrg.y + state.viewportOrg.y};
   e.color = color;
-  if (state.font) e.font = state.font->log.lfFaceName;
+  if (state.font) {
+    e.font = state.font->log.lfFaceName;
+    e.italic = state.font->log.lfItalic != 0;
+  }
   e.text = text;
   log(std::move(e));
 }
@@ -421,10 +424,13 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits) {
 
 // ---- Device contexts ----
 
-HDC CreateCompatibleDC(HDC) {
+HDC CreateCompatibleDC(HDC source) {
   auto dc = std::make_shared<DC>();
   InitState(dc->state);
   dc->memory = true;
+  // Drawing off-screen for a window that paints is written to its paint log
+  // too, in the memory bitmap's coordinates.
+  if (auto from = FindDC(source)) dc->log = from->log;
   dc->state.bitmapHandle = Stocks().defaultBitmap;
   dc->state.bitmap = FindBitmap(reinterpret_cast<HBITMAP>(dc->state.bitmapHandle));
   return reinterpret_cast<HDC>(AddObject(dc));

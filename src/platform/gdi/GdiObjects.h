@@ -78,6 +78,7 @@ struct PaintEntry {
   RECT rect{};
   COLORREF color = 0;
   std::string font;
+  bool italic = false;
   std::string text;
 };
 

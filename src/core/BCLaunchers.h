@@ -1,0 +1,85 @@
+#pragma once
+// The window launchers. Each opens one kind of modeless window at most once
+// per window registry: a second launch brings the open one forward. The
+// program-wide windows live in the current owner's registry, the windows
+// about one user in his. The window objects come from the makers' table
+// (BCWindowMakers, core/BCCoreOps.h); a launcher whose maker is not
+// installed says "... not opened" on standard error and answers 0.
+#include "core/BCCoreOps.h"
+
+class BCWindowRegistry;
+
+// Kinds of the windows opened here (2009, 2041 and 2044 are named beside
+// their other users: core/BCContactList.h, core/BCLoginFlow.h).
+constexpr int WK_OLD_VERSION_NOTE = 1000;
+constexpr int WK_FETCH_AWAY = 1000;
+constexpr int WK_FETCH_OCCUPIED = 1001;
+constexpr int WK_FETCH_NA = 1002;
+constexpr int WK_FETCH_DND = 1003;
+constexpr int WK_FETCH_FFC = 1004;
+constexpr int WK_ABOUT = 2013;
+constexpr int WK_TIP = 2017;
+constexpr int WK_MOUSE_CHOICE = 2042;
+constexpr int WK_ALREADY_RUNNING_NOTE = 2043;
+constexpr int WK_DIAL_USER_NOTE = 2048;
+constexpr int WK_INVISIBLE_TO_USER_NOTE = 2050;
+constexpr int WK_VISIBLE_TO_USER_NOTE = 2051;
+constexpr int WK_BOOKMARKS_NOTE = 2052;
+constexpr int WK_RANDOM_USER_NOTE = 2053;
+constexpr int WK_WORK_MODE = 2055;
+constexpr int WK_ADD_BOOKMARK_NOTE = 2056;
+constexpr int WK_ADD_REMINDER_NOTE = 2057;
+
+// How a launched window is shown: SW_SHOW; not at all (its template makes
+// it visible); SW_SHOW and then to the top.
+enum class BCLaunchShow { Show, TemplateVisible, ShowAndRaise };
+
+struct BCLaunchRow {
+  int kind;
+  int key;  // KEY_NONE: any open window of the kind is the one
+  UINT templateId;
+  BCLaunchShow show;
+  const char* what;  // named in "... not opened"
+};
+
+namespace launch {
+// Brings forward an open window of the row's kind (and key, unless
+// KEY_NONE): true when there was one.
+bool ActivateOpen(BCWindowRegistry& registry, const BCLaunchRow& row);
+// Registers the made window in the registry (none: not registered),
+// creates it from the row's template and shows it: 1 when it opened, 0
+// (said on standard error) when it was not made or could not be created.
+int OpenMade(BCWindowRegistry* registry, const BCLaunchRow& row, CWnd* window);
+// The current owner's registry, or null without an owner.
+BCWindowRegistry* OwnerWindows();
+}  // namespace launch
+
+// The pattern every launcher follows: an open window is brought forward
+// (1); otherwise the maker's window is registered, created and shown.
+template <class Maker, class... Args>
+int LaunchWindow(BCWindowRegistry& registry, const BCLaunchRow& row, Maker* maker, Args... args) {
+  if (launch::ActivateOpen(registry, row)) return 1;
+  return launch::OpenMade(&registry, row, maker ? maker(args...) : nullptr);
+}
+
+// Program-wide windows (the owner's registry).
+int OpenAbout();
+int OpenMenuButtonChoice(int force);
+int OpenWorkModeChoice();
+// The one-shot notes of the owner: each opens when its preference flag is
+// set (2041 always), as kind and notice of its row.
+int ShowOneShotNote(int kind);
+int ShowDialUserNote();
+int ShowInvisibleToUserNote();
+int ShowVisibleToUserNote();
+int ShowIncomingBookmarksNote();
+int ShowRandomUserNote();
+int ShowAddBookmarkNote();
+int ShowAddReminderNote();
+
+// Windows about one user (his registry). The fetch windows (kinds 1000 to
+// 1004) give a user of an older protocol, or one in the standard mode, a
+// note instead; the older-version note stands unregistered, so that it
+// never takes the place of a fetch window.
+int OpenFetchWindow(int kind, BCContact* user);
+int ShowOlderVersionNote(BCContact* user);

@@ -1,0 +1,90 @@
+// The launchers with the user interface's makers: a launched window is a
+// real dialog in its registry; a second launch brings it forward, restored;
+// closing it lets the next launch make a new one; a window that cannot be
+// made is deleted.
+#include <gtest/gtest.h>
+
+#include "core/BCLaunchers.h"
+#include "core/BCLoginFlow.h"
+#include "data/BCControllerState.h"
+#include "data/BCOwner.h"
+#include "data/BCWindowRegistry.h"
+#include "platform/wm/WinWindowManager.h"
+#include "ui/BCUiMakers.h"
+#include "ui/DialogFixture.h"
+
+using uitest::DialogFixture;
+using uitest::g_deleted;
+using uitest::TestDialog;
+
+namespace {
+
+int g_notesMade = 0;
+
+class UiMakersTest : public DialogFixture {
+ protected:
+  void SetUp() override {
+    DialogFixture::SetUp();
+    g_notesMade = 0;
+    g_CurrentOwner = &m_owner;
+    m_previous = InstallUiMakers();
+    BCWindowMakers makers = WindowMakers();
+    makers.MakeOneShotNote = [](BCContact* context, int, int, int, int) -> CWnd* {
+      ++g_notesMade;
+      return new TestDialog(context);
+    };
+    InstallWindowMakers(makers);
+  }
+  void TearDown() override {
+    m_owner.m_windows.DestroyAll();
+    InstallWindowMakers(m_previous);
+    g_CurrentOwner = nullptr;
+    DialogFixture::TearDown();
+  }
+  BCOwner m_owner{1001};
+  BCWindowMakers m_previous;
+};
+
+}  // namespace
+
+TEST_F(UiMakersTest, ASecondLaunchBringsTheOpenWindowForwardRestored) {
+  ASSERT_EQ(ShowInvisibleModeNote(), 1);
+  HWND note = m_owner.m_windows.GetEntry(0)->Handle();
+  ASSERT_TRUE(IsWindow(note));
+  EXPECT_TRUE(IsWindowVisible(note));
+  EXPECT_EQ(GetParent(note), nullptr);
+
+  auto* other = new TestDialog(nullptr);
+  ASSERT_TRUE(other->CreateModeless(IDD_TEST_DIALOG));
+  ShowWindow(other->m_hWnd, SW_SHOW);
+  SetActiveWindow(other->m_hWnd);
+  ShowWindow(note, SW_MINIMIZE);
+  m_desktop->Pump();
+  ASSERT_TRUE(IsIconic(note));
+
+  EXPECT_EQ(ShowInvisibleModeNote(), 1);
+  m_desktop->Pump();
+  EXPECT_EQ(g_notesMade, 1) << "nothing new is made";
+  EXPECT_EQ(m_owner.m_windows.GetCount(), 1);
+  EXPECT_FALSE(IsIconic(note));
+  EXPECT_EQ(GetActiveWindow(), note);
+  DestroyWindow(other->m_hWnd);
+}
+
+TEST_F(UiMakersTest, AClosedWindowLeavesItsRegistrySoTheNextLaunchMakesANewOne) {
+  ASSERT_EQ(ShowInvisibleModeNote(), 1);
+  HWND note = m_owner.m_windows.GetEntry(0)->Handle();
+  m_desktop->Pump();
+  m_desktop->Click(CloseBox(note));
+  EXPECT_FALSE(IsWindow(note));
+  EXPECT_EQ(m_owner.m_windows.GetCount(), 0);
+  EXPECT_EQ(g_deleted, 1);
+  EXPECT_EQ(ShowInvisibleModeNote(), 1);
+  EXPECT_EQ(g_notesMade, 2);
+}
+
+TEST_F(UiMakersTest, AWindowThatCannotBeMadeIsDeleted) {
+  EXPECT_FALSE(CreateMadeWindow(new TestDialog(nullptr), 3999));
+  EXPECT_EQ(g_deleted, 1) << "a template that does not exist";
+  EXPECT_FALSE(CreateMadeWindow(new CWnd, IDD_TEST_DIALOG)) << "not a dialog of ours";
+}
