@@ -24,6 +24,7 @@
 #include "platform/kernel/WinSync.h"
 #include "platform/shell/ShellSession.h"
 #include "platform/system/WinTrace.h"
+#include "ui/BCAppDialogsInstall.h"
 #include "ui/BCMainWnd.h"
 #include "ui/BCSmallDialogs.h"
 #include "ui/BCSharedGdi.h"
@@ -124,6 +125,7 @@ BOOL BCApp::InitInstance() {
   InstallCoreSeams();
   InstallSmallDialogOps();
   InstallUiMakers();
+  InstallAppDialogs();
   if (int code = CommandLineOptionsExit(m_lpCmdLine); code >= 0) {
     m_exitReason = static_cast<BCExitReason>(code);
     return FALSE;

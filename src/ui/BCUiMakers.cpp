@@ -1,6 +1,7 @@
 #include "ui/BCUiMakers.h"
 
 #include "platform/res/ResourceTables.h"
+#include "ui/BCAppDialogsInstall.h"
 #include "ui/BCDialog.h"
 
 BOOL CreateMadeWindow(CWnd* window, UINT templateId) {
@@ -20,5 +21,6 @@ BCWindowMakers InstallUiMakers() {
   // MakeFetchUserDialog, MakeMenuConfigDialog, MakeModeChoiceDialog and
   // MakeMissingAppDialog (the application dialogs); MakeTextDialog (the
   // small dialogs).
+  FillAppDialogMakers(&makers);
   return InstallWindowMakers(makers);
 }
