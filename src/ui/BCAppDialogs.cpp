@@ -105,7 +105,9 @@ BOOL BCModeChoiceDialog::OnInitDialog() {
     SetDlgItemText(IDC_MODE_STATUS, ResourceText(61806));
     Enable(m_hWnd, IDC_NOVICE_REMINDER, FALSE);
   }
-  return TRUE;
+  // The focus starts on the mode that can still be chosen.
+  ::SetFocus(::GetDlgItem(m_hWnd, owner->m_novice ? IDC_ADVANCED_MODE : IDC_SIMPLE_MODE));
+  return FALSE;
 }
 
 void BCModeChoiceDialog::OnSimple() {
