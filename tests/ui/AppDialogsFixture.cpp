@@ -1,6 +1,7 @@
 #include "AppDialogsFixture.h"
 
 #include "core/BCController.h"
+#include "core/BCCoreState.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "platform/system/WinRegistry.h"
@@ -27,8 +28,9 @@ void Fixture::TearDown() {
   // Windows still open go before their records.
   m_owner->m_windows.DestroyAll();
   m_desktop->Pump();
-  // The owners and contacts go as the program's end frees them.
-  FreeControllerGlobals();
+  // The owners and contacts go as the program's end frees them, and the
+  // core's other state goes back to a fresh process's.
+  ResetCoreState();
   InstallWindowOps(m_windows);
   InstallServiceOps(m_services);
   InstallWindowMakers(m_makers);

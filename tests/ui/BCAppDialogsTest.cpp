@@ -100,6 +100,7 @@ TEST_F(AppDialogs, TheNetworkDetectionOfferStoresItsAnswer) {
     Forget(kAgentKey, "", "Launch Warning");
     g_LaunchBrowser = -1;
     m_desktop->OnModal(IDD_NET_MONITOR, [&](HWND d) {
+      if (row.result == IDOK && !row.dontAsk) Snapshot(d, "net-monitor");
       if (row.dontAsk) ClickControl(d, IDC_DONT_SHOW);
       ClickControl(d, row.button);
     });
@@ -139,6 +140,7 @@ TEST_F(AppDialogs, TheConnectionLostQuestionAnswersOneThreeOrZero) {
     bool startedChecked = false;
     m_desktop->OnModal(IDD_CONNECTION_LOST, [&](HWND d) {
       startedChecked = IsDlgButtonChecked(d, IDC_RECONNECT) == BST_CHECKED;
+      if (row.button == IDC_CONNECT_NOW && row.attempt == 0) Snapshot(d, "connection-lost");
       if (row.toggle) ClickControl(d, IDC_RECONNECT);
       ClickControl(d, row.button);
     });
@@ -538,7 +540,10 @@ TEST_F(AppDialogs, TheAboutBoxShowsTheVersionAndOpensTheWebPage) {
     ASSERT_NE(hwnd, nullptr);
     m_desktop->Pump();
     EXPECT_TRUE(IsWindowVisible(hwnd));
+    ShowWindow(hwnd, SW_MINIMIZE);
+    m_desktop->Pump();
     EXPECT_EQ(OpenAbout(), 1) << "a second launch brings it forward";
+    EXPECT_FALSE(IsIconic(hwnd)) << "restored";
     EXPECT_EQ(m_owner->m_windows.GetCount(), 1);
     EXPECT_EQ(m_desktop->Control(hwnd, IDC_VERSION).text, "ZEL 1.60 Ünïcode");
     platform::ControlInfo web = m_desktop->Control(hwnd, IDC_WEB);

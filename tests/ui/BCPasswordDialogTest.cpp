@@ -200,6 +200,16 @@ TEST_F(PasswordDialog, AServerAnswerOtherThanDoneIsShownAndTheInputsComeBack) {
     PostMessage(d, WM_REQUEST_FAILED, RESULT_TIMEOUT, 0);
     m_desktop->Pump();
     EXPECT_EQ(shown, 2);
+    // A connection that fails on the way to the server check gives the
+    // inputs back too.
+    for (int i = 0; i < BCPasswordDialog::kLocalTries; ++i) TryPassword(d, "wrong");
+    ClickControl(d, IDOK);
+    m_desktop->Pump();
+    ASSERT_TRUE(InputsDisabled(d));
+    PostMessage(d, WM_CONNECT_RESULT, 138, 0);
+    m_desktop->Pump();
+    EXPECT_EQ(shown, 3);
+    EXPECT_TRUE(InputsEnabled(d));
     m_desktop->Key(VK_ESCAPE);
   });
   BCPasswordAnswer answer;
