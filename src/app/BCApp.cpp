@@ -26,8 +26,8 @@
 #include "platform/system/WinTrace.h"
 #include "ui/BCAppDialogsInstall.h"
 #include "ui/BCMainWnd.h"
-#include "ui/BCSmallDialogs.h"
 #include "ui/BCSharedGdi.h"
+#include "ui/BCSmallDialogs.h"
 #include "ui/BCUiMakers.h"
 
 BCApp g_App;
@@ -123,8 +123,8 @@ BOOL BCApp::InitInstance() {
   g_BuildNumber = 160;
   g_OsKind = 4;
   InstallCoreSeams();
-  InstallSmallDialogOps();
   InstallUiMakers();
+  InstallSmallDialogOps();
   InstallAppDialogs();
   if (int code = CommandLineOptionsExit(m_lpCmdLine); code >= 0) {
     m_exitReason = static_cast<BCExitReason>(code);

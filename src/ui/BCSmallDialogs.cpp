@@ -21,6 +21,10 @@ int RunWarningDialog(int captionId, int textId, int withBox, int* dontShowAgain)
   return result;
 }
 
+CWnd* MakeTextDialog(BCContact* context, int limit, int captionId, int labelId, const char* text, int picture) {
+  return new BCTextDialog(context, limit, static_cast<UINT>(captionId), static_cast<UINT>(labelId), text, picture);
+}
+
 }  // namespace smalldialogs
 
 void InstallSmallDialogOps() {

@@ -1,6 +1,7 @@
 #pragma once
 // The controller's modal link-text and warning dialogs, as the window table
-// of the core calls them.
+// of the core calls them, and the maker of the text dialogs its launchers
+// open.
 #include "core/BCCoreOps.h"
 
 // Fills the entries RunLinkTextDialog and RunWarningDialog of the table
@@ -16,5 +17,8 @@ int RunLinkTextDialog(int captionId, int textId, const char* linkCaption, const 
 // when withBox is set, modal; its result, the box's state in *dontShowAgain
 // after OK.
 int RunWarningDialog(int captionId, int textId, int withBox, int* dontShowAgain);
+
+// The makers' table entry: a new BCTextDialog, not yet created.
+CWnd* MakeTextDialog(BCContact* context, int limit, int captionId, int labelId, const char* text, int picture);
 
 }  // namespace smalldialogs

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/BCCoreOps.h"
+#include "core/BCSharedIcons.h"
 #include "data/BCUtil.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/dlg/WinMessageBox.h"
@@ -21,7 +22,7 @@ CString LoadText(UINT id) {
 
 }  // namespace
 
-HICON DialogIcon(int) { return nullptr; }  // PROVISIONAL
+HICON DialogIcon(int index) { return index < 0 ? nullptr : GetSharedIcon(index); }
 
 // ---- BCTextDialog -----------------------------------------------------------
 

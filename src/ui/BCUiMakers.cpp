@@ -3,6 +3,7 @@
 #include "platform/res/ResourceTables.h"
 #include "ui/BCAppDialogsInstall.h"
 #include "ui/BCDialog.h"
+#include "ui/BCSmallDialogs.h"
 
 BOOL CreateMadeWindow(CWnd* window, UINT templateId) {
   auto* dialog = dynamic_cast<BCDialog*>(window);
@@ -16,11 +17,10 @@ BOOL CreateMadeWindow(CWnd* window, UINT templateId) {
 BCWindowMakers InstallUiMakers() {
   BCWindowMakers makers;
   makers.CreateModeless = &CreateMadeWindow;
-  // Each window class's maker is set here beside the others, as its class
-  // comes: MakeAboutDialog, MakeTipsDialog, MakeOneShotNote,
-  // MakeFetchUserDialog, MakeMenuConfigDialog, MakeModeChoiceDialog and
-  // MakeMissingAppDialog (the application dialogs); MakeTextDialog (the
-  // small dialogs).
+  makers.MakeTextDialog = &smalldialogs::MakeTextDialog;
+  // The application dialogs: the about box, the tip of the day, the
+  // one-shot notes, the fetch window, the menu-button and work-mode choices
+  // and the missing application.
   FillAppDialogMakers(&makers);
   return InstallWindowMakers(makers);
 }

@@ -5,9 +5,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/BCCoreOps.h"
+#include "core/BCLaunchers.h"
 #include "data/BCContact.h"
+#include "data/BCControllerState.h"
+#include "data/BCOwner.h"
+#include "data/BCPrefs.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/res/WinResourceLoad.h"
 #include "resources/ids.h"
@@ -15,6 +20,7 @@
 #include "support/ScopedOps.h"
 #include "ui/BCChoiceDialog.h"
 #include "ui/BCInputDialog.h"
+#include "ui/BCUiMakers.h"
 #include "ui/BCSmallDialogs.h"
 #include "ui/BCTextDialog.h"
 #include "ui/BCWarningDialog.h"
@@ -142,7 +148,7 @@ TEST_F(ChoiceDialog, EscapeAndTheCloseBoxAnswerZero) {
   BCChoiceDialog dialog(nullptr, "Choose", "Which?", "One", "Two", nullptr, nullptr);
   m_desktop->OnModal(IDD_CHOICE, [&](HWND) { m_desktop->Key(VK_ESCAPE); });
   EXPECT_EQ(dialog.DoModal(), 0);
-  m_desktop->OnModal(IDD_CHOICE, [&](HWND d) { PostMessage(d, WM_CLOSE, 0, 0); });
+  m_desktop->OnModal(IDD_CHOICE, [&](HWND d) { m_desktop->Click(CloseBox(d)); });
   EXPECT_EQ(dialog.DoModal(), 0);
 }
 
@@ -207,6 +213,33 @@ TEST_F(WarningDialog, KeepsTheCheckBoxForTheCallerAndACaptionTextWins) {
   EXPECT_EQ(dialog.m_dontShowAgain, 1);
 }
 
+// A dialog's activation counts it among the owner's open dialogs; the
+// warning's does not.
+TEST_F(WarningDialog, IsNotCountedInTheUsageStatistics) {
+  constexpr int kDialogActivity = 3;
+  BCOwner owner(1001);
+  g_CurrentOwner = &owner;
+  int whileWarning = -1;
+  int whileChoice = -1;
+  BCWarningDialog warning(&owner, 61515, 61516, -1, 0, FALSE, FALSE);
+  m_desktop->OnModal(IDD_WARNING, [&](HWND) {
+    m_desktop->Pump();
+    whileWarning = g_ActivityWindows[kDialogActivity].GetCount();
+    m_desktop->Key(VK_RETURN);
+  });
+  EXPECT_EQ(warning.DoModal(), IDOK);
+  BCChoiceDialog choice(&owner, "Choose", "Which?", "One", nullptr, nullptr, nullptr);
+  m_desktop->OnModal(IDD_CHOICE, [&](HWND) {
+    m_desktop->Pump();
+    whileChoice = g_ActivityWindows[kDialogActivity].GetCount();
+    m_desktop->Key(VK_RETURN);
+  });
+  EXPECT_EQ(choice.DoModal(), 1);
+  g_CurrentOwner = nullptr;
+  EXPECT_EQ(whileWarning, 0);
+  EXPECT_EQ(whileChoice, 1) << "another dialog is counted";
+}
+
 // The controller's warning: OK hands the box back; Esc ends with 0, which
 // the controller takes as Cancel, and leaves the caller's box alone.
 TEST_F(WarningDialog, TheControllersWarningAnswersThroughTheWindowTable) {
@@ -238,7 +271,7 @@ TEST_F(TextDialog, AnEditableOneTrimsItsTextAndKeepsToItsLimit) {
     EXPECT_EQ(m_desktop->Control(d, IDC_TEXT_LABEL).text,
               "There are unread events waiting for you. Go to sleep mode anyway?");
     ClickControl(d, IDC_TEXT);
-    m_desktop->Type("  ñandú und mehr");  // 8 bytes take "  ñand" and cut no character
+    m_desktop->Type("  ñandú und mehr");  // "ú" no longer fits whole into 8 bytes
     ClickControl(d, IDOK);
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -272,6 +305,42 @@ TEST_F(TextDialog, AModelessOneNotInItsContextsRegistryStaysOpen) {
   EXPECT_TRUE(IsWindow(hwnd));
   DestroyWindow(hwnd);
   m_desktop->Pump();
+}
+
+// The older-version note the launchers open for a user: a new read-only
+// text dialog each time, shown.
+std::vector<CWnd*> g_madeNotes;
+CWnd* RecordTextDialog(BCContact* context, int limit, int captionId, int labelId, const char* text, int picture) {
+  CWnd* note = smalldialogs::MakeTextDialog(context, limit, captionId, labelId, text, picture);
+  g_madeNotes.push_back(note);
+  return note;
+}
+
+TEST_F(TextDialog, TheOlderVersionNoteIsAReadOnlyTextDialog) {
+  BCWindowMakers previous = InstallUiMakers();
+  ASSERT_EQ(WindowMakers().MakeTextDialog, &smalldialogs::MakeTextDialog);
+  BCWindowMakers recording = WindowMakers();
+  recording.MakeTextDialog = &RecordTextDialog;
+  InstallWindowMakers(recording);
+  g_madeNotes.clear();
+  BCContact contact(KIND_LISTED_ONLINE, 4711u, "Ann");
+  ASSERT_EQ(ShowOlderVersionNote(&contact), 1);
+  ASSERT_EQ(ShowOlderVersionNote(&contact), 1);
+  ASSERT_EQ(g_madeNotes.size(), 2u) << "a new note each time";
+  m_desktop->Pump();
+  for (CWnd* made : g_madeNotes) {
+    auto* note = dynamic_cast<BCTextDialog*>(made);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetContext(), &contact);
+    EXPECT_EQ(note->m_limit, 0);
+    EXPECT_TRUE(note->IsWindowVisible());
+  }
+  HWND top = g_madeNotes.back()->m_hWnd;  // the newer lies on top
+  ClickControl(top, IDC_TEXT);
+  m_desktop->Type("typed");
+  EXPECT_EQ(m_desktop->Control(top, IDC_TEXT).text, "") << "read-only";
+  for (CWnd* made : g_madeNotes) made->DestroyWindow();
+  InstallWindowMakers(previous);
 }
 
 // ---- BCLinkTextDialog -------------------------------------------------------

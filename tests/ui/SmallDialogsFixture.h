@@ -12,7 +12,7 @@
 namespace smalldialogstest {
 
 class Fixture : public uitest::DialogFixture {
- protected:
+ public:
   // A click at the centre of the dialog's control.
   void ClickControl(HWND dialog, int id) {
     RECT r{};
@@ -20,6 +20,7 @@ class Fixture : public uitest::DialogFixture {
     m_desktop->Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
   }
 
+ protected:
   // The window's picture as <build>/<name>.png, for people to look at.
   void Snapshot(HWND window, const std::string& name) {
     m_desktop->Pump();
