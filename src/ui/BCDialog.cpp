@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/BCContactList.h"
+#include "core/BCSharedIcons.h"
 #include "data/BCContact.h"
 #include "data/BCPrefs.h"
 #include "data/BCRegKey.h"
@@ -46,7 +47,7 @@ END_MESSAGE_MAP()
 
 BCDialog::BCDialog(BCContact* context, UINT dialogId, HICON icon, const char* windowName, DWORD helpId,
                    CWnd* parent)
-    : CDialog(dialogId, parent), m_icon(icon), m_helpId(helpId), m_windowName(CopyName(windowName)),
+    : CDialog(dialogId, parent), m_icon(icon ? icon : GetSharedIcon(ICON_MAIN)), m_helpId(helpId), m_windowName(CopyName(windowName)),
       m_context(context) {}
 
 BCDialog::~BCDialog() {
@@ -132,7 +133,8 @@ BOOL BCDialog::OnHelpInfo(HELPINFO* info) {
 }
 
 void BCDialog::OnCancel() {
-  if (m_modal) OnClose();
+  // Through the message, so that a derived dialog's own close runs too.
+  if (m_modal) SendMessage(WM_CLOSE);
   else PostMessage(WM_CLOSE);
 }
 
@@ -142,9 +144,10 @@ void BCDialog::OnClose() {
     return;
   }
   if (m_windowName) SavePlacement();
-  // The registry drops the entry and sends the close request; a window
-  // without a record has no registry to go through and asks itself.
-  if (m_context) CloseUserWindow(m_context, this);
+  // The registry drops the entry and sends the close request. A window
+  // without a record has no registry to go through, and one that is
+  // closing has left its registry already: each asks itself.
+  if (m_context && !m_closing) CloseUserWindow(m_context, this);
   else PostMessage(WM_CLOSE_DIALOG);
 }
 

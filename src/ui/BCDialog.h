@@ -30,7 +30,8 @@ extern char g_HelpFilePath[260];
 
 class BCDialog : public CDialog {
  public:
-  // The name is copied; a null name stores no position.
+  // The name is copied; a null name stores no position. A null icon is the
+  // shared icon 26.
   BCDialog(BCContact* context, UINT dialogId, HICON icon, const char* windowName, DWORD helpId,
            CWnd* parent = nullptr);
   ~BCDialog() override;

@@ -10,6 +10,8 @@
 namespace uitest {
 
 int g_deleted = 0;
+std::vector<std::string> g_pageLog;
+int g_pagesDeleted = 0;
 
 void DialogFixture::SetUp() {
   const char* path = std::getenv("PATH");
@@ -20,6 +22,8 @@ void DialogFixture::SetUp() {
   SetOwnerKeyPath(1001);
   platform::ClearHelpRequests();
   g_deleted = 0;
+  g_pageLog.clear();
+  g_pagesDeleted = 0;
 }
 
 void DialogFixture::TearDown() {
@@ -35,6 +39,17 @@ POINT DialogFixture::CloseBox(HWND window) {
   POINT at{r.right - 10, r.top + 12};
   EXPECT_EQ(SendMessage(window, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)), HTCLOSE);
   return at;
+}
+
+std::string DialogFixture::SnapshotPath(const char* name) {
+  const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
+  return std::string(dir ? dir : ".") + "/" + name;
+}
+
+POINT DialogFixture::Inside(HWND dialog, int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(dialog, id), &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
 }  // namespace uitest
