@@ -8,7 +8,6 @@
 #include "data/BCOwner.h"
 #include "data/BCPrefs.h"
 #include "data/BCWindowRegistry.h"
-#include "platform/ctl/WinControls.h"
 #include "platform/gdi/WinSysColors.h"
 #include "resources/ids.h"
 #include "ui/BCDialogText.h"
@@ -77,7 +76,6 @@ BEGIN_MESSAGE_MAP(BCModeChoiceDialog, BCDialog)
   ON_COMMAND(IDC_ADVANCED_MODE, OnAdvanced)
   ON_COMMAND(IDC_NOVICE_REMINDER, OnReminder)
   ON_COMMAND(IDC_MOUSE_SETTINGS, OnMouseSettings)
-  ON_MESSAGE(WM_CTLCOLORSTATIC, OnCtlColor)
 END_MESSAGE_MAP()
 
 BCModeChoiceDialog::BCModeChoiceDialog(BCOwner* owner, CWnd* parent)
@@ -85,24 +83,20 @@ BCModeChoiceDialog::BCModeChoiceDialog(BCOwner* owner, CWnd* parent)
 
 BCOwner* BCModeChoiceDialog::Owner() const { return static_cast<BCOwner*>(m_context); }
 
-LRESULT BCModeChoiceDialog::OnCtlColor(WPARAM dc, LPARAM control) {
-  if (::GetDlgCtrlID(reinterpret_cast<HWND>(control)) != IDC_MODE_STATUS) return Default();
-  ::SetTextColor(reinterpret_cast<HDC>(dc), RGB(255, 0, 0));
-  ::SetBkColor(reinterpret_cast<HDC>(dc), ::GetSysColor(COLOR_BTNFACE));
-  return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
-}
+void BCModeChoiceDialog::DoDataExchange(CDataExchange* dx) { DDX_Control(dx, IDC_MODE_STATUS, m_status); }
 
 BOOL BCModeChoiceDialog::OnInitDialog() {
   BCDialog::OnInitDialog();
+  m_status.SetColors(RGB(255, 0, 0), ::GetSysColor(COLOR_BTNFACE));
   BCOwner* owner = Owner();
   if (!owner) return TRUE;
   CheckDlgButton(IDC_NOVICE_REMINDER, owner->m_noviceReminder ? BST_CHECKED : BST_UNCHECKED);
   if (owner->m_novice) {
     Enable(m_hWnd, IDC_SIMPLE_MODE, FALSE);
-    SetDlgItemText(IDC_MODE_STATUS, ResourceText(61807));
+    m_status.SetWindowText(ResourceText(61807));
   } else {
     Enable(m_hWnd, IDC_ADVANCED_MODE, FALSE);
-    SetDlgItemText(IDC_MODE_STATUS, ResourceText(61806));
+    m_status.SetWindowText(ResourceText(61806));
     Enable(m_hWnd, IDC_NOVICE_REMINDER, FALSE);
   }
   // The focus starts on the mode that can still be chosen.

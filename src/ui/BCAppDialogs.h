@@ -4,6 +4,7 @@
 // connection-lost question and the choice of the menus' mouse button.
 #include "data/BCExternalApp.h"
 #include "ui/BCDialog.h"
+#include "ui/BCSmallEdits.h"
 
 class BCOwner;
 
@@ -43,12 +44,14 @@ class BCModeChoiceDialog : public BCDialog {
  public:
   explicit BCModeChoiceDialog(BCOwner* owner, CWnd* parent = nullptr);
   BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* dx) override;
   void OnOK() override;
+
+  // The status line 1577, red on the button face.
+  BCColorStatic m_status;
 
  protected:
   BCOwner* Owner() const;
-  // The status line 1577 in red on the button face.
-  afx_msg LRESULT OnCtlColor(WPARAM dc, LPARAM control);
   afx_msg void OnSimple();
   afx_msg void OnAdvanced();
   afx_msg void OnReminder();
