@@ -10,6 +10,7 @@
 #include "core/BCResults.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
+#include "data/BCListItem.h"
 #include "data/BCPacket.h"
 #include "data/BCUtil.h"
 #include "platform/ctl/WinAnimate.h"
@@ -89,7 +90,7 @@ END_MESSAGE_MAP()
 BCFetchUserDialog::BCFetchUserDialog(BCContact* contact, int kind, CWnd* parent)
     : BCDialog(contact, IDD_FETCH_USER, GetSharedIcon(IconFor(kind)), "FetchUser", 0, parent),
       m_kind(kind),
-      m_unlisted(contact && contact->GetListKind() == 1) {}
+      m_unlisted(contact && contact->GetListKind() == KIND_NOT_IN_LIST) {}
 
 // The request goes out once the window exists: the pending-request table
 // keeps the handle the window has when it is registered.

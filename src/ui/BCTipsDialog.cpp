@@ -112,6 +112,7 @@ void BCTipsDialog::CloseAndSave() {
   BCOwner* owner = Owner();
   m_showAtStartup = IsDlgButtonChecked(IDC_TIP_STARTUP) ? 1 : 0;
   if (owner) owner->SaveTipStartup(m_showAtStartup);
+  if (m_windowName) SavePlacement();
   CloseOwnerWindowAndSave(owner, this);
   m_file.Close();
 }
