@@ -7,11 +7,14 @@
 #include <string>
 
 #include "core/BCCoreOps.h"
+#include "core/CoreFixture.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCRequests.h"
 #include "core/BCResults.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
+#include "net/BCServerSession.h"
+#include "net/BCSessionCodes.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/system/WinClipboard.h"
 #include "resources/ids.h"
@@ -214,6 +217,45 @@ TEST_F(PasswordDialog, AServerAnswerOtherThanDoneIsShownAndTheInputsComeBack) {
   });
   BCPasswordAnswer answer;
   EXPECT_EQ(RunPasswordDialog(m_owner, 1, &answer), 0);
+}
+
+TEST_F(PasswordDialog, TheServerCheckConnectsAndAsksTheServerWithTheChosenOwnersNumberAndPassword) {
+  coretest::SessionSink sink;
+  ASSERT_TRUE(sink.CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr));
+  g_Session = new BCServerSession;
+  g_Session->SetWindows(sink.m_hWnd, sink.m_hWnd);
+  m_desktop->OnModal(IDD_PASSWORD, [&](HWND d) {
+    for (int i = 0; i < BCPasswordDialog::kLocalTries; ++i) TryPassword(d, "wrong");
+    SendDlgItemMessage(d, IDC_PASSWORD, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    Type(d, "new-pw");
+    ClickControl(d, IDOK);
+    m_desktop->Pump();
+    EXPECT_EQ(g_ConnectState, 2) << "connecting";
+    // The connection is up, then the direct-connection listener: the check
+    // goes to the server as command 1010.
+    PostMessage(d, WM_CONNECT_RESULT, RESULT_DONE, 0);
+    m_desktop->Pump();
+    PostMessage(d, WM_LISTENER_READY, RESULT_DONE, 0);
+    m_desktop->Pump();
+    int checks = 0;
+    for (const coretest::CommandSeen& c : sink.commands) {
+      if (c.command != CMD_EXISTING_USER) continue;
+      ++checks;
+      EXPECT_EQ(c.Dword(0), 1001u);
+      EXPECT_EQ(c.Word(4), 7u) << "the password's length with its end";
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.data.data()) + 6), "new-pw");
+    }
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(InputsDisabled(d));
+    PostMessage(d, WM_VERIFY_UIN_REPLY, RESULT_DONE, 0);
+  });
+  BCPasswordAnswer answer;
+  EXPECT_EQ(RunPasswordDialog(m_owner, 1, &answer), IDOK);
+  EXPECT_EQ(answer.ownerUin, 1001u);
+  delete g_Session;
+  g_Session = nullptr;
+  m_desktop->Pump();
+  sink.DestroyWindow();
 }
 
 struct OwnPasswordRow {
