@@ -9,6 +9,7 @@
 
 #include "core/BCContactList.h"
 #include "core/BCCoreOps.h"
+#include "core/CoreFixture.h"
 #include "core/BCLaunchers.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCRequests.h"
@@ -18,6 +19,8 @@
 #include "data/BCOwner.h"
 #include "data/BCPacket.h"
 #include "data/BCWindowRegistry.h"
+#include "net/BCServerSession.h"
+#include "net/BCSessionCodes.h"
 #include "platform/ctl/WinAnimate.h"
 #include "resources/ids.h"
 #include "ui/BCFetchUserDialog.h"
@@ -102,6 +105,34 @@ TEST_F(FetchUserDialog, TheDetailsArriveIntoTheContactAndTheWindowCloses) {
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_FALSE(m_contact->m_windows.HasKind(FETCH_USER_DETAILS));
   EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(FetchUserDialog, TheRequestGoesOutAsTheWindowOpensAndTheServersReplyReachesIt) {
+  coretest::SessionSink sink;
+  ASSERT_TRUE(sink.CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr));
+  g_Session = new BCServerSession;
+  g_Session->SetWindows(sink.m_hWnd, sink.m_hWnd);
+  g_Session->SetLoginState(1);  // logged in
+  HWND hwnd = Open(FETCH_USER_DETAILS);
+  m_desktop->Pump();
+  ASSERT_EQ(sink.commands.size(), 1u);
+  EXPECT_EQ(sink.commands[0].command, 1120) << "the user's details asked for";
+  EXPECT_EQ(sink.commands[0].Dword(0), 4242u);
+  ASSERT_EQ(g_PendingRequests.GetCount(), 1);
+  EXPECT_EQ(g_PendingRequests.GetEntry(0)->m_window, CWnd::FromHandlePermanent(hwnd));
+  // The server's reply 280 under the request's number, through the routing.
+  BCPacket* reply = DetailsReply("Routed");
+  reply->m_command = 280;
+  reply->m_requestId = static_cast<WORD>(g_PendingRequests.GetEntry(0)->m_key);
+  OnServerEvent(SESSION_EVT_PACKET, reinterpret_cast<LPARAM>(reply));
+  m_desktop->Pump();
+  EXPECT_STREQ(m_contact->m_nick, "Routed");
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(g_PendingRequests.GetCount(), 0);
+  delete g_Session;
+  g_Session = nullptr;
+  m_desktop->Pump();
+  sink.DestroyWindow();
 }
 
 TEST_F(FetchUserDialog, LongDetailsAreCutAtACharacterBoundary) {
