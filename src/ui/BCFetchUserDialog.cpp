@@ -184,6 +184,10 @@ void BCFetchUserDialog::OnOK() {
     return;
   }
   ShowWindow(SW_HIDE);
+  if (!m_context) {
+    PostMessage(WM_CLOSE_DIALOG, 0, 0);
+    return;
+  }
   AddUserToList(m_context, m_unlisted);
   CloseUserWindow(m_context, this);
 }
