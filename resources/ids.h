@@ -66,6 +66,17 @@
 #define IDC_OWNER 1349             // password: the owner combo box
 #define IDC_MODE_STATUS 1577       // mode choice: the coloured status line
 
+// The application dialogs' buttons and fields beyond the shared ones above.
+#define IDC_CONNECT_NOW 1          // connection lost: connect now (ends with 1)
+#define IDC_CONNECT_LATER 3        // connection lost: later (ends with 3)
+#define IDC_NETWORK_STATUS 4       // connection lost: the network-status help
+#define IDC_STATUS_THIRD 3         // status notice: the third button (ends with 3)
+#define IDC_MENU_LEFT 1000         // menu configuration: the left button opens the menus
+#define IDC_MENU_NO_WARNING 1002   // menu configuration: do not show again
+#define IDC_MENU_RIGHT 1003        // menu configuration: the right button opens the menus
+#define IDC_MOUSE_SETTINGS 1003    // mode choice: the menu mouse-button settings
+#define IDC_TIP_TEXT 1004          // tips: the tip itself
+
 // ---- Menus ----
 #define IDR_CONTACT_MENU 163       // the contact's pop-up menu (its first popup)
 #define IDR_SYSTEM_MENU 165        // the main menu (its first popup)

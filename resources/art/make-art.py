@@ -382,7 +382,7 @@ def main():
     write("tip.bmp", bmp24(picture(32, 32, (255, 255, 255), "T", (230, 180, 0), 3)))
     write("about-first.bmp", bmp8(picture(64, 56, MAGENTA, "Z", (0, 120, 60), 6)))
     write("about-second.bmp", bmp8(picture(120, 40, MAGENTA, "A", (40, 60, 160), 4)))
-    write("tips-picture.bmp", bmp8(picture(48, 120, (200, 220, 255), "?", (60, 60, 140), 5)))
+    write("tips-picture.bmp", bmp8(picture(200, 24, (200, 220, 255), "?", (60, 60, 140), 3)))
     write("searching.bmp", bmp24(strip(4, 16, 16, (0, 100, 200), ["S", "1", "2", "S"])))
     write("menu-button.bmp", bmp24(strip(3, 74, 20, (60, 60, 60), ["M", "B", "C"])))
     write("connecting.bmp", bmp24(strip(4, 16, 16, (200, 120, 0), ["C", "1", "2", "C"])))

@@ -24,6 +24,7 @@
 #include "platform/kernel/WinSync.h"
 #include "platform/shell/ShellSession.h"
 #include "platform/system/WinTrace.h"
+#include "ui/BCAppDialogsInstall.h"
 #include "ui/BCMainWnd.h"
 #include "ui/BCMenuItems.h"
 #include "ui/BCSharedGdi.h"
@@ -125,6 +126,7 @@ BOOL BCApp::InitInstance() {
   InstallCoreSeams();
   InstallUiMakers();
   InstallSmallDialogOps();
+  InstallAppDialogs();
   if (int code = CommandLineOptionsExit(m_lpCmdLine); code >= 0) {
     m_exitReason = static_cast<BCExitReason>(code);
     return FALSE;

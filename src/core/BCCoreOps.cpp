@@ -157,6 +157,8 @@ int LaunchExternalApp(const BCExternalApp* app, BCContact* c, const BCExternalRe
 int ConfirmExternalApp(const BCExternalApp* app, const BCContact* c) {
   return g_serviceOps.ConfirmExternalApp(app, c);
 }
+int HasBrowser() { return g_serviceOps.HasBrowser(); }
+int OpenHelpTopic(const char* topic) { return g_serviceOps.OpenHelpTopic(topic); }
 // -- presence, timers and the tray (notify) --
 int OpenMailProgram(const char* path) { return g_serviceOps.OpenMailProgram(path); }
 int OpenUrl(const char* url) { return g_serviceOps.OpenUrl(url); }

@@ -430,6 +430,14 @@ struct BCServiceOps {
   // nothing starts unconfirmed.
   int (*ConfirmExternalApp)(const BCExternalApp* app, const BCContact* contact) =
       [](const BCExternalApp*, const BCContact*) { return 0; };
+  // -- the application dialogs --
+  // Whether a web browser is registered (the web buttons are enabled only
+  // then), and the program's help topic by its key through the browser
+  // (nonzero when a page opened). Least forms: no browser, nothing opens.
+  int (*HasBrowser)() = [] { return 0; };
+  int (*OpenHelpTopic)(const char* topic) = [](const char* topic) {
+    return least::Say(0, "help topic \"%s\" not opened: no browser", least::Text(topic));
+  };
 
   // -- presence, timers and the tray (notify) --
   // The owner's mail program (his "Mailer Path") through the browser
@@ -462,6 +470,9 @@ int OwnChatRoomParticipants();
 int FirstChatRoom(char* name, int size, int* port);
 int LaunchExternalApp(const BCExternalApp* app, BCContact* contact, const BCExternalRequestEvent* request);
 int ConfirmExternalApp(const BCExternalApp* app, const BCContact* contact);
+// -- the application dialogs --
+int HasBrowser();
+int OpenHelpTopic(const char* topic);
 // -- presence, timers and the tray (notify) --
 int OpenMailProgram(const char* mailerPath);
 // -- windows --

@@ -1,6 +1,7 @@
 #include "ui/BCUiMakers.h"
 
 #include "platform/res/ResourceTables.h"
+#include "ui/BCAppDialogsInstall.h"
 #include "ui/BCDialog.h"
 #include "ui/BCSmallDialogs.h"
 
@@ -17,9 +18,9 @@ BCWindowMakers InstallUiMakers() {
   BCWindowMakers makers;
   makers.CreateModeless = &CreateMadeWindow;
   makers.MakeTextDialog = &smalldialogs::MakeTextDialog;
-  // Each window class's maker is set here beside the others, as its class
-  // comes: MakeAboutDialog, MakeTipsDialog, MakeOneShotNote,
-  // MakeFetchUserDialog, MakeMenuConfigDialog, MakeModeChoiceDialog and
-  // MakeMissingAppDialog (the application dialogs).
+  // The application dialogs: the about box, the tip of the day, the
+  // one-shot notes, the fetch window, the menu-button and work-mode choices
+  // and the missing application.
+  FillAppDialogMakers(&makers);
   return InstallWindowMakers(makers);
 }

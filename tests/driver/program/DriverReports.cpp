@@ -110,6 +110,12 @@ void InstallReportingOps() {
     Out("notice " + std::to_string(contact ? contact->m_number : 0u) + " " + std::to_string(code));
     return 0;
   };
+  // Nobody is there to answer a modal question: those answer as their least
+  // forms do (closed without a choice).
+  const BCWindowOps least;
+  windows.RunPasswordDialog = least.RunPasswordDialog;
+  windows.RunConnectionLostDialog = least.RunConnectionLostDialog;
+  windows.RunNetMonitorDialog = least.RunNetMonitorDialog;
   InstallWindowOps(windows);
 }
 

@@ -11,7 +11,9 @@ namespace driver {
 // was muted); the sound player writes "sound NAME" instead of playing.
 void SeedSoundScheme();
 void ReportSounds();
-// "alert" and "notice" lines from the window table.
+// "alert" and "notice" lines from the window table. Called before the
+// program starts and again once it runs, since its start-up installs the
+// real windows.
 void InstallReportingOps();
 // "event" lines: the main window's row refresh that ends the filing of a
 // new event reports it, then hands it to the listener (when given). Called

@@ -100,6 +100,7 @@ class Driver : public CWnd {
       return 0;
     }
     if (message == WM_DRIVER_WATCH) {
+      driver::InstallReportingOps();
       driver::WatchNewEvents(Echo);
       return 0;
     }

@@ -1,0 +1,32 @@
+#include "ui/BCDialogText.h"
+
+#include <string>
+
+#include "core/BCCoreOps.h"
+#include "data/BCUtil.h"
+
+namespace {
+// A page that the browser would not open.
+constexpr int kBrowserFailed = 61263;
+}  // namespace
+
+CString ResourceText(UINT id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+CString FormatWithName(const char* format, const char* name, std::size_t size) {
+  std::string whole = format ? format : "";
+  std::size_t at = whole.find("%s");
+  if (at != std::string::npos) whole.replace(at, 2, name ? name : "");
+  std::string cut(size, '\0');
+  CopyTextCut(cut.data(), size, whole);
+  return CString(cut.c_str());
+}
+
+void SayBrowserFailed() { MessageBoxById(kBrowserFailed, 0, MB_OK | MB_ICONSTOP); }
+
+void OpenWebPage(const char* url) {
+  if (OpenUrl(url) <= 0) SayBrowserFailed();
+}
