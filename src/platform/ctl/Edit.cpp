@@ -46,6 +46,7 @@ struct Edit : ControlBase {
   EditChange change;
   int linesWidth = 0;
   HFONT linesFont = nullptr;
+  bool bar = false;  // multi-line, made with WS_VSCROLL: the bar follows the lines
 };
 
 DWORD Style(HWND hwnd) { return WindowStyle(hwnd); }
@@ -255,6 +256,21 @@ bool ScrollCaret(HWND hwnd, Edit& e) {
   bool moved = e.firstLine != oldFirst || e.xOffset != oldX;
   if (moved) InvalidateRect(hwnd, nullptr, TRUE);
   return moved;
+}
+
+// The first visible line of a multi-line edit moves, and the pixels with it.
+void ScrollTo(HWND hwnd, Edit& e, int first) {
+  int last = std::max(0, static_cast<int>(Lines(hwnd, e).size()) - VisibleLines(hwnd, e));
+  first = std::clamp(first, 0, last);
+  if (first == e.firstLine) return;
+  int dy = (e.firstLine - first) * LineHeight(hwnd, e);
+  e.firstLine = first;
+  ScrollPixels(hwnd, dy);
+}
+
+// The vertical bar stays while the edit lives, greyed while its lines fit.
+void UpdateBar(HWND hwnd, Edit& e) {
+  if (e.bar) SetRowsBar(hwnd, static_cast<int>(Lines(hwnd, e).size()), VisibleLines(hwnd, e), e.firstLine, true);
 }
 
 // GetWindowText reads the window's own title, so it follows every change.
@@ -593,7 +609,7 @@ void SelectTo(HWND hwnd, Edit& e, LPARAM point, bool extend) {
   ScrollCaret(hwnd, e);
 }
 
-LRESULT Handle(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Respond(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lParam) {
   Edit* e = &edit;
   if (message == WM_NCCREATE) {
     e->readOnly = (Style(hwnd) & ES_READONLY) != 0;
@@ -678,9 +694,28 @@ LRESULT Handle(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lParam
       }
       return 0;
     case WM_CAPTURECHANGED: e->tracking = false; return 0;
+    case WM_VSCROLL:
+      if (!Multi(hwnd)) return 0;
+      ScrollTo(hwnd, *e,
+               ScrollRequest(hwnd, wParam, e->firstLine, VisibleLines(hwnd, *e),
+                             static_cast<int>(Lines(hwnd, *e).size()) - VisibleLines(hwnd, *e)));
+      return 0;
+    case WM_MOUSEWHEEL: {
+      int last = static_cast<int>(Lines(hwnd, *e).size()) - VisibleLines(hwnd, *e);
+      if (!Multi(hwnd) || last <= 0) break;  // nothing to scroll: the parent may
+      ScrollTo(hwnd, *e, e->firstLine + WheelLines(hwnd, GET_WHEEL_DELTA_WPARAM(wParam), false, VisibleLines(hwnd, *e)));
+      return 0;
+    }
     default: break;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT Handle(HWND hwnd, Edit& e, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) e.bar = Multi(hwnd) && (Style(hwnd) & WS_VSCROLL);
+  LRESULT result = Respond(hwnd, e, message, wParam, lParam);
+  if (e.bar && (MayScroll(message) || (message >= EM_GETSEL && message <= EM_CHARFROMPOS)) && TableOf<Edit>().Find(hwnd) == &e) UpdateBar(hwnd, e);
+  return result;
 }
 
 }  // namespace
