@@ -1,6 +1,7 @@
 // Update regions, WM_PAINT when the queue is otherwise empty, and the DCs
 // of windows and of the desktop.
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "platform/kernel/WinClock.h"
@@ -203,6 +204,20 @@ void AddToPaintLog(HWND hwnd, gdi::PaintEntry&& entry) {
 // sources are read before anything is written, so the areas may overlap.
 void MovePixels(gdi::Surface& surface, const gdi::Region& to, int dx, int dy) {
   if (to.IsEmpty()) return;
+  if (dx == 0) {
+    // Straight up or down: row by row in place, each row read before the
+    // row it lands on is written (top first going up, bottom first down).
+    std::vector<RECT> rects = to.Rects();
+    std::sort(rects.begin(), rects.end(), [dy](const RECT& a, const RECT& b) { return dy < 0 ? a.top < b.top : a.bottom > b.bottom; });
+    for (const RECT& r : rects) {
+      auto bytes = static_cast<size_t>(r.right - r.left) * sizeof(std::uint32_t);
+      if (dy < 0)
+        for (int y = r.top; y < r.bottom; ++y) std::memmove(surface.Row(y) + r.left, surface.Row(y - dy) + r.left, bytes);
+      else
+        for (int y = r.bottom - 1; y >= r.top; --y) std::memmove(surface.Row(y) + r.left, surface.Row(y - dy) + r.left, bytes);
+    }
+    return;
+  }
   RECT box = to.Box();
   RECT from{box.left - dx, box.top - dy, box.right - dx, box.bottom - dy};
   int w = from.right - from.left;
