@@ -355,10 +355,12 @@ void Paint(HWND hwnd, Edit& e) {
   HBRUSH back = reinterpret_cast<HBRUSH>(SendMessage(GetParent(hwnd), grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
                                                      reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
   if (!back) back = GetSysColorBrush(grey ? COLOR_3DFACE : COLOR_WINDOW);
-  FillRect(dc, &client, back);
+  FillRect(dc, &ps.rcPaint, back);
   SetBkMode(dc, TRANSPARENT);
   int h = LineHeight(hwnd, e);
   for (int l = e.firstLine, top = 0; l < static_cast<int>(lines.size()) && top < client.bottom; ++l, top += h) {
+    RECT row{0, top, client.right, top + h};
+    if (!RectVisible(dc, &row)) continue;  // only the lines that wait to be painted
     PaintLine(hwnd, dc, e, lines[static_cast<size_t>(l)], top, e.focused && l == caretLine);
   }
   if (oldFont) SelectObject(dc, oldFont);

@@ -493,7 +493,7 @@ void Paint(HWND hwnd, Rich& r) {
   RECT client;
   GetClientRect(hwnd, &client);
   HBRUSH back = CreateSolidBrush(Background(r));
-  FillRect(dc, &client, back);
+  FillRect(dc, &ps.rcPaint, back);
   DeleteObject(back);
   bool showSel = r.focused || (r.options & ECO_NOHIDESEL);
   size_t selFrom = SelMin(r), selTo = SelMax(r);
@@ -504,6 +504,8 @@ void Paint(HWND hwnd, Rich& r) {
     const Line& line = r.lines[li];
     int y = line.top - origin;
     if (y >= client.bottom) break;
+    RECT row{0, y, client.right, y + line.height};
+    if (!RectVisible(dc, &row)) continue;  // only the lines that wait to be painted
     int x = 1;
     size_t at = line.start;
     while (at < line.end) {

@@ -235,6 +235,32 @@ TEST_F(Scrolling, AnOpenedComboListScrollsByWheelAndBar) {
   EXPECT_EQ(platform::ctl::ComboState(combo).current, -1);
 }
 
+// The texts a control drew in its last paint.
+std::vector<std::string> TextsPainted(HWND hwnd) {
+  std::vector<std::string> texts;
+  for (const platform::gdi::PaintEntry& e : platform::LastPaint(hwnd))
+    if ((e.primitive == "DrawText" || e.primitive == "TextOut") && !e.text.empty()) texts.push_back(e.text);
+  return texts;
+}
+
+// A one-row step of each control draws the one row (line) it uncovers.
+TEST_F(Scrolling, AOneRowStepDrawsTheUncoveredRowOnly) {
+  for (const Scroller& s : Scrollers()) {
+    SCOPED_TRACE(s.name);
+    HWND hwnd = s.make(top_);
+    desktop_->Pump();
+    SCROLLINFO info = Info(hwnd);
+    SendMessage(hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
+    UpdateWindow(hwnd);
+    std::vector<std::string> texts = TextsPainted(hwnd);
+    ASSERT_GE(texts.size(), 1u);
+    EXPECT_LE(texts.size(), 2u);  // the new row, and the one cut by the bottom edge
+    EXPECT_NE(texts[0].find(std::to_string(static_cast<int>(info.nPage))), std::string::npos) << texts[0];
+    DestroyWindow(hwnd);
+    desktop_->Pump();
+  }
+}
+
 // The rows an owner-drawn list asks its parent to draw.
 class ListPainting : public Scrolling {
  protected:
