@@ -152,8 +152,8 @@ int ScrollRequest(HWND hwnd, WPARAM wParam, int first, int page, int last);
 // when the move is as long as the client area. Rows start top pixels down
 // (under a header that stays).
 void ScrollPixels(HWND hwnd, int dy, int top = 0);
-// Window messages after which a control's rows or its first shown row may
-// have changed, so that its bar is brought in step.
+// Messages after which a control's rows or its first shown row may have
+// changed, so that its bar is brought in step (the edits' among them).
 bool MayScroll(UINT message);
 // Keeps the window's vertical bar in step with count rows, page of them
 // shown from first; keep: greyed rather than taken away while all fit.

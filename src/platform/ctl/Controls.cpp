@@ -237,6 +237,8 @@ bool MayScroll(UINT message) {
     case WM_CREATE: case WM_SETTEXT: case WM_SIZE: case WM_SETFONT: case WM_KEYDOWN: case WM_CHAR:
     case WM_CUT: case WM_PASTE: case WM_CLEAR: case WM_UNDO: case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE: case WM_VSCROLL: case WM_MOUSEWHEEL:
+    case EM_SETSEL: case EM_EXSETSEL: case EM_REPLACESEL: case EM_LINESCROLL: case EM_SCROLLCARET: case EM_UNDO:
+    case EM_SETCHARFORMAT:
       return true;
     default: return false;
   }

@@ -47,6 +47,10 @@ struct Edit : ControlBase {
   int linesWidth = 0;
   HFONT linesFont = nullptr;
   bool bar = false;  // multi-line, made with WS_VSCROLL: the bar follows the lines
+  int barCount = -1, barFirst = -1;  // what the bar was last told
+  mutable int height = 0;  // of a line, in heightFont
+  mutable HFONT heightFont = nullptr;
+  mutable bool heightValid = false;
 };
 
 DWORD Style(HWND hwnd) { return WindowStyle(hwnd); }
@@ -155,9 +159,14 @@ int CaretLine(HWND hwnd, Edit& e) {
   return line;
 }
 
+// Measured once a font: the bar asks at every change of the text.
 int LineHeight(HWND hwnd, const Edit& e) {
+  if (e.heightValid && e.heightFont == e.font) return e.height;
   int height = FontMetrics(hwnd, e.font).tmHeight;
-  return height > 0 ? height : 16;
+  e.height = height > 0 ? height : 16;
+  e.heightFont = e.font;
+  e.heightValid = true;
+  return e.height;
 }
 
 int VisibleLines(HWND hwnd, const Edit& e) {
@@ -268,9 +277,16 @@ void ScrollTo(HWND hwnd, Edit& e, int first) {
   ScrollPixels(hwnd, dy);
 }
 
-// The vertical bar stays while the edit lives, greyed while its lines fit.
-void UpdateBar(HWND hwnd, Edit& e) {
-  if (e.bar) SetRowsBar(hwnd, static_cast<int>(Lines(hwnd, e).size()), VisibleLines(hwnd, e), e.firstLine, true);
+// The vertical bar stays while the edit lives, greyed while its lines fit;
+// measured again only when the lines or the first of them moved, or the
+// size or the font changed (sized).
+void UpdateBar(HWND hwnd, Edit& e, bool sized) {
+  if (!e.bar) return;
+  int count = static_cast<int>(Lines(hwnd, e).size());
+  if (!sized && count == e.barCount && e.firstLine == e.barFirst) return;
+  e.barCount = count;
+  e.barFirst = e.firstLine;
+  SetRowsBar(hwnd, count, VisibleLines(hwnd, e), e.firstLine, true);
 }
 
 // GetWindowText reads the window's own title, so it follows every change.
@@ -716,7 +732,8 @@ LRESULT Respond(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lPara
 LRESULT Handle(HWND hwnd, Edit& e, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) e.bar = Multi(hwnd) && (Style(hwnd) & WS_VSCROLL);
   LRESULT result = Respond(hwnd, e, message, wParam, lParam);
-  if (e.bar && (MayScroll(message) || (message >= EM_GETSEL && message <= EM_CHARFROMPOS)) && TableOf<Edit>().Find(hwnd) == &e) UpdateBar(hwnd, e);
+  if (e.bar && MayScroll(message) && TableOf<Edit>().Find(hwnd) == &e)
+    UpdateBar(hwnd, e, message == WM_CREATE || message == WM_SIZE || message == WM_SETFONT);
   return result;
 }
 

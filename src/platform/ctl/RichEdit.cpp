@@ -989,8 +989,7 @@ LRESULT CALLBACK RichProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   if (message == WM_CREATE)
     if (Rich* r = Table().Find(hwnd)) r->bar = (GetWindowLong(hwnd, GWL_STYLE) & WS_VSCROLL) != 0;
   LRESULT result = Respond(hwnd, message, wParam, lParam);
-  if (MayScroll(message) || (message >= EM_GETSEL && message <= EM_GETLIMITTEXT) ||
-      (message >= EM_CANPASTE && message <= EM_GETOPTIONS))
+  if (MayScroll(message))
     if (Rich* r = Table().Find(hwnd)) UpdateBar(hwnd, *r);
   return result;
 }

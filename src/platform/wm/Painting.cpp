@@ -253,6 +253,12 @@ void SetRegionOut(HRGN out, const gdi::Region& region) {
 }
 
 }  // namespace
+
+void InvalidateFrame(HWND hwnd) {
+  gdi::Region none;
+  Invalidate(hwnd, &none, false, true, Kids::None);
+}
+
 }  // namespace platform::wm
 
 using namespace platform::wm;

@@ -418,7 +418,11 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
       return pos;
     }
   }
-  if (redraw && changed) Redraw(hwnd, bar);
+  // Drawn with the window's next paint, once for a burst of changes.
+  if (redraw && changed) {
+    if (bar == SB_CTL) InvalidateRect(hwnd, nullptr, FALSE);
+    else InvalidateFrame(hwnd);
+  }
   return pos;
 }
 

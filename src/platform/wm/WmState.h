@@ -81,6 +81,9 @@ void DrawScrollBars(HWND hwnd, HDC windowDC);
 void TakeScrollBars(HWND hwnd, RECT* client);
 LRESULT ScrollBarHit(HWND hwnd, POINT screen);
 void ForgetScrollBars(HWND hwnd);
+// Asks for the window's frame to be drawn again with its next paint
+// (Painting.cpp), so that many changes draw it once.
+void InvalidateFrame(HWND hwnd);
 // The next message for a loop of ours that holds the mouse for hwnd (the
 // move and size loop, a scroll bar's press): false when the loop must end,
 // as the capture or the window went, no more input will come, or WM_QUIT
