@@ -355,3 +355,33 @@ TEST_F(ScrollBars, ScrollWindowExMovesThePixelsAndLeavesTheUncoveredBand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScrollDC, MovesAMemoryDCsPixelsAndAnswersWhatIsUncovered) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bits = CreateBitmap(40, 40, 1, 32, nullptr);
+  HBITMAP old = SelectObject(dc, bits);
+  for (int i = 0; i < 4; ++i) {
+    RECT band{0, i * 10, 40, i * 10 + 10};
+    HBRUSH b = CreateSolidBrush(RGB(i * 60, 0, 0));
+    FillRect(dc, &band, b);
+    DeleteObject(b);
+  }
+  RECT uncovered{};
+  HRGN update = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_TRUE(ScrollDC(dc, 0, -10, nullptr, nullptr, update, &uncovered));
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(60, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 5, 25), RGB(180, 0, 0));
+  EXPECT_EQ(uncovered.top, 30);
+  EXPECT_EQ(uncovered.bottom, 40);
+  RECT box{};
+  EXPECT_EQ(GetRgnBox(update, &box), SIMPLEREGION);
+  EXPECT_EQ(box.top, 30);
+  DeleteObject(update);
+  SelectObject(dc, old);
+  DeleteObject(bits);
+  DeleteDC(dc);
+}
+
+}  // namespace
