@@ -2,7 +2,7 @@
 // sorted (each through WM_COMPAREITEM to the parent) and then scrolled from
 // top to bottom a row at a time with each step painted, against inserting
 // the same keys into a plain sorted std::vector in the same run. Prints
-// the time per row and the ratio.
+// the time per row, the rows drawn a scroll step, and the ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,6 +34,17 @@ std::vector<ULONG_PTR> Keys(int n) {
   return keys;
 }
 
+// Rows the list asked its parent to draw.
+long& RowsDrawn() {
+  static long drawn = 0;
+  return drawn;
+}
+
+std::map<std::string, double>& RowsPerStep() {
+  static std::map<std::string, double> m;
+  return m;
+}
+
 LRESULT CALLBACK Parent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMPAREITEM: {
@@ -42,6 +53,7 @@ LRESULT CALLBACK Parent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MEASUREITEM: reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 18; return TRUE;
     case WM_DRAWITEM: {
+      ++RowsDrawn();
       auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
       FillRect(d->hDC, &d->rcItem, GetSysColorBrush((d->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
       return TRUE;
@@ -61,18 +73,21 @@ void ListBoxInsertAndScroll(benchmark::State& state) {
   for (auto _ : state) {
     HWND top = CreateWindowEx(0, "BenchListParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 600, nullptr, nullptr,
                               nullptr, nullptr);
+    // 33 whole rows of 18 pixels, so that a step uncovers one row exactly.
     HWND lb = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | LBS_SORT | LBS_OWNERDRAWFIXED, 0, 0, 300,
-                             600, top, nullptr, nullptr, nullptr);
+                             33 * 18, top, nullptr, nullptr, nullptr);
     desktop.Pump();
     auto t0 = std::chrono::steady_clock::now();
     for (ULONG_PTR k : keys) SendMessage(lb, LB_ADDSTRING, 0, static_cast<LPARAM>(k));
     auto t1 = std::chrono::steady_clock::now();
     desktop.Pump();
+    RowsDrawn() = 0;
     for (int i = 0; i < n; ++i) {
       SendMessage(lb, WM_VSCROLL, SB_LINEDOWN, 0);
       UpdateWindow(lb);
     }
     auto t2 = std::chrono::steady_clock::now();
+    RowsPerStep()[std::to_string(n)] = static_cast<double>(RowsDrawn()) / n;
     insertNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
     scrollNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
     ++rounds;
@@ -116,9 +131,9 @@ int main(int argc, char** argv) {
     double insert = NsPerRow()[std::string("insert").append(s)];
     double scroll = NsPerRow()[std::string("scroll").append(s)];
     double vec = NsPerRow()[std::string("vector").append(s)];
-    std::printf("%5d rows: list box insert %.0f ns/row, scroll %.0f ns/row (one painted step), vector insert %.0f ns/row, "
-                "insert ratio %.1f\n",
-                n, insert, scroll, vec, vec > 0 ? insert / vec : 0.0);
+    std::printf("%5d rows: list box insert %.0f ns/row, scroll %.0f ns/row (one painted step, %.2f rows drawn a step), "
+                "vector insert %.0f ns/row, insert ratio %.1f\n",
+                n, insert, scroll, RowsPerStep()[std::to_string(n)], vec, vec > 0 ? insert / vec : 0.0);
     bench::ReportLine("listbox_insert_" + std::to_string(n), insert, vec, vec > 0 ? insert / vec : 0.0, "ns/row");
   }
   return 0;

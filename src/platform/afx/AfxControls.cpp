@@ -112,6 +112,21 @@ void CEdit::Copy() { Send(this, WM_COPY); }
 void CEdit::Paste() { Send(this, WM_PASTE); }
 void CEdit::Clear() { Send(this, WM_CLEAR); }
 
+CScrollBar* ScrollBarFromHandle(HWND hwnd) { return hwnd ? dynamic_cast<CScrollBar*>(CWnd::FromHandlePermanent(hwnd)) : nullptr; }
+
+BOOL CScrollBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return MakeControl(this, "ScrollBar", "", style, rect, parent, id);
+}
+BOOL CScrollBar::SetScrollInfo(LPSCROLLINFO info, BOOL redraw) { return CWnd::SetScrollInfo(SB_CTL, info, redraw); }
+BOOL CScrollBar::GetScrollInfo(LPSCROLLINFO info, UINT mask) { return CWnd::GetScrollInfo(SB_CTL, info, mask); }
+int CScrollBar::SetScrollPos(int pos, BOOL redraw) { return CWnd::SetScrollPos(SB_CTL, pos, redraw); }
+int CScrollBar::GetScrollPos() const { return CWnd::GetScrollPos(SB_CTL); }
+void CScrollBar::SetScrollRange(int minPos, int maxPos, BOOL redraw) { CWnd::SetScrollRange(SB_CTL, minPos, maxPos, redraw); }
+void CScrollBar::GetScrollRange(LPINT minPos, LPINT maxPos) const { CWnd::GetScrollRange(SB_CTL, minPos, maxPos); }
+int CScrollBar::GetScrollLimit() { return CWnd::GetScrollLimit(SB_CTL); }
+void CScrollBar::ShowScrollBar(BOOL show) { CWnd::ShowScrollBar(SB_CTL, show); }
+BOOL CScrollBar::EnableScrollBar(UINT arrows) { return CWnd::EnableScrollBar(SB_CTL, arrows); }
+
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return MakeControl(this, "ListBox", "", style, rect, parent, id);
 }

@@ -64,6 +64,22 @@ class CEdit : public CWnd {
   void Clear();
 };
 
+// The scroll bar control (SBS_VERT or SBS_HORZ); its state is its own bar
+// (SB_CTL).
+class CScrollBar : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  BOOL SetScrollInfo(LPSCROLLINFO info, BOOL redraw = TRUE);
+  BOOL GetScrollInfo(LPSCROLLINFO info, UINT mask = SIF_ALL);
+  int SetScrollPos(int pos, BOOL redraw = TRUE);
+  int GetScrollPos() const;
+  void SetScrollRange(int minPos, int maxPos, BOOL redraw = TRUE);
+  void GetScrollRange(LPINT minPos, LPINT maxPos) const;
+  int GetScrollLimit();
+  void ShowScrollBar(BOOL show = TRUE);
+  BOOL EnableScrollBar(UINT arrows = ESB_ENABLE_BOTH);
+};
+
 class CListBox : public CWnd {
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);

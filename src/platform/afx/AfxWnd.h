@@ -14,12 +14,17 @@
 #include "platform/afx/AfxTypes.h"
 #include "platform/ctl/WinNotify.h"
 #include "platform/kernel/WinMessages.h"
+#include "platform/wm/WinScroll.h"
 
 #define afx_msg
 
 class CCmdTarget;
 class CMenu;
 class CFrameWnd;
+class CScrollBar;
+// The scroll bar object of a control that sends WM_VSCROLL or WM_HSCROLL
+// (null for a window's own bars, or a control without a CScrollBar).
+CScrollBar* ScrollBarFromHandle(HWND hwnd);
 
 struct AFX_MSGMAP_ENTRY {
   UINT nMessage;
@@ -152,6 +157,19 @@ class CCmdTarget : public CObject {
    ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnMove(static_cast<SHORT>(LOWORD(l_)), static_cast<SHORT>(HIWORD(l_))); \
                  return 0;)},
 
+// void OnVScroll(UINT code, UINT pos, CScrollBar* bar), OnHScroll alike
+#define ZEL_ON_SCROLL(message, memberFxn)                                                                   \
+  {message, 0, 0, 0,                                                                                        \
+   ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->memberFxn(LOWORD(w_), HIWORD(w_),                             \
+                                                        ScrollBarFromHandle(reinterpret_cast<HWND>(l_))); \
+                 return 0;)},
+#define ON_WM_VSCROLL() ZEL_ON_SCROLL(WM_VSCROLL, OnVScroll)
+#define ON_WM_HSCROLL() ZEL_ON_SCROLL(WM_HSCROLL, OnHScroll)
+// BOOL OnMouseWheel(UINT flags, short delta, CPoint point)
+#define ON_WM_MOUSEWHEEL()                                                                                   \
+  {WM_MOUSEWHEEL, 0, 0, 0,                                                                                   \
+   ZEL_MSG_THUNK(return static_cast<ThisClass*>(t_)->OnMouseWheel(LOWORD(w_), GET_WHEEL_DELTA_WPARAM(w_), CPoint(l_));)},
+
 // void OnPaint()
 #define ON_WM_PAINT() {WM_PAINT, 0, 0, 0, ZEL_MSG_THUNK(static_cast<ThisClass*>(t_)->OnPaint(); return 0;)},
 // void OnLButtonDown(UINT flags, CPoint point), and the other buttons alike
@@ -236,6 +254,18 @@ class CWnd : public CCmdTarget {
 
   void GetWindowRect(LPRECT rect) const;
   void GetClientRect(LPRECT rect) const;
+
+  // The window's own scroll bars (SB_HORZ, SB_VERT).
+  BOOL SetScrollInfo(int bar, LPSCROLLINFO info, BOOL redraw = TRUE);
+  BOOL GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask = SIF_ALL);
+  int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);
+  int GetScrollPos(int bar) const;
+  void SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw = TRUE);
+  void GetScrollRange(int bar, LPINT minPos, LPINT maxPos) const;
+  // The highest position the thumb reaches (the range less the page).
+  int GetScrollLimit(int bar);
+  void ShowScrollBar(UINT bar, BOOL show = TRUE);
+  BOOL EnableScrollBar(int bar, UINT arrows = ESB_ENABLE_BOTH);
   // insertAfter: null or &wndTop, &wndBottom, &wndTopMost, &wndNoTopMost,
   // or a sibling.
   BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
@@ -280,6 +310,9 @@ class CWnd : public CCmdTarget {
   afx_msg void OnSetFocus(CWnd* old);
   afx_msg void OnKillFocus(CWnd* next);
   afx_msg int OnMouseActivate(CWnd* topLevel, UINT hitTest, UINT message);
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
   // The menu messages (their map entries are in AfxMenu.h).
   afx_msg void OnInitMenu(CMenu* menu);
   afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);

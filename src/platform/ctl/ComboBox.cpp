@@ -98,6 +98,22 @@ int ListRows(HWND hwnd, const Combo& c) {
   return std::clamp(Count(c), 1, std::clamp(room, 1, kMostRows));
 }
 
+// The opened list's bar, when it has one, in entries.
+void UpdateListBar(HWND hwnd, const Combo& c) {
+  if (c.list && (GetWindowLong(c.list, GWL_STYLE) & WS_VSCROLL)) SetRowsBar(c.list, Count(c), ListRows(hwnd, c), c.listTop, true);
+}
+
+// The opened list's first row moves, and its pixels with it.
+void SetListTop(HWND hwnd, Combo& c, int top) {
+  if (!c.list) return;
+  top = std::clamp(top, 0, std::max(0, Count(c) - ListRows(hwnd, c)));
+  if (top == c.listTop) return;
+  int dy = (c.listTop - top) * RowHeight(hwnd, c);
+  c.listTop = top;
+  ScrollPixels(c.list, dy);
+  UpdateListBar(hwnd, c);
+}
+
 // Keeps the marked entry among the opened list's rows.
 void ShowHot(HWND hwnd, Combo& c) {
   if (!c.list) return;
@@ -106,6 +122,7 @@ void ShowHot(HWND hwnd, Combo& c) {
   if (c.hot >= c.listTop + rows) c.listTop = c.hot - rows + 1;
   c.listTop = std::clamp(c.listTop, 0, std::max(0, Count(c) - rows));
   InvalidateRect(c.list, nullptr, TRUE);
+  UpdateListBar(hwnd, c);
 }
 
 void SetCurrent(HWND hwnd, Combo& c, int i) {
@@ -121,7 +138,8 @@ void OpenList(HWND hwnd, Combo& c) {
   int height = ListRows(hwnd, c) * RowHeight(hwnd, c) + 2;
   c.hot = c.current;
   c.listTop = 0;
-  c.list = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "ComboLBox", "", WS_POPUP | WS_BORDER, r.left, r.bottom,
+  DWORD bar = Count(c) > ListRows(hwnd, c) ? WS_VSCROLL : 0;
+  c.list = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "ComboLBox", "", WS_POPUP | WS_BORDER | bar, r.left, r.bottom,
                           r.right - r.left, height, GetAncestorTopLevel(hwnd), nullptr, nullptr, hwnd);
   if (!c.list) return;
   SendMessage(c.list, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
@@ -332,6 +350,13 @@ LRESULT Handle(HWND hwnd, Combo& combo, UINT message, WPARAM wParam, LPARAM lPar
       if (KeyDown(hwnd, *c, static_cast<UINT>(wParam))) return 0;
       break;
     case WM_CHAR: Char(hwnd, *c, wParam); return 0;
+    case WM_MOUSEWHEEL: {
+      // Open, the list scrolls; closed, the current entry steps a notch at a time.
+      int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+      if (c->dropped) SetListTop(hwnd, *c, c->listTop + WheelLines(hwnd, delta, false, ListRows(hwnd, *c)));
+      else if (delta != 0 && Count(*c) > 0) Choose(hwnd, *c, std::clamp(c->current + (delta > 0 ? -1 : 1), 0, Count(*c) - 1));
+      return 0;
+    }
     case WM_CREATE:
     case WM_SETFONT: FitFace(hwnd, *c); return 0;
     case WM_NCDESTROY: CloseList(*c); break;
@@ -396,13 +421,23 @@ LRESULT HandleList(HWND list, OpenedList& d, UINT message, WPARAM wParam, LPARAM
       }
       return 0;
     }
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+      POINT screen = p;
+      ClientToScreen(list, &screen);
+      if (DefWindowProc(list, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTVSCROLL) {
+        // The bar's loop takes the mouse until the button goes up; the list then takes it back.
+        HWND combo = d.combo;
+        TrackScrollBar(list, SB_VERT, screen);
+        if (Combo* still = TableOf<Combo>().Find(combo); still && still->list == list) SetCapture(list);
+        return 0;
+      }
       if (ListRowAt(list, *c, p) < 0) {
         HWND combo = d.combo;
         NotifyParent(combo, CBN_SELENDCANCEL);
         if (Combo* still = TableOf<Combo>().Find(combo)) ShowDrop(combo, *still, false);
       }
       return 0;
+    }
     case WM_LBUTTONUP: {
       int row = ListRowAt(list, *c, p);
       if (row < 0) return 0;
@@ -412,12 +447,10 @@ LRESULT HandleList(HWND list, OpenedList& d, UINT message, WPARAM wParam, LPARAM
       if (Combo* still = TableOf<Combo>().Find(combo)) ShowDrop(combo, *still, false);
       return 0;
     }
-    case WM_MOUSEWHEEL: {
-      c->listTop = std::clamp(c->listTop - static_cast<SHORT>(HIWORD(wParam)) / 120, 0,
-                              std::max(0, Count(*c) - ListRows(d.combo, *c)));
-      InvalidateRect(list, nullptr, TRUE);
+    case WM_VSCROLL:
+      SetListTop(d.combo, *c, ScrollRequest(list, wParam, c->listTop, ListRows(d.combo, *c), Count(*c) - ListRows(d.combo, *c)));
       return 0;
-    }
+    case WM_MOUSEWHEEL: return SendMessage(d.combo, message, wParam, lParam);
     default: return DefWindowProc(list, message, wParam, lParam);
   }
 }

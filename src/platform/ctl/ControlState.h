@@ -142,6 +142,24 @@ std::string OwnText(HWND hwnd);
 // control (it may set the DC's colours), or the system colour's brush.
 HBRUSH ParentBrush(HWND hwnd, HDC dc, UINT message, int fallbackColor);
 
+// Scrolling by rows (lines, items), as the lists and the edits do it.
+// The first row a scroll request (WM_VSCROLL's wParam) asks for, from the
+// first row now, page rows a page, last the highest first row; the thumb's
+// position is read from the window's vertical bar, which is not cut to 16
+// bits.
+int ScrollRequest(HWND hwnd, WPARAM wParam, int first, int page, int last);
+// After the view moved by dy pixels (up when negative): the client area's
+// pixels move with it and only what they uncover is painted; all of it
+// when the move is as long as the client area. Rows start top pixels down
+// (under a header that stays).
+void ScrollPixels(HWND hwnd, int dy, int top = 0);
+// Messages after which a control's rows or its first shown row may have
+// changed, so that its bar is brought in step (the edits' among them).
+bool MayScroll(UINT message);
+// Keeps the window's vertical bar in step with count rows, page of them
+// shown from first; keep: greyed rather than taken away while all fit.
+void SetRowsBar(HWND hwnd, int count, int page, int first, bool keep);
+
 // WM_COMMAND with the control's id and the code to its parent.
 void NotifyParent(HWND hwnd, int code);
 // Case-insensitive comparison of ASCII letters; other bytes as they are.
@@ -191,5 +209,6 @@ void RegisterProgress();
 void RegisterTrackbar();
 void RegisterUpDown();
 void RegisterToolbar();
+void RegisterScrollBar();
 
 }  // namespace platform::ctl

@@ -1,6 +1,7 @@
 // Registration of the control classes and the text helpers they share.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -29,6 +30,7 @@ void RegisterControls() {
     RegisterTrackbar();
     RegisterUpDown();
     RegisterToolbar();
+    RegisterScrollBar();
     RegisterAnimate();
     RegisterTreeView();
     RegisterRichEdit();
@@ -174,6 +176,58 @@ std::string OwnText(HWND hwnd) {
   LRESULT got = DefWindowProc(hwnd, WM_GETTEXT, n + 1, reinterpret_cast<LPARAM>(s.data()));
   s.resize(std::min(static_cast<size_t>(std::max<LRESULT>(got, 0)), n));
   return s;
+}
+
+int ScrollRequest(HWND hwnd, WPARAM wParam, int first, int page, int last) {
+  int to = first;
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: to = first - 1; break;
+    case SB_LINEDOWN: to = first + 1; break;
+    case SB_PAGEUP: to = first - std::max(1, page); break;
+    case SB_PAGEDOWN: to = first + std::max(1, page); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      // The bar's own drag gives its track position in full; the word of
+      // the request is its low 16 bits.
+      to = static_cast<int>(HIWORD(wParam));
+      SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+      if ((GetWindowLong(hwnd, GWL_STYLE) & WS_VSCROLL) && GetScrollInfo(hwnd, SB_VERT, &info) &&
+          (info.nTrackPos & 0xFFFF) == to)
+        to = info.nTrackPos;
+      break;
+    }
+    case SB_TOP: to = 0; break;
+    case SB_BOTTOM: to = last; break;
+    default: break;
+  }
+  return std::clamp(to, 0, std::max(0, last));
+}
+
+void ScrollPixels(HWND hwnd, int dy, int top) {
+  if (dy == 0) return;
+  RECT rows;
+  GetClientRect(hwnd, &rows);
+  rows.top = std::min(rows.bottom, static_cast<LONG>(top));
+  if (std::abs(dy) < rows.bottom - rows.top) ScrollWindowEx(hwnd, 0, dy, &rows, &rows, nullptr, nullptr, SW_INVALIDATE);
+  else InvalidateRect(hwnd, &rows, TRUE);
+}
+
+bool MayScroll(UINT message) {
+  switch (message) {
+    case WM_CREATE: case WM_SETTEXT: case WM_SIZE: case WM_SETFONT: case WM_KEYDOWN: case WM_CHAR:
+    case WM_CUT: case WM_PASTE: case WM_CLEAR: case WM_UNDO: case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE: case WM_VSCROLL: case WM_MOUSEWHEEL:
+    case EM_SETSEL: case EM_EXSETSEL: case EM_REPLACESEL: case EM_LINESCROLL: case EM_SCROLLCARET: case EM_UNDO:
+    case EM_SETCHARFORMAT:
+      return true;
+    default: return false;
+  }
+}
+
+void SetRowsBar(HWND hwnd, int count, int page, int first, bool keep) {
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | (keep ? SIF_DISABLENOSCROLL : 0u), 0,
+                  std::max(0, count - 1), static_cast<UINT>(std::max(0, page)), first, 0};
+  SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
 }
 
 HBRUSH ParentBrush(HWND hwnd, HDC dc, UINT message, int fallbackColor) {

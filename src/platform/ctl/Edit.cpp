@@ -46,6 +46,11 @@ struct Edit : ControlBase {
   EditChange change;
   int linesWidth = 0;
   HFONT linesFont = nullptr;
+  bool bar = false;  // multi-line, made with WS_VSCROLL: the bar follows the lines
+  int barCount = -1, barFirst = -1;  // what the bar was last told
+  mutable int height = 0;  // of a line, in heightFont
+  mutable HFONT heightFont = nullptr;
+  mutable bool heightValid = false;
 };
 
 DWORD Style(HWND hwnd) { return WindowStyle(hwnd); }
@@ -154,9 +159,14 @@ int CaretLine(HWND hwnd, Edit& e) {
   return line;
 }
 
+// Measured once a font: the bar asks at every change of the text.
 int LineHeight(HWND hwnd, const Edit& e) {
+  if (e.heightValid && e.heightFont == e.font) return e.height;
   int height = FontMetrics(hwnd, e.font).tmHeight;
-  return height > 0 ? height : 16;
+  e.height = height > 0 ? height : 16;
+  e.heightFont = e.font;
+  e.heightValid = true;
+  return e.height;
 }
 
 int VisibleLines(HWND hwnd, const Edit& e) {
@@ -257,6 +267,28 @@ bool ScrollCaret(HWND hwnd, Edit& e) {
   return moved;
 }
 
+// The first visible line of a multi-line edit moves, and the pixels with it.
+void ScrollTo(HWND hwnd, Edit& e, int first) {
+  int last = std::max(0, static_cast<int>(Lines(hwnd, e).size()) - VisibleLines(hwnd, e));
+  first = std::clamp(first, 0, last);
+  if (first == e.firstLine) return;
+  int dy = (e.firstLine - first) * LineHeight(hwnd, e);
+  e.firstLine = first;
+  ScrollPixels(hwnd, dy);
+}
+
+// The vertical bar stays while the edit lives, greyed while its lines fit;
+// measured again only when the lines or the first of them moved, or the
+// size or the font changed (sized).
+void UpdateBar(HWND hwnd, Edit& e, bool sized) {
+  if (!e.bar) return;
+  int count = static_cast<int>(Lines(hwnd, e).size());
+  if (!sized && count == e.barCount && e.firstLine == e.barFirst) return;
+  e.barCount = count;
+  e.barFirst = e.firstLine;
+  SetRowsBar(hwnd, count, VisibleLines(hwnd, e), e.firstLine, true);
+}
+
 // GetWindowText reads the window's own title, so it follows every change.
 void SyncTitle(HWND hwnd, const Edit& e) { DefWindowProc(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(e.text.c_str())); }
 
@@ -339,10 +371,12 @@ void Paint(HWND hwnd, Edit& e) {
   HBRUSH back = reinterpret_cast<HBRUSH>(SendMessage(GetParent(hwnd), grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
                                                      reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
   if (!back) back = GetSysColorBrush(grey ? COLOR_3DFACE : COLOR_WINDOW);
-  FillRect(dc, &client, back);
+  FillRect(dc, &ps.rcPaint, back);
   SetBkMode(dc, TRANSPARENT);
   int h = LineHeight(hwnd, e);
   for (int l = e.firstLine, top = 0; l < static_cast<int>(lines.size()) && top < client.bottom; ++l, top += h) {
+    RECT row{0, top, client.right, top + h};
+    if (!RectVisible(dc, &row)) continue;  // only the lines that wait to be painted
     PaintLine(hwnd, dc, e, lines[static_cast<size_t>(l)], top, e.focused && l == caretLine);
   }
   if (oldFont) SelectObject(dc, oldFont);
@@ -593,7 +627,7 @@ void SelectTo(HWND hwnd, Edit& e, LPARAM point, bool extend) {
   ScrollCaret(hwnd, e);
 }
 
-LRESULT Handle(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Respond(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lParam) {
   Edit* e = &edit;
   if (message == WM_NCCREATE) {
     e->readOnly = (Style(hwnd) & ES_READONLY) != 0;
@@ -678,9 +712,29 @@ LRESULT Handle(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lParam
       }
       return 0;
     case WM_CAPTURECHANGED: e->tracking = false; return 0;
+    case WM_VSCROLL:
+      if (!Multi(hwnd)) return 0;
+      ScrollTo(hwnd, *e,
+               ScrollRequest(hwnd, wParam, e->firstLine, VisibleLines(hwnd, *e),
+                             static_cast<int>(Lines(hwnd, *e).size()) - VisibleLines(hwnd, *e)));
+      return 0;
+    case WM_MOUSEWHEEL: {
+      int last = static_cast<int>(Lines(hwnd, *e).size()) - VisibleLines(hwnd, *e);
+      if (!Multi(hwnd) || last <= 0) break;  // nothing to scroll: the parent may
+      ScrollTo(hwnd, *e, e->firstLine + WheelLines(hwnd, GET_WHEEL_DELTA_WPARAM(wParam), false, VisibleLines(hwnd, *e)));
+      return 0;
+    }
     default: break;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT Handle(HWND hwnd, Edit& e, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) e.bar = Multi(hwnd) && (Style(hwnd) & WS_VSCROLL);
+  LRESULT result = Respond(hwnd, e, message, wParam, lParam);
+  if (e.bar && MayScroll(message) && TableOf<Edit>().Find(hwnd) == &e)
+    UpdateBar(hwnd, e, message == WM_CREATE || message == WM_SIZE || message == WM_SETFONT);
+  return result;
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ struct ListBox : ControlBase {
   int cursel = -1;  // single selection
   int itemHeight = 16;
   bool tracking = false;
+  bool bar = false;  // made with WS_VSCROLL: the list keeps its bar in step
   // Modifiers as this list saw their keys go down and up, so that a key is
   // read with the modifiers held when it was typed.
   bool shift = false;
@@ -97,11 +98,27 @@ int MaxTop(HWND hwnd, const ListBox& lb) {
   return std::min(i, std::max(0, Count(lb) - 1));
 }
 
+// The vertical bar: a position a row, a page the rows that fit.
+void UpdateBar(HWND hwnd, const ListBox& lb) {
+  if (lb.bar) SetRowsBar(hwnd, Count(lb), PageRows(hwnd, lb), lb.top, (Style(hwnd) & LBS_DISABLENOSCROLL) != 0);
+}
+
+// The pixels between two top rows (positive when to is further down).
+int Distance(HWND hwnd, const ListBox& lb, int from, int to) {
+  int sign = from <= to ? 1 : -1, d = 0;
+  for (int i = std::min(from, to); i < std::max(from, to); ++i) d += RowHeight(hwnd, lb, i);
+  return sign * d;
+}
+
+// A new top row moves what is shown and leaves only the rows uncovered to
+// paint.
 void SetTop(HWND hwnd, ListBox& lb, int top) {
   top = std::clamp(top, 0, MaxTop(hwnd, lb));
   if (top == lb.top) return;
+  int d = Distance(hwnd, lb, lb.top, top);
   lb.top = top;
-  InvalidateRect(hwnd, nullptr, TRUE);
+  ScrollPixels(hwnd, -d);
+  UpdateBar(hwnd, lb);
 }
 
 bool ItemRect(HWND hwnd, const ListBox& lb, int index, RECT* out) {
@@ -185,6 +202,7 @@ int Insert(HWND hwnd, ListBox& lb, int at, Row row) {
   if (lb.caret >= at) ++lb.caret;
   if (lb.anchor >= at) ++lb.anchor;
   if (!(s & LBS_NOREDRAW)) InvalidateRect(hwnd, nullptr, TRUE);
+  UpdateBar(hwnd, lb);
   return at;
 }
 
@@ -207,6 +225,7 @@ int Delete(HWND hwnd, ListBox& lb, int index) {
   if (lb.caret > index || lb.caret >= Count(lb)) --lb.caret;
   lb.top = std::clamp(lb.top, 0, std::max(0, Count(lb) - 1));
   InvalidateRect(hwnd, nullptr, TRUE);
+  UpdateBar(hwnd, lb);
   return Count(lb);
 }
 
@@ -216,6 +235,7 @@ void Reset(HWND hwnd, ListBox& lb) {
   lb.top = 0;
   lb.caret = lb.anchor = lb.cursel = -1;
   InvalidateRect(hwnd, nullptr, TRUE);
+  UpdateBar(hwnd, lb);
 }
 
 bool IsSelected(HWND hwnd, const ListBox& lb, int i) {
@@ -303,13 +323,14 @@ void Paint(HWND hwnd, ListBox& lb) {
   HBRUSH back = reinterpret_cast<HBRUSH>(
       SendMessage(GetParent(hwnd), WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
   if (!back) back = GetSysColorBrush(COLOR_WINDOW);
-  FillRect(dc, &client, back);
+  FillRect(dc, &ps.rcPaint, back);
   DWORD s = Style(hwnd);
   bool enabled = IsWindowEnabled(hwnd);
   int y = 0;
   for (int i = lb.top; i < Count(lb) && y < client.bottom; ++i) {
     RECT r{0, y, client.right, y + RowHeight(hwnd, lb, i)};
     y = r.bottom;
+    if (!RectVisible(dc, &r)) continue;  // only the rows that wait to be painted
     bool sel = IsSelected(hwnd, lb, i);
     bool focus = lb.focused && i == lb.caret;
     if (OwnerDraw(s)) {
@@ -585,6 +606,7 @@ LRESULT Message(HWND hwnd, ListBox& lb, UINT message, WPARAM wParam, LPARAM lPar
         lb.itemHeight = h;
       }
       InvalidateRect(hwnd, nullptr, TRUE);
+      UpdateBar(hwnd, lb);
       return LB_OKAY;
     }
     case LB_GETTOPINDEX: return lb.top;
@@ -613,7 +635,18 @@ LRESULT Handle(HWND hwnd, ListBox& list, UINT message, WPARAM wParam, LPARAM lPa
   if (message >= LB_ADDSTRING && message <= LB_ITEMFROMPOINT) return Message(hwnd, *lb, message, wParam, lParam);
   switch (message) {
     case WM_CREATE:
-    case WM_SETFONT: MeasureFixed(hwnd, *lb); return 0;
+      lb->bar = (Style(hwnd) & WS_VSCROLL) != 0;
+      MeasureFixed(hwnd, *lb);
+      UpdateBar(hwnd, *lb);
+      return 0;
+    case WM_SETFONT:
+      MeasureFixed(hwnd, *lb);
+      UpdateBar(hwnd, *lb);
+      return 0;
+    case WM_SIZE:
+      SetTop(hwnd, *lb, lb->top);
+      UpdateBar(hwnd, *lb);
+      return 0;
     case WM_PAINT: Paint(hwnd, *lb); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -652,26 +685,13 @@ LRESULT Handle(HWND hwnd, ListBox& list, UINT message, WPARAM wParam, LPARAM lPa
       if (ItemAt(hwnd, *lb, p, &outside) >= 0 && !outside) Notify(hwnd, LBN_DBLCLK);
       return 0;
     }
-    case WM_VSCROLL: {
-      int page = PageRows(hwnd, *lb);
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: SetTop(hwnd, *lb, lb->top - 1); break;
-        case SB_LINEDOWN: SetTop(hwnd, *lb, lb->top + 1); break;
-        case SB_PAGEUP: SetTop(hwnd, *lb, lb->top - page); break;
-        case SB_PAGEDOWN: SetTop(hwnd, *lb, lb->top + page); break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: SetTop(hwnd, *lb, static_cast<SHORT>(HIWORD(wParam))); break;
-        case SB_TOP: SetTop(hwnd, *lb, 0); break;
-        case SB_BOTTOM: SetTop(hwnd, *lb, Count(*lb)); break;
-        default: break;
-      }
+    case WM_VSCROLL:
+      SetTop(hwnd, *lb, ScrollRequest(hwnd, wParam, lb->top, PageRows(hwnd, *lb), MaxTop(hwnd, *lb)));
       return 0;
-    }
-    case WM_MOUSEWHEEL: {
-      int delta = static_cast<SHORT>(HIWORD(wParam));
-      SetTop(hwnd, *lb, lb->top - delta / 120 * 3);
+    case WM_MOUSEWHEEL:
+      if (MaxTop(hwnd, *lb) == 0) break;  // nothing to scroll: the parent may
+      SetTop(hwnd, *lb, lb->top + WheelLines(hwnd, GET_WHEEL_DELTA_WPARAM(wParam), false, PageRows(hwnd, *lb)));
       return 0;
-    }
     case WM_NCDESTROY: Reset(hwnd, *lb); break;
     default: break;
   }

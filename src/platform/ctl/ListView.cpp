@@ -89,8 +89,14 @@ int MaxTop(HWND hwnd, const ListView& lv) { return std::max(0, Count(lv) - PageR
 void SetTop(HWND hwnd, ListView& lv, int top) {
   top = std::clamp(top, 0, MaxTop(hwnd, lv));
   if (top == lv.top) return;
+  int dy = (lv.top - top) * lv.itemHeight;
   lv.top = top;
-  InvalidateRect(hwnd, nullptr, TRUE);
+  ScrollPixels(hwnd, dy, HeaderHeight(hwnd, lv));
+}
+
+// The vertical bar, in rows: shown while they do not all fit.
+void UpdateBar(HWND hwnd, const ListView& lv) {
+  SetRowsBar(hwnd, Count(lv), PageRows(hwnd, lv), lv.top, false);
 }
 
 RECT RowRect(HWND hwnd, const ListView& lv, int i) {
@@ -583,11 +589,15 @@ void Paint(HWND hwnd, ListView& lv) {
   RECT client;
   GetClientRect(hwnd, &client);
   HBRUSH back = CreateSolidBrush(lv.back);
-  FillRect(dc, &client, back);
+  FillRect(dc, &ps.rcPaint, back);
   DeleteObject(back);
   HGDIOBJ old = lv.font ? SelectObject(dc, reinterpret_cast<HGDIOBJ>(lv.font)) : nullptr;
   int last = std::min(Count(lv), lv.top + PageRows(hwnd, lv) + 1);
-  for (int i = lv.top; i < last; ++i) PaintRow(hwnd, lv, dc, i, client);
+  for (int i = lv.top; i < last; ++i) {
+    RECT row = RowRect(hwnd, lv, i);
+    row.right = std::max(row.right, client.right);
+    if (RectVisible(dc, &row)) PaintRow(hwnd, lv, dc, i, client);  // only rows due
+  }
   if (old) SelectObject(dc, old);
   EndPaint(hwnd, &ps);
 }
@@ -819,7 +829,7 @@ LRESULT Message(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Respond(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     ListView* made = Table().Create(hwnd);
     made->back = made->textBack = GetSysColor(COLOR_WINDOW);
@@ -892,22 +902,13 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       NotifyList(hwnd, NM_DBLCLK, i, hit.iSubItem, 0, hit.pt);
       return 0;
     }
-    case WM_VSCROLL: {
-      int page = PageRows(hwnd, *lv);
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: SetTop(hwnd, *lv, lv->top - 1); break;
-        case SB_LINEDOWN: SetTop(hwnd, *lv, lv->top + 1); break;
-        case SB_PAGEUP: SetTop(hwnd, *lv, lv->top - page); break;
-        case SB_PAGEDOWN: SetTop(hwnd, *lv, lv->top + page); break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: SetTop(hwnd, *lv, static_cast<SHORT>(HIWORD(wParam))); break;
-        case SB_TOP: SetTop(hwnd, *lv, 0); break;
-        case SB_BOTTOM: SetTop(hwnd, *lv, Count(*lv)); break;
-        default: break;
-      }
+    case WM_VSCROLL:
+      SetTop(hwnd, *lv, ScrollRequest(hwnd, wParam, lv->top, PageRows(hwnd, *lv), MaxTop(hwnd, *lv)));
       return 0;
-    }
-    case WM_MOUSEWHEEL: SetTop(hwnd, *lv, lv->top - static_cast<SHORT>(HIWORD(wParam)) / 120 * 3); return 0;
+    case WM_MOUSEWHEEL:
+      if (MaxTop(hwnd, *lv) == 0) break;  // nothing to scroll: the parent may
+      SetTop(hwnd, *lv, lv->top + WheelLines(hwnd, GET_WHEEL_DELTA_WPARAM(wParam), false, PageRows(hwnd, *lv)));
+      return 0;
     case WM_DESTROY: DeleteAll(hwnd, *lv); break;
     case WM_NCDESTROY:
       Table().Erase(hwnd);
@@ -915,6 +916,17 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     default: break;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+namespace {
+
+LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = Respond(hwnd, message, wParam, lParam);
+  if ((MayScroll(message) || (message >= LVM_FIRST && message <= LVM_SUBITEMHITTEST)) && !(GetWindowLong(hwnd, GWL_STYLE) & LVS_NOSCROLL))
+    if (ListView* lv = Table().Find(hwnd)) UpdateBar(hwnd, *lv);
+  return result;
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ struct Rich {
   bool systemBackground = true;
   std::vector<Line> lines;
   int firstLine = 0;
+  bool bar = false;  // made with WS_VSCROLL: the bar follows the lines
   bool focused = false;
   bool tracking = false;
   bool modified = false;
@@ -258,11 +259,24 @@ int VisibleLines(HWND hwnd, const Rich& r) {
   return std::max(1, n);
 }
 
+// The first line that shows the last page: the bar and the wheel go no
+// further down.
+int LastFirstLine(HWND hwnd, const Rich& r) {
+  if (r.lines.empty()) return 0;
+  RECT client;
+  GetClientRect(hwnd, &client);
+  const Line& last = r.lines.back();
+  int i = static_cast<int>(r.lines.size()) - 1;
+  while (i > 0 && last.top + last.height - r.lines[static_cast<size_t>(i) - 1].top <= client.bottom) --i;
+  return i;
+}
+
 void SetFirstLine(HWND hwnd, Rich& r, int line) {
   line = std::clamp(line, 0, std::max(0, static_cast<int>(r.lines.size()) - 1));
   if (line == r.firstLine) return;
+  int dy = r.lines.empty() ? 0 : r.lines[static_cast<size_t>(r.firstLine)].top - r.lines[static_cast<size_t>(line)].top;
   r.firstLine = line;
-  InvalidateRect(hwnd, nullptr, TRUE);
+  ScrollPixels(hwnd, dy);
   if (r.eventMask & ENM_SCROLL) NotifyParent(hwnd, EN_VSCROLL);
 }
 
@@ -479,7 +493,7 @@ void Paint(HWND hwnd, Rich& r) {
   RECT client;
   GetClientRect(hwnd, &client);
   HBRUSH back = CreateSolidBrush(Background(r));
-  FillRect(dc, &client, back);
+  FillRect(dc, &ps.rcPaint, back);
   DeleteObject(back);
   bool showSel = r.focused || (r.options & ECO_NOHIDESEL);
   size_t selFrom = SelMin(r), selTo = SelMax(r);
@@ -490,6 +504,8 @@ void Paint(HWND hwnd, Rich& r) {
     const Line& line = r.lines[li];
     int y = line.top - origin;
     if (y >= client.bottom) break;
+    RECT row{0, y, client.right, y + line.height};
+    if (!RectVisible(dc, &row)) continue;  // only the lines that wait to be painted
     int x = 1;
     size_t at = line.start;
     while (at < line.end) {
@@ -824,7 +840,7 @@ LRESULT Message(HWND hwnd, Rich& r, UINT message, WPARAM wParam, LPARAM lParam) 
   }
 }
 
-LRESULT CALLBACK RichProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Respond(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     Rich* made = Table().Create(hwnd);
     auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
@@ -929,17 +945,15 @@ LRESULT CALLBACK RichProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     case WM_VSCROLL:
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: SetFirstLine(hwnd, *r, r->firstLine - 1); break;
-        case SB_LINEDOWN: SetFirstLine(hwnd, *r, r->firstLine + 1); break;
-        case SB_PAGEUP: SetFirstLine(hwnd, *r, r->firstLine - VisibleLines(hwnd, *r)); break;
-        case SB_PAGEDOWN: SetFirstLine(hwnd, *r, r->firstLine + VisibleLines(hwnd, *r)); break;
-        case SB_TOP: SetFirstLine(hwnd, *r, 0); break;
-        case SB_BOTTOM: SetFirstLine(hwnd, *r, static_cast<int>(r->lines.size())); break;
-        default: break;
-      }
+      SetFirstLine(hwnd, *r, ScrollRequest(hwnd, wParam, r->firstLine, VisibleLines(hwnd, *r), LastFirstLine(hwnd, *r)));
       return 0;
-    case WM_MOUSEWHEEL: SetFirstLine(hwnd, *r, r->firstLine - static_cast<SHORT>(HIWORD(wParam)) / 120 * 3); return 0;
+    case WM_MOUSEWHEEL: {
+      int last = LastFirstLine(hwnd, *r);
+      if (last == 0 && r->firstLine == 0) break;  // nothing to scroll: the parent may
+      int to = r->firstLine + WheelLines(hwnd, GET_WHEEL_DELTA_WPARAM(wParam), false, VisibleLines(hwnd, *r));
+      SetFirstLine(hwnd, *r, std::min(to, std::max(last, r->firstLine)));
+      return 0;
+    }
     case WM_COPY: Copy(hwnd, *r); return 0;
     case WM_CUT:
       if (!ReadOnly(*r)) {
@@ -960,6 +974,24 @@ LRESULT CALLBACK RichProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     default: break;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// The vertical bar of a control made with WS_VSCROLL, in lines: taken
+// away while the text fits, unless ES_DISABLENOSCROLL keeps it greyed.
+void UpdateBar(HWND hwnd, Rich& r) {
+  if (!r.bar) return;
+  int count = static_cast<int>(r.lines.size());
+  SetRowsBar(hwnd, count, count - LastFirstLine(hwnd, r), r.firstLine,
+             (GetWindowLong(hwnd, GWL_STYLE) & ES_DISABLENOSCROLL) != 0);
+}
+
+LRESULT CALLBACK RichProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE)
+    if (Rich* r = Table().Find(hwnd)) r->bar = (GetWindowLong(hwnd, GWL_STYLE) & WS_VSCROLL) != 0;
+  LRESULT result = Respond(hwnd, message, wParam, lParam);
+  if (MayScroll(message))
+    if (Rich* r = Table().Find(hwnd)) UpdateBar(hwnd, *r);
+  return result;
 }
 
 }  // namespace

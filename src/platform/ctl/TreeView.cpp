@@ -102,8 +102,14 @@ void SetFirstVisible(HWND hwnd, Tree& t, int first) {
   int rows = static_cast<int>(VisibleRows(t).size());
   first = std::clamp(first, 0, std::max(0, rows - PageRows(hwnd, t)));
   if (first == t.firstVisible) return;
+  int dy = (t.firstVisible - first) * t.itemHeight;
   t.firstVisible = first;
-  InvalidateRect(hwnd, nullptr, TRUE);
+  ScrollPixels(hwnd, dy);
+}
+
+// The vertical bar, in rows: shown while they do not all fit.
+void UpdateBar(HWND hwnd, const Tree& t) {
+  SetRowsBar(hwnd, static_cast<int>(VisibleRows(t).size()), PageRows(hwnd, t), t.firstVisible, false);
 }
 
 // The text shown for an item: its own, or the parent's answer.
@@ -662,11 +668,14 @@ void Paint(HWND hwnd, Tree& t) {
   HDC dc = BeginPaint(hwnd, &ps);
   RECT client;
   GetClientRect(hwnd, &client);
-  FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+  FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_WINDOW));
   HGDIOBJ old = t.font ? SelectObject(dc, reinterpret_cast<HGDIOBJ>(t.font)) : nullptr;
   auto rows = VisibleRows(t);
   int last = std::min(static_cast<int>(rows.size()), t.firstVisible + PageRows(hwnd, t) + 1);
-  for (int i = t.firstVisible; i < last; ++i) PaintItem(hwnd, t, dc, rows[static_cast<size_t>(i)]);
+  for (int i = t.firstVisible; i < last; ++i) {
+    RECT row{0, (i - t.firstVisible) * t.itemHeight, client.right, (i - t.firstVisible + 1) * t.itemHeight};
+    if (RectVisible(dc, &row)) PaintItem(hwnd, t, dc, rows[static_cast<size_t>(i)]);  // only rows due
+  }
   if (old) SelectObject(dc, old);
   EndPaint(hwnd, &ps);
 }
@@ -873,7 +882,7 @@ LRESULT Message(HWND hwnd, Tree& t, UINT message, WPARAM wParam, LPARAM lParam) 
   }
 }
 
-LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Respond(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) Table().Create(hwnd);
   Tree* t = Table().Find(hwnd);
   if (!t) return DefWindowProc(hwnd, message, wParam, lParam);
@@ -932,21 +941,16 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (t->edit && reinterpret_cast<HWND>(lParam) == t->edit) EndEdit(hwnd, *t, wParam != 0);
       return 0;
     case WM_VSCROLL: {
-      int page = PageRows(hwnd, *t);
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: SetFirstVisible(hwnd, *t, t->firstVisible - 1); break;
-        case SB_LINEDOWN: SetFirstVisible(hwnd, *t, t->firstVisible + 1); break;
-        case SB_PAGEUP: SetFirstVisible(hwnd, *t, t->firstVisible - page); break;
-        case SB_PAGEDOWN: SetFirstVisible(hwnd, *t, t->firstVisible + page); break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: SetFirstVisible(hwnd, *t, static_cast<SHORT>(HIWORD(wParam))); break;
-        case SB_TOP: SetFirstVisible(hwnd, *t, 0); break;
-        case SB_BOTTOM: SetFirstVisible(hwnd, *t, static_cast<int>(t->nodes.size())); break;
-        default: break;
-      }
+      int rows = static_cast<int>(VisibleRows(*t).size());
+      SetFirstVisible(hwnd, *t, ScrollRequest(hwnd, wParam, t->firstVisible, PageRows(hwnd, *t), rows - PageRows(hwnd, *t)));
       return 0;
     }
-    case WM_MOUSEWHEEL: SetFirstVisible(hwnd, *t, t->firstVisible - static_cast<SHORT>(HIWORD(wParam)) / 120 * 3); return 0;
+    case WM_MOUSEWHEEL: {
+      int rows = static_cast<int>(VisibleRows(*t).size());
+      if (rows <= PageRows(hwnd, *t)) break;  // nothing to scroll: the parent may
+      SetFirstVisible(hwnd, *t, t->firstVisible + WheelLines(hwnd, GET_WHEEL_DELTA_WPARAM(wParam), false, PageRows(hwnd, *t)));
+      return 0;
+    }
     case WM_DESTROY:
       if (t->edit) EndEdit(hwnd, *t, true);
       t->caret = 0;
@@ -981,6 +985,17 @@ void Collect(HWND hwnd, Tree& t, const std::vector<Id>& level, Id parent, int de
     std::vector<Id> children = n->children;
     Collect(hwnd, t, children, id, depth + 1, visible && Expanded(*n), out);
   }
+}
+
+}  // namespace
+
+namespace {
+
+LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = Respond(hwnd, message, wParam, lParam);
+  if ((MayScroll(message) || (message >= TVM_INSERTITEM && message <= TVM_ENDEDITLABELNOW)) && !(GetWindowLong(hwnd, GWL_STYLE) & TVS_NOSCROLL))
+    if (Tree* t = Table().Find(hwnd)) UpdateBar(hwnd, *t);
+  return result;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/dlg/WinDialogs.h"
 #include "platform/wm/WinOwnerDraw.h"
 #include "platform/wm/WinPaint.h"
+#include "platform/wm/WinScroll.h"
 
 // Owner-draw and list messages sent to the parent.
 #define WM_DELETEITEM 0x002D
@@ -42,16 +43,6 @@ struct DELETEITEMSTRUCT {
 };
 typedef DELETEITEMSTRUCT* LPDELETEITEMSTRUCT;
 
-// Scroll requests (WM_VSCROLL's low word).
-#define SB_LINEUP 0
-#define SB_LINEDOWN 1
-#define SB_PAGEUP 2
-#define SB_PAGEDOWN 3
-#define SB_THUMBPOSITION 4
-#define SB_THUMBTRACK 5
-#define SB_TOP 6
-#define SB_BOTTOM 7
-#define SB_ENDSCROLL 8
 
 // List box styles.
 #define LBS_NOTIFY 0x0001L

@@ -80,6 +80,8 @@ struct SELCHANGE {
 #define ECOOP_OR 0x0002
 #define ECOOP_AND 0x0003
 #define ECOOP_XOR 0x0004
+// A rich edit style: the vertical bar stays, greyed, while the text fits.
+#define ES_DISABLENOSCROLL 0x00002000L
 #define ECO_AUTOWORDSELECTION 0x00000001
 #define ECO_AUTOVSCROLL 0x00000040
 #define ECO_AUTOHSCROLL 0x00000080

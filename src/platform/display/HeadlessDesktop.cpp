@@ -122,6 +122,13 @@ void HeadlessDesktop::Click(POINT at, MouseButton button) {
   Release(at, button);
 }
 
+void HeadlessDesktop::Wheel(POINT at, int notches, bool horizontal) {
+  Route([at, notches, horizontal] {
+    InjectMouseMove(at);
+    InjectMouseWheel(notches * WHEEL_DELTA, horizontal, at);
+  });
+}
+
 void HeadlessDesktop::DoubleClick(POINT at) {
   Click(at);
   AdvanceClock(50);

@@ -16,6 +16,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/menu/WinMenus.h"
 #include "platform/wm/WinPaint.h"
+#include "platform/wm/WinScroll.h"
 #include "platform/wm/WinWindowManager.h"
 
 namespace platform {
@@ -50,6 +51,10 @@ class HeadlessDesktop {
   void Release(POINT at, MouseButton button = MouseButton::Left);
   void Click(POINT at, MouseButton button = MouseButton::Left);
   void DoubleClick(POINT at);
+  // Wheel notches at a point (negative: towards the user, or to the left
+  // sideways), as WM_MOUSEWHEEL or WM_MOUSEHWHEEL through the wheel's
+  // routing: the focus window first, then up its parents.
+  void Wheel(POINT at, int notches, bool horizontal = false);
   // A key with modifiers (VK_SHIFT, VK_CONTROL, VK_MENU held around it),
   // with the character it types for Enter, Tab, Esc, Backspace and Space,
   // and under Alt for letters and digits too (as WM_SYSCHAR).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -618,6 +619,19 @@ void Drop(const SDL_DropEvent& e) {
   SDL_free(e.file);
 }
 
+// A wheel turn at the pointer: up (away from the user) and right are
+// positive, WHEEL_DELTA a notch; a wheel that reports itself flipped is
+// turned back first.
+void Wheel(const SDL_MouseWheelEvent& e) {
+  if (e.which == SDL_TOUCH_MOUSEID) return;
+  int flip = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+  int dy = static_cast<int>(std::lround(e.preciseY * WHEEL_DELTA)) * flip;
+  int dx = static_cast<int>(std::lround(e.preciseX * WHEEL_DELTA)) * flip;
+  POINT at = MousePoint(e.windowID, e.mouseX, e.mouseY);
+  if (dy != 0) InjectMouseWheel(dy, false, at);
+  if (dx != 0) InjectMouseWheel(dx, true, at);
+}
+
 void Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_MOUSEMOTION:
@@ -633,6 +647,7 @@ void Handle(const SDL_Event& e) {
       InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, p);
       break;
     }
+    case SDL_MOUSEWHEEL: Wheel(e.wheel); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: Key(e.key); break;
     case SDL_TEXTINPUT: Text(e.text.text); break;

@@ -480,6 +480,22 @@ const char* const kRadio[] = {"....oooo....", "..ooiiiioo..", ".oiiwwwwiIO.", ".
                               "oiwww##wwwIO", "oiww####wwIO", "oiww####wwIO", "oiwww##wwwIO",
                               ".oiwwwwwwIO.", ".oIIwwwwIIO.", "..OOIIIIOO..", "....OOOO...."};
 
+// The arrow of a scroll bar button: a filled triangle, its size following
+// the button's, pointing up, down, left or right (DFCS_SCROLL*).
+void ScrollArrow(DC& dc, const RECT& d, UINT direction, COLORREF color, int shift) {
+  int across = std::min(d.right - d.left, d.bottom - d.top);
+  int half = std::max(1, (across - 4) / 4);  // rows of the triangle less one
+  int cx = (d.left + d.right) / 2 + shift, cy = (d.top + d.bottom) / 2 + shift;
+  for (int i = 0; i <= half; ++i) {
+    // Row i of the triangle, from its point outwards, i pixels to each side.
+    int along = (direction == DFCS_SCROLLUP || direction == DFCS_SCROLLLEFT) ? i - half / 2 - 1 : half / 2 + 1 - i;
+    if (direction == DFCS_SCROLLUP || direction == DFCS_SCROLLDOWN)
+      SolidFill(dc, RECT{cx - i, cy + along, cx + i + 1, cy + along + 1}, color);
+    else
+      SolidFill(dc, RECT{cx + along, cy - i, cx + along + 1, cy + i + 1}, color);
+  }
+}
+
 void RadioCircle(DC& dc, POINT at, COLORREF inside, COLORREF dot) {
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 12; ++x) {
@@ -545,6 +561,9 @@ BOOL DrawFrameControl(HDC handle, LPRECT rect, UINT type, UINT state) {
       case DFCS_CAPTIONRESTORE: Glyph(*dc, r, kRestore, 8, ink, shift); break;
       default: break;
     }
+  } else if (type == DFC_SCROLL) {
+    button(r);
+    ScrollArrow(*dc, r, state & 0x3, ink, pushed ? 1 : 0);
   } else {
     button(r);
   }

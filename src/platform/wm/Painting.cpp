@@ -1,10 +1,12 @@
 // Update regions, WM_PAINT when the queue is otherwise empty, and the DCs
 // of windows and of the desktop.
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "platform/kernel/WinClock.h"
 #include "platform/wm/WinPaint.h"
+#include "platform/wm/WinScroll.h"
 #include "platform/wm/WmState.h"
 
 namespace platform::wm {
@@ -198,7 +200,65 @@ void AddToPaintLog(HWND hwnd, gdi::PaintEntry&& entry) {
   if (it != s.windows.end()) it->second.lastPaint.push_back(std::move(entry));
 }
 
+// Copies the pixels of a surface that land in to from dx, dy away; the
+// sources are read before anything is written, so the areas may overlap.
+void MovePixels(gdi::Surface& surface, const gdi::Region& to, int dx, int dy) {
+  if (to.IsEmpty()) return;
+  if (dx == 0) {
+    // Straight up or down: row by row in place, each row read before the
+    // row it lands on is written (top first going up, bottom first down).
+    std::vector<RECT> rects = to.Rects();
+    std::sort(rects.begin(), rects.end(), [dy](const RECT& a, const RECT& b) { return dy < 0 ? a.top < b.top : a.bottom > b.bottom; });
+    for (const RECT& r : rects) {
+      auto bytes = static_cast<size_t>(r.right - r.left) * sizeof(std::uint32_t);
+      if (dy < 0)
+        for (int y = r.top; y < r.bottom; ++y) std::memmove(surface.Row(y) + r.left, surface.Row(y - dy) + r.left, bytes);
+      else
+        for (int y = r.bottom - 1; y >= r.top; --y) std::memmove(surface.Row(y) + r.left, surface.Row(y - dy) + r.left, bytes);
+    }
+    return;
+  }
+  RECT box = to.Box();
+  RECT from{box.left - dx, box.top - dy, box.right - dx, box.bottom - dy};
+  int w = from.right - from.left;
+  std::vector<std::uint32_t> saved(static_cast<size_t>(w) * static_cast<size_t>(from.bottom - from.top));
+  for (int y = from.top; y < from.bottom; ++y)
+    std::copy(surface.Row(y) + from.left, surface.Row(y) + from.right, saved.begin() + static_cast<std::ptrdiff_t>(y - from.top) * w);
+  for (const RECT& r : to.Rects())
+    for (int y = r.top; y < r.bottom; ++y) {
+      auto row = saved.begin() + static_cast<std::ptrdiff_t>(y - dy - from.top) * w + (r.left - dx - from.left);
+      std::copy(row, row + (r.right - r.left), surface.Row(y) + r.left);
+    }
+}
+
+// The update region of a window (window coordinates) where it lies in the
+// scrolled area moves with the pixels.
+void MoveUpdate(HWND hwnd, const gdi::Region& areaInWindow, int dx, int dy) {
+  State& s = Wm();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto it = s.windows.find(hwnd);
+  if (it == s.windows.end() || it->second.update.IsEmpty()) return;
+  gdi::Region inside = it->second.update;
+  inside.Intersect(areaInWindow);
+  if (inside.IsEmpty()) return;
+  it->second.update.Subtract(areaInWindow);
+  inside.Offset(dx, dy);
+  inside.Intersect(areaInWindow);
+  it->second.update.Union(inside);
+}
+
+void SetRegionOut(HRGN out, const gdi::Region& region) {
+  if (!out) return;
+  if (auto r = gdi::Find<gdi::RegionObject>(reinterpret_cast<HGDIOBJ>(out), gdi::Kind::Region)) r->region = region;
+}
+
 }  // namespace
+
+void InvalidateFrame(HWND hwnd) {
+  gdi::Region none;
+  Invalidate(hwnd, &none, false, true, Kids::None);
+}
+
 }  // namespace platform::wm
 
 using namespace platform::wm;
@@ -362,7 +422,86 @@ BOOL RedrawWindow(HWND hwnd, LPCRECT rect, HRGN region, UINT flags) {
   return TRUE;
 }
 
-BOOL ScrollWindow(HWND hwnd, int, int, LPCRECT, LPCRECT) { return InvalidateRect(hwnd, nullptr, TRUE); }
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, LPCRECT rect, LPCRECT clip) {
+  return ScrollWindowEx(hwnd, dx, dy, rect, clip, nullptr, nullptr,
+                        SW_INVALIDATE | SW_ERASE | (rect ? 0 : SW_SCROLLCHILDREN)) != RGN_ERROR;
+}
+
+// The window's visible pixels in the area (less its children, which do not
+// move with it) go dx, dy; what the move uncovers, and what it could not
+// fill because its source was hidden, is left to repaint.
+int ScrollWindowEx(HWND hwnd, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN update, LPRECT updateRect, UINT flags) {
+  State& s = Wm();
+  if (!IsWindow(hwnd)) return RGN_ERROR;
+  RECT client{0, 0, 0, 0};
+  GetClientRect(hwnd, &client);
+  RECT area = scroll ? platform::gdi::Intersect(*scroll, client) : client;
+  RECT c = ClientScreenRect(hwnd), w = WindowRectOf(hwnd);
+  Region target(area);
+  if (clip) target.Intersect(*clip);
+  target.Offset(c.left, c.top);  // screen coordinates from here
+  Region moved;
+  if (s.started && (dx || dy)) {
+    Region visible = VisibleRegion(hwnd, true);
+    for (HWND child : Children(hwnd))
+      if (IsWindowVisible(child)) visible.Subtract(WindowRectOf(child));
+    Region source = visible;
+    source.Intersect(RECT{area.left + c.left, area.top + c.top, area.right + c.left, area.bottom + c.top});
+    moved = source;
+    moved.Offset(dx, dy);
+    moved.Intersect(target);
+    moved.Intersect(visible);
+    MovePixels(*s.screen, moved, dx, dy);
+    Damage(moved);
+    Region inWindow(RECT{area.left + c.left - w.left, area.top + c.top - w.top, area.right + c.left - w.left,
+                         area.bottom + c.top - w.top});
+    MoveUpdate(hwnd, inWindow, dx, dy);
+  }
+  Region exposed = target;
+  if (dx || dy) exposed.Subtract(moved);
+  else exposed.Clear();
+  exposed.Offset(-c.left, -c.top);  // client coordinates
+  if (flags & SW_SCROLLCHILDREN)
+    for (HWND child : Children(hwnd)) {
+      RECT r = WindowRectOf(child);
+      POINT at{r.left + dx, r.top + dy};
+      ScreenToClient(hwnd, &at);
+      SetWindowPos(child, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  SetRegionOut(update, exposed);
+  if (updateRect) *updateRect = exposed.IsEmpty() ? RECT{0, 0, 0, 0} : exposed.Box();
+  if ((flags & SW_INVALIDATE) && !exposed.IsEmpty()) Invalidate(hwnd, &exposed, (flags & SW_ERASE) != 0, false, Kids::Unclipped);
+  return exposed.Kind();
+}
+
+// On the DC's own surface, within its clip: the uncovered part of the
+// area (logical coordinates) is answered, not invalidated.
+BOOL ScrollDC(HDC handle, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN update, LPRECT updateRect) {
+  auto dc = platform::gdi::FindDC(handle);
+  if (!dc) return FALSE;
+  platform::gdi::Surface* surface = dc->Target();
+  if (!surface) return FALSE;
+  RECT bounds{0, 0, surface->width, surface->height};
+  RECT area = scroll ? dc->Device(*scroll) : bounds;
+  area = platform::gdi::Intersect(area, bounds);
+  Region target(area);
+  if (clip) target.Intersect(dc->Device(*clip));
+  Region allowed = dc->Clip();
+  Region moved(area);
+  moved.Intersect(allowed);
+  moved.Offset(dx, dy);
+  moved.Intersect(target);
+  moved.Intersect(allowed);
+  MovePixels(*surface, moved, dx, dy);
+  if (!dc->memory) Damage(moved);
+  Region exposed = target;
+  exposed.Subtract(moved);
+  int ox = dc->DX(0), oy = dc->DY(0);
+  exposed.Offset(-ox, -oy);
+  SetRegionOut(update, exposed);
+  if (updateRect) *updateRect = exposed.IsEmpty() ? RECT{0, 0, 0, 0} : exposed.Box();
+  return TRUE;
+}
 
 namespace platform {
 

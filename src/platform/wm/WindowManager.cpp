@@ -7,6 +7,7 @@
 #include "platform/menu/MenuBar.h"
 #include "platform/menu/WinMenus.h"
 #include "platform/wm/WinPaint.h"
+#include "platform/wm/WinScroll.h"
 #include "platform/wm/WmState.h"
 
 namespace platform::wm {
@@ -132,7 +133,7 @@ void ExposeScreen(const RECT& area) {
 void DrawFrame(HWND hwnd) {
   DWORD style = StyleOf(hwnd), ex = ExStyleOf(hwnd);
   RECT in = Insets(style, ex, IsChildStyle(hwnd));
-  if (in.left == 0 && in.top == 0) return;
+  if (in.left == 0 && in.top == 0 && !(style & (WS_VSCROLL | WS_HSCROLL))) return;
   HDC dc = GetWindowDC(hwnd);
   RECT wr = WindowRectOf(hwnd);
   RECT r{0, 0, wr.right - wr.left, wr.bottom - wr.top};
@@ -186,6 +187,7 @@ void DrawFrame(HWND hwnd) {
   r.top += platform::menu::PaintMenuBar(hwnd, dc);
   if (ex & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
   else if (ex & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+  DrawScrollBars(hwnd, dc);
   ReleaseDC(hwnd, dc);
 }
 
@@ -196,6 +198,7 @@ LRESULT HitTest(HWND hwnd, POINT p) {
   if (!PtInRect(&w, p)) return HTNOWHERE;
   RECT c = ClientScreenRect(hwnd);
   if (PtInRect(&c, p)) return HTCLIENT;
+  if (LRESULT bar = ScrollBarHit(hwnd, p); bar != HTNOWHERE) return bar;
   DWORD style = StyleOf(hwnd), ex = ExStyleOf(hwnd);
   RECT in = Insets(style, ex, IsChildStyle(hwnd));
   int frame = in.left;
@@ -267,6 +270,22 @@ WPARAM SizingEdge(LRESULT hit) {
   }
 }
 
+}  // namespace
+
+bool NextCapturedMessage(HWND hwnd, MSG* msg) {
+  for (;;) {
+    if (PeekMessage(msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg->message != WM_QUIT) return true;
+      PostQuitMessage(static_cast<int>(msg->wParam));
+      return false;
+    }
+    if (GetCapture() != hwnd || !IsWindow(hwnd)) return false;
+    if (!ModalLoopStep(hwnd)) return false;
+  }
+}
+
+namespace {
+
 // Runs the loop: follows the mouse until the button goes up (or the loop
 // is cancelled), moving or sizing the window with every move. The handler
 // of WM_MOVING or WM_SIZING may change the rectangle.
@@ -276,17 +295,8 @@ void MoveSizeLoop(HWND hwnd, LRESULT hit, POINT start) {
   SendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
   SetCapture(hwnd);
   bool moving = hit == HTCAPTION;
-  for (;;) {
-    MSG msg;
-    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (GetCapture() != hwnd || !IsWindow(hwnd)) break;
-      if (!ModalLoopStep(hwnd)) break;
-      continue;
-    }
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
+  MSG msg;
+  while (NextCapturedMessage(hwnd, &msg)) {
     if (msg.message == WM_MOUSEMOVE && msg.hwnd == hwnd) {
       POINT p;
       GetCursorPos(&p);
@@ -332,9 +342,17 @@ LRESULT DefProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
   *handled = true;
   switch (message) {
     case WM_NCHITTEST: return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    case WM_NCCALCSIZE:  // after the kernel took the frame off
-      platform::menu::TakeMenuBarRow(hwnd, wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
-                                                  : reinterpret_cast<RECT*>(lParam));
+    case WM_NCCALCSIZE: {  // after the kernel took the frame off
+      RECT* client = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+      if (!client) return 0;
+      platform::menu::TakeMenuBarRow(hwnd, client);
+      TakeScrollBars(hwnd, client);
+      return 0;
+    }
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+      // Not taken here: the parent may scroll.
+      if (IsChildStyle(hwnd)) return SendMessage(GetParent(hwnd), message, wParam, lParam);
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_F10) platform::menu::SysKeyForMenuBar(hwnd, wParam);
@@ -385,6 +403,8 @@ LRESULT DefProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
         case HTCAPTION: SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam); break;
         case HTSYSMENU: SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTSYSMENU, lParam); break;
         case HTMENU: platform::menu::ClickMenuBar(hwnd, p); break;
+        case HTVSCROLL: platform::TrackScrollBar(hwnd, SB_VERT, p); break;
+        case HTHSCROLL: platform::TrackScrollBar(hwnd, SB_HORZ, p); break;
         case HTLEFT: case HTRIGHT: case HTTOP: case HTBOTTOM:
         case HTTOPLEFT: case HTTOPRIGHT: case HTBOTTOMLEFT: case HTBOTTOMRIGHT:
           SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE + SizingEdge(static_cast<LRESULT>(wParam)), lParam);
@@ -400,6 +420,11 @@ LRESULT DefProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
       else if (wParam == HTMINBUTTON) SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
       return 0;
     case WM_NCLBUTTONDBLCLK:
+      if (wParam == HTVSCROLL || wParam == HTHSCROLL) {  // a second press like the first
+        platform::TrackScrollBar(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ,
+                                 POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+      }
       if (wParam == HTCAPTION && (StyleOf(hwnd) & WS_MAXIMIZEBOX))
         SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
       return 0;
@@ -465,6 +490,7 @@ void Changed(HWND hwnd, const RECT& oldRect, bool wasVisible) {
 
 void Destroyed(HWND hwnd) {
   platform::menu::ForgetMenuBar(hwnd);
+  ForgetScrollBars(hwnd);
   RECT r = WindowRectOf(hwnd);
   bool visible = IsWindowVisible(hwnd) != 0;
   State& s = Wm();
@@ -740,7 +766,7 @@ int GetSystemMetrics(int index) {
   }
 }
 
-BOOL SystemParametersInfo(UINT action, UINT, LPVOID data, UINT) {
+BOOL SystemParametersInfo(UINT action, UINT param, LPVOID data, UINT) {
   State& s = Wm();
   std::lock_guard<std::mutex> lock(s.mutex);
   switch (action) {
@@ -751,6 +777,14 @@ BOOL SystemParametersInfo(UINT action, UINT, LPVOID data, UINT) {
     case SPI_SETWORKAREA:
       if (!data) return FALSE;
       s.workArea = *static_cast<RECT*>(data);
+      return TRUE;
+    case SPI_GETWHEELSCROLLLINES:
+    case SPI_GETWHEELSCROLLCHARS:
+      if (!data) return FALSE;
+      *static_cast<UINT*>(data) = action == SPI_GETWHEELSCROLLLINES ? s.wheelLines : s.wheelChars;
+      return TRUE;
+    case SPI_SETWHEELSCROLLLINES:
+      s.wheelLines = param;
       return TRUE;
     case SPI_GETDRAGFULLWINDOWS:
       if (!data) return FALSE;

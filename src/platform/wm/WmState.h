@@ -51,6 +51,8 @@ struct State {
   gdi::Region damage;  // screen coordinates, drawn on since the backend last looked
   POINT warp{0, 0};    // SetCursorPos, for the backend
   bool warpDue = false;
+  UINT wheelLines = 3;  // SPI_GETWHEELSCROLLLINES
+  UINT wheelChars = 3;  // SPI_GETWHEELSCROLLCHARS
 };
 // Adds an area drawn on to the damage and tells the backend.
 void Damage(const gdi::Region& screenArea);
@@ -72,6 +74,21 @@ void DrawFrame(HWND hwnd);
 // Marks a screen area for repainting on every window it touches, and fills
 // the desktop's part of it at once.
 void ExposeScreen(const RECT& area);
+// A window's own scroll bars (ScrollBars.cpp): drawn in its frame, taken
+// off its client area, hit tested (HTVSCROLL, HTHSCROLL or HTNOWHERE), and
+// forgotten with the window.
+void DrawScrollBars(HWND hwnd, HDC windowDC);
+void TakeScrollBars(HWND hwnd, RECT* client);
+LRESULT ScrollBarHit(HWND hwnd, POINT screen);
+void ForgetScrollBars(HWND hwnd);
+// Asks for the window's frame to be drawn again with its next paint
+// (Painting.cpp), so that many changes draw it once.
+void InvalidateFrame(HWND hwnd);
+// The next message for a loop of ours that holds the mouse for hwnd (the
+// move and size loop, a scroll bar's press): false when the loop must end,
+// as the capture or the window went, no more input will come, or WM_QUIT
+// came (posted again for the loop outside).
+bool NextCapturedMessage(HWND hwnd, MSG* msg);
 bool TakeIdle(DWORD thread, HWND filter, UINT filterMin, UINT filterMax, bool remove, MSG* out);
 
 }  // namespace platform::wm

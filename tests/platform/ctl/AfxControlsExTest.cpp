@@ -177,13 +177,20 @@ TEST_F(AfxControlsEx, ACheckListBoxChecksByClickAndSpaceAndKeepsItsRowsData) {
   EXPECT_STREQ(text, "Bob");
   EXPECT_EQ(list.GetCheck(7), LB_ERR);
   EXPECT_EQ(list.SetItemData(7, 1), LB_ERR);
-  // The rows are drawn with their boxes, checked or not.
+  // A check repaints its own row; the rows are drawn with their boxes,
+  // checked or not.
+  auto boxesPainted = [&] {
+    int boxes = 0;
+    for (const auto& e : desktop_->LastPaint(list.m_hWnd))
+      if (e.primitive == "DrawFrameControl") ++boxes;
+    return boxes;
+  };
   list.SetCheck(0, BST_CHECKED);
   desktop_->Pump();
-  int boxes = 0;
-  for (const auto& e : desktop_->LastPaint(list.m_hWnd))
-    if (e.primitive == "DrawFrameControl") ++boxes;
-  EXPECT_EQ(boxes, 3);
+  EXPECT_EQ(boxesPainted(), 1);
+  InvalidateRect(list.m_hWnd, nullptr, TRUE);
+  desktop_->Pump();
+  EXPECT_EQ(boxesPainted(), 3);
   list.DeleteString(0);
   EXPECT_EQ(list.GetCheck(0), BST_UNCHECKED);  // Bob's row moved up with its state
   EXPECT_EQ(list.GetItemData(0), 0xB0Bu);

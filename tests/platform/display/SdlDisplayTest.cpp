@@ -235,6 +235,28 @@ TEST_F(Desktop, ASampleDialogIsARealWindowThatTakesClicksTextAndACaptionDrag) {
   EXPECT_TRUE(same) << "the X screen differs from the program's own inside the dialog";
 }
 
+// The wheel over a list as the X server reports it (buttons 4 and 5), and
+// a click on the list's scroll bar; then a picture of the scrolled list
+// with its bar for people (scrolled-list.png in the build folder).
+TEST_F(Desktop, TheWheelAndTheScrollBarScrollAListAndAPictureShowsIt) {
+  Do("list");
+  State s = Until([](const State& s) { return s.count("host.Contacts") && s.at("shown.Contacts") == "1"; }, "the list");
+  RECT list = ParseRect(s["list.rect"]);
+  Xdo({"mousemove", std::to_string((list.left + list.right) / 2), std::to_string((list.top + list.bottom) / 2)});
+  for (int i = 0; i < 5; ++i) Xdo({"click", "5"});  // towards the user, three rows a notch
+  Until([](const State& s) { return s.at("list.top") == "15"; }, "five notches down");
+  Xdo({"click", "4"});
+  Until([](const State& s) { return s.at("list.top") == "12"; }, "a notch back up");
+  RECT bar = ParseRect(Now()["list.bar"]);
+  ClickAt((bar.left + bar.right) / 2, bar.bottom - 8);
+  Until([](const State& s) { return s.at("list.top") == "13"; }, "the down arrow");
+  const std::string picture = OutputPath("scrolled-list.png");
+  std::remove(picture.c_str());
+  Do("listshot " + picture);
+  std::ifstream png(picture, std::ios::binary);
+  EXPECT_TRUE(png.good()) << picture;
+}
+
 TEST_F(Desktop, AltAndALetterIsAnAccessKeyAndNeverText) {
   Do("keys");
   State shown = Until([](const State& s) { return s.count("host.Keys") && s.at("shown.Keys") == "1"; }, "the keys dialog");

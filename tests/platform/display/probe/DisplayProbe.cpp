@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -31,6 +32,8 @@ HWND g_dialog = nullptr;
 HWND g_keys = nullptr;  // a dialog for access keys: a label, an edit, a check box
 constexpr int kKeysLabel = 10, kKeysName = 11, kKeysSave = 12;
 HWND g_alpha = nullptr, g_beta = nullptr, g_tool = nullptr;
+HWND g_list = nullptr;  // a window with a list box of contacts that scrolls
+constexpr int kListBox = 20;
 int g_clicks = 0, g_moving = 0, g_doubleClicks = 0, g_minimized = 0, g_restored = 0, g_closed = 0;
 std::vector<std::string> g_drops;
 std::string g_pasted;
@@ -95,9 +98,13 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       HDC dc = BeginPaint(hwnd, &ps);
       RECT r;
       GetClientRect(hwnd, &r);
-      HBRUSH brush = CreateSolidBrush(hwnd == g_alpha ? RGB(200, 40, 40) : RGB(40, 60, 200));
-      FillRect(dc, &r, brush);
-      DeleteObject(brush);
+      if (hwnd == g_list) {
+        FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
+      } else {
+        HBRUSH brush = CreateSolidBrush(hwnd == g_alpha ? RGB(200, 40, 40) : RGB(40, 60, 200));
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+      }
       EndPaint(hwnd, &ps);
       return 0;
     }
@@ -107,7 +114,7 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 HWND Named(const std::string& title) {
-  for (HWND w : {g_dialog, g_keys, g_alpha, g_beta, g_tool})
+  for (HWND w : {g_dialog, g_keys, g_alpha, g_beta, g_tool, g_list})
     if (w && Title(w) == title) return w;
   return nullptr;
 }
@@ -140,6 +147,16 @@ std::string State() {
     char name[256] = "";
     GetDlgItemText(g_keys, kKeysName, name, sizeof name);
     o << "\tkeys.edit=" << Rect(ScreenRectOf(GetDlgItem(g_keys, kKeysName))) << "\tkeys.name=" << name << "\tkeys.save=" << IsDlgButtonChecked(g_keys, kKeysSave);
+  }
+  if (g_list) {
+    HWND lb = GetDlgItem(g_list, kListBox);
+    RECT c{};
+    GetClientRect(lb, &c);
+    POINT a{c.right, 0}, b{c.right + GetSystemMetrics(SM_CXVSCROLL), c.bottom};
+    ClientToScreen(lb, &a);
+    ClientToScreen(lb, &b);
+    o << "\tlist.top=" << SendMessage(lb, LB_GETTOPINDEX, 0, 0) << "\tlist.rect=" << Rect(ScreenRectOf(lb))
+      << "\tlist.bar=" << Rect(RECT{a.x, a.y, b.x, b.y});
   }
   RECT work{};
   SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
@@ -196,6 +213,36 @@ void Snapshot(const std::string& path) {
   platform::gdi::Surface s = platform::ScreenPixels();
   displaytest::Pixels p{s.width, s.height, s.pixels};
   displaytest::SavePng(p, path);
+}
+
+// The screen under a window, as a PNG.
+void WindowShot(HWND hwnd, const std::string& path) {
+  platform::gdi::Surface s = platform::ScreenPixels();
+  RECT r = ScreenRectOf(hwnd);
+  r = RECT{std::max<LONG>(0, r.left), std::max<LONG>(0, r.top), std::min<LONG>(s.width, r.right),
+           std::min<LONG>(s.height, r.bottom)};
+  displaytest::Pixels p{static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top), {}};
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) p.rgb.push_back(s.At(x, y));
+  displaytest::SavePng(p, path);
+}
+
+void MakeList() {
+  platform::ctl::RegisterControls();
+  g_list = CreateWindowEx(0, "ProbeWindow", "Contacts", WS_POPUP | WS_CAPTION | WS_SYSMENU, 200, 150, 240, 300, nullptr,
+                          nullptr, nullptr, nullptr);
+  HWND lb = CreateWindowEx(WS_EX_CLIENTEDGE, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, 8, 8, 220,
+                           256, g_list, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListBox)), nullptr, nullptr);
+  HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+  SendMessage(lb, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  static const char* const kNames[] = {"Ada", "Boris", "Chen", "Dalia", "Emeka", "Farah", "Goran", "Hana"};
+  for (int i = 0; i < 40; ++i) {
+    std::string row = std::string(kNames[i % 8]) + " " + std::to_string(i + 1);
+    SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+  }
+  ShowWindow(g_list, SW_SHOW);
+  SetActiveWindow(g_list);
+  SetFocus(lb);
 }
 
 void Command(const std::string& line) {
@@ -258,6 +305,12 @@ void Command(const std::string& line) {
     ReleaseDC(nullptr, dc);
   } else if (verb == "snapshot") {
     Snapshot(rest);
+  } else if (verb == "list") {
+    MakeList();
+  } else if (verb == "listshot") {
+    SendMessage(GetDlgItem(g_list, kListBox), LB_SETCURSEL, SendMessage(GetDlgItem(g_list, kListBox), LB_GETTOPINDEX, 0, 0) + 2, 0);
+    UpdateWindow(GetDlgItem(g_list, kListBox));
+    WindowShot(g_list, rest);
   } else if (verb == "quit") {
     PostQuitMessage(0);
   }
