@@ -48,12 +48,16 @@ constexpr int kMenuConfigPicture = 26;
 
 int NoOwner(const char* what) { return least::Say(0, "%s not opened: no owner", what); }
 
-int ShowUserTextNote(BCContact* user, int textId) {
+// No registry holds the note (it would stand in the way of the away fetch,
+// which has the same kind), so it is made without a context record: a
+// dialog that belongs to no registry closes by destroying itself, where one
+// with a record would wait for a registry that never closes it.
+int ShowUserTextNote(int textId) {
   CString text;
   text.LoadString(static_cast<UINT>(textId));
   const BCWindowMakers& makers = WindowMakers();
   CWnd* note = makers.MakeTextDialog
-                   ? makers.MakeTextDialog(user, 0, kNoteCaption, kNoteLabel, static_cast<const char*>(text), -1)
+                   ? makers.MakeTextDialog(nullptr, 0, kNoteCaption, kNoteLabel, static_cast<const char*>(text), -1)
                    : nullptr;
   return launch::OpenMade(nullptr, {WK_OLD_VERSION_NOTE, KEY_NONE, 181, BCLaunchShow::Show, "user note"}, note);
 }
@@ -79,7 +83,8 @@ int OpenMade(BCWindowRegistry* registry, const BCLaunchRow& row, CWnd* window) {
   HWND hwnd = window->m_hWnd;
   if (row.show != BCLaunchShow::TemplateVisible) ShowWindow(hwnd, SW_SHOW);
   if (row.show == BCLaunchShow::ShowAndRaise) BringWindowToTop(hwnd);
-  return 1;
+  // Said also where it shows: without a display nothing else tells of it.
+  return least::Say(1, "%s opened", row.what);
 }
 
 BCWindowRegistry* OwnerWindows() { return g_CurrentOwner ? &g_CurrentOwner->m_windows : nullptr; }
@@ -163,10 +168,10 @@ int OpenFetchWindow(int kind, BCContact* user) {
   if (!user || kind < WK_FETCH_AWAY || kind > WK_FETCH_FFC) return 0;
   const BCLaunchRow row{kind, KEY_NONE, 164, BCLaunchShow::Show, "status-text fetch"};
   if (launch::ActivateOpen(user->m_windows, row)) return 1;
-  if (user->m_protocolVersion < 2) return ShowUserTextNote(user, kOlderVersionText);
-  if (user->m_connection == kStandardModeConnection) return ShowUserTextNote(user, kStandardModeText);
+  if (user->m_protocolVersion < 2) return ShowUserTextNote(kOlderVersionText);
+  if (user->m_connection == kStandardModeConnection) return ShowUserTextNote(kStandardModeText);
   auto* make = WindowMakers().MakeFetchUserDialog;
   return launch::OpenMade(&user->m_windows, row, make ? make(user, kind) : nullptr);
 }
 
-int ShowOlderVersionNote(BCContact* user) { return ShowUserTextNote(user, kOlderVersionText); }
+int ShowOlderVersionNote(BCContact*) { return ShowUserTextNote(kOlderVersionText); }

@@ -186,8 +186,8 @@ TEST_F(LaunchersTest, AFetchGivesAnOlderOrStandardModeUserANoteInsteadThatIsNotR
     Made made;
   };
   const Row rows[] = {
-      {"protocol 1", 1, 4, {"text", {2001, 0, 61416, 61418, -1}}},
-      {"standard mode", 7, 6, {"text", {2001, 0, 61416, 61418, -1}}},
+      {"protocol 1", 1, 4, {"text", {-1, 0, 61416, 61418, -1}}},  // no context record: it closes by itself
+      {"standard mode", 7, 6, {"text", {-1, 0, 61416, 61418, -1}}},
       {"protocol 2", 2, 4, {"fetch", {2001, 1002}}},
       {"protocol 7", 7, 4, {"fetch", {2001, 1002}}},
   };

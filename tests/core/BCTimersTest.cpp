@@ -19,6 +19,7 @@
 #include "core/BCPeerSide.h"
 #include "core/BCRequests.h"
 #include "core/BCResults.h"
+#include "core/BCSharedIcons.h"
 #include "core/BCTimers.h"
 #include "core/LoginFixture.h"
 #include "core/RequestFixture.h"
@@ -127,10 +128,12 @@ class TimersTest : public LoginFixture {
     g_ScreenSaver = 0;
     g_PeerConnections = new BCPeerConnections;
     g_PeerConnections->SetWindow(m_mail.m_hWnd);
+    CreateSharedImageList();  // the tray's pictures, as the program makes them at start-up
     m_main->StartTimer();
   }
   void TearDown() override {
     Pump();
+    DeleteSharedImageList();
     g_FloatingWindows.Clear();
     if (g_CurrentOwner) g_CurrentOwner->m_floatingWindow = nullptr;
     delete g_PeerConnections;

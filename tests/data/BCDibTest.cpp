@@ -28,7 +28,7 @@ const DibCase kDibCases[] = {
     {"4 bits: the menu strip", IDB_MENU_STRIP, true, 22, 167, 16, RGB(0, 30, 110)},
     {"8 bits: the about box's first picture", IDB_ABOUT_FIRST, true, 64, 56, 256, 0xFF00FF},
     {"8 bits: the about box's second picture", IDB_ABOUT_SECOND, true, 120, 40, 256, 0xFF00FF},
-    {"8 bits: the tips' side picture", IDB_TIPS_PICTURE, true, 48, 120, 256, RGB(200, 220, 255)},
+    {"8 bits: the tips' banner", IDB_TIPS_PICTURE, true, 200, 24, 256, RGB(200, 220, 255)},
     {"24 bits: the tip bulb", IDB_TIP, true, 32, 32, 0, 0xFFFFFF},
     {"a missing resource", kMissing, false, 0, 0, 0, 0},
 };

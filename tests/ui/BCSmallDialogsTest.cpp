@@ -331,7 +331,7 @@ TEST_F(TextDialog, TheOlderVersionNoteIsAReadOnlyTextDialog) {
   for (CWnd* made : g_madeNotes) {
     auto* note = dynamic_cast<BCTextDialog*>(made);
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->GetContext(), &contact);
+    EXPECT_EQ(note->GetContext(), nullptr) << "no registry holds it: it closes by itself";
     EXPECT_EQ(note->m_limit, 0);
     EXPECT_TRUE(note->IsWindowVisible());
   }

@@ -6,6 +6,7 @@
 
 #include "core/BCLaunchers.h"
 #include "core/BCLoginFlow.h"
+#include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "data/BCWindowRegistry.h"
@@ -87,4 +88,16 @@ TEST_F(UiMakersTest, AWindowThatCannotBeMadeIsDeleted) {
   EXPECT_FALSE(CreateMadeWindow(new TestDialog(nullptr), 3999));
   EXPECT_EQ(g_deleted, 1) << "a template that does not exist";
   EXPECT_FALSE(CreateMadeWindow(new CWnd, IDD_TEST_DIALOG)) << "not a dialog of ours";
+}
+
+TEST_F(UiMakersTest, TheNoteAboutAnOlderVersionClosesThoughNoRegistryHoldsIt) {
+  BCContact user(KIND_LISTED_ONLINE, 2001, nullptr);
+  user.m_protocolVersion = 1;
+  ASSERT_EQ(ShowOlderVersionNote(&user), 1);
+  m_desktop->Pump();
+  HWND note = GetActiveWindow();
+  ASSERT_TRUE(IsWindow(note));
+  EXPECT_EQ(user.m_windows.GetCount(), 0);
+  m_desktop->Click(CloseBox(note));
+  EXPECT_FALSE(IsWindow(note)) << "the close box closes it";
 }

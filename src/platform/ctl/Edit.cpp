@@ -182,30 +182,33 @@ std::string Shown(HWND hwnd, const Edit& e, const std::string& line) {
   return std::string(n, e.passwordChar ? e.passwordChar : '*');
 }
 
-// The byte offset nearest to x on a line.
-size_t HitLine(HDC dc, const std::string& line, int x) {
-  size_t best = 0;
-  int bestDist = x < 0 ? -x : x;
-  for (size_t i = Next(line, 0); i <= line.size(); i = Next(line, i)) {
-    SIZE sz{};
-    GetTextExtentPoint32(dc, line.c_str(), static_cast<int>(i), &sz);
-    int d = std::abs(static_cast<int>(sz.cx) - x);
-    if (d < bestDist) {
-      bestDist = d;
-      best = i;
-    }
-    if (i == line.size()) break;
-  }
-  return best;
+// The byte of text after count characters.
+size_t AfterCharacters(const std::string& text, size_t count) {
+  size_t at = 0;
+  for (; count > 0 && at < text.size(); --count) at = Next(text, at);
+  return at;
 }
 
-// The extent of a line's shown text from its start to pos.
+// A line as it is drawn, with pos (a byte of the line's text) mapped into
+// it: a password shows one mask character per character.
+struct ShownLine {
+  std::string text;
+  size_t pos = 0;
+};
+
+ShownLine ShownAt(HWND hwnd, const Edit& e, const EditLine& line, size_t pos) {
+  std::string text = e.text.substr(line.start, line.end - line.start);
+  size_t at = std::clamp(pos, line.start, line.end) - line.start;
+  if (!(Style(hwnd) & ES_PASSWORD)) return ShownLine{text, at};
+  size_t characters = 0;
+  for (size_t i = 0; i < at; i = Next(text, i)) ++characters;
+  return ShownLine{Shown(hwnd, e, text), characters};
+}
+
+// The caret's x on a line at pos, in the line's display order.
 int ExtentTo(HWND hwnd, HDC dc, const Edit& e, const EditLine& line, size_t pos) {
-  size_t end = std::clamp(pos, line.start, line.end);
-  std::string shown = Shown(hwnd, e, e.text.substr(line.start, end - line.start));
-  SIZE sz{};
-  GetTextExtentPoint32(dc, shown.c_str(), static_cast<int>(shown.size()), &sz);
-  return static_cast<int>(sz.cx);
+  ShownLine shown = ShownAt(hwnd, e, line, pos);
+  return platform::CaretPosition(dc, shown.text.c_str(), static_cast<int>(shown.text.size()), static_cast<int>(shown.pos));
 }
 
 int XOf(HWND hwnd, const Edit& e, const EditLine& line, size_t pos) {
@@ -217,9 +220,12 @@ int XOf(HWND hwnd, const Edit& e, const EditLine& line, size_t pos) {
 // atSoftEnd tells that it is the end of a wrapped line.
 size_t HitIn(HWND hwnd, Edit& e, int index, int x, bool* atSoftEnd) {
   const EditLine line = Lines(hwnd, e)[static_cast<size_t>(index)];
-  std::string text = Shown(hwnd, e, e.text.substr(line.start, line.end - line.start));
+  std::string text = e.text.substr(line.start, line.end - line.start);
+  std::string shown = Shown(hwnd, e, text);
   MeasureDC measure(hwnd, e.font);
-  size_t at = line.start + HitLine(measure.dc(), text, x);
+  auto hit = static_cast<size_t>(platform::PositionAtX(measure.dc(), shown.c_str(), static_cast<int>(shown.size()), x));
+  // A mask character stands for one character of the text, whatever its bytes.
+  size_t at = line.start + ((Style(hwnd) & ES_PASSWORD) ? AfterCharacters(text, hit) : hit);
   *atSoftEnd = line.soft && at == line.end;
   return at;
 }
@@ -345,8 +351,13 @@ void PaintLine(HWND hwnd, HDC dc, const Edit& e, const EditLine& line, int top, 
   bool showSel = e.focused || (Style(hwnd) & ES_NOHIDESEL);
   size_t a = std::clamp(SelStart(e), line.start, line.end), b = std::clamp(SelEnd(e), line.start, line.end);
   if (showSel && a < b && !(Style(hwnd) & ES_PASSWORD)) {
-    RECT sel{left + ExtentTo(hwnd, dc, e, line, a), top, left + ExtentTo(hwnd, dc, e, line, b), top + h};
-    FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+    // Text of mixed directions shows a selection in more than one piece.
+    std::string text = e.text.substr(line.start, line.end - line.start);
+    for (auto [from, to] : platform::SelectionSpans(dc, text.c_str(), static_cast<int>(text.size()),
+                                                    static_cast<int>(a - line.start), static_cast<int>(b - line.start))) {
+      RECT sel{left + from, top, left + to, top + h};
+      FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+    }
   }
   std::string text = Shown(hwnd, e, e.text.substr(line.start, line.end - line.start));
   SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));

@@ -168,6 +168,23 @@ class Measure {
     return m.height;
   }
 
+  // A piece of one format as it is drawn (shaped, in display order): its
+  // width, the caret's x in it, and the position nearest to x.
+  int PieceWidth(size_t start, size_t end) {
+    Select(r_.formats[start]);
+    SIZE s{};
+    GetTextExtentPoint32(dc_, r_.text.data() + start, static_cast<int>(end - start), &s);
+    return static_cast<int>(s.cx);
+  }
+  int CaretIn(size_t start, size_t end, size_t at) {
+    Select(r_.formats[start]);
+    return platform::CaretPosition(dc_, r_.text.data() + start, static_cast<int>(end - start), static_cast<int>(at - start));
+  }
+  size_t HitIn(size_t start, size_t end, int x) {
+    Select(r_.formats[start]);
+    return start + static_cast<size_t>(platform::PositionAtX(dc_, r_.text.data() + start, static_cast<int>(end - start), x));
+  }
+
  private:
   int Extent(int format, size_t at, size_t next) {
     Select(format);
@@ -452,6 +469,13 @@ void RelayoutEnd(HWND hwnd, Rich& r) {
   if (r.text.empty() || r.text.back() == '\r') Relayout(hwnd, r, r.text.size(), r.text.size(), 0);
 }
 
+// The end of the piece of one format that starts at at, within a line.
+size_t PieceEnd(const Rich& r, size_t at, size_t lineEnd) {
+  size_t end = at;
+  while (end < lineEnd && r.formats[end] == r.formats[at]) ++end;
+  return end;
+}
+
 size_t HitTest(HWND hwnd, Rich& r, POINT p) {
   if (r.lines.empty()) return 0;
   int y = p.y + r.lines[r.firstLine].top;
@@ -465,15 +489,14 @@ size_t HitTest(HWND hwnd, Rich& r, POINT p) {
   const Line& line = r.lines[li];
   Measure measure(hwnd, r);
   int x = 1;
-  size_t at = line.start;
-  while (at < line.end) {
-    size_t next = NextChar(r.text, at);
-    int w = measure.Width(at, next);
-    if (p.x < x + w / 2) break;
+  for (size_t at = line.start; at < line.end;) {
+    size_t end = PieceEnd(r, at, line.end);
+    int w = measure.PieceWidth(at, end);
+    if (p.x < x + w) return measure.HitIn(at, end, p.x - x);
     x += w;
-    at = next;
+    at = end;
   }
-  return at;
+  return line.end;
 }
 
 POINT PosFromChar(HWND hwnd, Rich& r, size_t at) {
@@ -481,7 +504,15 @@ POINT PosFromChar(HWND hwnd, Rich& r, size_t at) {
   const Line& line = r.lines[static_cast<size_t>(LineOf(r, at))];
   Measure measure(hwnd, r);
   int x = 1;
-  for (size_t i = line.start; i < at && i < line.end; i = NextChar(r.text, i)) x += measure.Width(i, NextChar(r.text, i));
+  for (size_t i = line.start; i < line.end;) {
+    size_t end = PieceEnd(r, i, line.end);
+    if (at < end || end == line.end) {  // the line's end is at its last piece's trailing edge
+      x += measure.CaretIn(i, end, std::clamp(at, i, end));
+      break;
+    }
+    x += measure.PieceWidth(i, end);
+    i = end;
+  }
   return POINT{x, line.top - r.lines[static_cast<size_t>(r.firstLine)].top};
 }
 
@@ -507,24 +538,35 @@ void Paint(HWND hwnd, Rich& r) {
     RECT row{0, y, client.right, y + line.height};
     if (!RectVisible(dc, &row)) continue;  // only the lines that wait to be painted
     int x = 1;
-    size_t at = line.start;
-    while (at < line.end) {
-      // A piece: one format, all selected or all not.
-      size_t end = at;
-      bool selected = showSel && at >= selFrom && at < selTo;
-      while (end < line.end && r.formats[end] == r.formats[at] && (showSel && end >= selFrom && end < selTo) == selected) ++end;
+    for (size_t at = line.start; at < line.end;) {
+      // A piece of one format, drawn whole (so that it is shaped and put
+      // in display order as one); its selected characters, which may lie
+      // apart where directions mix, are highlighted and drawn again over.
+      size_t end = PieceEnd(r, at, line.end);
       const Format& f = r.table[r.formats[at]];
       HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(FontOf(hwnd, r, r.formats[at])));
       SIZE s{};
       GetTextExtentPoint32(dc, r.text.data() + at, static_cast<int>(end - at), &s);
-      if (selected) {
-        RECT sel{x, y, x + s.cx, y + line.height};
+      int baseline = y + line.height - measure.Height(r.formats[at]);
+      SetTextColor(dc, (f.effects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : f.color);
+      std::vector<std::pair<int, int>> spans;
+      if (showSel && selFrom < end && selTo > at)
+        spans = platform::SelectionSpans(dc, r.text.data() + at, static_cast<int>(end - at),
+                                         static_cast<int>(std::max(selFrom, at) - at), static_cast<int>(std::min(selTo, end) - at));
+      for (auto [from, to] : spans) {
+        RECT sel{x + from, y, x + to, y + line.height};
         FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
-        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-      } else {
-        SetTextColor(dc, (f.effects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : f.color);
       }
-      TextOut(dc, x, y + line.height - measure.Height(r.formats[at]), r.text.data() + at, static_cast<int>(end - at));
+      TextOut(dc, x, baseline, r.text.data() + at, static_cast<int>(end - at));
+      if (!spans.empty()) {
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        for (auto [from, to] : spans) {
+          int saved = SaveDC(dc);
+          IntersectClipRect(dc, x + from, y, x + to, y + line.height);
+          TextOut(dc, x, baseline, r.text.data() + at, static_cast<int>(end - at));
+          RestoreDC(dc, saved);
+        }
+      }
       SelectObject(dc, old);
       x += s.cx;
       at = end;

@@ -509,6 +509,87 @@ const char* FontFileOf(HFONT font) {
   return Resolve(*f)->file.c_str();
 }
 
+namespace {
+
+// Where each character (cluster) of a shaped line stands on screen.
+struct ClusterBox {
+  int left = 1 << 30, right = -(1 << 30);
+  bool rightToLeft = false;
+};
+
+std::map<unsigned, ClusterBox> Boxes(const gdi::ShapedLine& line) {
+  std::map<unsigned, ClusterBox> boxes;
+  int pen = 0;
+  for (const gdi::PlacedGlyph& g : line.glyphs) {
+    // The pen before the glyph is its box's left edge, whatever its offset.
+    ClusterBox& b = boxes[g.cluster];
+    b.left = std::min(b.left, pen);
+    b.right = std::max(b.right, pen + g.advance);
+    b.rightToLeft = g.rightToLeft;
+    pen += g.advance;
+  }
+  return boxes;
+}
+
+int CaretIn(const std::map<unsigned, ClusterBox>& boxes, unsigned pos) {
+  if (boxes.empty()) return 0;
+  auto after = boxes.lower_bound(pos);  // the character at pos or the next one
+  if (after != boxes.begin()) {
+    const ClusterBox& before = std::prev(after)->second;  // the caret stands at its trailing edge
+    return before.rightToLeft ? before.left : before.right;
+  }
+  const ClusterBox& first = after->second;  // at its leading edge
+  return first.rightToLeft ? first.right : first.left;
+}
+
+}  // namespace
+
+int CaretPosition(HDC handle, const char* text, int length, int pos) {
+  std::lock_guard<std::mutex> lock(gdi::EngineMutex());
+  gdi::Prepared p;
+  if (!gdi::Prepare(handle, &p)) return 0;
+  size_t n = gdi::Length(text, length);
+  auto line = gdi::Shape(*p.face, text, n);
+  return CaretIn(Boxes(*line), static_cast<unsigned>(std::clamp<size_t>(pos < 0 ? 0 : static_cast<size_t>(pos), 0, n)));
+}
+
+int PositionAtX(HDC handle, const char* text, int length, int x) {
+  std::lock_guard<std::mutex> lock(gdi::EngineMutex());
+  gdi::Prepared p;
+  if (!gdi::Prepare(handle, &p)) return 0;
+  size_t n = gdi::Length(text, length);
+  auto boxes = Boxes(*gdi::Shape(*p.face, text, n));
+  int best = 0, bestDistance = 1 << 30;
+  auto consider = [&](unsigned pos) {
+    int d = std::abs(CaretIn(boxes, pos) - x);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = static_cast<int>(pos);
+    }
+  };
+  for (const auto& [cluster, box] : boxes) consider(cluster);
+  consider(static_cast<unsigned>(n));
+  return best;
+}
+
+std::vector<std::pair<int, int>> SelectionSpans(HDC handle, const char* text, int length, int from, int to) {
+  std::lock_guard<std::mutex> lock(gdi::EngineMutex());
+  std::vector<std::pair<int, int>> spans;
+  gdi::Prepared p;
+  if (!gdi::Prepare(handle, &p) || from >= to) return spans;
+  size_t n = gdi::Length(text, length);
+  std::vector<std::pair<int, int>> covered;
+  for (const auto& [cluster, box] : Boxes(*gdi::Shape(*p.face, text, n)))
+    if (static_cast<int>(cluster) >= from && static_cast<int>(cluster) < to && box.left < box.right)
+      covered.emplace_back(box.left, box.right);
+  std::sort(covered.begin(), covered.end());
+  for (const auto& c : covered) {
+    if (!spans.empty() && c.first <= spans.back().second) spans.back().second = std::max(spans.back().second, c.second);
+    else spans.push_back(c);
+  }
+  return spans;
+}
+
 std::vector<LaidOutGlyph> LaidOutGlyphs(HDC handle, const char* text, int length) {
   std::lock_guard<std::mutex> lock(gdi::EngineMutex());
   gdi::Prepared p;

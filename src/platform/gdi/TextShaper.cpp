@@ -141,7 +141,8 @@ void ShapeRun(const std::vector<Character>& chars, const Run& run, hb_buffer_t* 
     int dx = face.shaper ? (pos[g].x_offset + 32) >> 6 : 0;
     int dy = face.shaper ? (pos[g].y_offset + 32) >> 6 : 0;
     unsigned index = face.shaper ? info[g].codepoint : 0;
-    line.glyphs.push_back(PlacedGlyph{&face.GlyphAt(index), pen + dx, dy, info[g].cluster, index, &face});
+    line.glyphs.push_back(
+        PlacedGlyph{&face.GlyphAt(index), pen + dx, dy, info[g].cluster, index, advance, (run.level & 1) != 0, &face});
     line.advances[info[g].cluster] += advance;
     pen += advance;
   }

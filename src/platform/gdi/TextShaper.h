@@ -18,6 +18,8 @@ struct PlacedGlyph {
   int y;  // raised by this many pixels
   unsigned cluster;  // byte offset of the character it draws (of the first, for a cluster)
   unsigned index;    // the glyph's number in its face
+  int advance;
+  bool rightToLeft;  // in a run read right to left
   const FontFace* face;
 };
 

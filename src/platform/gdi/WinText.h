@@ -9,6 +9,7 @@
 // marks. Bytes that are not UTF-8 draw as U+FFFD, one per byte; texts are
 // never cut inside a character.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/WinGdi.h"
@@ -58,6 +59,15 @@ const char* FontFileOf(HFONT font);
 // well-known names keep the DejaVu faces.
 std::vector<std::string> FontFamilies();
 std::vector<std::string> FontStyles(const std::string& family);
+
+// Caret and selection on one line of text as it is drawn (display order):
+// the x of the caret before the character at byte pos (pos = length: after
+// the last), the byte position nearest to x, and the spans [left, right)
+// that the characters of bytes [from, to) cover, left to right (one span
+// for text of one direction, more where directions mix).
+int CaretPosition(HDC dc, const char* text, int length, int pos);
+int PositionAtX(HDC dc, const char* text, int length, int x);
+std::vector<std::pair<int, int>> SelectionSpans(HDC dc, const char* text, int length, int from, int to);
 
 // One glyph of a line as the DC's font lays it out (for tests).
 struct LaidOutGlyph {

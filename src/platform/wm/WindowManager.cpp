@@ -19,7 +19,10 @@ State& Wm() {
 
 namespace {
 
-constexpr int kFrame = 4, kDialogFrame = 3, kCaption = 18, kSmallCaption = 15, kButton = 16;
+constexpr int kFrame = 4, kDialogFrame = 3, kButton = 16;
+// Caption heights grow with the display's resolution, as the system's do.
+int CaptionHeight() { return ScaleToDpi(18); }
+int SmallCaptionHeight() { return ScaleToDpi(15); }
 
 bool Has(DWORD value, DWORD bits) { return (value & bits) == bits; }
 
@@ -32,7 +35,7 @@ RECT Insets(DWORD style, DWORD exStyle, bool) {
   if (exStyle & WS_EX_CLIENTEDGE) frame += 2;
   else if (exStyle & WS_EX_STATICEDGE) frame += 1;
   r.left = r.top = r.right = r.bottom = frame;
-  if (Has(style, WS_CAPTION)) r.top += (exStyle & WS_EX_TOOLWINDOW) ? kSmallCaption : kCaption;
+  if (Has(style, WS_CAPTION)) r.top += (exStyle & WS_EX_TOOLWINDOW) ? SmallCaptionHeight() : CaptionHeight();
   return r;
 }
 
@@ -150,7 +153,7 @@ void DrawFrame(HWND hwnd) {
   }
   if (Has(style, WS_CAPTION)) {
     bool tool = (ex & WS_EX_TOOLWINDOW) != 0;
-    int h = tool ? kSmallCaption : kCaption;
+    int h = tool ? SmallCaptionHeight() : CaptionHeight();
     RECT cap{r.left, r.top, r.right, r.top + h - 1};
     HWND top = GetAncestorTopLevel(hwnd);
     bool active = top && GetActiveWindow() == top;
@@ -217,7 +220,7 @@ LRESULT HitTest(HWND hwnd, POINT p) {
     if (bottom) return HTBOTTOM;
   }
   if (Has(style, WS_CAPTION)) {
-    int h = (ex & WS_EX_TOOLWINDOW) ? kSmallCaption : kCaption;
+    int h = (ex & WS_EX_TOOLWINDOW) ? SmallCaptionHeight() : CaptionHeight();
     int frameOnly = (style & WS_THICKFRAME) ? kFrame : (style & WS_DLGFRAME) ? kDialogFrame : 1;
     int top = w.top + frameOnly;
     if (p.y >= top && p.y < top + h) {
@@ -737,27 +740,28 @@ int GetSystemMetrics(int index) {
   switch (index) {
     case SM_CXSCREEN: case SM_CXFULLSCREEN: case SM_CXMAXIMIZED: return s.width;
     case SM_CYSCREEN: return s.height;
-    case SM_CYFULLSCREEN: return s.height - 18;
+    case SM_CYFULLSCREEN: return s.height - CaptionHeight();
     case SM_CYMAXIMIZED: return s.height;
     case SM_CXMAXTRACK: return s.width + 12;
     case SM_CYMAXTRACK: return s.height + 12;
-    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: return 16;
-    case SM_CYVTHUMB: case SM_CXHTHUMB: return 16;
-    case SM_CYCAPTION: return 18;
-    case SM_CYSMCAPTION: return 15;
+    // Bars, captions, menus and their buttons follow the display's resolution.
+    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: return platform::ScaleToDpi(16);
+    case SM_CYVTHUMB: case SM_CXHTHUMB: return platform::ScaleToDpi(16);
+    case SM_CYCAPTION: return CaptionHeight();
+    case SM_CYSMCAPTION: return SmallCaptionHeight();
     case SM_CXBORDER: case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
     case SM_CXFRAME: case SM_CYFRAME: return 4;
     case SM_CXEDGE: case SM_CYEDGE: return 2;
     case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
     case SM_CXSMICON: case SM_CYSMICON: return 16;
-    case SM_CYMENU: case SM_CYMENUSIZE: case SM_CXMENUSIZE: return 18;
-    case SM_CXSIZE: case SM_CYSIZE: return 18;
-    case SM_CXSMSIZE: case SM_CYSMSIZE: return 12;
-    case SM_CXMIN: return 112;
-    case SM_CYMIN: return 27;
-    case SM_CXMINTRACK: return 112;
-    case SM_CYMINTRACK: return 27;
+    case SM_CYMENU: case SM_CYMENUSIZE: case SM_CXMENUSIZE: return platform::ScaleToDpi(18);
+    case SM_CXSIZE: case SM_CYSIZE: return platform::ScaleToDpi(18);
+    case SM_CXSMSIZE: case SM_CYSMSIZE: return platform::ScaleToDpi(12);
+    case SM_CXMIN: return platform::ScaleToDpi(112);
+    case SM_CYMIN: return platform::ScaleToDpi(27);
+    case SM_CXMINTRACK: return platform::ScaleToDpi(112);
+    case SM_CYMINTRACK: return platform::ScaleToDpi(27);
     case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
     case SM_CXDRAG: case SM_CYDRAG: return 4;
     case SM_CMOUSEBUTTONS: return 3;

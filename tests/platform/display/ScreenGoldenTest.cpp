@@ -48,6 +48,9 @@ TEST(ScreenGolden, InputDialogOverAFramedWindow) {
                               nullptr, nullptr, nullptr);
   HWND dialog = CreateDialog(nullptr, MAKEINTRESOURCE(IDD_INPUT), frame, Keep);
   ASSERT_NE(dialog, nullptr);
+  // The program gives the form its caption and prompt when it opens it.
+  SetWindowText(dialog, "Input");
+  SetDlgItemText(dialog, IDC_INPUT_PROMPT, "Enter the text:");
   SetDlgItemText(dialog, IDC_INPUT_TEXT, "Alice \xC3\xA9t\xC3\xA9");
   ShowWindow(dialog, SW_SHOW);
   SetActiveWindow(dialog);

@@ -45,8 +45,9 @@ RECT ParseRect(const std::string& text) {
 
 class Desktop : public testing::Test {
  protected:
-  // What the test's X server is started with besides its screen.
-  virtual std::vector<std::string> ServerArguments() const { return {}; }
+  // What the test's X server is started with besides its screen: the
+  // sizes the tests expect are those of 96 dots per inch.
+  virtual std::vector<std::string> ServerArguments() const { return {"-dpi", "96"}; }
 
   void SetUp() override {
     server_ = std::make_unique<displaytest::XServer>("1280x800x24", ServerArguments());

@@ -68,6 +68,7 @@ TEST_F(Dialogs, ControlsSitAtTheirTemplateRectanglesInDialogUnits) {
 struct AtResolution {
   RECT client;
   int logPixels;
+  int caption, scrollBar, menu;
 };
 
 AtResolution DialogAt(int dpi) {
@@ -78,6 +79,9 @@ AtResolution DialogAt(int dpi) {
   HDC dc = GetDC(dialog);
   out.logPixels = GetDeviceCaps(dc, LOGPIXELSY);
   ReleaseDC(dialog, dc);
+  out.caption = GetSystemMetrics(SM_CYCAPTION);
+  out.scrollBar = GetSystemMetrics(SM_CXVSCROLL);
+  out.menu = GetSystemMetrics(SM_CYMENU);
   DestroyWindow(dialog);
   platform::SetDisplayDpi(96);
   return out;
@@ -87,6 +91,11 @@ TEST_F(Dialogs, DialogsGrowWithTheDisplaysResolution) {
   AtResolution normal = DialogAt(96), high = DialogAt(144);
   EXPECT_EQ(normal.logPixels, 96);
   EXPECT_EQ(high.logPixels, 144);
+  EXPECT_EQ(normal.caption, 18);
+  EXPECT_EQ(high.caption, 27);
+  EXPECT_EQ(normal.scrollBar, 16);
+  EXPECT_EQ(high.scrollBar, 24);
+  EXPECT_EQ(high.menu, 27);
   // Dialog units follow the font, so the whole dialog is about half as large again.
   EXPECT_NEAR(static_cast<double>(high.client.right) / normal.client.right, 1.5, 0.15);
   EXPECT_NEAR(static_cast<double>(high.client.bottom) / normal.client.bottom, 1.5, 0.15);

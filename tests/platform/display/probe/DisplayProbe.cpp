@@ -254,6 +254,9 @@ void Command(const std::string& line) {
     std::printf("%s\n", State().c_str());
   } else if (verb == "dialog") {
     g_dialog = CreateDialog(nullptr, MAKEINTRESOURCE(IDD_INPUT), nullptr, DialogProc);
+    // The program gives the form its caption and prompt when it opens it.
+    SetWindowText(g_dialog, "Input");
+    SetDlgItemText(g_dialog, IDC_INPUT_PROMPT, "Enter the text:");
     SetWindowPos(g_dialog, nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     DragAcceptFiles(g_dialog, TRUE);
     ShowWindow(g_dialog, SW_SHOW);
