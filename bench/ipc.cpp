@@ -2,6 +2,14 @@
 // serving) against a raw Unix-socket echo of the same bytes between two
 // processes. Prints the medians of each and their ratio, and the context
 // switches of both processes (every thread) per round trip.
+//
+// Both pairs run on the one processor the benchmark starts on (the partners
+// inherit it). Left to the scheduler, a pair sometimes shares a processor
+// and sometimes not, and on a virtual machine a hop between two processors
+// costs an idle wake-up of tens of microseconds, for the echo as for the
+// request: the ratio then tells where each pair happened to land, not what
+// the request costs. ZEL_BENCH_SPREAD=1 leaves the placement to the
+// scheduler.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sched.h>
 #include <map>
 #include <signal.h>
 #include <spawn.h>
@@ -172,9 +181,22 @@ bool StartServer(const std::string& home) {
   return g_conv != nullptr;
 }
 
+// Keeps this process, and the processes it starts, on the processor it runs on now.
+void StayOnThisProcessor() {
+  const char* spread = std::getenv("ZEL_BENCH_SPREAD");
+  if (spread && std::string(spread) == "1") return;
+  int cpu = sched_getcpu();
+  if (cpu < 0) return;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  sched_setaffinity(0, sizeof one, &one);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  StayOnThisProcessor();
   // The echo process is forked before any thread starts.
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return 1;

@@ -96,17 +96,25 @@ bool WaitServing(Connection& conn, Pending& pending, DWORD ms) {
     pending.waiter = platform::ThreadWaiter();
   }
   WaitTime time(ms);
-  std::vector<platform::WaitFd> extra(1);
+  bool watched;
+  {
+    std::lock_guard<std::mutex> lock(conn.m_mutex);
+    watched = conn.m_watcher == GetCurrentThreadId();
+  }
+  // A connection this thread watches is read by its watch inside the wait.
+  std::vector<platform::WaitFd> extra(watched ? 0 : 1);
+  bool read = !watched;
   for (;;) {
     platform::ServeSentMessages();
-    conn.Pump();
+    conn.Pump(read);
     {
       std::lock_guard<std::mutex> lock(pending.mutex);
       if (pending.done) break;
     }
     if (ms == 0 || time.Up()) break;
-    extra[0] = platform::WaitFd{conn.m_fd, POLLIN, 0};
-    platform::WaitOnce(time.RealLimit(), &extra, false);
+    if (!watched) extra[0] = platform::WaitFd{conn.m_fd, POLLIN, 0};
+    platform::WaitOnce(time.RealLimit(), &extra, true);
+    read = !watched && extra[0].revents;
   }
   std::lock_guard<std::mutex> lock(pending.mutex);
   pending.waiter = nullptr;
@@ -303,13 +311,17 @@ bool Connection::ReadLocked() {
   }
 }
 
-void Connection::Pump() {
+void Connection::Pump(bool read) {
   for (;;) {
     Frame frame;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (m_finished) return;
-      if (m_frames.empty() && !m_ended) m_ended = !ReadLocked();
+      if (m_frames.empty() && !m_ended && read) {
+        // Once: what comes later makes the socket ready again.
+        m_ended = !ReadLocked();
+        read = false;
+      }
       if (m_frames.empty() && !m_ended) return;
       if (m_frames.empty()) break;  // the end, after every frame before it
       frame = std::move(m_frames.front());
@@ -335,14 +347,16 @@ void Connection::Handle(Frame&& frame) {
     return;
   }
   std::function<void(Frame&&)> handler;
+  bool byHub;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     handler = m_onFrame;
+    byHub = m_byHub;
   }
   Hub* hub = Hub::Joined();
   if (handler)
     handler(std::move(frame));
-  else if (m_byHub && hub)
+  else if (byHub && hub)
     hub->Dispatch(shared_from_this(), std::move(frame));
   else
     Drop();  // a request over a connection this process opened
@@ -375,6 +389,15 @@ void Connection::Watch() {
   });
   std::lock_guard<std::mutex> lock(m_mutex);
   m_watch = id;
+  m_watcher = GetCurrentThreadId();
+}
+
+void Connection::ReadHere() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_byHub = false;
+  }
+  Watch();
 }
 
 // The hub.
@@ -495,7 +518,6 @@ void Hub::Accept() {
       continue;
     }
     auto conn = std::make_shared<Connection>(fd, peer, true);
-    conn->m_atHub = true;  // no other thread knows it yet
     std::lock_guard<std::mutex> lock(m_mutex);
     m_conns.push_back(std::move(conn));
   }
@@ -541,7 +563,12 @@ void Hub::Loop() {
     for (std::size_t i = 0; i < polled.size(); ++i) {
       auto& conn = polled[i];
       short revents = fds[i + 2].revents;
-      if (conn->m_byHub && (revents & (POLLIN | POLLHUP | POLLERR))) conn->Pump();
+      bool byHub;
+      {
+        std::lock_guard<std::mutex> lock(conn->m_mutex);
+        byHub = conn->m_byHub;
+      }
+      if (byHub && (revents & (POLLIN | POLLHUP | POLLERR))) conn->Pump();
       if (!(revents & (POLLOUT | POLLHUP | POLLERR))) continue;
       bool alive, shut;
       {

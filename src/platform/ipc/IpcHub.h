@@ -53,7 +53,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
  public:
   // peer: the process id at the other end, from the socket's credentials;
   // byHub: the hub reads it (a connection another process opened).
-  Connection(int fd, DWORD peer, bool byHub) : m_fd(fd), m_peer(peer), m_byHub(byHub) {}
+  Connection(int fd, DWORD peer, bool byHub) : m_fd(fd), m_peer(peer), m_byHub(byHub), m_atHub(byHub) {}
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -81,17 +81,21 @@ class Connection : public std::enable_shared_from_this<Connection> {
   DWORD PeerProcessId() const { return m_peer; }
   // Ends the connection as if the peer had died (a malformed frame).
   void Drop();
-  // Reads what the socket holds and handles the frames read, one at a
-  // time and in order (any thread; a frame's handler may read on).
-  void Pump();
+  // Handles the frames read, one at a time and in order, after reading
+  // what the socket holds (read false: only those read already). Any
+  // thread; a frame's handler may read on.
+  void Pump(bool read = true);
   // From now on the calling thread's wait watches this connection whenever
   // the thread waits for messages, until it ends.
   void Watch();
+  // The hub reads it no more: the calling thread watches it from now on
+  // (the thread that serves its requests).
+  void ReadHere();
 
  private:
   friend class Hub;
   friend bool WaitServing(Connection& conn, Pending& pending, DWORD ms);
-  bool ReadLocked();  // false: the peer closed or misbehaved
+  bool ReadLocked();  // false: the peer closed or misbehaved; reads until the socket is empty
   void Handle(Frame&& frame);
   bool WriteLocked();  // false: the peer is gone
   void QueueLocked(std::string header, std::string body);
@@ -102,8 +106,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::mutex m_mutex;
   const int m_fd;
   const DWORD m_peer;
-  const bool m_byHub;
-  bool m_atHub = false;     // in the hub's list (read there, or written there)
+  bool m_byHub;             // the hub reads it
+  bool m_atHub;             // in the hub's list (read there, or written there)
+  DWORD m_watcher = 0;      // the thread whose wait watches it
   std::string m_in;
   std::deque<Frame> m_frames;  // read, not yet handled
   bool m_ended = false;     // the peer closed or misbehaved; handled once m_frames is empty
@@ -156,8 +161,9 @@ class Hub {
 };
 
 // Waits until pending, a request on conn, is done or ms have passed on the
-// platform clock (INFINITE: no limit), reading conn and serving the messages
-// sent to this thread meanwhile. Answers whether it is done.
+// platform clock (INFINITE: no limit), reading conn and serving meanwhile
+// the messages sent to this thread and the descriptors its wait watches
+// (its conversations among them). Answers whether it is done.
 bool WaitServing(Connection& conn, Pending& pending, DWORD ms);
 // Runs job(true) on the thread that owns hwnd, from any thread, without
 // waiting: queued as a message sent to it, in order with what else is sent

@@ -370,6 +370,9 @@ bool ServerAccept(const Instance& in, const std::shared_ptr<Connection>& conn, c
     std::lock_guard<std::mutex> lock(link->mutex);
     link->conv = id;
   }
+  // The conversation's requests come after this answer: this thread reads
+  // them in its own wait, as the client's thread reads the answers.
+  conn->ReadHere();
   conn->Reply(request, FrameWriter().U8(1).U8(self).Take());
   Callback(in, XTYP_CONNECT_CONFIRM, 0, id, conv->hszTopic, conv->hszService, nullptr, 0, self);
   return true;
@@ -387,8 +390,7 @@ void OnConnectFrame(const std::shared_ptr<Connection>& conn, Frame&& frame) {
   }
   auto link = std::make_shared<ConvLink>();
   std::weak_ptr<Connection> weak = conn;
-  // On the hub's thread, in the order the frames came, so a conversation's
-  // transactions and its end reach the instance's thread in that order.
+  // On the thread that reads the connection, in the order the frames came.
   conn->SetHandlers([weak, link](Frame&& f) { ServerFrame(weak, link, std::move(f)); }, [link] { PartnerGone(link); });
   auto chain = std::make_shared<InstanceChain>();
   chain->instances = Candidates(service);
@@ -471,8 +473,9 @@ void ServerFrame(const std::weak_ptr<Connection>& weak, const std::shared_ptr<Co
     conn->Reply(frame, ReplyBody(0));
     return;
   }
-  // Served on the instance's thread, which writes the answer itself.
-  platform::ipc::RunOnWindowThreadLater(in->window, [conn, in, conv, id, request = std::move(frame)](bool ran) {
+  // Served on the instance's thread (which reads the conversation itself),
+  // and answered from there.
+  OnInstanceThread(*in, [conn, in, conv, id, request = std::move(frame)](bool ran) {
     conn->Reply(request, ran && FindConv(id) ? ServerTransact(*in, conv, request) : ReplyBody(0));
   });
 }
