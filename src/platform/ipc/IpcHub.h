@@ -9,14 +9,16 @@
 // written by the calling thread itself when nothing is queued before it;
 // what the socket does not take at once is left to the hub.
 //
-// The hub reads the connections other processes opened to this one and
-// hands each request straight to the window thread that serves it, as a
-// message sent without waiting (RunOnWindowThreadLater), so the owner
-// serves it from its loop and also while it waits in a send or a call of
-// its own; the serving thread writes the answer itself. While a thread
-// waits for an answer from another process it serves what is sent to it,
-// so two processes calling each other, or a process calling its own
-// service, complete. A peer stalled mid-frame holds up nobody.
+// The hub accepts the connections other processes open to this one and
+// reads their first request, which it hands straight to the window thread
+// that serves it, as a message sent without waiting (RunOnWindowThreadLater),
+// so the owner serves it from its loop and also while it waits in a send
+// or a call of its own; the serving thread writes the answer itself. A
+// conversation, once accepted, is read by the serving thread's own wait
+// (ReadHere), like the client's end. While a thread waits for an answer
+// from another process it serves what is sent to it and what its wait
+// watches, so two processes calling each other, or a process calling its
+// own service, complete. A peer stalled mid-frame holds up nobody.
 //
 // Both ends check the peer's user id (SO_PEERCRED) before reading a byte,
 // and keep its process id.
