@@ -8,7 +8,7 @@ void PutLE(std::string& out, std::uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-std::uint64_t GetLE(const std::string& in, std::size_t at, int bytes) {
+std::uint64_t GetLE(std::string_view in, std::size_t at, int bytes) {
   std::uint64_t v = 0;
   for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
   return v;
@@ -66,7 +66,7 @@ std::string FrameHeader(std::uint8_t type, std::uint32_t serial, std::uint32_t l
   return h;
 }
 
-HeaderCheck ParseHeader(const std::string& data, Frame* frame, std::uint32_t* length) {
+HeaderCheck ParseHeader(std::string_view data, Frame* frame, std::uint32_t* length) {
   if (data.size() < kFrameHeader) {
     // A wrong start is refused as soon as it shows.
     static const char start[] = {'Z', 'I', static_cast<char>(kFrameVersion)};

@@ -8,6 +8,7 @@
 // what the frame holds before anything is allocated.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform::ipc {
 
@@ -68,6 +69,6 @@ std::string FrameHeader(std::uint8_t type, std::uint32_t serial, std::uint32_t l
 
 enum class HeaderCheck { Incomplete, Good, Bad };
 // Checks the header at the start of data; on Good fills type, serial and length.
-HeaderCheck ParseHeader(const std::string& data, Frame* frame, std::uint32_t* length);
+HeaderCheck ParseHeader(std::string_view data, Frame* frame, std::uint32_t* length);
 
 }  // namespace platform::ipc

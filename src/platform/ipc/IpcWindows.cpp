@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/ipc/IpcHub.h"
 #include "platform/kernel/WinMessages.h"
@@ -21,7 +22,7 @@ struct ForeignBlocks {
 };
 
 ForeignBlocks& Foreign() {
-  static ForeignBlocks* blocks = new ForeignBlocks;  // helper threads outlive static destruction
+  static ForeignBlocks* blocks = new ForeignBlocks;  // the hub's thread outlives static destruction
   return *blocks;
 }
 
@@ -62,7 +63,7 @@ LRESULT RemoteSend(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* 
                                                 .U64(cds->dwData)
                                                 .Bytes(cds->lpData, cds->lpData ? cds->cbData : 0)
                                                 .Take());
-  bool done = WaitServing(*pending, kCopyDataTimeoutMs);
+  bool done = WaitServing(*conn, *pending, kCopyDataTimeoutMs);
   LRESULT result = 0;
   if (done && pending->ok) {
     FrameReader r(pending->reply.body);
@@ -88,7 +89,7 @@ HWND RemoteFind(LPCSTR className, LPCSTR title) {
     auto conn = hub->ConnectTo(n);
     if (!conn) continue;
     auto pending = conn->Call(kFrameFindWindow, body);
-    bool done = WaitServing(*pending, kCopyDataTimeoutMs);
+    bool done = WaitServing(*conn, *pending, kCopyDataTimeoutMs);
     std::uint32_t found = 0;
     if (done && pending->ok) {
       FrameReader r(pending->reply.body);
@@ -102,42 +103,55 @@ HWND RemoteFind(LPCSTR className, LPCSTR title) {
   return nullptr;
 }
 
+// On the hub's thread: the block goes to its window's thread as a message
+// sent without waiting; that thread answers the caller.
 void OnCopyData(const std::shared_ptr<Connection>& conn, Frame&& frame) {
-  conn->Deliver([conn, request = std::move(frame)] {
-    FrameReader r(request.body);
-    std::uint32_t target = r.U32();
-    WPARAM wParam = static_cast<WPARAM>(r.U64());
-    ULONG_PTR dwData = static_cast<ULONG_PTR>(r.U64());
-    std::string block = r.Str();  // keeps a zero byte after its end
-    LRESULT result = 0;
-    Hub* hub = Hub::Joined();
-    if (r.Done() && hub && (target >> 24) == hub->Number()) {
-      COPYDATASTRUCT cds{dwData, static_cast<DWORD>(block.size()), block.empty() ? nullptr : block.data()};
-      ForeignBlock listed(&cds, conn->PeerProcessId());
-      result = SendMessage(reinterpret_cast<HWND>(static_cast<UINT_PTR>(target)), WM_COPYDATA, wParam,
-                           reinterpret_cast<LPARAM>(&cds));
-    }
-    conn->Reply(request, FrameWriter().U64(static_cast<std::uint64_t>(result)).Take());
-  });
+  struct Delivery {
+    Frame request;
+    std::string block;  // keeps a zero byte after its end
+    COPYDATASTRUCT cds{};
+    std::optional<ForeignBlock> listed;
+  };
+  auto delivery = std::make_shared<Delivery>();
+  delivery->request = std::move(frame);
+  FrameReader r(delivery->request.body);
+  std::uint32_t target = r.U32();
+  WPARAM wParam = static_cast<WPARAM>(r.U64());
+  ULONG_PTR dwData = static_cast<ULONG_PTR>(r.U64());
+  delivery->block = r.Str();
+  Hub* hub = Hub::Joined();
+  auto answer = [conn, delivery](LRESULT result) {
+    delivery->listed.reset();
+    conn->Reply(delivery->request, FrameWriter().U64(static_cast<std::uint64_t>(result)).Take());
+  };
+  if (!r.Done() || !hub || (target >> 24) != hub->Number()) {
+    answer(0);
+    return;
+  }
+  std::string& block = delivery->block;
+  delivery->cds = COPYDATASTRUCT{dwData, static_cast<DWORD>(block.size()), block.empty() ? nullptr : block.data()};
+  delivery->listed.emplace(&delivery->cds, conn->PeerProcessId());
+  if (!platform::SendMessageNoWait(reinterpret_cast<HWND>(static_cast<UINT_PTR>(target)), WM_COPYDATA, wParam,
+                                   reinterpret_cast<LPARAM>(&delivery->cds), answer))
+    answer(0);
 }
 
-void OnFindWindow(const std::shared_ptr<Connection>& conn, Frame&& frame) {
-  conn->Deliver([conn, request = std::move(frame)] {
-    FrameReader r(request.body);
-    bool hasClass = r.U8() != 0;
-    std::string className = r.Str();
-    bool hasTitle = r.U8() != 0;
-    std::string title = r.Str();
-    std::uint32_t found = 0;
-    Hub* hub = Hub::Joined();
-    if (r.Done() && hub) {
-      t_localOnly = true;
-      HWND hwnd = FindWindow(hasClass ? className.c_str() : nullptr, hasTitle ? title.c_str() : nullptr);
-      t_localOnly = false;
-      if (ProcessOf(hwnd) == hub->Number()) found = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(hwnd));
-    }
-    conn->Reply(request, FrameWriter().U32(found).Take());
-  });
+// On the hub's thread: the windows are looked up there.
+void OnFindWindow(const std::shared_ptr<Connection>& conn, Frame&& request) {
+  FrameReader r(request.body);
+  bool hasClass = r.U8() != 0;
+  std::string className = r.Str();
+  bool hasTitle = r.U8() != 0;
+  std::string title = r.Str();
+  std::uint32_t found = 0;
+  Hub* hub = Hub::Joined();
+  if (r.Done() && hub) {
+    t_localOnly = true;
+    HWND hwnd = FindWindow(hasClass ? className.c_str() : nullptr, hasTitle ? title.c_str() : nullptr);
+    t_localOnly = false;
+    if (ProcessOf(hwnd) == hub->Number()) found = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(hwnd));
+  }
+  conn->Reply(request, FrameWriter().U32(found).Take());
 }
 
 const RemoteWindowOps kOps{RemoteSend, RemoteFind};

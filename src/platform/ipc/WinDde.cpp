@@ -98,7 +98,7 @@ struct Dde {
 };
 
 Dde& D() {
-  static Dde* dde = new Dde;  // used by helper threads until the process ends
+  static Dde* dde = new Dde;  // used by the hub's thread until the process ends
   return *dde;
 }
 
@@ -249,6 +249,16 @@ std::shared_ptr<Conv> RemoveConv(ULONG_PTR id) {
   return conv;
 }
 
+// Runs job(true) on the thread of the instance's window: at once when that
+// is this thread, else queued after what was sent to it before; job(false)
+// when the window is gone.
+void OnInstanceThread(const Instance& in, std::function<void(bool ran)> job) {
+  if (IsWindow(in.window) && GetWindowThreadProcessId(in.window, nullptr) == GetCurrentThreadId())
+    job(true);
+  else
+    platform::ipc::RunOnWindowThreadLater(in.window, std::move(job));
+}
+
 // The partner went away: the instance hears XTYP_DISCONNECT, then the
 // conversation is gone.
 void PartnerGone(const std::shared_ptr<ConvLink>& link) {
@@ -261,12 +271,35 @@ void PartnerGone(const std::shared_ptr<ConvLink>& link) {
   auto conv = id ? FindConv(id) : nullptr;
   if (!conv) return;
   auto in = FindInstance(conv->instance);
-  bool ran = in && platform::ipc::RunOnWindowThread(in->window, [&] {
-    if (!FindConv(id)) return;
-    Callback(*in, XTYP_DISCONNECT, 0, id, nullptr, nullptr, nullptr, 0, conv->self);
+  if (!in) {
+    RemoveConv(id);
+    return;
+  }
+  OnInstanceThread(*in, [in, id, self = conv->self](bool ran) {
+    if (ran && FindConv(id)) Callback(*in, XTYP_DISCONNECT, 0, id, nullptr, nullptr, nullptr, 0, self);
     RemoveConv(id);
   });
-  if (!ran) RemoveConv(id);
+}
+
+// Runs step on the thread of each instance in turn, each after the one
+// before is done, until one answers true; then last, when none did.
+struct InstanceChain {
+  std::vector<std::shared_ptr<Instance>> instances;
+  std::size_t next = 0;
+  std::function<bool(const Instance&)> step;
+  std::function<void()> last;
+};
+
+void RunChain(const std::shared_ptr<InstanceChain>& chain) {
+  if (chain->next == chain->instances.size()) {
+    chain->last();
+    return;
+  }
+  auto in = chain->instances[chain->next++];
+  platform::ipc::RunOnWindowThreadLater(in->window, [chain, in](bool ran) {
+    if (ran && chain->step(*in)) return;
+    RunChain(chain);
+  });
 }
 
 // Instances of this process offered a connect for the service ("" = wild).
@@ -337,6 +370,9 @@ bool ServerAccept(const Instance& in, const std::shared_ptr<Connection>& conn, c
     std::lock_guard<std::mutex> lock(link->mutex);
     link->conv = id;
   }
+  // The conversation's requests come after this answer: this thread reads
+  // them in its own wait, as the client's thread reads the answers.
+  conn->ReadHere();
   conn->Reply(request, FrameWriter().U8(1).U8(self).Take());
   Callback(in, XTYP_CONNECT_CONFIRM, 0, id, conv->hszTopic, conv->hszService, nullptr, 0, self);
   return true;
@@ -354,21 +390,18 @@ void OnConnectFrame(const std::shared_ptr<Connection>& conn, Frame&& frame) {
   }
   auto link = std::make_shared<ConvLink>();
   std::weak_ptr<Connection> weak = conn;
-  conn->onFrame = [weak, link](Frame&& f) { ServerFrame(weak, link, std::move(f)); };
-  conn->onClose = [weak, link] {
-    if (auto c = weak.lock()) c->Deliver([link] { PartnerGone(link); });
+  // On the thread that reads the connection, in the order the frames came.
+  conn->SetHandlers([weak, link](Frame&& f) { ServerFrame(weak, link, std::move(f)); }, [link] { PartnerGone(link); });
+  auto chain = std::make_shared<InstanceChain>();
+  chain->instances = Candidates(service);
+  chain->step = [conn, link, request = frame, service, topic, process, clientInstance, wild](const Instance& in) {
+    return ServerAccept(in, conn, link, request, service, topic, process, clientInstance, wild);
   };
-  conn->Deliver([conn, link, request = std::move(frame), service, topic, process, clientInstance, wild] {
-    for (auto& in : Candidates(service)) {
-      bool accepted = false;
-      platform::ipc::RunOnWindowThread(in->window, [&] {
-        accepted = ServerAccept(*in, conn, link, request, service, topic, process, clientInstance, wild);
-      });
-      if (accepted) return;
-    }
+  chain->last = [conn, request = std::move(frame)] {
     conn->Reply(request, FrameWriter().U8(0).Take());
     conn->Close();
-  });
+  };
+  RunChain(chain);
 }
 
 std::string ServerTransact(const Instance& in, const std::shared_ptr<Conv>& conv, const Frame& frame) {
@@ -429,20 +462,21 @@ void ServerFrame(const std::weak_ptr<Connection>& weak, const std::shared_ptr<Co
     conn->Drop();
     return;
   }
-  conn->Deliver([conn, link, request = std::move(frame)] {
-    ULONG_PTR id;
-    {
-      std::lock_guard<std::mutex> lock(link->mutex);
-      id = link->conv;
-    }
-    auto conv = id ? FindConv(id) : nullptr;
-    auto in = conv ? FindInstance(conv->instance) : nullptr;
-    std::string answer = ReplyBody(0);
-    if (in)
-      platform::ipc::RunOnWindowThread(in->window, [&] {
-        if (FindConv(id)) answer = ServerTransact(*in, conv, request);
-      });
-    conn->Reply(request, std::move(answer));
+  ULONG_PTR id;
+  {
+    std::lock_guard<std::mutex> lock(link->mutex);
+    id = link->conv;
+  }
+  auto conv = id ? FindConv(id) : nullptr;
+  auto in = conv ? FindInstance(conv->instance) : nullptr;
+  if (!in) {
+    conn->Reply(frame, ReplyBody(0));
+    return;
+  }
+  // Served on the instance's thread (which reads the conversation itself),
+  // and answered from there.
+  OnInstanceThread(*in, [conn, in, conv, id, request = std::move(frame)](bool ran) {
+    conn->Reply(request, ran && FindConv(id) ? ServerTransact(*in, conv, request) : ReplyBody(0));
   });
 }
 
@@ -455,35 +489,38 @@ void OnWildQueryFrame(const std::shared_ptr<Connection>& conn, Frame&& frame) {
     conn->Drop();
     return;
   }
-  conn->Deliver([conn, request = std::move(frame), service, topic, process, clientInstance] {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (auto& in : Candidates(service)) {
-      platform::ipc::RunOnWindowThread(in->window, [&] {
-        bool self = SameInstance(*conn, process, clientInstance, in->id);
-        HSZ hszTopic = MakeAtom(topic), hszService = MakeAtom(service);
-        HDDEDATA result = Callback(*in, XTYP_WILDCONNECT, 0, 0, hszTopic, hszService, nullptr, 0, self);
-        ReleaseAtom(hszTopic);
-        ReleaseAtom(hszService);
-        std::string bytes;
-        if (!result || !TakeData(result, &bytes)) return;
-        std::lock_guard<std::mutex> lock(D().mutex);
-        for (std::size_t at = 0; at + sizeof(HSZPAIR) <= bytes.size(); at += sizeof(HSZPAIR)) {
-          HSZPAIR pair;
-          std::memcpy(&pair, bytes.data() + at, sizeof pair);
-          if (!pair.hszSvc && !pair.hszTopic) break;
-          std::string s = AtomTextLocked(D(), pair.hszSvc), t = AtomTextLocked(D(), pair.hszTopic);
-          if (s.empty() || t.empty()) continue;
-          pairs.emplace_back(s, t);
-          auto it = D().instances.find(in->id);
-          if (it != D().instances.end()) it->second->offered.insert(OfferKey(process, clientInstance, s, t));
-        }
-      });
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  auto pairs = std::make_shared<Pairs>();
+  auto chain = std::make_shared<InstanceChain>();
+  chain->instances = Candidates(service);
+  chain->step = [conn, pairs, service, topic, process, clientInstance](const Instance& in) {
+    bool self = SameInstance(*conn, process, clientInstance, in.id);
+    HSZ hszTopic = MakeAtom(topic), hszService = MakeAtom(service);
+    HDDEDATA result = Callback(in, XTYP_WILDCONNECT, 0, 0, hszTopic, hszService, nullptr, 0, self);
+    ReleaseAtom(hszTopic);
+    ReleaseAtom(hszService);
+    std::string bytes;
+    if (!result || !TakeData(result, &bytes)) return false;
+    std::lock_guard<std::mutex> lock(D().mutex);
+    for (std::size_t at = 0; at + sizeof(HSZPAIR) <= bytes.size(); at += sizeof(HSZPAIR)) {
+      HSZPAIR pair;
+      std::memcpy(&pair, bytes.data() + at, sizeof pair);
+      if (!pair.hszSvc && !pair.hszTopic) break;
+      std::string s = AtomTextLocked(D(), pair.hszSvc), t = AtomTextLocked(D(), pair.hszTopic);
+      if (s.empty() || t.empty()) continue;
+      pairs->emplace_back(s, t);
+      auto it = D().instances.find(in.id);
+      if (it != D().instances.end()) it->second->offered.insert(OfferKey(process, clientInstance, s, t));
     }
+    return false;  // every instance is asked
+  };
+  chain->last = [conn, pairs, request = std::move(frame)] {
     FrameWriter w;
-    w.U32(static_cast<std::uint32_t>(pairs.size()));
-    for (auto& [s, t] : pairs) w.Str(s).Str(t);
+    w.U32(static_cast<std::uint32_t>(pairs->size()));
+    for (auto& [s, t] : *pairs) w.Str(s).Str(t);
     conn->Reply(request, w.Take());
-  });
+  };
+  RunChain(chain);
 }
 
 // --- client side ------------------------------------------------------
@@ -495,27 +532,25 @@ void ClientFrame(const std::weak_ptr<Connection>& weak, const std::shared_ptr<Co
     conn->Drop();
     return;
   }
-  conn->Deliver([link, advice = std::move(frame)] {
-    FrameReader r(advice.body);
-    UINT number = r.U32();
-    std::string formatName = r.Str(), item = r.Str(), bytes = r.Str();
-    ULONG_PTR id;
-    {
-      std::lock_guard<std::mutex> lock(link->mutex);
-      id = link->conv;
-    }
-    auto conv = id && r.Done() ? FindConv(id) : nullptr;
-    auto in = conv ? FindInstance(conv->instance) : nullptr;
-    if (!in) return;
-    platform::ipc::RunOnWindowThread(in->window, [&] {
-      if (!FindConv(id)) return;
-      UINT format = FormatOf(number, formatName);
-      HSZ hszItem = MakeAtom(item);
-      HDDEDATA data = MakeData(in->id, bytes, hszItem, format);
-      Callback(*in, XTYP_ADVDATA, format, id, conv->hszTopic, hszItem, data, 0, 0);
-      FreeData(data);
-      ReleaseAtom(hszItem);
-    });
+  FrameReader r(frame.body);
+  UINT number = r.U32();
+  std::string formatName = r.Str(), item = r.Str(), bytes = r.Str();
+  ULONG_PTR id;
+  {
+    std::lock_guard<std::mutex> lock(link->mutex);
+    id = link->conv;
+  }
+  auto conv = id && r.Done() ? FindConv(id) : nullptr;
+  auto in = conv ? FindInstance(conv->instance) : nullptr;
+  if (!in) return;
+  OnInstanceThread(*in, [in, conv, id, number, formatName, item, bytes](bool ran) {
+    if (!ran || !FindConv(id)) return;
+    UINT format = FormatOf(number, formatName);
+    HSZ hszItem = MakeAtom(item);
+    HDDEDATA data = MakeData(in->id, bytes, hszItem, format);
+    Callback(*in, XTYP_ADVDATA, format, id, conv->hszTopic, hszItem, data, 0, 0);
+    FreeData(data);
+    ReleaseAtom(hszItem);
   });
 }
 
@@ -534,13 +569,11 @@ ULONG_PTR ConnectOne(DWORD instance, const std::string& service, const std::stri
   if (!conn) return 0;
   auto link = std::make_shared<ConvLink>();
   std::weak_ptr<Connection> weak = conn;
-  conn->onFrame = [weak, link](Frame&& f) { ClientFrame(weak, link, std::move(f)); };
-  conn->onClose = [weak, link] {
-    if (auto c = weak.lock()) c->Deliver([link] { PartnerGone(link); });
-  };
+  // On the thread that read the frame: a waiting caller or the watch.
+  conn->SetHandlers([weak, link](Frame&& f) { ClientFrame(weak, link, std::move(f)); }, [link] { PartnerGone(link); });
   auto pending = conn->Call(platform::ipc::kFrameConnect,
                             FrameWriter().Str(service).Str(topic).U8(hub->Number()).U32(instance).U8(wild).Take());
-  bool done = platform::ipc::WaitServing(*pending, kConnectTimeoutMs);
+  bool done = platform::ipc::WaitServing(*conn, *pending, kConnectTimeoutMs);
   bool accepted = false, self = false;
   if (done && pending->ok) {
     FrameReader r(pending->reply.body);
@@ -561,10 +594,19 @@ ULONG_PTR ConnectOne(DWORD instance, const std::string& service, const std::stri
   conv->service = service;
   conv->topic = topic;
   conv->self = self;
-  std::lock_guard<std::mutex> lock(link->mutex);
-  if (link->dead) return 0;
-  link->conv = AddConv(conv);
-  return link->conv;
+  ULONG_PTR id;
+  {
+    std::lock_guard<std::mutex> lock(link->mutex);
+    if (link->dead) return 0;
+    id = link->conv = AddConv(conv);
+  }
+  // Between calls the instance's thread reads the conversation in its
+  // message loop: hot-link data, the answers of asynchronous calls, the end.
+  if (auto in = FindInstance(instance))
+    OnInstanceThread(*in, [conn](bool ran) {
+      if (ran) conn->Watch();
+    });
+  return id;
 }
 
 UINT TimeoutError(UINT type) {
@@ -577,7 +619,15 @@ UINT TimeoutError(UINT type) {
   }
 }
 
-void AsyncComplete(DWORD transaction, Pending& pending) {
+// Ends an asynchronous transaction (once).
+void FinishTransaction(DWORD transaction, HSZ item) {
+  std::lock_guard<std::mutex> lock(D().mutex);
+  if (D().transactions.erase(transaction)) ReleaseAtomLocked(D(), item);
+}
+
+// On the thread that read the answer (failed: the conversation ended):
+// the instance hears XTYP_XACT_COMPLETE on its own thread.
+void AsyncComplete(DWORD transaction, const Pending& pending) {
   Transaction t;
   std::shared_ptr<Conv> conv;
   {
@@ -596,28 +646,26 @@ void AsyncComplete(DWORD transaction, Pending& pending) {
     bytes = r.Str();
     if (!r.Done()) flags = 0;
   }
-  auto finish = [&] {
-    std::lock_guard<std::mutex> lock(D().mutex);
-    if (D().transactions.erase(transaction)) ReleaseAtomLocked(D(), t.item);
-  };
   auto in = conv && pending.ok ? FindInstance(conv->instance) : nullptr;
   if (!in) {
-    finish();
+    FinishTransaction(transaction, t.item);
     return;
   }
-  bool ran = platform::ipc::RunOnWindowThread(in->window, [&] {
+  OnInstanceThread(*in, [in, conv, t, transaction, flags, bytes](bool ran) {
+    bool open;
     {
       std::lock_guard<std::mutex> lock(D().mutex);
-      if (!D().transactions.count(transaction)) return;
+      open = D().transactions.count(transaction) != 0;
     }
-    HDDEDATA data = nullptr;
-    if (t.type == XTYP_REQUEST && (flags & DDE_FACK)) data = MakeData(in->id, bytes, t.item, t.format);
-    HDDEDATA answer = data ? data : Handle<HDDEDATA>((flags & DDE_FACK) ? 1 : 0);
-    Callback(*in, XTYP_XACT_COMPLETE, t.format, t.conv, conv->hszTopic, t.item, answer, transaction, flags);
-    if (data) FreeData(data);
-    finish();
+    if (ran && open) {
+      HDDEDATA data = nullptr;
+      if (t.type == XTYP_REQUEST && (flags & DDE_FACK)) data = MakeData(in->id, bytes, t.item, t.format);
+      HDDEDATA answer = data ? data : Handle<HDDEDATA>((flags & DDE_FACK) ? 1 : 0);
+      Callback(*in, XTYP_XACT_COMPLETE, t.format, t.conv, conv->hszTopic, t.item, answer, transaction, flags);
+      if (data) FreeData(data);
+    }
+    FinishTransaction(transaction, t.item);
   });
-  if (!ran) finish();
 }
 
 HDDEDATA Transact(std::string bytes, const std::shared_ptr<Conv>& conv, HSZ item, UINT format, UINT type,
@@ -638,23 +686,13 @@ HDDEDATA Transact(std::string bytes, const std::shared_ptr<Conv>& conv, HSZ item
       D().transactions[id] = Transaction{conv->id, base, format, item};
     }
     auto pending = std::make_shared<Pending>();
-    std::weak_ptr<Connection> weak = conv->conn;
-    pending->onDone = [weak, id](Pending& p) {
-      auto conn = weak.lock();
-      auto done = std::make_shared<Pending>();
-      done->ok = p.ok;
-      done->reply = p.reply;
-      if (conn)
-        conn->Deliver([id, done] { AsyncComplete(id, *done); });
-      else
-        platform::ipc::RunOnHelper([id, done] { AsyncComplete(id, *done); });
-    };
+    pending->onDone = [id](Pending& p) { AsyncComplete(id, p); };
     conv->conn->Call(platform::ipc::kFrameTransact, std::move(body), pending);
     if (result) *result = id;
     return Handle<HDDEDATA>(1);
   }
   auto pending = conv->conn->Call(platform::ipc::kFrameTransact, std::move(body));
-  if (!platform::ipc::WaitServing(*pending, timeout)) {
+  if (!platform::ipc::WaitServing(*conv->conn, *pending, timeout)) {
     conv->conn->Forget(pending);
     SetError(conv->instance, TimeoutError(type));
     return nullptr;
@@ -845,7 +883,7 @@ HCONVLIST DdeConnectList(DWORD instance, HSZ service, HSZ topic, HCONVLIST previ
     if (!conn) continue;
     auto pending = conn->Call(platform::ipc::kFrameWildQuery,
                               FrameWriter().Str(serviceText).Str(topicText).U8(hub->Number()).U32(instance).Take());
-    bool done = platform::ipc::WaitServing(*pending, kConnectTimeoutMs);
+    bool done = platform::ipc::WaitServing(*conn, *pending, kConnectTimeoutMs);
     std::vector<std::pair<std::string, std::string>> pairs;
     if (done && pending->ok) {
       FrameReader r(pending->reply.body);

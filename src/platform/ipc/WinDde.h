@@ -8,8 +8,9 @@
 // XTYP_XACT_COMPLETE.
 //
 // Callbacks run on the thread that called DdeInitialize: from its message
-// loop and also while it waits in a synchronous call of its own or in a
-// SendMessage (so a process poking its own service completes). Servers are
+// loop and also while it waits in a synchronous call of its own (so a
+// process poking its own service completes); connects reach a server also
+// while it waits in a SendMessage. Servers are
 // offered connects only for the service names they registered, plus wild
 // ones. When a partner process dies its conversations get XTYP_DISCONNECT.
 // A conversation's transactions reach the server in the order they were

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,7 +27,8 @@ struct SentMessage {
   LPARAM lParam;
   LRESULT result = 0;
   bool done = false;  // guarded by the sender's queue
-  std::shared_ptr<Queue> sender;
+  std::shared_ptr<Queue> sender;  // null: nobody waits (SendMessageNoWait)
+  std::function<void(LRESULT)> answered;  // for a send nobody waits for
 };
 
 struct Timer {

@@ -314,6 +314,15 @@ void EnsureMessageQueue();
 int PumpMessages();
 // Messages other threads have sent to this thread that wait to be served.
 int QueuedSentMessages();
+// Serves the messages sent to this thread, and nothing else, without waiting.
+void ServeSentMessages();
+// Queues a message for hwnd's thread as if sent from another thread, and
+// returns at once: the thread serves it wherever it serves sent messages
+// (its loop, the waits of its own sends), in order with the others, also
+// when it is the calling thread. answered runs on that thread with the
+// procedure's answer, or with 0 on the thread that ends the queue first.
+// FALSE, and answered never runs, when hwnd names no window here.
+BOOL SendMessageNoWait(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::function<void(LRESULT)> answered);
 // True once PostQuitMessage was called on this thread and not yet taken.
 bool QuitPending();
 // Whether a message posted to hwnd, with that number and wParam and a low

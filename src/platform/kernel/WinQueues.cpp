@@ -72,6 +72,10 @@ struct ClockHookup {
 } g_clockHookup;
 
 void Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result) {
+  if (!sent->sender) {
+    if (sent->answered) sent->answered(result);
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(sent->sender->mutex);
     sent->result = result;
@@ -281,7 +285,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window->queue->threadId == CurrentThreadId()) return CallProc(hwnd, message, wParam, lParam);
   Queue& self = CurrentQueue();
   auto sent = std::make_shared<SentMessage>();
-  *sent = SentMessage{hwnd, message, wParam, lParam, 0, false, t_state.queue};
+  *sent = SentMessage{hwnd, message, wParam, lParam, 0, false, t_state.queue, nullptr};
   {
     std::lock_guard<std::mutex> lock(window->queue->mutex);
     if (window->queue->dead) return 0;
@@ -397,6 +401,22 @@ int PumpMessages() {
   }
   return handled;
 }
+
+BOOL SendMessageNoWait(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::function<void(LRESULT)> answered) {
+  auto window = LookupOrFail(hwnd);
+  if (!window) return FALSE;
+  auto sent = std::make_shared<SentMessage>();
+  *sent = SentMessage{hwnd, message, wParam, lParam, 0, false, nullptr, std::move(answered)};
+  {
+    std::lock_guard<std::mutex> lock(window->queue->mutex);
+    if (window->queue->dead) return FALSE;
+    window->queue->sent.push_back(sent);
+  }
+  window->queue->waiter->Signal();
+  return TRUE;
+}
+
+void ServeSentMessages() { ServeSent(CurrentQueue()); }
 
 int QueuedSentMessages() {
   Queue& queue = CurrentQueue();

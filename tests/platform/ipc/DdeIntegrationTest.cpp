@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <linux/securebits.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -237,6 +238,37 @@ TEST_F(DdeIntegrationTest, PokingItsOwnServiceCompletes) {
   EXPECT_TRUE(DdeDisconnect(conv));
 }
 
+// The threads of process pid.
+int Threads(pid_t pid) {
+  int count = 0;
+  std::error_code error;
+  for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error);
+       it != std::filesystem::directory_iterator(); ++it)
+    ++count;
+  return count;
+}
+
+TEST_F(DdeIntegrationTest, CallsAndTheirServingStartNoThreadOnEitherSide) {
+  Serve("Own");
+  Child server({Zelctl(), "serve", "Peer", "Alpha", "Alpha|Item=one"});
+  ASSERT_EQ(server.Line(), "ready");
+  int ours = Threads(getpid()), theirs = Threads(server.Pid());
+  HCONV conv = Connect("Peer", "Alpha");
+  HCONV own = Connect("Own", "ZEL_Call");
+  ASSERT_TRUE(conv && own);
+  for (int i = 0; i < 3; ++i) {
+    HDDEDATA data = Transact(conv, "Item", XTYP_REQUEST);
+    EXPECT_EQ(Bytes(data), "one");
+    DdeFreeDataHandle(data);
+    EXPECT_NE(Transact(own, "Value", XTYP_POKE, "v"), nullptr);
+  }
+  std::string out;
+  EXPECT_EQ(RunProgram({Zelctl(), "poke", "Own", "ZEL_Call", "Value", "w"}, &out), 0);
+  EXPECT_EQ(Threads(getpid()), ours) << "the calling thread waits for its answers itself";
+  EXPECT_EQ(Threads(server.Pid()), theirs) << "the serving thread gets each request from the process's reader";
+  DdeDisconnect(conv);
+  DdeDisconnect(own);
+}
 
 // --- more kinds of exchange ----------------------------------------------
 
