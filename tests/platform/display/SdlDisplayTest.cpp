@@ -258,6 +258,14 @@ TEST_F(Desktop, TheWheelAndTheScrollBarScrollAListAndAPictureShowsIt) {
   EXPECT_TRUE(png.good()) << picture;
 }
 
+TEST_F(Desktop, TextInFourScriptsIsDrawnInAListAnEditAndARichEdit) {
+  const std::string picture = OutputPath("text-in-scripts.png");
+  std::remove(picture.c_str());
+  Do("scripts " + picture);
+  std::ifstream png(picture, std::ios::binary);
+  EXPECT_TRUE(png.good()) << picture;
+}
+
 TEST_F(Desktop, AltAndALetterIsAnAccessKeyAndNeverText) {
   Do("keys");
   State shown = Until([](const State& s) { return s.count("host.Keys") && s.at("shown.Keys") == "1"; }, "the keys dialog");

@@ -16,6 +16,7 @@
 
 #include "display/XwdPng.h"
 #include "platform/ctl/WinControls.h"
+#include "platform/ctl/WinRichEdit.h"
 #include "platform/display/AppBar.h"
 #include "platform/display/DisplayChoice.h"
 #include "platform/display/SdlDisplay.h"
@@ -245,6 +246,37 @@ void MakeList() {
   SetFocus(lb);
 }
 
+// A list, an edit and a rich edit holding text in four scripts, drawn and
+// saved as a PNG: Latin, Chinese, Hebrew and Arabic.
+void ScriptsShot(const std::string& path) {
+  platform::ctl::RegisterControls();
+  static const char* const kLines[] = {
+      "Hello, world",
+      "\xE4\xBD\xA0\xE5\xA5\xBD\xEF\xBC\x8C\xE4\xB8\x96\xE7\x95\x8C",                  // Chinese
+      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D (1)",         // Hebrew
+      "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85"};  // Arabic
+  HWND w = CreateWindowEx(0, "ProbeWindow", "Scripts", WS_POPUP | WS_CAPTION | WS_SYSMENU, 100, 100, 560, 200, nullptr,
+                          nullptr, nullptr, nullptr);
+  HFONT font = CreateFont(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+  HWND list = CreateWindowEx(WS_EX_CLIENTEDGE, "ListBox", "", WS_CHILD | WS_VISIBLE, 8, 8, 170, 150, w, nullptr, nullptr,
+                             nullptr);
+  std::string all;
+  for (const char* line : kLines) {
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+    all += std::string(all.empty() ? "" : "\r\n") + line;
+  }
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", all.c_str(), WS_CHILD | WS_VISIBLE | ES_MULTILINE, 186, 8, 170,
+                             150, w, nullptr, nullptr, nullptr);
+  HWND rich = CreateWindowEx(WS_EX_CLIENTEDGE, RICHEDIT_CLASS, all.c_str(), WS_CHILD | WS_VISIBLE | ES_MULTILINE, 364, 8,
+                             180, 150, w, nullptr, nullptr, nullptr);
+  for (HWND c : {list, edit, rich}) SendMessage(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  ShowWindow(w, SW_SHOW);
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  WindowShot(w, path);
+  DestroyWindow(w);
+  DeleteObject(font);
+}
+
 void Command(const std::string& line) {
   std::istringstream in(line);
   std::string verb, rest;
@@ -310,6 +342,8 @@ void Command(const std::string& line) {
     Snapshot(rest);
   } else if (verb == "list") {
     MakeList();
+  } else if (verb == "scripts") {
+    ScriptsShot(rest);
   } else if (verb == "listshot") {
     SendMessage(GetDlgItem(g_list, kListBox), LB_SETCURSEL, SendMessage(GetDlgItem(g_list, kListBox), LB_GETTOPINDEX, 0, 0) + 2, 0);
     UpdateWindow(GetDlgItem(g_list, kListBox));
