@@ -12,11 +12,12 @@
 // the lookups. Lock order: a socket's lock, then its post lock, then the
 // table's lock; then, through PostMessage and WindowWaiter, the window
 // registry's and a thread queue's locks, and a waiter's hand lock. Two
-// sockets' locks are never held at once. Notices are collected under a
-// socket's lock (or, for lookups, the table's) and posted after it is
-// released (SockLock, TableLock), in the order collected; the post lock is
-// taken before the lock is released and held while they are posted, so
-// that a later batch never overtakes an earlier one. Nothing that holds
+// sockets' locks are held at once only by accept: the listener's, then the
+// new socket's, taken before any other thread can reach it. Notices are
+// collected under a socket's lock (or, for lookups, the table's) and posted
+// after it is released (SockLock, TableLock), in the order collected; the
+// post lock is taken before the lock is released and held while they are
+// posted, so that a later batch never overtakes an earlier one. Nothing that holds
 // the registry's or a queue's lock calls into the socket layer.
 //
 // A socket selected to a window is watched by the window's thread: each

@@ -4,7 +4,6 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -297,23 +296,6 @@ int SetTake(int set, Ready* out, int max) {
   int r = ::epoll_wait(set, events, std::min(max, 64), 0);
   for (int i = 0; i < r; ++i) out[i] = Ready{events[i].data.u64, FromSetBits(events[i].events)};
   return std::max(r, 0);
-}
-
-Waker MakeWaker() {
-  int p[2];
-  if (::pipe2(p, O_NONBLOCK | O_CLOEXEC) < 0) return {};
-  return Waker{p[0], p[1]};
-}
-
-void Wake(const Waker& waker) {
-  char c = 1;
-  [[maybe_unused]] ssize_t r = ::write(waker.writeFd, &c, 1);
-}
-
-void DrainWaker(const Waker& waker) {
-  char buf[64];
-  while (::read(waker.readFd, buf, sizeof buf) > 0) {
-  }
 }
 
 int ResolveName(const std::string& name, HostEntry* out) {

@@ -56,15 +56,6 @@ struct Ready {
 // Fills out with up to max ready descriptors without waiting; answers how many.
 int SetTake(int set, Ready* out, int max);
 
-// A pipe that wakes a poll: the read end is polled, Wake writes a byte.
-struct Waker {
-  int readFd = -1;
-  int writeFd = -1;
-};
-Waker MakeWaker();
-void Wake(const Waker& waker);
-void DrainWaker(const Waker& waker);
-
 // Name services; results are WSAE*/WSAHOST_* codes on failure.
 struct HostEntry {
   std::string name;
