@@ -133,9 +133,9 @@ std::shared_ptr<SocketSet> SetOf(HWND hwnd) {
   auto set = std::make_shared<SocketSet>(host::MakeSet(), waiter);
   if (set->fd < 0) return nullptr;
   sets.push_back(set);
-  // The thread's watch keeps the set while the thread lives; the sockets in
-  // it keep it too, so that a socket outliving the thread is still watched
-  // by nobody and closed without harm.
+  // The thread's watch keeps the set while the thread lives, and each socket
+  // in it keeps it too: a socket that outlives the thread is still taken
+  // out of the set when it is closed.
   waiter->Hand(set->fd, POLLIN, [set](int, short) { Serve(*set); });
   return set;
 }
