@@ -499,6 +499,11 @@ void WaitWhileSuspended() {
   WaitWhileSuspendedLocked(queue, lock);
 }
 
+std::shared_ptr<Waiter> WindowWaiter(HWND hwnd) {
+  auto window = Lookup(hwnd);
+  return window ? window->queue->waiter : nullptr;
+}
+
 }  // namespace platform
 
 void platform::WakeThreadQueue(DWORD threadId) {

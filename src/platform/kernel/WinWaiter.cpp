@@ -24,6 +24,24 @@ void Waiter::Drain() {
   [[maybe_unused]] ssize_t r = ::read(m_fd, &count, sizeof count);
 }
 
+void Waiter::Hand(int fd, short events, WatchCallback onReady) {
+  {
+    std::lock_guard<std::mutex> lock(m_handMutex);
+    m_handedWatches.push_back(Handed{fd, events, std::move(onReady)});
+    m_handed = true;
+  }
+  Signal();
+}
+
+std::vector<Waiter::Handed> Waiter::TakeHanded() {
+  std::vector<Handed> taken;
+  if (!m_handed) return taken;
+  std::lock_guard<std::mutex> lock(m_handMutex);
+  taken.swap(m_handedWatches);
+  m_handed = false;
+  return taken;
+}
+
 namespace {
 
 struct Watch {
@@ -31,6 +49,7 @@ struct Watch {
   int fd;
   short events;
   WatchCallback onReady;
+  bool everyWait = false;  // handed by another thread: served in every wait
 };
 
 struct ThreadWait {
@@ -44,6 +63,12 @@ thread_local WatchId t_watchBase = 0;
 WatchId NextWatchId() {
   // Ids need only be unique per thread: the thread's own list holds them.
   return ++t_watchBase;
+}
+
+void TakeHandedWatches() {
+  if (!t_wait.waiter) return;
+  for (Waiter::Handed& h : t_wait.waiter->TakeHanded())
+    t_wait.watches.push_back(Watch{NextWatchId(), h.fd, h.events, std::move(h.onReady), true});
 }
 
 // Calls the callbacks of the watches whose entries in fds are ready; fds
@@ -87,15 +112,16 @@ void WaitOnce(std::int64_t timeoutMs, std::vector<WaitFd>* extra, bool runWatche
   std::size_t extraCount = extra ? extra->size() : 0;
   for (std::size_t i = 0; i < extraCount; ++i) fds.push_back({(*extra)[i].fd, (*extra)[i].events, 0});
   std::vector<WatchId> ids;
-  if (runWatches)
-    for (const Watch& w : t_wait.watches) {
-      fds.push_back({w.fd, w.events, 0});
-      ids.push_back(w.id);
-    }
+  TakeHandedWatches();
+  for (const Watch& w : t_wait.watches) {
+    if (!runWatches && !w.everyWait) continue;
+    fds.push_back({w.fd, w.events, 0});
+    ids.push_back(w.id);
+  }
   PollFor(fds, timeoutMs);
   if (fds[0].revents) waiter.Drain();
   for (std::size_t i = 0; i < extraCount; ++i) (*extra)[i].revents = fds[1 + i].revents;
-  if (runWatches) RunCallbacks(fds, 1 + extraCount, ids);
+  RunCallbacks(fds, 1 + extraCount, ids);
 }
 
 WatchId WatchDescriptor(int fd, short events, WatchCallback onReady) {
@@ -111,6 +137,7 @@ void UnwatchDescriptor(WatchId id) {
 }
 
 int RunReadyWatches() {
+  TakeHandedWatches();
   if (t_wait.watches.empty()) return 0;
   std::vector<pollfd> fds;
   std::vector<WatchId> ids;

@@ -17,13 +17,21 @@
 // looked at again. Readiness is level-triggered: the callback must read
 // what is ready (and typically posts or dispatches what it read), or
 // unwatch the descriptor. Blocking calls that are not message loops
-// (SendMessage, WaitForSingleObject, a blocking recv) do not run callbacks.
+// (SendMessage, WaitForSingleObject, a blocking recv) do not run callbacks,
+// except those of descriptors handed to the thread by Waiter::Hand, which
+// join every wait of the thread.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
+#include "platform/kernel/WinTypes.h"
+
 namespace platform {
+
+using WatchCallback = std::function<void(int fd, short revents)>;
 
 class Waiter {
  public:
@@ -38,9 +46,25 @@ class Waiter {
   int Descriptor() const { return m_fd; }
   // Takes a pending signal, if any.
   void Drain();
+  // Any thread: fd joins every wait of the waiter's thread from its next
+  // wait on, message loop or not, and onReady runs there when fd is ready;
+  // it stays watched for the thread's life. onReady may run in any wait of
+  // the thread, so it only takes locks of its own and posts.
+  void Hand(int fd, short events, WatchCallback onReady);
+
+  struct Handed {
+    int fd;
+    short events;
+    WatchCallback onReady;
+  };
+  // The owner's waits take what was handed to it.
+  std::vector<Handed> TakeHanded();
 
  private:
   int m_fd;
+  std::atomic<bool> m_handed{false};
+  std::mutex m_handMutex;
+  std::vector<Handed> m_handedWatches;
 };
 
 // The calling thread's waiter, made on first need. Other threads keep it
@@ -49,6 +73,9 @@ std::shared_ptr<Waiter> ThreadWaiter();
 // Makes waiter the calling thread's waiter (a queue prepared for a thread
 // before it ran brings its own).
 void AdoptWaiter(std::shared_ptr<Waiter> waiter);
+// The waiter of the thread that owns hwnd; null when it is no window. Any
+// thread (defined with the thread queues).
+std::shared_ptr<Waiter> WindowWaiter(HWND hwnd);
 
 // Readiness in poll(2)'s bits: POLLIN, POLLOUT, POLLERR, POLLHUP, ...
 struct WaitFd {
@@ -65,7 +92,6 @@ struct WaitFd {
 void WaitOnce(std::int64_t timeoutMs, std::vector<WaitFd>* extra = nullptr, bool runWatches = false);
 
 using WatchId = std::uint64_t;
-using WatchCallback = std::function<void(int fd, short revents)>;
 // Adds fd to the calling thread's wait for events; onReady runs on this
 // thread when it is ready. Answers an id for UnwatchDescriptor (0 on a bad
 // descriptor). The descriptor stays the caller's to close, after unwatching.

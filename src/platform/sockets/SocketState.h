@@ -1,19 +1,29 @@
 #pragma once
 // The state that the socket layer's sources share: the socket table
-// (WinSock.cpp, the API), the poller that posts notices (WinSockPoller.cpp)
+// (WinSock.cpp, the API), the watch that posts notices (WinSockPoller.cpp)
 // and the name lookups (WinSockLookups.cpp). Not for use outside
 // src/platform/sockets.
 //
-// The state is never destroyed: the poller and lookup workers may outlive
-// every static object at exit.
+// The state is never destroyed: the lookup workers may outlive every
+// static object at exit.
 //
-// Lock order: the socket table's lock (mu), then its post lock, then,
-// through PostMessage, the window registry's and a thread queue's locks.
-// Notices are collected under the table's lock and posted after it is
-// released (TableLock), in the order collected; the post lock is taken
-// before the table's lock is released and held while they are posted, so
-// that a later batch never overtakes an earlier one. Nothing that holds the
-// registry's or a queue's lock calls into the socket layer.
+// Each socket has its own lock (Sock::mu), which guards its fields; the
+// socket table's lock (mu) guards the table, the threads' socket sets and
+// the lookups. Lock order: a socket's lock, then its post lock, then the
+// table's lock; then, through PostMessage and WindowWaiter, the window
+// registry's and a thread queue's locks, and a waiter's hand lock. Two
+// sockets' locks are held at once only by accept: the listener's, then the
+// new socket's, taken before any other thread can reach it. Notices are
+// collected under a socket's lock (or, for lookups, the table's) and posted
+// after it is released (SockLock, TableLock), in the order collected; the
+// post lock is taken before the lock is released and held while they are
+// posted, so that a later batch never overtakes an earlier one. Nothing that holds
+// the registry's or a queue's lock calls into the socket layer.
+//
+// A socket selected to a window is watched by the window's thread: each
+// thread that owns such windows has one socket set, handed to its waiter
+// (Waiter::Hand), and serves it in each of its waits. A call that changes
+// what a socket waits for changes its entry in the set at once.
 #include "platform/sockets/WinSock.h"
 
 #include <cstdint>
@@ -29,7 +39,28 @@
 
 namespace platform::wsock::detail {
 
+struct Notice {
+  HWND hwnd;
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+// The sockets of one thread's windows, behind one descriptor that its
+// waits watch.
+struct SocketSet {
+  SocketSet(int setFd, std::weak_ptr<platform::Waiter> w) : fd(setFd), waiter(std::move(w)) {}
+  ~SocketSet() { host::CloseSet(fd); }
+  SocketSet(const SocketSet&) = delete;
+  SocketSet& operator=(const SocketSet&) = delete;
+  const int fd;
+  const std::weak_ptr<platform::Waiter> waiter;
+};
+
 struct Sock {
+  std::mutex mu;  // guards the fields below
+  std::vector<Notice> pending;  // collected, to be posted once mu is released
+  std::mutex postLock;
   SOCKET id = 0;
   int fd = -1;
   int type = SOCK_STREAM;
@@ -52,13 +83,9 @@ struct Sock {
   int blockedCalls = 0;
   std::vector<std::shared_ptr<platform::Waiter>> blocked;
   bool closed = false;
-};
-
-struct Notice {
-  HWND hwnd;
-  UINT msg;
-  WPARAM wParam;
-  LPARAM lParam;
+  // The set of the window's thread, and what the socket is watched for there.
+  std::shared_ptr<SocketSet> set;
+  short watched = 0;
 };
 
 struct Lookup {
@@ -74,8 +101,7 @@ struct SocketTable {
   std::unordered_map<SOCKET, std::shared_ptr<Sock>> socks;
   SOCKET nextId = 0x100;
   int started = 0;
-  host::Waker waker;
-  bool pollerRunning = false;
+  std::vector<std::weak_ptr<SocketSet>> sets;
   std::unordered_map<std::uintptr_t, Lookup> lookups;
   std::uintptr_t nextLookup = 1;
   bool hold = false;
@@ -100,28 +126,53 @@ class TableLock {
   std::unique_lock<std::mutex> m_lock;
 };
 
+// A socket's lock, taken for an id: empty when the id names no open
+// socket. On release, the notices collected under it are posted.
+class SockLock {
+ public:
+  explicit SockLock(SOCKET id);
+  explicit SockLock(std::shared_ptr<Sock> k);
+  ~SockLock();
+  SockLock(const SockLock&) = delete;
+  SockLock& operator=(const SockLock&) = delete;
+  explicit operator bool() const { return m_sock != nullptr; }
+  Sock* operator->() const { return m_sock.get(); }
+  Sock& operator*() const { return *m_sock; }
+  const std::shared_ptr<Sock>& Get() const { return m_sock; }
+  void lock();
+  void unlock();
+
+ private:
+  std::shared_ptr<Sock> m_sock;
+  bool m_locked = false;
+};
+
 int Fail(int code);
 // Collects a notice for the socket's window, when it selected the event.
-void Post(const Sock& s, int event, int error);
-// Collects a message to be posted once the table's lock is released.
+void Post(Sock& s, int event, int error);
+// Collects a lookup's reply, to be posted once the table's lock is released.
 void Enqueue(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// The socket of an id, or null; the table's lock must be held.
+// The socket of an id, or null; takes the table's lock, which must not be held.
 std::shared_ptr<Sock> Find(SOCKET id);
+// The table's lock must be held.
 SOCKET NewId();
 
-// The poller (WinSockPoller.cpp); called with the table's lock held.
+// The watch (WinSockPoller.cpp); called with the socket's lock held.
 void PostRead(Sock& s);
 void MaybePostClose(Sock& s);
-void WakePoller();
+// Watches the socket for what it waits for now, in its window's thread's set.
+void Rewatch(Sock& s);
+// Takes the socket out of its set, to watch it in the set of hwnd's thread.
+void MoveWatch(Sock& s, HWND hwnd);
 void AfterReceive(Sock& s);
-// Blocks the calling thread, without the table's lock, until one of fds is
-// ready (revents filled), timeoutMs passes (negative: no limit), or the
+// Blocks the calling thread, without the sockets' locks, until one of fds
+// is ready (revents filled), timeoutMs passes (negative: no limit), or the
 // thread's waiter is signalled. Answers -WSAEINTR when one of socks was
-// closed meanwhile, else 0. socks are the sockets of fds.
-int BlockOn(TableLock& lock, const std::vector<std::shared_ptr<Sock>>& socks, std::vector<host::PollFd>& fds,
-            int timeoutMs);
-// One socket, no time-out.
-int BlockOn(TableLock& lock, const std::shared_ptr<Sock>& k, short events);
+// closed meanwhile, else 0. socks are the sockets of fds, none of their
+// locks held; WSAENOTSOCK when one is closed already.
+int BlockOn(const std::vector<std::shared_ptr<Sock>>& socks, std::vector<host::PollFd>& fds, int timeoutMs);
+// One socket, its lock held, no time-out.
+int BlockOn(SockLock& lock, short events);
 
 // Lookups (WinSockLookups.cpp).
 // The work answers 0 and fills the block, or a WSA error code.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "platform/kernel/WinError.h"
@@ -22,6 +23,10 @@ int Fail(int code) {
   return SOCKET_ERROR;
 }
 
+namespace {
+void PostBatch(std::vector<Notice>& collected, std::mutex& postLock, const std::function<void()>& release);
+}  // namespace
+
 TableLock::TableLock() : m_lock(Sockets().mu) {}
 
 TableLock::~TableLock() {
@@ -36,25 +41,67 @@ void TableLock::unlock() {
     m_lock.unlock();
     return;
   }
+  PostBatch(st.pending, st.postLock, [&] { m_lock.unlock(); });
+}
+
+namespace {
+
+// Posts notices collected under a lock that the caller still holds; the
+// post lock is taken before it is released.
+void PostBatch(std::vector<Notice>& collected, std::mutex& postLock, const std::function<void()>& release) {
   std::vector<Notice> notices;
-  notices.swap(st.pending);
-  std::lock_guard<std::mutex> posting(st.postLock);
-  m_lock.unlock();
+  notices.swap(collected);
+  std::lock_guard<std::mutex> posting(postLock);
+  release();
   DWORD error = GetLastError();  // the caller's answer, not the posts'
   for (const Notice& n : notices) PostMessage(n.hwnd, n.msg, n.wParam, n.lParam);
   SetLastError(error);
+}
+
+}  // namespace
+
+SockLock::SockLock(SOCKET id) : SockLock(Find(id)) {}
+
+SockLock::SockLock(std::shared_ptr<Sock> k) : m_sock(std::move(k)) {
+  if (!m_sock) return;
+  lock();
+  // Closed between the look-up and the lock.
+  if (m_sock->closed) {
+    unlock();
+    m_sock.reset();
+  }
+}
+
+SockLock::~SockLock() {
+  if (m_locked) unlock();
+}
+
+void SockLock::lock() {
+  m_sock->mu.lock();
+  m_locked = true;
+}
+
+void SockLock::unlock() {
+  m_locked = false;
+  Sock& k = *m_sock;
+  if (k.pending.empty()) {
+    k.mu.unlock();
+    return;
+  }
+  PostBatch(k.pending, k.postLock, [&] { k.mu.unlock(); });
 }
 
 void Enqueue(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Sockets().pending.push_back(Notice{hwnd, msg, wParam, lParam});
 }
 
-void Post(const Sock& s, int event, int error) {
+void Post(Sock& s, int event, int error) {
   if (s.hwnd && s.msg && (s.mask & event))
-    Enqueue(s.hwnd, s.msg, static_cast<WPARAM>(s.id), WSAMAKESELECTREPLY(event, error));
+    s.pending.push_back(Notice{s.hwnd, s.msg, static_cast<WPARAM>(s.id), WSAMAKESELECTREPLY(event, error)});
 }
 
 std::shared_ptr<Sock> Find(SOCKET id) {
+  std::lock_guard<std::mutex> lock(Sockets().mu);
   auto it = Sockets().socks.find(id);
   return it == Sockets().socks.end() ? nullptr : it->second;
 }
@@ -137,8 +184,7 @@ struct Selected {
 
 SOCKET accept(SOCKET s, SOCKADDR* addr, int* addrlen) {
   SocketTable& st = Sockets();
-  TableLock lock;
-  auto l = Find(s);
+  SockLock l(s);
   if (!l) return static_cast<SOCKET>(Fail(WSAENOTSOCK));
   if (!l->listening) return static_cast<SOCKET>(Fail(WSAEINVAL));
   if (addr && (!addrlen || *addrlen < static_cast<int>(sizeof(SOCKADDR_IN))))
@@ -147,14 +193,14 @@ SOCKET accept(SOCKET s, SOCKADDR* addr, int* addrlen) {
   std::uint16_t port = 0;
   int fd = host::Accept(l->fd, &ip, &port);
   while (fd == -WSAEWOULDBLOCK && l->blocking) {
-    if (BlockOn(lock, l, host::kIn) < 0) return static_cast<SOCKET>(Fail(WSAEINTR));
+    if (BlockOn(l, host::kIn) < 0) return static_cast<SOCKET>(Fail(WSAEINTR));
     fd = host::Accept(l->fd, &ip, &port);
   }
   l->acceptPosted = false;
-  WakePoller();
+  Rewatch(*l);
   if (fd < 0) return static_cast<SOCKET>(Fail(-fd));
   auto n = std::make_shared<Sock>();
-  n->id = NewId();
+  std::lock_guard<std::mutex> taken(n->mu);
   n->fd = fd;
   n->blocking = l->blocking;
   n->hwnd = l->hwnd;
@@ -162,14 +208,19 @@ SOCKET accept(SOCKET s, SOCKADDR* addr, int* addrlen) {
   n->mask = l->mask;
   n->connected = true;
   n->writeArmed = true;
-  st.socks[n->id] = n;
+  n->set = l->set;
+  {
+    std::lock_guard<std::mutex> table(st.mu);
+    n->id = NewId();
+    st.socks[n->id] = n;
+  }
+  Rewatch(*n);
   WriteAddress(addr, addrlen, ip, port);
   return n->id;
 }
 
 int bind(SOCKET s, const SOCKADDR* addr, int namelen) {
-  TableLock lock;
-  auto k = Find(s);
+  SockLock k(s);
   if (!k) return Fail(WSAENOTSOCK);
   std::uint32_t ip;
   std::uint16_t port;
@@ -179,24 +230,26 @@ int bind(SOCKET s, const SOCKADDR* addr, int namelen) {
 }
 
 int closesocket(SOCKET s) {
-  TableLock lock;
-  auto k = Find(s);
+  SockLock k(s);
   if (!k) return Fail(WSAENOTSOCK);
-  Sockets().socks.erase(s);
+  {
+    std::lock_guard<std::mutex> table(Sockets().mu);
+    Sockets().socks.erase(s);
+  }
   k->closed = true;
+  Rewatch(*k);
+  k->set.reset();
   if (k->blockedCalls > 0) {
     host::Shutdown(k->fd, SD_BOTH);
     for (const auto& waiter : k->blocked) waiter->Signal();
   } else {
     host::Close(k->fd);
   }
-  WakePoller();
   return 0;
 }
 
 int connect(SOCKET s, const SOCKADDR* name, int namelen) {
-  TableLock lock;
-  auto k = Find(s);
+  SockLock k(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (k->listening) return Fail(WSAEINVAL);
   if (k->connecting) return Fail(WSAEALREADY);
@@ -209,7 +262,7 @@ int connect(SOCKET s, const SOCKADDR* name, int namelen) {
   if (!k->blocking) {
     if (r == 0 || r == -WSAEWOULDBLOCK) {
       k->connecting = true;
-      WakePoller();
+      Rewatch(*k);
     } else if (IsConnectOutcome(-r)) {
       Post(*k, FD_CONNECT, -r);
     } else {
@@ -218,20 +271,19 @@ int connect(SOCKET s, const SOCKADDR* name, int namelen) {
     return Fail(WSAEWOULDBLOCK);
   }
   while (r == -WSAEWOULDBLOCK) {
-    if (BlockOn(lock, k, host::kOut) < 0) return Fail(WSAEINTR);
+    if (BlockOn(k, host::kOut) < 0) return Fail(WSAEINTR);
     std::vector<host::PollFd> ready{{k->fd, host::kOut, 0}};
     if (host::Poll(ready, 0) > 0) r = -host::PendingError(k->fd);
   }
   if (r < 0) return Fail(-r);
   k->connected = true;
   k->writeArmed = true;
-  WakePoller();
+  Rewatch(*k);
   return 0;
 }
 
 int ioctlsocket(SOCKET s, LONG cmd, ULONG* argp) {
-  TableLock lock;
-  auto k = Find(s);
+  SockLock k(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (!argp) return Fail(WSAEFAULT);
   switch (cmd) {
@@ -258,8 +310,7 @@ namespace {
 // getpeername and getsockname differ only in which end of the socket they ask for.
 int SocketEndName(SOCKET s, SOCKADDR* name, int* namelen,
                   int (*query)(int, std::uint32_t*, std::uint16_t*)) {
-  TableLock lock;
-  auto k = Find(s);
+  SockLock k(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (!name) return Fail(WSAEFAULT);
   std::uint32_t ip = 0;
@@ -281,8 +332,7 @@ int getsockname(SOCKET s, SOCKADDR* name, int* namelen) {
 }
 
 int getsockopt(SOCKET s, int level, int optname, char* optval, int* optlen) {
-  TableLock lock;
-  auto k = Find(s);
+  SockLock k(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (!optval || !optlen) return Fail(WSAEFAULT);
   if (level == SOL_SOCKET && optname == SO_ERROR) {
@@ -321,27 +371,25 @@ ULONG inet_addr(const char* cp) {
 }
 
 int listen(SOCKET s, int backlog) {
-  TableLock lock;
-  auto k = Find(s);
+  SockLock k(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (k->type != SOCK_STREAM) return Fail(WSAEOPNOTSUPP);
   if (k->connected || k->connecting) return Fail(WSAEISCONN);
   int r = host::Listen(k->fd, backlog);
   if (r < 0) return Fail(-r);
   k->listening = true;
-  WakePoller();
+  Rewatch(*k);
   return 0;
 }
 
 int recv(SOCKET s, char* buf, int len, int flags) {
-  TableLock lock;
-  auto k = Find(s);
+  SockLock k(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (len < 0 || (len > 0 && !buf)) return Fail(WSAEFAULT);
   if (k->type == SOCK_STREAM && !k->connected) return Fail(WSAENOTCONN);
   int r = host::Recv(k->fd, buf, len, flags);
   while (r == -WSAEWOULDBLOCK && k->blocking) {
-    if (BlockOn(lock, k, host::kIn) < 0) return Fail(WSAEINTR);
+    if (BlockOn(k, host::kIn) < 0) return Fail(WSAEINTR);
     r = host::Recv(k->fd, buf, len, flags);
   }
   AfterReceive(*k);
@@ -349,8 +397,7 @@ int recv(SOCKET s, char* buf, int len, int flags) {
 }
 
 int recvfrom(SOCKET s, char* buf, int len, int flags, SOCKADDR* from, int* fromlen) {
-  TableLock lock;
-  auto k = Find(s);
+  SockLock k(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (len < 0 || (len > 0 && !buf)) return Fail(WSAEFAULT);
   if (from && (!fromlen || *fromlen < static_cast<int>(sizeof(SOCKADDR_IN)))) return Fail(WSAEFAULT);
@@ -358,7 +405,7 @@ int recvfrom(SOCKET s, char* buf, int len, int flags, SOCKADDR* from, int* froml
   std::uint16_t port = 0;
   int r = host::RecvFrom(k->fd, buf, len, flags, &ip, &port);
   while (r == -WSAEWOULDBLOCK && k->blocking) {
-    if (BlockOn(lock, k, host::kIn) < 0) return Fail(WSAEINTR);
+    if (BlockOn(k, host::kIn) < 0) return Fail(WSAEINTR);
     r = host::RecvFrom(k->fd, buf, len, flags, &ip, &port);
   }
   AfterReceive(*k);
@@ -383,17 +430,16 @@ int select(int, FD_SET* readfds, FD_SET* writefds, FD_SET* exceptfds, const TIME
   std::vector<Selected> chosen;
   std::vector<std::shared_ptr<Sock>> socks;
   std::vector<host::PollFd> fds;
-  TableLock lock;
   auto add = [&](FD_SET* set, int which) -> bool {
     if (!set) return true;
     for (UINT i = 0; i < set->fd_count && i < WSA_FD_SETSIZE; ++i) {
-      auto k = Find(set->fd_array[i]);
+      SockLock k(set->fd_array[i]);
       if (!k) return false;
       size_t at = 0;
       while (at < chosen.size() && chosen[at].id != k->id) ++at;
       if (at == chosen.size()) {
         chosen.push_back({k->id, k->fd, k->listening, k->connecting});
-        socks.push_back(k);
+        socks.push_back(k.Get());
         fds.push_back({k->fd, 0, 0});
       }
       fds[at].events |= which == 0 ? host::kIn : which == 1 ? host::kOut : host::kPri;
@@ -405,13 +451,12 @@ int select(int, FD_SET* readfds, FD_SET* writefds, FD_SET* exceptfds, const TIME
   const int ms = TimeOutMillis(timeout);
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
-    if (BlockOn(lock, socks, fds, ms) < 0) return Fail(WSAEINTR);
+    if (int r = BlockOn(socks, fds, ms); r < 0) return Fail(-r);
     if (std::any_of(fds.begin(), fds.end(), [](const host::PollFd& f) { return f.revents != 0; })) break;
     // Woken for the thread's other waits: go on until the time-out.
     auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     if (ms >= 0 && waited.count() >= ms) break;
   }
-  lock.unlock();
   auto result = [&](FD_SET* set, int which) {
     if (!set) return 0;
     UINT kept = 0;
@@ -431,8 +476,7 @@ int select(int, FD_SET* readfds, FD_SET* writefds, FD_SET* exceptfds, const TIME
 }
 
 int send(SOCKET s, const char* buf, int len, int flags) {
-  TableLock lock;
-  auto k = Find(s);
+  SockLock k(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (len < 0 || (len > 0 && !buf)) return Fail(WSAEFAULT);
   if (k->type == SOCK_STREAM && !k->connected) return Fail(WSAENOTCONN);
@@ -445,16 +489,15 @@ int send(SOCKET s, const char* buf, int len, int flags) {
     if (!k->blocking) {
       // A send that was not taken whole would have blocked: FD_WRITE follows.
       k->writeArmed = true;
-      WakePoller();
+      Rewatch(*k);
       return sent ? sent : Fail(WSAEWOULDBLOCK);
     }
-    if (BlockOn(lock, k, host::kOut) < 0) return sent ? sent : Fail(WSAEINTR);
+    if (BlockOn(k, host::kOut) < 0) return sent ? sent : Fail(WSAEINTR);
   }
 }
 
 int sendto(SOCKET s, const char* buf, int len, int flags, const SOCKADDR* to, int tolen) {
-  TableLock lock;
-  auto k = Find(s);
+  SockLock k(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (len < 0 || (len > 0 && !buf)) return Fail(WSAEFAULT);
   std::uint32_t ip;
@@ -463,14 +506,13 @@ int sendto(SOCKET s, const char* buf, int len, int flags, const SOCKADDR* to, in
   int r = host::SendTo(k->fd, buf, len, flags, ip, port);
   if (r == -WSAEWOULDBLOCK) {
     k->writeArmed = true;
-    WakePoller();
+    Rewatch(*k);
   }
   return r < 0 ? Fail(-r) : r;
 }
 
 int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen) {
-  TableLock lock;
-  auto k = Find(s);
+  SockLock k(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (!optval) return Fail(WSAEFAULT);
   host::Option option;
@@ -496,8 +538,7 @@ int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen)
 }
 
 int shutdown(SOCKET s, int how) {
-  TableLock lock;
-  auto k = Find(s);
+  SockLock k(s);
   if (!k) return Fail(WSAENOTSOCK);
   if (how < SD_RECEIVE || how > SD_BOTH) return Fail(WSAEINVAL);
   int r = host::Shutdown(k->fd, how);
@@ -537,8 +578,7 @@ BOOL WSAIsBlocking() { return FALSE; }
 int WSACancelBlockingCall() { return Fail(WSAEINVAL); }
 
 int WSAAsyncSelect(SOCKET s, HWND hWnd, UINT wMsg, LONG lEvent) {
-  TableLock lock;
-  auto k = Find(s);
+  SockLock k(s);
   if (!k) return Fail(WSAENOTSOCK);
   bool moved = k->hwnd != hWnd || k->msg != wMsg;
   if (moved || !(k->mask & FD_READ)) k->readArmed = true;
@@ -547,8 +587,9 @@ int WSAAsyncSelect(SOCKET s, HWND hWnd, UINT wMsg, LONG lEvent) {
   k->msg = lEvent ? wMsg : 0;
   k->mask = lEvent;
   k->blocking = false;
+  MoveWatch(*k, k->hwnd);
   if (k->connected) MaybePostClose(*k);
-  WakePoller();
+  Rewatch(*k);
   return 0;
 }
 

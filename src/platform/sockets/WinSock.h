@@ -9,7 +9,9 @@
 // "ZELWSock32.dll" to these functions.
 //
 // Notices. WSAAsyncSelect posts (wParam = socket, lParam = event | error << 16)
-// with PostMessage from one poller thread:
+// with PostMessage; the thread that owns the window watches the socket in
+// each of its waits (kernel/WinWaiter.h), so notices need no thread of
+// their own:
 //   FD_CONNECT  once per connect, with its error (WSAECONNREFUSED, ...);
 //   FD_WRITE    once after connecting or accepting, then once after each
 //               send that would have blocked (or was only partly taken);

@@ -1,13 +1,14 @@
 #include "platform/sockets/WinSockHost.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -221,47 +222,80 @@ int GetOption(int fd, Option option, int* value, int* seconds) {
   return 0;
 }
 
+short ToPollBits(short events) {
+  short e = 0;
+  if (events & kIn) e |= POLLIN;
+  if (events & kOut) e |= POLLOUT;
+  if (events & kPri) e |= POLLPRI;
+  if (events & kRdHup) e |= POLLRDHUP;
+  return e;
+}
+
+short FromPollBits(short got) {
+  short out = 0;
+  if (got & POLLIN) out |= kIn;
+  if (got & POLLOUT) out |= kOut;
+  if (got & POLLPRI) out |= kPri;
+  if (got & POLLERR) out |= kErr;
+  if (got & POLLHUP) out |= kHup;
+  if (got & POLLRDHUP) out |= kRdHup;
+  if (got & POLLNVAL) out |= kInvalid;
+  return out;
+}
+
 int Poll(std::vector<PollFd>& fds, int timeoutMs) {
   std::vector<pollfd> p(fds.size());
-  for (size_t i = 0; i < fds.size(); ++i) {
-    short e = 0;
-    if (fds[i].events & kIn) e |= POLLIN;
-    if (fds[i].events & kOut) e |= POLLOUT;
-    if (fds[i].events & kPri) e |= POLLPRI;
-    if (fds[i].events & kRdHup) e |= POLLRDHUP;
-    p[i] = pollfd{fds[i].fd, e, 0};
-  }
+  for (size_t i = 0; i < fds.size(); ++i) p[i] = pollfd{fds[i].fd, ToPollBits(fds[i].events), 0};
   int r = ::poll(p.data(), p.size(), timeoutMs);
   if (r < 0) return errno == EINTR ? 0 : Fail();
-  for (size_t i = 0; i < fds.size(); ++i) {
-    short got = p[i].revents, out = 0;
-    if (got & POLLIN) out |= kIn;
-    if (got & POLLOUT) out |= kOut;
-    if (got & POLLPRI) out |= kPri;
-    if (got & POLLERR) out |= kErr;
-    if (got & POLLHUP) out |= kHup;
-    if (got & POLLRDHUP) out |= kRdHup;
-    if (got & POLLNVAL) out |= kInvalid;
-    fds[i].revents = out;
-  }
+  for (size_t i = 0; i < fds.size(); ++i) fds[i].revents = FromPollBits(p[i].revents);
   return r;
 }
 
-Waker MakeWaker() {
-  int p[2];
-  if (::pipe2(p, O_NONBLOCK | O_CLOEXEC) < 0) return {};
-  return Waker{p[0], p[1]};
+int MakeSet() { return ::epoll_create1(EPOLL_CLOEXEC); }
+
+void CloseSet(int set) {
+  if (set >= 0) ::close(set);
 }
 
-void Wake(const Waker& waker) {
-  char c = 1;
-  [[maybe_unused]] ssize_t r = ::write(waker.writeFd, &c, 1);
+namespace {
+
+std::uint32_t ToSetBits(short events) {
+  std::uint32_t e = 0;
+  if (events & kIn) e |= EPOLLIN;
+  if (events & kOut) e |= EPOLLOUT;
+  if (events & kPri) e |= EPOLLPRI;
+  if (events & kRdHup) e |= EPOLLRDHUP;
+  return e;
 }
 
-void DrainWaker(const Waker& waker) {
-  char buf[64];
-  while (::read(waker.readFd, buf, sizeof buf) > 0) {
-  }
+short FromSetBits(std::uint32_t got) {
+  short out = 0;
+  if (got & EPOLLIN) out |= kIn;
+  if (got & EPOLLOUT) out |= kOut;
+  if (got & EPOLLPRI) out |= kPri;
+  if (got & EPOLLERR) out |= kErr;
+  if (got & EPOLLHUP) out |= kHup;
+  if (got & EPOLLRDHUP) out |= kRdHup;
+  return out;
+}
+
+}  // namespace
+
+void SetWatch(int set, int fd, std::uint64_t key, short before, short after) {
+  if (set < 0 || before == after) return;
+  epoll_event ev{};
+  ev.events = ToSetBits(after);
+  ev.data.u64 = key;
+  int op = !before ? EPOLL_CTL_ADD : !after ? EPOLL_CTL_DEL : EPOLL_CTL_MOD;
+  [[maybe_unused]] int r = ::epoll_ctl(set, op, fd, &ev);
+}
+
+int SetTake(int set, Ready* out, int max) {
+  epoll_event events[64];
+  int r = ::epoll_wait(set, events, std::min(max, 64), 0);
+  for (int i = 0; i < r; ++i) out[i] = Ready{events[i].data.u64, FromSetBits(events[i].events)};
+  return std::max(r, 0);
 }
 
 int ResolveName(const std::string& name, HostEntry* out) {

@@ -39,15 +39,22 @@ struct PollFd {
   short revents;
 };
 int Poll(std::vector<PollFd>& fds, int timeoutMs);
+// The readiness bits above in poll(2)'s and back.
+short ToPollBits(short events);
+short FromPollBits(short revents);
 
-// A pipe that wakes a poll: the read end is polled, Wake writes a byte.
-struct Waker {
-  int readFd = -1;
-  int writeFd = -1;
+// A set of descriptors behind one descriptor, readable while one of them is
+// ready for what it is watched for; each is known by a key.
+int MakeSet();
+void CloseSet(int set);
+// Changes what fd is watched for, from before to after (0: not in the set).
+void SetWatch(int set, int fd, std::uint64_t key, short before, short after);
+struct Ready {
+  std::uint64_t key;
+  short revents;
 };
-Waker MakeWaker();
-void Wake(const Waker& waker);
-void DrainWaker(const Waker& waker);
+// Fills out with up to max ready descriptors without waiting; answers how many.
+int SetTake(int set, Ready* out, int max);
 
 // Name services; results are WSAE*/WSAHOST_* codes on failure.
 struct HostEntry {

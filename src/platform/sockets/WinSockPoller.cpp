@@ -1,7 +1,8 @@
-// One poller thread watches every socket that has asked for notices and
-// posts them; the calls that re-enable a notice (recv, send, accept,
-// WSAAsyncSelect) update the socket's flags under the same lock and wake
-// the poller.
+// Each thread that owns windows with selected sockets watches them in its
+// own waits, through its socket set; the calls that re-enable a notice
+// (recv, send, accept, WSAAsyncSelect) update the socket's flags under its
+// lock and change what the set watches it for, which wakes the thread only
+// when the socket is ready for it.
 //
 // FD_READ, for every window alike: a notice is posted when data is there
 // and a receive has re-enabled it since the last one (or none was posted
@@ -11,7 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <thread>
+#include <poll.h>
 
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinMessages.h"
@@ -98,49 +99,59 @@ void Handle(Sock& s, short rev) {
   }
 }
 
-void PollOnce() {
-  SocketTable& st = Sockets();
-  std::vector<host::PollFd> fds;
-  std::vector<std::shared_ptr<Sock>> owners;
-  {
-    std::lock_guard<std::mutex> lock(st.mu);
-    fds.push_back({st.waker.readFd, host::kIn, 0});
-    owners.push_back(nullptr);
-    for (auto& [id, s] : st.socks) {
-      short ev = Interest(*s);
-      if (!ev) continue;
-      fds.push_back({s->fd, ev, 0});
-      owners.push_back(s);
+// Serves what the set tells is ready, on the thread whose windows own its
+// sockets. A socket closed or moved to another thread's set meanwhile is
+// left alone.
+void Serve(SocketSet& set) {
+  host::Ready ready[64];
+  for (;;) {
+    int n = host::SetTake(set.fd, ready, 64);
+    for (int i = 0; i < n; ++i) {
+      SockLock lock(static_cast<SOCKET>(ready[i].key));
+      if (!lock || lock->set.get() != &set) continue;
+      Handle(*lock, ready[i].revents);
+      Rewatch(*lock);
     }
-  }
-  host::Poll(fds, -1);
-  TableLock lock;
-  if (fds[0].revents) host::DrainWaker(st.waker);
-  for (size_t i = 1; i < fds.size(); ++i) {
-    // A socket closed while the poll ran is no longer in the table.
-    auto s = Find(owners[i]->id);
-    if (s == owners[i] && fds[i].revents) Handle(*s, fds[i].revents);
+    if (n < 64) return;
   }
 }
 
-
-}  // namespace
-
-namespace {
+// The set of the thread that owns hwnd, made and handed to the thread's
+// waiter on first need; null for no window.
+std::shared_ptr<SocketSet> SetOf(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  std::shared_ptr<platform::Waiter> waiter = platform::WindowWaiter(hwnd);
+  if (!waiter) return nullptr;
+  SocketTable& st = Sockets();
+  std::lock_guard<std::mutex> lock(st.mu);
+  auto& sets = st.sets;
+  sets.erase(std::remove_if(sets.begin(), sets.end(), [](const auto& w) { return w.expired(); }), sets.end());
+  for (const auto& w : sets) {
+    auto set = w.lock();
+    if (set && set->waiter.lock() == waiter) return set;
+  }
+  auto set = std::make_shared<SocketSet>(host::MakeSet(), waiter);
+  if (set->fd < 0) return nullptr;
+  sets.push_back(set);
+  // The thread's watch keeps the set while the thread lives, and each socket
+  // in it keeps it too: a socket that outlives the thread is still taken
+  // out of the set when it is closed.
+  waiter->Hand(set->fd, POLLIN, [set](int, short) { Serve(*set); });
+  return set;
+}
 
 // Whether an FD_READ of the socket is collected or waits in its window's
 // queue. Taking the post lock first makes sure that no batch is on its way.
-bool ReadNoticeWaiting(const Sock& s) {
-  SocketTable& st = Sockets();
-  for (const Notice& n : st.pending)
+bool ReadNoticeWaiting(Sock& s) {
+  for (const Notice& n : s.pending)
     if (n.wParam == static_cast<WPARAM>(s.id) && WSAGETSELECTEVENT(n.lParam) == FD_READ) return true;
-  std::lock_guard<std::mutex> posting(st.postLock);
+  std::lock_guard<std::mutex> posting(s.postLock);
   return platform::PostedMessageWaiting(s.hwnd, s.msg, static_cast<WPARAM>(s.id), FD_READ);
 }
 
 }  // namespace
 
-// A receive re-arms the notice; until then the poller does not look.
+// A receive re-arms the notice; until then the set does not look.
 void PostRead(Sock& s) {
   s.readArmed = false;
   if (!ReadNoticeWaiting(s)) Post(s, FD_READ, 0);
@@ -157,58 +168,85 @@ void MaybePostClose(Sock& s) {
   Post(s, FD_CLOSE, s.closeError);
 }
 
-// Called with the lock held.
-void WakePoller() {
-  SocketTable& st = Sockets();
-  if (!st.pollerRunning) {
-    st.waker = host::MakeWaker();
-    st.pollerRunning = true;
-    std::thread([] {
-      for (;;) PollOnce();
-    }).detach();
-  }
-  host::Wake(st.waker);
+void Rewatch(Sock& s) {
+  short want = s.closed || !s.set ? 0 : Interest(s);
+  if (s.set) host::SetWatch(s.set->fd, s.fd, s.id, s.watched, want);
+  s.watched = want;
 }
 
-int BlockOn(TableLock& lock, const std::vector<std::shared_ptr<Sock>>& socks, std::vector<host::PollFd>& fds,
-            int timeoutMs) {
+void MoveWatch(Sock& s, HWND hwnd) {
+  std::shared_ptr<SocketSet> set = SetOf(hwnd);
+  if (set == s.set) return;
+  if (s.set) host::SetWatch(s.set->fd, s.fd, s.id, s.watched, 0);
+  s.watched = 0;
+  s.set = std::move(set);
+}
+
+namespace {
+
+void Register(Sock& k, const std::shared_ptr<platform::Waiter>& waiter) {
+  ++k.blockedCalls;
+  k.blocked.push_back(waiter);
+}
+
+// Answers whether the socket was closed meanwhile; the last blocked call
+// on a closed socket closes its descriptor.
+bool Unregister(Sock& k, const std::shared_ptr<platform::Waiter>& waiter) {
+  --k.blockedCalls;
+  k.blocked.erase(std::find(k.blocked.begin(), k.blocked.end(), waiter));
+  if (!k.closed) return false;
+  if (k.blockedCalls == 0) host::Close(k.fd);
+  return true;
+}
+
+// The thread's one wait, which also serves the thread's socket set.
+void Wait(std::vector<host::PollFd>& fds, int timeoutMs) {
+  std::vector<platform::WaitFd> extra;
+  for (const host::PollFd& f : fds) extra.push_back({f.fd, host::ToPollBits(f.events), 0});
+  platform::WaitOnce(timeoutMs, &extra);
+  for (size_t i = 0; i < fds.size(); ++i) fds[i].revents = host::FromPollBits(extra[i].revents);
+}
+
+}  // namespace
+
+int BlockOn(const std::vector<std::shared_ptr<Sock>>& socks, std::vector<host::PollFd>& fds, int timeoutMs) {
   auto waiter = platform::ThreadWaiter();
-  for (const auto& k : socks) {
-    ++k->blockedCalls;
-    k->blocked.push_back(waiter);
+  for (size_t i = 0; i < socks.size(); ++i) {
+    SockLock lock(socks[i]);
+    if (!lock) {
+      for (size_t j = 0; j < i; ++j) {
+        std::lock_guard<std::mutex> undo(socks[j]->mu);
+        Unregister(*socks[j], waiter);
+      }
+      return -WSAENOTSOCK;
+    }
+    Register(*lock, waiter);
   }
-  lock.unlock();
-  std::vector<host::PollFd> all = fds;
-  all.push_back({waiter->Descriptor(), host::kIn, 0});
-  host::Poll(all, timeoutMs);
-  if (all.back().revents) waiter->Drain();
-  for (size_t i = 0; i < fds.size(); ++i) fds[i].revents = all[i].revents;
-  lock.lock();
+  Wait(fds, timeoutMs);
   bool closed = false;
   for (const auto& k : socks) {
-    --k->blockedCalls;
-    k->blocked.erase(std::find(k->blocked.begin(), k->blocked.end(), waiter));
-    if (!k->closed) continue;
-    closed = true;
-    if (k->blockedCalls == 0) host::Close(k->fd);
+    std::lock_guard<std::mutex> lock(k->mu);
+    closed = Unregister(*k, waiter) || closed;
   }
   return closed ? -WSAEINTR : 0;
 }
 
-int BlockOn(TableLock& lock, const std::shared_ptr<Sock>& k, short events) {
-  std::vector<host::PollFd> fds{{k->fd, events, 0}};
-  return BlockOn(lock, {k}, fds, -1);
+int BlockOn(SockLock& lock, short events) {
+  auto waiter = platform::ThreadWaiter();
+  Register(*lock, waiter);
+  lock.unlock();
+  std::vector<host::PollFd> fds{{lock->fd, events, 0}};
+  Wait(fds, -1);
+  lock.lock();
+  return Unregister(*lock, waiter) ? -WSAEINTR : 0;
 }
 
 // A receive re-enables FD_READ, posted at once when data is left behind.
 void AfterReceive(Sock& s) {
   s.readArmed = true;
-  if (s.hwnd && (s.mask & FD_READ) && host::Available(s.fd) > 0) {
-    PostRead(s);
-  } else {
-    WakePoller();
-  }
+  if (s.hwnd && (s.mask & FD_READ) && host::Available(s.fd) > 0) PostRead(s);
   MaybePostClose(s);
+  Rewatch(s);
 }
 
 }  // namespace platform::wsock::detail

@@ -1,6 +1,7 @@
 // While the program idles under the virtual clock, no thread of the kernel
 // or the socket layer uses the processor: a loop with a timer, a wait on an
-// event and the queue, a blocking receive, the poller and the lookup workers.
+// event and the queue, a blocking receive, a selected socket's watch and the
+// lookup workers.
 #include "platform/sockets/WinSock.h"
 
 #include <gtest/gtest.h>

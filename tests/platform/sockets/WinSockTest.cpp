@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <dirent.h>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <utility>
@@ -13,6 +16,7 @@
 
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinMessages.h"
+#include "platform/kernel/WinSync.h"
 #include "platform/system/WinModules.h"
 
 namespace ws = platform::wsock;
@@ -60,22 +64,28 @@ SOCKADDR_IN Loopback(USHORT port) {
 
 const SOCKADDR* Sa(const SOCKADDR_IN& a) { return reinterpret_cast<const SOCKADDR*>(&a); }
 
+// A window that records its notices, with the guard timer running.
+HWND RecorderWindow() {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = RecorderProc;
+  wc.lpszClassName = "WinSockTestRecorder";
+  RegisterClass(&wc);
+  HWND hwnd = CreateWindowEx(0, "WinSockTestRecorder", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  g_notices.clear();
+  g_replies.clear();
+  g_guardFired = false;
+  // A guard against a notice that never comes; it fails the wait, not a timing.
+  if (hwnd) SetTimer(hwnd, kGuardTimer, 20000, nullptr);
+  return hwnd;
+}
+
 class WinSockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     WSADATA data;
     ASSERT_EQ(ws::WSAStartup(MAKEWORD(1, 1), &data), 0);
-    WNDCLASS wc{};
-    wc.lpfnWndProc = RecorderProc;
-    wc.lpszClassName = "WinSockTestRecorder";
-    RegisterClass(&wc);
-    m_hwnd = CreateWindowEx(0, "WinSockTestRecorder", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    m_hwnd = RecorderWindow();
     ASSERT_NE(m_hwnd, nullptr);
-    g_notices.clear();
-    g_replies.clear();
-    g_guardFired = false;
-    // A guard against a notice that never comes; it fails the wait, not a timing.
-    SetTimer(m_hwnd, kGuardTimer, 20000, nullptr);
     m_flush = Listener(FD_ACCEPT);
   }
 
@@ -146,9 +156,9 @@ class WinSockTest : public ::testing::Test {
     return false;
   }
 
-  // Everything the poller saw before now has been posted once this returns:
-  // the second round's notice comes from a pass that began after the first
-  // round, so after every change made before the call.
+  // Everything the thread's watch saw before now has been posted once this
+  // returns: the second round's notice comes from a pass that began after
+  // the first round, so after every change made before the call.
   void Flush(bool dispatch = true) {
     FlushRound(dispatch);
     FlushRound(dispatch);
@@ -177,7 +187,7 @@ class WinSockTest : public ::testing::Test {
     ws::closesocket(taken);
     ws::closesocket(c);
     ULONG n;
-    ws::ioctlsocket(m_flush, FIONREAD, &n);  // waits for the poller's pass to end
+    ws::ioctlsocket(m_flush, FIONREAD, &n);  // waits for a pass on the socket to end
     if (dispatch) platform::PumpMessages();
   }
 
@@ -333,7 +343,7 @@ const EventCase kEventCases[] = {
 
 TEST_P(SocketEvents, NoticesAreExactlyThese) {
   SOCKET s = GetParam().run(this);
-  Flush();  // whatever else the poller would post has been posted now
+  Flush();  // whatever else the watch would post has been posted now
   std::vector<std::pair<int, int>> got;
   for (const Notice& n : NoticesOf(s)) got.emplace_back(n.event, n.error);
   EXPECT_EQ(got, GetParam().expected);
@@ -389,6 +399,148 @@ TEST_F(WinSockTest, SendToAClosedPeerFailsWithoutSignal) {
   for (int i = 0; i < 100 && r != SOCKET_ERROR; ++i) r = ws::send(c, data, sizeof data, 0);
   ASSERT_EQ(r, SOCKET_ERROR);
   EXPECT_EQ(ws::WSAGetLastError(), WSAECONNRESET);
+}
+
+// --- the thread that watches -------------------------------------------------------
+
+TEST_F(WinSockTest, ASocketSelectedFromAnotherThreadIsWatchedByItsWindowsThread) {
+  auto [c, s] = Pair(0, 0);
+  std::thread([s = s, hwnd = m_hwnd] { ws::WSAAsyncSelect(s, hwnd, WM_TEST_SOCKET, FD_READ); }).join();
+  ASSERT_EQ(ws::send(c, "x", 1, 0), 1);
+  PumpUntil([&, s = s] { return Has(s, FD_READ); });
+}
+
+// A thread that waits for something other than its messages still posts its
+// sockets' notices: another thread sees the FD_READ waiting in the queue
+// before it lets the wait end.
+struct ElsewhereCase {
+  const char* name;
+  // Waits on the window's thread until release() has run on another thread.
+  void (*wait)(HWND other, HANDLE event, SOCKET blocked);
+};
+
+constexpr UINT WM_TEST_RELEASE = WM_USER + 3;
+
+const ElsewhereCase kElsewhereCases[] = {
+    {"SendMessage", [](HWND other, HANDLE, SOCKET) { SendMessage(other, WM_TEST_RELEASE, 0, 0); }},
+    {"WaitForSingleObject", [](HWND, HANDLE event, SOCKET) { WaitForSingleObject(event, INFINITE); }},
+    {"BlockingReceive",
+     [](HWND, HANDLE, SOCKET blocked) {
+       char b;
+       ws::recv(blocked, &b, 1, 0);
+     }},
+};
+
+class NoticesWhileWaitingElsewhere : public WinSockTest, public ::testing::WithParamInterface<ElsewhereCase> {};
+
+struct Release {
+  HWND watched;
+  SOCKET s;
+  SOCKET c;
+  SOCKET unblock;
+  HANDLE event;
+  bool sawNotice = false;
+};
+Release* g_release = nullptr;
+
+// On the other thread: sends, waits until the notice is in the watched
+// window's queue (or the guard's count runs out), then ends the wait.
+void ReleaseWhenNoticed() {
+  Release& r = *g_release;
+  ws::send(r.c, "x", 1, 0);
+  for (int i = 0; i < 200000 && !r.sawNotice; ++i) {
+    r.sawNotice = platform::PostedMessageWaiting(r.watched, WM_TEST_SOCKET, static_cast<WPARAM>(r.s), FD_READ);
+    if (!r.sawNotice) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  SetEvent(r.event);
+  ws::send(r.unblock, "u", 1, 0);
+}
+
+LRESULT CALLBACK ReleaseProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TEST_RELEASE) {
+    ReleaseWhenNoticed();
+    return 0;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_P(NoticesWhileWaitingElsewhere, TheWindowsThreadStillPostsThem) {
+  auto [c, s] = Pair(0, FD_READ);
+  auto [unblock, blocked] = Pair(0, 0);
+  Release release{m_hwnd, s, c, unblock, CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+  g_release = &release;
+  std::promise<HWND> other;
+  HANDLE done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  std::thread serving([&] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ReleaseProc;
+    wc.lpszClassName = "WinSockTestRelease";
+    RegisterClass(&wc);
+    HWND hwnd = CreateWindowEx(0, "WinSockTestRelease", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    other.set_value(hwnd);
+    if (std::string(GetParam().name) != "SendMessage") ReleaseWhenNoticed();
+    while (MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) platform::PumpMessages();
+    DestroyWindow(hwnd);
+  });
+  GetParam().wait(other.get_future().get(), release.event, blocked);
+  SetEvent(done);
+  serving.join();
+  g_release = nullptr;
+  CloseHandle(release.event);
+  CloseHandle(done);
+  EXPECT_TRUE(release.sawNotice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loopback, NoticesWhileWaitingElsewhere, ::testing::ValuesIn(kElsewhereCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+int ThreadCount() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return -1;
+  while (dirent* e = readdir(dir))
+    if (e->d_name[0] != '.') ++count;
+  closedir(dir);
+  return count;
+}
+
+// The notices of a thread's sockets come from its own waits, with no thread
+// of the socket layer behind them.
+TEST(WinSockThreads, NoticesStartNoThread) {
+  WSADATA data;
+  ASSERT_EQ(ws::WSAStartup(MAKEWORD(1, 1), &data), 0);
+  HWND hwnd = RecorderWindow();
+  const int before = ThreadCount();
+
+  SOCKET l = ws::socket(AF_INET, SOCK_STREAM, 0);
+  SOCKADDR_IN a = Loopback(0);
+  ASSERT_EQ(ws::bind(l, Sa(a), sizeof a), 0);
+  ASSERT_EQ(ws::listen(l, 1), 0);
+  int len = sizeof a;
+  ws::getsockname(l, reinterpret_cast<SOCKADDR*>(&a), &len);
+  SOCKET c = ws::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(ws::connect(c, Sa(a), sizeof a), 0);
+  SOCKET s = ws::accept(l, nullptr, nullptr);
+  ASSERT_EQ(ws::WSAAsyncSelect(s, hwnd, WM_TEST_SOCKET, FD_READ | FD_CLOSE), 0);
+  ASSERT_EQ(ws::send(c, "x", 1, 0), 1);
+  ws::closesocket(c);
+  auto has = [&](int event) {
+    return std::any_of(g_notices.begin(), g_notices.end(), [&](const Notice& n) { return n.socket == s && n.event == event; });
+  };
+  while (!has(FD_CLOSE) && !g_guardFired) {
+    MSG m;
+    if (GetMessage(&m, nullptr, 0, 0) <= 0) break;
+    DispatchMessage(&m);
+  }
+  EXPECT_TRUE(has(FD_READ));
+  EXPECT_TRUE(has(FD_CLOSE));
+  EXPECT_EQ(ThreadCount(), before);
+
+  ws::closesocket(s);
+  ws::closesocket(l);
+  KillTimer(hwnd, kGuardTimer);
+  DestroyWindow(hwnd);
+  ws::WSACleanup();
 }
 
 // --- errors -------------------------------------------------------------------------------
