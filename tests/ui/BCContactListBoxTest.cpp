@@ -581,3 +581,139 @@ TEST_F(ContactListBoxTest, DroppingAContactWithinItsGroup) {
     m_lists.pop_back();
   }
 }
+
+struct CaretKeyRow {
+  const char* what;
+  int menuLeftClick;
+  UINT key;
+  std::vector<UINT> modifiers;
+  int messageWindows;
+  int menus;
+};
+
+// Keys that act on the caret row as the mouse would there: Enter runs the
+// default action, the Applications key and Shift+F10 open the row menu
+// (with "Menu Left Click" the Applications key opens none).
+TEST_F(ContactListBoxTest, KeysThatActAtTheCaretRow) {
+  const CaretKeyRow rows[] = {
+      {"Enter: the default action", 0, VK_RETURN, {}, 1, 0},
+      {"Applications: the row menu", 0, 0x5D, {}, 0, 1},
+      {"Applications with Menu Left Click: no row menu", 1, 0x5D, {}, 0, 0},
+      {"Shift+F10: the row menu", 0, 0x79, {VK_SHIFT}, 0, 1},
+  };
+  for (const CaretKeyRow& r : rows) {
+    m_owner->m_menuLeftClick = r.menuLeftClick;
+    BCContactListBox& list = MakeList(kAllListKind, 200);
+    list.AddRecord(Contact(++m_nextUin, 0, "Bob"));
+    list.AddRecord(Contact(++m_nextUin, 2, "Dee"));
+    m_desktop.Move(RowPoint(list, 3));
+    list.SetCurSel(3);
+    m_desktop.Pump();
+    g_menus.clear();
+    s_messageWindows.clear();
+    m_desktop.Key(r.key, r.modifiers);
+    m_desktop.Advance(300);
+    EXPECT_EQ(static_cast<int>(s_messageWindows.size()), r.messageWindows) << r.what;
+    EXPECT_EQ(static_cast<int>(g_menus.size()), r.menus) << r.what;
+    if (!g_menus.empty()) {
+      EXPECT_EQ(std::string(Selected(list)), "Dee") << r.what;
+    }
+    m_lists.back().reset();
+    m_lists.pop_back();
+  }
+}
+
+// With bit 0x08 of "All Options" a contact with waiting events goes before
+// those without, in his group only.
+TEST_F(ContactListBoxTest, WaitingEventsFirstWithTheOption) {
+  struct {
+    int options;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {0, {"[Online]", "Amy", "Ben", "Cal", "[Offline]", "Dan", "Eli"}},
+      {8, {"[Online]", "Cal", "Amy", "Ben", "[Offline]", "Eli", "Dan"}},
+  };
+  for (const auto& c : cases) {
+    m_owner->m_allOptions = c.options;
+    BCContactListBox& list = MakeList(kAllListKind);
+    std::vector<BCContact*> made;
+    for (auto [kind, nick] : {std::pair{0, "Amy"}, {0, "Ben"}, {0, "Cal"}, {2, "Dan"}, {2, "Eli"}})
+      made.push_back(Contact(++m_nextUin, kind, nick));
+    Unread(made[2], "x");
+    Unread(made[4], "y");
+    for (BCContact* contact : made) list.AddRecord(contact);
+    list.SetSorted(1);
+    EXPECT_EQ(Rows(list), c.rows) << c.options;
+    m_lists.back().reset();
+    m_lists.pop_back();
+  }
+}
+
+// A URL or files over a row: a contact whose list kind takes the action is
+// selected and answered; anything else clears the selection.
+TEST_F(ContactListBoxTest, DropTargetsForURLsAndFiles) {
+  BCContactListBox& list = MakeList(kAllListKind, 200);
+  list.AddRecord(Contact(++m_nextUin, KIND_LISTED_ONLINE, "Bob"));
+  list.AddRecord(Contact(++m_nextUin, KIND_NOT_IN_LIST, "Cy"));
+  ASSERT_EQ(Rows(list), (std::vector<std::string>{"[Online]", "Bob", "[Not In List]", "Cy"}));
+  struct {
+    const char* what;
+    int row;
+    int action;
+    const char* answered;  // "" none
+  } cases[] = {
+      {"a listed contact takes files", 1, 0, "Bob"},
+      {"one not in the list does not", 3, 0, ""},
+      {"but he takes the other action", 3, 4, "Cy"},
+      {"a heading takes nothing", 0, 4, ""},
+  };
+  for (const auto& c : cases) {
+    list.SetCurSel(-1);
+    POINT at = RowPoint(list, c.row);
+    BCContact* answered = list.FindDropTarget(at.x, at.y, c.action);
+    EXPECT_EQ(answered ? answered->GetDisplayName() : std::string(), c.answered) << c.what;
+    EXPECT_EQ(Selected(list), c.answered) << c.what;
+  }
+  list.SetCurSel(1);
+  list.DragLeft();
+  EXPECT_EQ(Selected(list), "");
+}
+
+// A list that counts the rows it draws.
+class CountingList : public BCContactListBox {
+ public:
+  CountingList() : BCContactListBox(kAllListKind) {}
+  int drawn = 0;
+  void DrawItem(LPDRAWITEMSTRUCT item) override {
+    ++drawn;
+    BCContactListBox::DrawItem(item);
+  }
+};
+
+// The main window's 500 ms tick redraws the picture strip of a list that
+// holds records, so the event pictures blink; other lists and other ticks
+// draw nothing.
+TEST_F(ContactListBoxTest, TheBlinkTickRedrawsOnlyListsWithRecords) {
+  struct {
+    const char* what;
+    bool record;
+    UINT_PTR timer;
+    bool drawn;
+  } cases[] = {
+      {"records, the blink tick", true, kBlinkTimerId, true},
+      {"records, another tick", true, 777, false},
+      {"buttons only", false, kBlinkTimerId, false},
+  };
+  for (const auto& c : cases) {
+    CountingList list;
+    ASSERT_TRUE(list.Create(kListStyle, RECT{5, 5, 305, 205}, &m_main, kListId + 60));
+    list.AddSeparator(new BCSeparatorItem(0));
+    list.AddButton(new BCButtonItem(100, "Add", "Add", PressButton));
+    if (c.record) list.AddRecord(Contact(++m_nextUin, 0, "Bob"));
+    m_desktop.Pump();
+    list.drawn = 0;
+    list.PostMessage(WM_TIMER, c.timer, 0);
+    m_desktop.Pump();
+    EXPECT_EQ(list.drawn > 0, c.drawn) << c.what;
+  }
+}
