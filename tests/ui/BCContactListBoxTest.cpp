@@ -717,3 +717,35 @@ TEST_F(ContactListBoxTest, TheBlinkTickRedrawsOnlyListsWithRecords) {
     EXPECT_EQ(list.drawn > 0, c.drawn) << c.what;
   }
 }
+
+// The main window's calls: selecting a record announces the list kind;
+// opening a row runs the default action for a user row only.
+TEST_F(ContactListBoxTest, SelectingAndOpeningRows) {
+  BCContactListBox& list = MakeList(kOnlineListKind, 200);
+  BCContact* bob = Contact(++m_nextUin, 0, "Bob");
+  BCContact* away = Contact(++m_nextUin, 2, "Off");
+  list.AddRecord(bob);
+  m_main.seen.clear();
+  EXPECT_EQ(list.SelectRecord(bob), 1);
+  EXPECT_EQ(list.SelectRecord(away), 0);
+  m_desktop.Pump();
+  ASSERT_EQ(m_main.Count(WM_CLEAR_OTHER_SELECTION), 1);
+  EXPECT_EQ(m_main.seen[0].wParam, static_cast<WPARAM>(kOnlineListKind));
+  EXPECT_EQ(list.GetSelectedContact(), bob);
+  struct {
+    int row;
+    size_t opened;
+  } cases[] = {{0, 0}, {5, 0}, {-1, 0}, {1, 1}};
+  for (const auto& c : cases) {
+    s_messageWindows.clear();
+    list.OpenRow(c.row);
+    EXPECT_EQ(s_messageWindows.size(), c.opened) << c.row;
+  }
+  RECT r{};
+  EXPECT_EQ(list.GetSelectionScreenRect(&r), 1);
+  EXPECT_EQ(r.bottom - r.top, 20);
+  list.SetCurSel(0);
+  EXPECT_EQ(list.GetSelectedContact(), nullptr) << "a heading row";
+  EXPECT_EQ(list.RedrawRecord(away), -1);
+  EXPECT_EQ(list.RedrawRecord(bob), 1);
+}
