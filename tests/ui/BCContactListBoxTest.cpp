@@ -749,3 +749,23 @@ TEST_F(ContactListBoxTest, SelectingAndOpeningRows) {
   EXPECT_EQ(list.RedrawRecord(away), -1);
   EXPECT_EQ(list.RedrawRecord(bob), 1);
 }
+
+// Future users have no number: the dragged one is found by his shown name,
+// and only in the future users' group.
+TEST_F(ContactListBoxTest, AFutureUserIsDroppedByName) {
+  BCContactListBox& list = MakeList(kAllListKind, 200);
+  BCContact first(KIND_FUTURE_USER, 0u, "Ann");
+  BCContact second(KIND_FUTURE_USER, 0u, "Zed");
+  list.AddRecord(&first);
+  list.AddRecord(&second);
+  list.SetSorted(1);
+  ASSERT_EQ(Rows(list), (std::vector<std::string>{"[Future Users Watch]", "Ann", "Zed"}));
+  list.m_dragging = 1;
+  POINT onAnn = RowPoint(list, 1);
+  EXPECT_EQ(list.DropUser(0, KIND_FUTURE_USER, "Nobody", onAnn.x, onAnn.y), 0);
+  EXPECT_EQ(list.DropUser(0, KIND_FUTURE_USER, "Zed", onAnn.x, onAnn.y), 1);
+  EXPECT_EQ(Rows(list), (std::vector<std::string>{"[Future Users Watch]", "Zed", "Ann"}));
+  EXPECT_EQ(Selected(list), "Zed");
+  list.RemoveRecord(&first);
+  list.RemoveRecord(&second);
+}
