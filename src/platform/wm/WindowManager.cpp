@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/ctl/WinControls.h"
 #include "platform/gdi/WinText.h"
 #include "platform/kernel/WinClock.h"
 #include "platform/menu/MenuBar.h"
@@ -455,6 +456,9 @@ LRESULT DefProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;
     case WM_GETDLGCODE: return 0;
+    // A parent that does not answer leaves the list box its own handling.
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM: return -1;
     default:
       *handled = false;
       return 0;
