@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/DriverProcess.h"
 #include "support/TempHome.h"
 #include "testserver/TestServer.h"
 
@@ -151,6 +155,207 @@ TEST_F(DriverTest, PresenceAndStoredEventsThroughTheServer) {
   a.Say("quit");
   EXPECT_EQ(b.Wait(20000), 0);
   EXPECT_EQ(a.Wait(20000), 0);
+}
+
+// The window commands on one client: windows listed, read, driven through
+// the desktop's input and saved, modal dialogs waiting for the commands.
+class DriverWindowTest : public DriverTest {
+ protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    Seed(m_homeA, 1001, 1002);
+    m_driver = std::make_unique<testsupport::DriverProcess>(m_homeA.Path());
+    ASSERT_EQ(m_driver->Await("ready"), "ready 1001");
+  }
+  void TearDown() override {
+    if (m_driver && !m_driver->HasQuit()) {
+      EXPECT_EQ(m_driver->Quit(), 0) << m_driver->Transcript();
+    }
+  }
+
+  // The answer to a command, with its listing lines.
+  std::string Ask(const std::string& command, std::vector<std::string>* lines = nullptr) {
+    return m_driver->Ask(command, lines);
+  }
+  // The window lines of "windows?".
+  std::vector<std::string> Windows() {
+    std::vector<std::string> lines;
+    EXPECT_EQ(Ask("windows?", &lines).rfind("ok ", 0), 0u);
+    return testsupport::LinesStarting(lines, "window ");
+  }
+  // The fields of the listed top-level window with that template:
+  // handle, template, visible, left, top, right, bottom (empty: none).
+  std::vector<std::string> Window(UINT templateId) {
+    for (const std::string& line : Windows()) {
+      std::vector<std::string> f = Fields(line, 8);
+      if (f.size() >= 3 && f[2] == std::to_string(templateId)) return std::vector<std::string>(f.begin() + 1, f.end());
+    }
+    return {};
+  }
+  // The first n space-separated fields of a line; the rest as the last one.
+  static std::vector<std::string> Fields(const std::string& line, size_t n) {
+    std::istringstream in(line);
+    std::vector<std::string> fields;
+    for (std::string f; fields.size() < n && in >> f;) fields.push_back(f);
+    std::string rest;
+    std::getline(in >> std::ws, rest);
+    fields.push_back(rest);
+    return fields;
+  }
+  // The fields of a window's control line: "control", id, class, visible,
+  // enabled, left, top, right, bottom, text (empty: none).
+  std::vector<std::string> Control(const std::string& handle, int id) {
+    std::vector<std::string> lines;
+    EXPECT_EQ(Ask("controls? " + handle, &lines).rfind("ok ", 0), 0u);
+    for (const std::string& line : testsupport::LinesStarting(lines, "control " + std::to_string(id) + " "))
+      return Fields(line, 9);
+    return {};
+  }
+
+  std::unique_ptr<testsupport::DriverProcess> m_driver;
+};
+
+TEST_F(DriverWindowTest, TheAboutBoxIsListedReadSavedMovedAndClosedWithItsButton) {
+  ASSERT_EQ(Ask("open about"), "ok");
+  std::vector<std::string> about = Window(100);
+  ASSERT_EQ(about.size(), 8u) << m_driver->Transcript();
+  const std::string handle = about[0];
+  EXPECT_EQ(about[2], "1") << "visible";
+  EXPECT_EQ(about[7], "About ZEL");
+
+  std::vector<std::string> ok = Control(handle, IDOK);
+  ASSERT_EQ(ok.size(), 10u);
+  EXPECT_EQ(ok[2], "Button");
+  EXPECT_EQ(ok[3] + ok[4], "11") << "visible and enabled";
+  EXPECT_EQ(ok[9], "OK");
+  std::vector<std::string> web = Control(handle, 1023);  // the web button
+  ASSERT_EQ(web.size(), 10u);
+  EXPECT_EQ(web[9], "https://zel.example.org/");
+
+  // The PNG has the window's size.
+  const std::string png = m_homeA.Path() + "/about.png";
+  ASSERT_EQ(Ask("png " + handle + " " + png), "ok");
+  std::ifstream file(png, std::ios::binary);
+  unsigned char head[24] = {};
+  file.read(reinterpret_cast<char*>(head), sizeof head);
+  ASSERT_EQ(std::string(reinterpret_cast<char*>(head + 1), 3), "PNG");
+  auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+  EXPECT_EQ(be32(16), std::stol(about[5]) - std::stol(about[3]));
+  EXPECT_EQ(be32(20), std::stol(about[6]) - std::stol(about[4]));
+
+  // Dragged by its caption, it moves by as much.
+  const long left = std::stol(about[3]), top = std::stol(about[4]);
+  ASSERT_EQ(Ask("drag " + std::to_string(left + 40) + " " + std::to_string(top + 10) + " " +
+                std::to_string(left + 90) + " " + std::to_string(top + 40)),
+            "ok");
+  std::vector<std::string> moved = Window(100);
+  ASSERT_EQ(moved.size(), 8u);
+  EXPECT_EQ(std::stol(moved[3]), left + 50);
+  EXPECT_EQ(std::stol(moved[4]), top + 30);
+
+  ASSERT_EQ(Ask("click " + handle + " " + std::to_string(IDOK)), "ok");
+  EXPECT_TRUE(Window(100).empty()) << "closed by its button";
+}
+
+TEST_F(DriverWindowTest, AModalDialogWaitsForTheNextCommands) {
+  ASSERT_EQ(Ask("open netmonitor"), "ok");
+  std::string modal = m_driver->Await("modal 1649 ");
+  ASSERT_FALSE(modal.empty()) << m_driver->Transcript();
+  const std::string handle = modal.substr(std::string("modal 1649 ").size());
+  std::vector<std::string> dialog = Window(1649);
+  ASSERT_EQ(dialog.size(), 8u);
+  EXPECT_EQ(dialog[0], handle);
+  EXPECT_EQ(dialog[7], "Network Detection");
+  std::vector<std::string> no = Control(handle, IDCANCEL);
+  ASSERT_EQ(no.size(), 10u);
+  EXPECT_EQ(no[9], "No");
+  ASSERT_EQ(Ask("click " + handle + " " + std::to_string(IDCANCEL)), "ok");
+  EXPECT_EQ(m_driver->Await("closed"), "closed 2");
+
+  // Answered beforehand: the dialog closes as it opens.
+  ASSERT_EQ(Ask("modal 1649 2"), "ok");
+  ASSERT_EQ(Ask("open netmonitor"), "ok");
+  EXPECT_EQ(m_driver->Await("closed"), "closed 2");
+  EXPECT_TRUE(Window(1649).empty());
+}
+
+TEST_F(DriverWindowTest, TextAndKeysGoToTheFocusedEdit) {
+  struct Case {
+    std::string typed, key, closed;
+  } cases[] = {
+      {"h\u00e9llo", "enter", "closed 1 h\u00e9llo"},
+      {"Ωμέγα world", "enter", "closed 1 Ωμέγα world"},
+      {"away", "esc", "closed 0 "},  // the dialog closes itself without a choice
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_EQ(Ask("open input"), "ok");
+    ASSERT_FALSE(m_driver->Await("modal 184 ").empty());
+    ASSERT_EQ(Ask("type " + c.typed), "ok");
+    ASSERT_EQ(Ask("key " + c.key), "ok");
+    EXPECT_EQ(m_driver->Await("closed"), c.closed);
+  }
+}
+
+TEST_F(DriverWindowTest, AListBoxGivesItsRowsAndADoubleClickedRowOpens) {
+  const std::string folder = m_homeA.Path() + "/choose";
+  std::filesystem::create_directories(folder + "/alpha/inner");
+  std::filesystem::create_directories(folder + "/beta");
+  ASSERT_EQ(Ask("open folder " + folder), "ok");
+  std::string modal = m_driver->Await("modal 1536 ");
+  ASSERT_FALSE(modal.empty()) << m_driver->Transcript();
+  const std::string handle = modal.substr(std::string("modal 1536 ").size());
+  // Text and rectangle of each row of the folder list.
+  auto rows = [&] {
+    std::vector<std::string> lines, texts;
+    EXPECT_EQ(Ask("rows? " + handle + " 1121", &lines).rfind("ok ", 0), 0u);
+    for (const std::string& row : testsupport::LinesStarting(lines, "row ")) {
+      std::vector<std::string> f = Fields(row, 7);
+      texts.push_back(f[7] + " " + f[3] + " " + f[4] + " " + f[5] + " " + f[6]);
+    }
+    return texts;
+  };
+  std::vector<std::string> before = rows();
+  ASSERT_EQ(before.size(), 3u) << m_driver->Transcript();
+  EXPECT_EQ(before[0].substr(0, 3), ".. ");
+  EXPECT_EQ(before[1].substr(0, 6), "alpha ");
+  EXPECT_EQ(before[2].substr(0, 5), "beta ");
+
+  // A double click in alpha's row goes into it.
+  std::istringstream alpha(before[1].substr(6));
+  long left = 0, top = 0, right = 0, bottom = 0;
+  alpha >> left >> top >> right >> bottom;
+  ASSERT_GT(bottom, top);
+  ASSERT_EQ(Ask("click " + handle + " 1121 double " + std::to_string((left + right) / 2) + " " +
+                std::to_string((top + bottom) / 2)),
+            "ok");
+  std::vector<std::string> inside = rows();
+  ASSERT_EQ(inside.size(), 2u) << m_driver->Transcript();
+  EXPECT_EQ(inside[1].substr(0, 6), "inner ");
+
+  EXPECT_EQ(Ask("rows? " + handle + " 1"), "error 1 is not a list box");
+  ASSERT_EQ(Ask("click " + handle + " " + std::to_string(IDCANCEL)), "ok");
+  EXPECT_EQ(m_driver->Await("closed"), "closed 2 ");
+}
+
+TEST_F(DriverWindowTest, BadWindowCommandsAreRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"controls? 0", "error controls? needs a window"},
+      {"controls? zz", "error controls? needs a window"},
+      {"rows? 1", "error rows? needs a window and a control id"},
+      {"click 0 1", "error click needs a window and a control id"},
+      {"click-at 1 2 middle", "error unknown button middle"},
+      {"click 1 2 left 3", "error click needs a place"},
+      {"click-at x 2", "error click-at needs X Y"},
+      {"key ctrl+nokey", "error unknown key nokey"},
+      {"key meta+a", "error unknown modifier meta"},
+      {"drag 1 2 3", "error drag needs X1 Y1 X2 Y2"},
+      {"menu x", "error menu needs a command id"},
+      {"modal 100", "error modal needs a template and a button id"},
+      {"png 0 /tmp/x.png", "error png needs a window and a path"},
+      {"open nothing", "error open needs about, netmonitor, input or folder PATH"},
+  };
+  for (const auto& [command, answer] : cases) EXPECT_EQ(Ask(command), answer) << command;
 }
 
 }  // namespace

@@ -1,84 +1,22 @@
 #include "platform/display/HeadlessDesktop.h"
 
-#include <algorithm>
-#include <sstream>
-#include <string>
-
-#include "platform/gdi/WinImages.h"
-#include "platform/gdi/WinText.h"
 #include "platform/kernel/WinClock.h"
+#include "platform/kernel/WinMessages.h"
 
 namespace platform {
 
-HeadlessDesktop::HeadlessDesktop(int width, int height) {
+HeadlessDesktop::HeadlessDesktop(int width, int height) : input_([] { AdvanceClock(50); }) {
   if (!IsVirtualClock()) UseVirtualClock(946684800);  // 2000-01-01
   StartWindowManager(width, height);
-  SetDisplayOps(DisplayOps{&HeadlessDesktop::WaitInput, this});
-  SetModalStartHook(&HeadlessDesktop::ModalStarted, this);
-  SetMenuTrackHook(&HeadlessDesktop::MenuTracked, this);
+  input_.Install(&HeadlessDesktop::WaitInput, this);
   EnsureMessageQueue();
-}
-
-HeadlessDesktop::~HeadlessDesktop() {
-  SetModalStartHook(nullptr, nullptr);
-  SetMenuTrackHook(nullptr, nullptr);
-  SetDisplayOps(DisplayOps{nullptr, nullptr});
-}
-
-void HeadlessDesktop::OnModal(UINT templateId, std::function<void(HWND)> handler) {
-  modalHandlers_.emplace_back(templateId, std::move(handler));
-}
-
-void HeadlessDesktop::ModalStarted(HWND dialog, UINT templateId, void* context) {
-  auto* self = static_cast<HeadlessDesktop*>(context);
-  for (size_t i = 0; i < self->modalHandlers_.size(); ++i)
-    if (self->modalHandlers_[i].first == templateId) {
-      std::function<void(HWND)> handler = std::move(self->modalHandlers_[i].second);
-      self->modalHandlers_.erase(self->modalHandlers_.begin() + static_cast<long>(i));
-      handler(dialog);  // each handler drives one dialog
-      return;
-    }
-}
-
-bool HeadlessDesktop::MenuTracked(const MenuSnapshot&, UINT* command, void* context) {
-  auto* self = static_cast<HeadlessDesktop*>(context);
-  if (self->menuAnswers_.empty()) return false;
-  *command = self->menuAnswers_.front();
-  self->menuAnswers_.erase(self->menuAnswers_.begin());
-  return true;
 }
 
 bool HeadlessDesktop::WaitInput(void* context) {
   auto* self = static_cast<HeadlessDesktop*>(context);
-  if (self->next_ >= self->script_.size()) {
-    ++self->unexpectedModals_;
-    return false;
-  }
-  std::function<void()> step = self->script_[self->next_++];
-  step();
-  return true;
-}
-
-// As an application's loop does: the keys of a dialog go through
-// IsDialogMessage first.
-int HeadlessDesktop::Pump() {
-  int total = 0;
-  MSG msg;
-  while (!QuitPending() && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ++total;
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (PreTranslateDialogMessage(&msg)) continue;
-    HWND top = msg.hwnd ? GetAncestorTopLevel(msg.hwnd) : nullptr;
-    char cls[16] = "";
-    if (top) GetClassName(top, cls, sizeof(cls));
-    if (top && std::string(cls) == "#32770" && IsDialogMessage(top, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-  return total + PumpMessages();
+  if (self->input_.RunScriptStep()) return true;
+  ++self->unexpectedModals_;
+  return false;
 }
 
 void HeadlessDesktop::Advance(DWORD ms) {
@@ -87,195 +25,6 @@ void HeadlessDesktop::Advance(DWORD ms) {
     AdvanceClock(1);
     Pump();
   }
-}
-
-void HeadlessDesktop::Route(std::function<void()> input) {
-  input();
-  // While a menu is tracked its own loop takes the input.
-  if (!TrackedMenuWindow()) Pump();
-  // The pointer goes where SetCursorPos put it, and the windows hear of it
-  // as a mouse move, as on a real desktop.
-  POINT warp;
-  for (int i = 0; i < 8 && TakeCursorWarp(&warp); ++i) {
-    InjectMouseMove(warp);
-    if (!TrackedMenuWindow()) Pump();
-  }
-}
-
-void HeadlessDesktop::Move(POINT at) {
-  Route([at] { InjectMouseMove(at); });
-}
-
-void HeadlessDesktop::Press(POINT at, MouseButton button) {
-  Route([at, button] {
-    InjectMouseMove(at);
-    InjectMouseButton(button, true, at);
-  });
-}
-
-void HeadlessDesktop::Release(POINT at, MouseButton button) {
-  Route([at, button] { InjectMouseButton(button, false, at); });
-}
-
-void HeadlessDesktop::Click(POINT at, MouseButton button) {
-  Press(at, button);
-  Release(at, button);
-}
-
-void HeadlessDesktop::Wheel(POINT at, int notches, bool horizontal) {
-  Route([at, notches, horizontal] {
-    InjectMouseMove(at);
-    InjectMouseWheel(notches * WHEEL_DELTA, horizontal, at);
-  });
-}
-
-void HeadlessDesktop::DoubleClick(POINT at) {
-  Click(at);
-  AdvanceClock(50);
-  Click(at);
-}
-
-namespace {
-
-bool Holds(const std::vector<UINT>& modifiers, UINT vk) {
-  return std::find(modifiers.begin(), modifiers.end(), vk) != modifiers.end();
-}
-
-// The character a key types with these modifiers held, or 0. Letters and
-// digits type only in an Alt chord (which makes them WM_SYSCHAR); text
-// without Alt comes through Type.
-char32_t Typed(UINT vk, const std::vector<UINT>& modifiers) {
-  if (Holds(modifiers, VK_CONTROL)) return 0;
-  switch (vk) {
-    case VK_RETURN: return U'\r';
-    case VK_TAB: return U'\t';
-    case VK_ESCAPE: return 0x1B;
-    case VK_BACK: return 8;
-    case VK_SPACE: return U' ';
-    default: break;
-  }
-  if (!Holds(modifiers, VK_MENU)) return 0;
-  if (vk >= '0' && vk <= '9') return vk;
-  if (vk >= 'A' && vk <= 'Z') return Holds(modifiers, VK_SHIFT) ? vk : vk - 'A' + 'a';
-  return 0;
-}
-
-}  // namespace
-
-void HeadlessDesktop::Key(UINT vk, std::vector<UINT> modifiers) {
-  Route([vk, modifiers] {
-    for (UINT m : modifiers) InjectKey(m, true);
-    InjectKey(vk, true);
-    if (char32_t c = Typed(vk, modifiers)) InjectChar(c);
-    InjectKey(vk, false);
-    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) InjectKey(*it, false);
-  });
-}
-
-void HeadlessDesktop::Type(const std::string& utf8) {
-  Route([utf8] {
-    size_t pos = 0;
-    while (pos < utf8.size()) InjectChar(NextCodePoint(utf8.data(), utf8.size(), &pos));
-  });
-}
-
-void HeadlessDesktop::Drag(POINT from, POINT to, int steps) {
-  if (steps < 1) steps = 1;
-  for (int i = 1; i <= steps; ++i) {
-    POINT p{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
-    Script([p] { InjectMouseMove(p); });
-  }
-  Script([to] { InjectMouseButton(MouseButton::Left, false, to); });
-  Press(from);
-  // Without a modal loop the script is still pending: deliver it directly.
-  while (next_ < script_.size()) {
-    script_[next_++]();
-    Pump();
-  }
-}
-
-void HeadlessDesktop::Script(std::function<void()> step) { script_.push_back(std::move(step)); }
-
-namespace {
-
-void Describe(HWND hwnd, int depth, std::ostringstream& out) {
-  char cls[128] = "", text[256] = "";
-  GetClassName(hwnd, cls, sizeof(cls));
-  GetWindowText(hwnd, text, sizeof(text));
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  out << std::string(static_cast<size_t>(depth) * 2, ' ') << cls << " \"" << text << "\" id=" << GetWindowLong(hwnd, GWLP_ID)
-      << " (" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")"
-      << (IsWindowVisible(hwnd) ? "" : " hidden") << (IsWindowEnabled(hwnd) ? "" : " disabled") << "\n";
-  for (HWND child : ChildrenInZOrder(hwnd)) Describe(child, depth + 1, out);
-}
-
-}  // namespace
-
-std::string HeadlessDesktop::WindowTree() const {
-  std::ostringstream out;
-  for (HWND top : ChildrenInZOrder(nullptr)) Describe(top, 0, out);
-  return out.str();
-}
-
-ControlInfo HeadlessDesktop::Control(HWND parent, int id) const {
-  ControlInfo info;
-  for (HWND child : ChildrenInZOrder(parent))
-    if (GetWindowLong(child, GWLP_ID) == id) {
-      info.hwnd = child;
-      break;
-    }
-  if (!info.hwnd) return info;
-  char cls[128] = "";
-  GetClassName(info.hwnd, cls, sizeof(cls));
-  info.className = cls;
-  int n = GetWindowTextLength(info.hwnd);
-  std::string text(static_cast<size_t>(n) + 1, '\0');
-  GetWindowText(info.hwnd, text.data(), n + 1);
-  text.resize(static_cast<size_t>(n));
-  info.text = text;
-  RECT r{};
-  GetWindowRect(info.hwnd, &r);
-  POINT a{r.left, r.top}, b{r.right, r.bottom};
-  ScreenToClient(parent, &a);
-  ScreenToClient(parent, &b);
-  info.rect = RECT{a.x, a.y, b.x, b.y};
-  info.visible = IsWindowVisible(info.hwnd) != FALSE;
-  info.enabled = IsWindowEnabled(info.hwnd) != FALSE;
-  return info;
-}
-
-// One pixel is read on its own: tests walk whole controls pixel by pixel.
-COLORREF HeadlessDesktop::Pixel(int x, int y) const {
-  constexpr std::uint32_t kOutside = 0xFFFFFFFFu;
-  std::uint32_t pixel = kOutside;
-  ReadScreen(RECT{x, y, x + 1, y + 1}, &pixel, 1);
-  return pixel == kOutside ? CLR_INVALID : gdi::ToColor(pixel);
-}
-
-namespace {
-bool Save(const gdi::Surface& screen, const RECT& r, const std::string& path) {
-  auto bitmap = std::make_shared<gdi::Bitmap>();
-  RECT c = gdi::Intersect(r, RECT{0, 0, screen.width, screen.height});
-  bitmap->surface->Resize(c.right - c.left, c.bottom - c.top);
-  for (int y = c.top; y < c.bottom; ++y)
-    for (int x = c.left; x < c.right; ++x) bitmap->surface->Row(y - c.top)[x - c.left] = screen.At(x, y);
-  HBITMAP h = reinterpret_cast<HBITMAP>(gdi::AddObject(bitmap));
-  bool ok = SaveBitmapPng(h, path.c_str());
-  DeleteObject(h);
-  return ok;
-}
-}  // namespace
-
-bool HeadlessDesktop::Snapshot(const std::string& path) const {
-  gdi::Surface s = ScreenPixels();
-  return Save(s, RECT{0, 0, s.width, s.height}, path);
-}
-
-bool HeadlessDesktop::Snapshot(HWND hwnd, const std::string& path) const {
-  RECT r{};
-  if (!GetWindowRect(hwnd, &r)) return false;
-  return Save(ScreenPixels(), r, path);
 }
 
 }  // namespace platform

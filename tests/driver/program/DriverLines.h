@@ -12,5 +12,7 @@ void Out(const std::string& line);
 // escaped (\\, \n, \r, \t, \xfe).
 std::string Escape(const char* text);
 std::string Hex(DWORD value);
+// The escapes of Escape read back; any other backslash stays as it is.
+std::string Unescape(const std::string& text);
 
 }  // namespace driver

@@ -7,9 +7,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "DriverLines.h"
 #include "DriverQueries.h"
 #include "DriverReports.h"
+#include "DriverWindows.h"
 #include "app/BCApp.h"
 #include "core/BCContactList.h"
 #include "core/BCController.h"
@@ -33,6 +35,7 @@
 #include "data/BCUtil.h"
 #include "net/BCServerSession.h"
 #include "platform/afx/AfxWnd.h"
+#include "platform/display/InputRouting.h"
 #include "platform/kernel/WinMessages.h"
 #include "platform/kernel/WinWaiter.h"
 #include "platform/system/WinRegistry.h"
@@ -88,6 +91,11 @@ const char* const kReplyKinds[] = {"away", "na", "occupied", "dnd", "chat"};
 class Driver : public CWnd {
  public:
   void Start() {
+    platform::StartWindowManager();
+    m_routing.Install(&Driver::WaitInput, this);
+    m_routing.WatchModals([](HWND dialog, UINT templateId) {
+      Out("modal " + std::to_string(templateId) + " " + driver::HandleText(dialog));
+    });
     CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr);
     g_driverWindow = GetSafeHwnd();
     SetTimer(kPollTimer, kPollMs, nullptr);
@@ -182,6 +190,9 @@ class Driver : public CWnd {
     Out(line);
   }
 
+  // Commands run one after the other: a line that comes while one runs
+  // (read by a pump inside it) waits for it, unless that command waits in
+  // a modal loop, which then runs the next commands (WaitInput).
   void ReadInput() {
     char buffer[4096];
     ssize_t n = read(0, buffer, sizeof buffer);
@@ -195,8 +206,38 @@ class Driver : public CWnd {
       std::string line = m_input.substr(0, end);
       m_input.erase(0, end + 1);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) Out(Run(line));
+      if (!line.empty()) m_lines.push_back(line);
     }
+    if (!m_busy) RunQueued();
+  }
+
+  void RunQueued() {
+    while (!m_lines.empty()) {
+      std::string line = m_lines.front();
+      m_lines.pop_front();
+      m_busy = true;
+      std::string answer = Run(line);
+      m_busy = false;
+      if (!answer.empty()) Out(answer);
+    }
+  }
+
+  // A modal loop of the program with nothing to do: the rest of a drag's
+  // script, else the next command (or the wait for one). It never ends the
+  // loop by itself, as a user who has not answered yet does not; only the
+  // end of the program does.
+  static bool WaitInput(void* context) {
+    auto* self = static_cast<Driver*>(context);
+    if (self->m_routing.RunScriptStep()) return true;
+    if (self->m_quitting) return false;
+    const bool busy = self->m_busy;
+    self->m_busy = false;
+    if (self->m_lines.empty())
+      WaitMessage();
+    else
+      self->RunQueued();
+    self->m_busy = busy;
+    return true;
   }
 
   void Quit() {
@@ -241,6 +282,8 @@ class Driver : public CWnd {
     }
     if (command == "outbox?") return driver::ListOutbox();
     if (command == "message" || command == "url" || command == "contacts") return Send(command, rest);
+    std::string answer;
+    if (m_windows.Run(command, rest, &answer)) return answer;
     return "error unknown command " + command;
   }
 
@@ -345,6 +388,10 @@ class Driver : public CWnd {
   int m_trayIcon = -1;
   platform::WatchId m_watch = 0;
   std::string m_input;
+  std::deque<std::string> m_lines;
+  bool m_busy = false;
+  platform::InputRouting m_routing;
+  driver::WindowCommands m_windows{m_routing};
   std::map<DWORD, Shown> m_shown;
 };
 
