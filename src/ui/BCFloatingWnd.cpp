@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/BCContactList.h"
 #include "core/BCCoreOps.h"
 #include "core/BCEventQueues.h"
 #include "core/BCFloatingWindows.h"
+#include "core/BCLaunchers.h"
 #include "core/BCNotify.h"
+#include "core/BCRequests.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCListItem.h"
@@ -17,6 +20,7 @@
 #include "platform/gdi/WinText.h"
 #include "platform/kernel/WinClock.h"
 #include "platform/res/WinResourceLoad.h"
+#include "ui/BCContactPainter.h"
 #include "ui/BCSharedGdi.h"
 
 namespace {
@@ -34,16 +38,86 @@ constexpr char kProductText[] = "ZEL";
 
 BCFloatingMenus g_Menus;
 
-// The status overlays of a floating contact, the first flag set winning.
-struct Overlay {
-  DWORD flag;
-  int icon;
+// The per-contact options the contact menu toggles, by command.
+struct OptionCommand {
+  UINT command;
+  int BCUserSettings::*option;
 };
-constexpr Overlay kOverlays[] = {
-    {STATUS_DND, ICON_OVERLAY_DND},         {STATUS_OCCUPIED, ICON_OVERLAY_OCCUPIED},
-    {STATUS_NA, ICON_OVERLAY_NA},           {STATUS_AWAY, ICON_OVERLAY_AWAY},
-    {STATUS_INVISIBLE, ICON_OVERLAY_INVISIBLE}, {STATUS_FREE_FOR_CHAT, ICON_OVERLAY_FREE_FOR_CHAT},
+constexpr OptionCommand kOptionCommands[] = {
+    {32874, &BCUserSettings::m_awayToUser},       {32887, &BCUserSettings::m_contactListPopup},
+    {32847, &BCUserSettings::m_accessFileServer}, {32848, &BCUserSettings::m_autoAcceptChat},
+    {32849, &BCUserSettings::m_autoAddUrl},       {32850, &BCUserSettings::m_autoReceiveFile},
+    {32888, &BCUserSettings::m_acceptInDnd},      {32906, &BCUserSettings::m_acceptInOccupied},
+    {32889, &BCUserSettings::m_acceptInAway},     {33133, &BCUserSettings::m_acceptInNa},
 };
+constexpr UINT kAwayToUser = 32874;
+constexpr UINT kOnlineAlert = 32846;
+constexpr UINT kInvisibleToUser = 32899;
+constexpr UINT kVisibleToUser = 32903;
+
+// The status texts the fetch window reads, by command.
+struct FetchCommand {
+  UINT command;
+  int kind;
+};
+constexpr FetchCommand kFetchCommands[] = {{61399, 1000}, {61436, 1001}, {61664, 1002}, {61663, 1003}, {61711, 1004}};
+
+constexpr BYTE kInvisibleList = 1;
+constexpr BYTE kVisibleList = 2;
+
+// Puts the contact on or off the owner's invisible (or visible) list, with
+// the note the first time it goes on, and tells the server.
+void ToggleVisibilityList(BCContact* contact, bool invisible) {
+  BCOwner* owner = g_CurrentOwner;
+  if (!owner) return;
+  DWORD number = contact->m_number;
+  bool listed = invisible ? owner->IsInInvisibleList(number) : owner->IsInVisibleList(number);
+  BYTE list = invisible ? kInvisibleList : kVisibleList;
+  if (listed) {
+    (invisible ? RemoveFromInvisibleList : RemoveFromVisibleList)(contact, nullptr, nullptr);
+    RequestVisibilityChange(number, list, 0);
+  } else {
+    if (invisible)
+      ShowInvisibleToUserNote();
+    else
+      ShowVisibleToUserNote();
+    (invisible ? AddToInvisibleList : AddToVisibleList)(contact, nullptr, nullptr);
+    RequestVisibilityChange(number, list, 1);
+  }
+  mainwnd::RefreshContact(contact);
+}
+
+// Runs a command of the contact menu for the contact; false when the
+// command is none of the menu's.
+bool RunContactCommand(BCContact* contact, UINT command) {
+  for (const OptionCommand& o : kOptionCommands) {
+    if (o.command != command) continue;
+    contact->*o.option = !(contact->*o.option);
+    SaveContact(contact, 1);
+    if (command == kAwayToUser) mainwnd::RefreshContact(contact);
+    return true;
+  }
+  for (const FetchCommand& f : kFetchCommands) {
+    if (f.command != command) continue;
+    OpenFetchWindow(f.kind, contact);
+    return true;
+  }
+  switch (command) {
+    case 61204: OpenMessageSend(contact); return true;
+    case 61205: OpenUrlSend(contact, nullptr); return true;
+    case 61208: OpenFileSend(contact, nullptr); return true;
+    case 61214: OpenChatRequestSend(contact, nullptr); return true;
+    case 61220: OpenPendingEvent(contact); return true;
+    case 61221: OpenEventHistory(contact, 0, -1); return true;
+    case kOnlineAlert:
+      contact->m_onlineAlert = !contact->ShouldAlertOnline(1);
+      SaveContact(contact, 1);
+      return true;
+    case kInvisibleToUser: ToggleVisibilityList(contact, true); return true;
+    case kVisibleToUser: ToggleVisibilityList(contact, false); return true;
+    default: return false;
+  }
+}
 
 BCPrefs* Prefs() { return g_CurrentOwner; }
 bool MenuOnLeftClick() { return Prefs() && Prefs()->m_menuLeftClick; }
@@ -124,12 +198,6 @@ bool WaitingIconLit(const BCContact* contact) {
   DWORD status = g_CurrentOwner ? g_CurrentOwner->m_statusFlags : 0;
   if ((status & STATUS_OCCUPIED) && !contact->IsFirstEventUrgent()) return true;
   return g_BlinkPhase != 0;
-}
-
-int OverlayOf(const BCContact* contact) {
-  for (const Overlay& o : kOverlays)
-    if (contact->m_statusFlags & o.flag) return o.icon;
-  return -1;
 }
 
 bool ShownItalic(const BCContact* contact) {
@@ -378,7 +446,7 @@ void BCContactFloatingWnd::OnPaint() {
     if (WaitingIconLit(m_contact)) paint.Icon(GetEventTypeIcon(m_contact->m_firstEventKind), m_height);
   } else {
     paint.Icon(GetReadEventIcon(m_contact->m_prevFirstEventKind), m_height);
-    paint.Icon(OverlayOf(m_contact), m_height);
+    paint.Icon(ContactOverlayIcon(m_contact->m_statusFlags), m_height);
   }
   std::string name = NameOf(m_contact);
   CFont* font = ShownItalic(m_contact) ? GetItalicFont() : GetNormalFont();
@@ -407,6 +475,7 @@ BOOL BCContactFloatingWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     CloseFloatingWindow(nullptr, FLOATING_CONTACTS);
     return TRUE;
   }
+  if (m_contact && RunContactCommand(m_contact, LOWORD(wParam))) return TRUE;
   return BCFloatingWnd::OnCommand(wParam, lParam);
 }
 

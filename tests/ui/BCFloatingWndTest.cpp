@@ -21,6 +21,7 @@
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
 #include "platform/wm/WinPaint.h"
+#include "support/TempHome.h"
 #include "ui/BCSharedGdi.h"
 #include "AppDialogsFixture.h"
 
@@ -38,6 +39,9 @@ struct MenuSeen {
 };
 std::vector<MenuSeen> g_menus;
 std::vector<DWORD> g_messageWindows;
+std::vector<DWORD> g_refreshed;
+// The command the next contact menu is answered with (0: none).
+UINT g_menuAnswer = 0;
 
 // Stands in for the main window: records the commands posted to it.
 class MainStandIn : public CWnd {
@@ -78,12 +82,18 @@ class FloatingWndTest : public appdialogstest::Fixture {
     InstallFloatingWindows();
     g_menus.clear();
     g_messageWindows.clear();
+    g_refreshed.clear();
+    g_menuAnswer = 0;
+    BCMainWindowOps mainOps = MainWindowOps();
+    mainOps.RefreshContact = [](BCContact* c) { g_refreshed.push_back(c->m_number); };
+    m_mainOps = InstallMainWindowOps(mainOps);
     BCFloatingMenus menus;
     menus.ShowWindowMenu = [](CWnd* owner, int x, int y, int mode) {
       g_menus.push_back({"window", owner, x, y, 0, mode});
     };
     menus.ShowContactMenu = [](CWnd* owner, int x, int y, BCContact* c, int flag) {
       g_menus.push_back({"contact", owner, x, y, c->m_number, flag});
+      if (g_menuAnswer) owner->PostMessage(WM_COMMAND, g_menuAnswer);
     };
     menus.ShowNoviceContactMenu = [](CWnd* owner, int x, int y, BCContact* c, int flag) {
       g_menus.push_back({"novice", owner, x, y, c->m_number, flag});
@@ -109,6 +119,7 @@ class FloatingWndTest : public appdialogstest::Fixture {
     m_desktop->Pump();
     EXPECT_EQ(g_FloatingWindows.GetCount(), 0);
     SetFloatingMenus(BCFloatingMenus{});
+    InstallMainWindowOps(m_mainOps);
     g_MainWnd = nullptr;
     m_main.DestroyWindow();
     g_BlinkPhase = m_savedBlink;
@@ -134,6 +145,7 @@ class FloatingWndTest : public appdialogstest::Fixture {
   }
 
   MainStandIn m_main;
+  BCMainWindowOps m_mainOps;
   BCContact* m_carol = nullptr;
   int m_savedBlink = 0;
 };
@@ -410,6 +422,72 @@ TEST_F(FloatingWndTest, CloseCommandsAndMessagesLeaveTheTable) {
   EXPECT_FALSE(IsWindow(carol));
   EXPECT_FALSE(HasFloatingWindow(kCarol)) << "a destroyed window leaves the table";
   EXPECT_EQ(m_carol->m_floatingWindow, nullptr);
+}
+
+// A command of the contact menu, answered through the menu that a right
+// click opens, and what it changes for the window's contact.
+struct CommandCase {
+  UINT command;
+  int BCUserSettings::*option;  // toggled
+  bool refreshes;
+};
+
+TEST_F(FloatingWndTest, TheContactMenusOptionCommandsToggleTheContactsOptions) {
+  const CommandCase cases[] = {
+      {32874, &BCUserSettings::m_awayToUser, true},        {32887, &BCUserSettings::m_contactListPopup, false},
+      {32847, &BCUserSettings::m_accessFileServer, false}, {32848, &BCUserSettings::m_autoAcceptChat, false},
+      {32849, &BCUserSettings::m_autoAddUrl, false},       {32850, &BCUserSettings::m_autoReceiveFile, false},
+      {32888, &BCUserSettings::m_acceptInDnd, false},      {32906, &BCUserSettings::m_acceptInOccupied, false},
+      {32889, &BCUserSettings::m_acceptInAway, false},     {33133, &BCUserSettings::m_acceptInNa, false},
+      {32846, &BCUserSettings::m_onlineAlert, false},
+  };
+  HWND window = Float(kCarol);
+  ASSERT_NE(window, nullptr);
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.command);
+    for (int round : {1, 2}) {
+      g_refreshed.clear();
+      int before = m_carol->*c.option;
+      g_menuAnswer = c.command;
+      m_desktop->Advance(1000);  // apart from the last click: not a double click
+      m_desktop->Click(Centre(window), platform::MouseButton::Right);
+      m_desktop->Pump();
+      EXPECT_EQ(m_carol->*c.option, before ? 0 : 1) << "round " << round;
+      EXPECT_EQ(g_refreshed, c.refreshes ? std::vector<DWORD>{kCarol} : std::vector<DWORD>{});
+    }
+  }
+  g_menuAnswer = 61204;
+  m_desktop->Advance(1000);
+  m_desktop->Click(Centre(window), platform::MouseButton::Right);
+  m_desktop->Pump();
+  EXPECT_EQ(g_messageWindows, std::vector<DWORD>{kCarol}) << "the message send window";
+}
+
+TEST_F(FloatingWndTest, InvisibleAndVisibleToUserPutTheContactOnTheListAndTakeHimOff) {
+  testsupport::TempHome home;
+  for (auto [store, suffix] : {std::pair{&g_InvisibleStore, "inv"}, std::pair{&g_VisibleStore, "vis"}}) {
+    store->Open((home.Path() + "/1001" + suffix).c_str(), 1001, 1, 5);
+    store->LoadIndex();
+  }
+  HWND window = Float(kCarol);
+  ASSERT_NE(window, nullptr);
+  for (UINT command : {32899u, 32903u}) {
+    SCOPED_TRACE(command);
+    auto listed = [&] {
+      return command == 32899 ? m_owner->IsInInvisibleList(kCarol) : m_owner->IsInVisibleList(kCarol);
+    };
+    g_menuAnswer = command;
+    for (bool on : {true, false}) {
+      g_refreshed.clear();
+      m_desktop->Advance(1000);
+      m_desktop->Click(Centre(window), platform::MouseButton::Right);
+      m_desktop->Pump();
+      EXPECT_EQ(listed(), on);
+      EXPECT_EQ(g_refreshed, std::vector<DWORD>{kCarol}) << "the row shows it";
+    }
+  }
+  g_InvisibleStore.Close();
+  g_VisibleStore.Close();
 }
 
 }  // namespace
