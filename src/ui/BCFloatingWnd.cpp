@@ -21,6 +21,8 @@
 #include "platform/kernel/WinClock.h"
 #include "platform/res/WinResourceLoad.h"
 #include "ui/BCContactPainter.h"
+#include "ui/BCDialog.h"
+#include "ui/BCMenuHelp.h"
 #include "ui/BCSharedGdi.h"
 
 namespace {
@@ -245,6 +247,7 @@ BEGIN_MESSAGE_MAP(BCFloatingWnd, CWnd)
   ON_WM_DESTROY()
   ON_MESSAGE(WM_CLOSE_DIALOG, OnCloseDialog)
   ON_MESSAGE(WM_MEASUREITEM, OnMeasureItem)
+  ON_MESSAGE(WM_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 BCFloatingWnd::BCFloatingWnd() { StatsWindowOpened(this, kWindowType); }
@@ -395,6 +398,16 @@ LRESULT BCFloatingWnd::OnCloseDialog(WPARAM, LPARAM) {
 
 LRESULT BCFloatingWnd::OnMeasureItem(WPARAM wParam, LPARAM lParam) {
   return g_MainWnd && g_MainWnd->m_hWnd ? g_MainWnd->SendMessage(WM_MEASUREITEM, wParam, lParam) : 0;
+}
+
+// F1 on one of the window's menu items shows that item's topic, otherwise
+// the context of the request.
+LRESULT BCFloatingWnd::OnHelp(WPARAM, LPARAM lParam) {
+  const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+  if (!info) return 1;
+  DWORD topic = info->iContextType == HELPINFO_MENUITEM ? GetMenuHelpId(static_cast<UINT>(info->iCtrlId)) : 0;
+  ShowHelpTopic(m_hWnd, topic ? topic : static_cast<DWORD>(info->dwContextId));
+  return 1;
 }
 
 void BCFloatingWnd::PostNcDestroy() { delete this; }

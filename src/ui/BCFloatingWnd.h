@@ -55,6 +55,7 @@ class BCFloatingWnd : public CWnd {
   afx_msg void OnDestroy();
   afx_msg LRESULT OnCloseDialog(WPARAM, LPARAM);
   afx_msg LRESULT OnMeasureItem(WPARAM, LPARAM);
+  afx_msg LRESULT OnHelp(WPARAM, LPARAM);
   // The menu on a click: with "Menu Left Click" a click that leaves the
   // window in place opens it after the click timer (a double click first
   // cancels it), else a right click opens it at once.

@@ -20,8 +20,11 @@
 #include "data/BCListItem.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
+#include "platform/menu/WinMenus.h"
+#include "platform/shell/ShellHelp.h"
 #include "platform/wm/WinPaint.h"
 #include "support/TempHome.h"
+#include "ui/BCMenuHelp.h"
 #include "ui/BCSharedGdi.h"
 #include "AppDialogsFixture.h"
 
@@ -488,6 +491,42 @@ TEST_F(FloatingWndTest, InvisibleAndVisibleToUserPutTheContactOnTheListAndTakeHi
   }
   g_InvisibleStore.Close();
   g_VisibleStore.Close();
+}
+
+// F1 in the window's menu: an item with a help topic shows it, another the
+// menu's context.
+TEST_F(FloatingWndTest, HelpOnAMenuItemShowsItsTopicOrTheMenusContext) {
+  BCFloatingMenus menus;
+  menus.ShowContactMenu = [](CWnd* owner, int x, int y, BCContact*, int) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenu(menu, MF_STRING, 32874, "Away To User");
+    AppendMenu(menu, MF_STRING, 40000, "Other");
+    SetMenuContextHelpId(menu, 77);
+    TrackPopupMenu(menu, 0, x, y, 0, owner->m_hWnd, nullptr);
+    DestroyMenu(menu);
+  };
+  SetFloatingMenus(menus);
+  HWND window = Float(kCarol);
+  ASSERT_NE(window, nullptr);
+  const struct {
+    int downs;
+    ULONG_PTR topic;
+  } cases[] = {{1, GetMenuHelpId(32874)}, {2, 77}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.downs);
+    platform::ClearHelpRequests();
+    for (int i = 0; i < c.downs; ++i) m_desktop->Script([this] { m_desktop->Key(VK_DOWN); });
+    m_desktop->Script([this] { m_desktop->Key(VK_F1); });
+    m_desktop->Script([this] { m_desktop->Key(VK_ESCAPE); });
+    m_desktop->Advance(1000);
+    m_desktop->Click(Centre(window), platform::MouseButton::Right);
+    m_desktop->Pump();
+    std::vector<platform::HelpRequest> asked = platform::HelpRequests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].data, c.topic);
+    EXPECT_EQ(asked[0].window, window);
+  }
+  EXPECT_NE(GetMenuHelpId(32874), 0u);
 }
 
 }  // namespace
