@@ -20,10 +20,12 @@
 #include "data/BCListItem.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
+#include "platform/ctl/WinControls.h"
 #include "platform/menu/WinMenus.h"
 #include "platform/shell/ShellHelp.h"
 #include "platform/wm/WinPaint.h"
 #include "support/TempHome.h"
+#include "ui/BCContactPainter.h"
 #include "ui/BCMenuHelp.h"
 #include "ui/BCSharedGdi.h"
 #include "AppDialogsFixture.h"
@@ -76,6 +78,56 @@ POINT Centre(HWND window) {
 }
 
 POINT Offset(POINT p, int dx, int dy) { return POINT{p.x + dx, p.y + dy}; }
+
+std::vector<int> IconsOf(const std::vector<platform::gdi::PaintEntry>& paint) {
+  std::vector<int> out;
+  for (const auto& e : paint)
+    if (e.primitive == "ImageList_Draw") out.push_back(std::atoi(e.text.c_str()));
+  return out;
+}
+
+// A contact list of one row, drawn by the row painter, beside the floating
+// window: the same contact as the list shows him.
+LRESULT CALLBACK RowHostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWITEM) {
+    auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+    if (d->itemID != static_cast<UINT>(-1)) DrawContactItem(d->hDC, d);
+    return TRUE;
+  }
+  if (message == WM_MEASUREITEM) {
+    reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 20;
+    return TRUE;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+class ListRow {
+ public:
+  explicit ListRow(BCContact* contact) : entry_{contact, 0} {
+    platform::ctl::RegisterControls();
+    WNDCLASS existing{};
+    if (!GetClassInfo(nullptr, "ZelFloatingRowHost", &existing)) {
+      WNDCLASS wc{};
+      wc.lpfnWndProc = RowHostProc;
+      wc.lpszClassName = "ZelFloatingRowHost";
+      RegisterClass(&wc);
+    }
+    host_ = CreateWindowEx(0, "ZelFloatingRowHost", "", WS_POPUP | WS_VISIBLE, 20, 600, 200, 40, nullptr, nullptr,
+                           nullptr, nullptr);
+    list_ = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWVARIABLE | LBS_NOINTEGRALHEIGHT, 0,
+                           0, 200, 40, host_, nullptr, nullptr, nullptr);
+    SendMessage(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(&entry_));
+  }
+  ~ListRow() { DestroyWindow(host_); }
+  ListRow(const ListRow&) = delete;
+  ListRow& operator=(const ListRow&) = delete;
+  HWND List() const { return list_; }
+
+ private:
+  BCRowEntry entry_;
+  HWND host_ = nullptr;
+  HWND list_ = nullptr;
+};
 
 class FloatingWndTest : public appdialogstest::Fixture {
  protected:
@@ -141,10 +193,7 @@ class FloatingWndTest : public appdialogstest::Fixture {
   std::vector<int> PaintedIcons(HWND window) {
     InvalidateRect(window, nullptr, TRUE);
     m_desktop->Pump();
-    std::vector<int> out;
-    for (const auto& e : m_desktop->LastPaint(window))
-      if (e.primitive == "ImageList_Draw") out.push_back(std::atoi(e.text.c_str()));
-    return out;
+    return IconsOf(m_desktop->LastPaint(window));
   }
 
   MainStandIn m_main;
@@ -358,34 +407,31 @@ TEST_F(FloatingWndTest, TheOwnersWindowShowsTheTrayPictureAndTakesItsChanges) {
   EXPECT_EQ(PaintedIcons(window), std::vector<int>{CurrentTrayIcon()});
   PostToFloatingWindows(WM_POPUP_SET_STATE, ICON_AWAY, 0, FLOATING_OWNER);
   m_desktop->Pump();
-  std::vector<int> icons;
-  for (const auto& e : m_desktop->LastPaint(window))
-    if (e.primitive == "ImageList_Draw") icons.push_back(std::atoi(e.text.c_str()));
-  EXPECT_EQ(icons, std::vector<int>{ICON_AWAY}) << "repainted at once";
+  EXPECT_EQ(IconsOf(m_desktop->LastPaint(window)), std::vector<int>{ICON_AWAY}) << "repainted at once";
   bool named = false;
   for (const auto& e : m_desktop->LastPaint(window))
     if (e.primitive == "TextOut" && e.text == "ZEL" && e.rect.left == 22) named = true;
   EXPECT_TRUE(named);
 }
 
-TEST_F(FloatingWndTest, UnderDoNotDisturbTheWaitingEventBlinksWithTheTicks) {
+TEST_F(FloatingWndTest, UnderDoNotDisturbTheWaitingEventBlinksWithTheTicksButNotInTheList) {
   m_owner->m_statusFlags = STATUS_DND;
   auto* event = new BCEventRecord(EVT_MESSAGE, kCarol, "hello");
   event->m_flags |= EVF_URGENT;
   m_carol->QueueUnreadEvent(event);
   HWND window = Float(kCarol);
   ASSERT_NE(window, nullptr);
+  ListRow row(m_carol);
   const int eventIcon = GetEventTypeIcon(m_carol->m_firstEventKind);
   for (int phase : {1, 0, 1, 0}) {
     SCOPED_TRACE(phase);
     g_BlinkPhase = phase;
     // The main timer's tick, as the core posts it to every floating window.
     PostToFloatingWindows(WM_TIMER, 12345, 0, FLOATING_ALL);
+    InvalidateRect(row.List(), nullptr, TRUE);
     m_desktop->Pump();
-    std::vector<int> icons;
-    for (const auto& e : m_desktop->LastPaint(window))
-      if (e.primitive == "ImageList_Draw") icons.push_back(std::atoi(e.text.c_str()));
-    EXPECT_EQ(icons, phase ? std::vector<int>{eventIcon} : std::vector<int>{});
+    EXPECT_EQ(IconsOf(m_desktop->LastPaint(window)), phase ? std::vector<int>{eventIcon} : std::vector<int>{});
+    EXPECT_EQ(IconsOf(m_desktop->LastPaint(row.List())), std::vector<int>{eventIcon}) << "steady in the list";
   }
 }
 
