@@ -220,6 +220,27 @@ TEST_F(FloatingWndTest, AContactWindowIsOneRowHighAndCentredOnThePoint) {
   m_desktop->Snapshot(window, ::testing::TempDir() + "floating-contact.png");
 }
 
+// Where Create puts the window against the point, by alignment.
+TEST_F(FloatingWndTest, TheAlignmentPlacesAnEdgeOrTheCentreOnThePoint) {
+  const struct {
+    int alignX, alignY;
+    bool leftAt, topAt, rightAt, bottomAt;
+  } cases[] = {{-1, -1, true, true, false, false}, {1, 1, false, false, true, true}, {-1, 1, true, false, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.alignX) + "," + std::to_string(c.alignY));
+    auto* window = new BCContactFloatingWnd(m_carol);
+    ASSERT_EQ(window->Create(300, 200, c.alignX, c.alignY, nullptr), 1);
+    RECT r = WindowRect(window->m_hWnd);
+    EXPECT_EQ(r.left == 300, c.leftAt);
+    EXPECT_EQ(r.top == 200, c.topAt);
+    EXPECT_EQ(r.right == 300, c.rightAt);
+    EXPECT_EQ(r.bottom == 200, c.bottomAt);
+    EXPECT_EQ(r.right - r.left, window->GetWidth());
+    window->DestroyWindow();  // it deletes itself
+    m_desktop->Pump();
+  }
+}
+
 TEST_F(FloatingWndTest, WithFloatTopTheWindowStaysOnTop) {
   m_owner->m_floatTop = 1;
   HWND window = Float(kCarol);
