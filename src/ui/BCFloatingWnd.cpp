@@ -27,7 +27,9 @@
 
 namespace {
 
-constexpr int kStandInWidth = 50;
+// The width a window is made with, before it measures its text.
+constexpr int kFirstWidth = 50;
+// The usage statistics count floating windows as windows of this type.
 constexpr int kWindowType = 1;
 constexpr int kIconX = 2;
 constexpr int kTextX = 22;
@@ -259,7 +261,7 @@ int BCFloatingWnd::GetHeight() { return GetRowHeight(nullptr) + 2; }
 int BCFloatingWnd::Create(int x, int y, int alignX, int alignY, CWnd* parent) {
   m_height = GetHeight();
   LPCSTR windowClass = AfxRegisterWndClass(CS_NOCLOSE, LoadCursor(nullptr, IDC_ARROW));
-  if (!CreateEx(0, windowClass, "", WS_POPUP | WS_BORDER | WS_SYSMENU | WS_MINIMIZEBOX, x, y, kStandInWidth, m_height,
+  if (!CreateEx(0, windowClass, "", WS_POPUP | WS_BORDER | WS_SYSMENU | WS_MINIMIZEBOX, x, y, kFirstWidth, m_height,
                 parent ? parent->m_hWnd : nullptr, nullptr))
     return 0;
   m_width = GetWidth();
