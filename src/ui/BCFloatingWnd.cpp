@@ -9,6 +9,7 @@
 #include "core/BCFloatingWindows.h"
 #include "core/BCLaunchers.h"
 #include "core/BCNotify.h"
+#include "core/BCOwners.h"
 #include "core/BCRequests.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
@@ -481,6 +482,10 @@ void BCContactFloatingWnd::OpenMenu(int x, int y) {
     g_Menus.ShowNoviceContactMenu(this, x, y, m_contact, 1);
   else
     g_Menus.ShowContactMenu(this, x, y, m_contact, 1);
+}
+
+BCContact* BCContactFloatingWnd::FindDropTarget(int action) const {
+  return m_contact && IsKindAccepted(m_contact->GetListKind(), action) ? m_contact : nullptr;
 }
 
 void BCContactFloatingWnd::RunDefaultAction() { OpenContactAction(m_contact); }

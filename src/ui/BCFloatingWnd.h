@@ -109,6 +109,9 @@ class BCContactFloatingWnd : public BCFloatingWnd {
   explicit BCContactFloatingWnd(BCContact* contact);
   int GetWidth() override;
   BCContact* GetContact() const { return m_contact; }
+  // The contact that a URL (action 4) or files (3) dropped here go to: the
+  // window's contact when his list kind accepts the action, else null.
+  BCContact* FindDropTarget(int action) const;
 
  protected:
   UINT_PTR ClickTimerId() const override { return kContactClickTimer; }

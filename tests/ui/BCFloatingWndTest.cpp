@@ -560,6 +560,27 @@ TEST_F(FloatingWndTest, InvisibleAndVisibleToUserPutTheContactOnTheListAndTakeHi
   g_VisibleStore.Close();
 }
 
+// URLs (action 4) and files (3) dropped on a floating window go to its
+// contact as his list kind allows.
+TEST_F(FloatingWndTest, DroppedUrlsAndFilesGoToTheContactWhenHisKindTakesThem) {
+  HWND window = Float(kCarol);
+  ASSERT_NE(window, nullptr);
+  auto* floating = static_cast<BCContactFloatingWnd*>(m_carol->m_floatingWindow);
+  const struct {
+    int kind, action;
+    bool taken;
+  } cases[] = {{KIND_LISTED_ONLINE, 3, true},  {KIND_LISTED_ONLINE, 4, true},  {KIND_LISTED_OFFLINE, 3, true},
+               {KIND_NOT_IN_LIST, 3, false},   {KIND_NOT_IN_LIST, 4, true},    {KIND_AWAITING_AUTH, 3, false},
+               {KIND_AWAITING_AUTH, 4, false}, {KIND_RANDOM, 4, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.action));
+    m_carol->SetListKind(c.kind);
+    EXPECT_EQ(floating->FindDropTarget(c.action), c.taken ? m_carol : nullptr);
+  }
+  m_carol->SetListKind(KIND_LISTED_ONLINE);
+  EXPECT_EQ(floating->FindDropTarget(4), m_carol);
+}
+
 // F1 in the window's menu: an item with a help topic shows it, another the
 // menu's context.
 TEST_F(FloatingWndTest, HelpOnAMenuItemShowsItsTopicOrTheMenusContext) {
