@@ -25,6 +25,7 @@
 #include "platform/shell/ShellSession.h"
 #include "platform/system/WinTrace.h"
 #include "ui/BCAppDialogsInstall.h"
+#include "ui/BCFloatingWnd.h"
 #include "ui/BCMainWnd.h"
 #include "ui/BCMenuItems.h"
 #include "ui/BCSharedGdi.h"
@@ -127,6 +128,7 @@ BOOL BCApp::InitInstance() {
   InstallUiMakers();
   InstallSmallDialogOps();
   InstallAppDialogs();
+  InstallFloatingWindows();
   if (int code = CommandLineOptionsExit(m_lpCmdLine); code >= 0) {
     m_exitReason = static_cast<BCExitReason>(code);
     return FALSE;

@@ -135,9 +135,7 @@ bool WaitingIconLit(const Row& row, const BCContact* contact) {
 int OverlayOf(const Row& row, const BCContact* contact) {
   if (contact->GetListKind() == KIND_OWNER)
     return row.owner && row.owner->m_acceptOnlyFromList ? ICON_OVERLAY_ONLY_FROM_LIST : -1;
-  for (const Overlay& o : kOverlays)
-    if (contact->m_statusFlags & o.flag) return o.icon;
-  return -1;
+  return ContactOverlayIcon(contact->m_statusFlags);
 }
 
 void DrawPicture(const Row& row, int index) {
@@ -185,6 +183,12 @@ void DrawContact(const Row& row, const BCListItem* item) {
 }
 
 }  // namespace
+
+int ContactOverlayIcon(DWORD status) {
+  for (const Overlay& o : kOverlays)
+    if (status & o.flag) return o.icon;
+  return -1;
+}
 
 void DrawContactItem(HDC dc, const DRAWITEMSTRUCT* item) {
   if (!dc || !item) return;

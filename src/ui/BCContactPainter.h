@@ -7,3 +7,8 @@
 // item->itemData is the row's BCRowEntry; the logged-in owner (if any)
 // gives the colours, his status and his lists.
 void DrawContactItem(HDC dc, const DRAWITEMSTRUCT* item);
+
+// The status overlay of a contact's picture: the first of do-not-disturb,
+// occupied, N/A, away, invisible and free for chat that the status has, or
+// -1 for none.
+int ContactOverlayIcon(DWORD status);
