@@ -25,6 +25,7 @@
 #include "net/BCSessionCodes.h"
 #include "platform/wm/WinPaint.h"
 #include "platform/wm/WinWindowManager.h"
+#include "ui/BCAppBarDialog.h"
 
 namespace {
 
@@ -306,12 +307,7 @@ void BCMainWnd::SetTrayIcon(HICON icon, int number, const char* tip) {
 }
 
 void BCMainWnd::BringToFront() {
-  if (!IsWindowVisible()) ShowWindow(SW_SHOWNA);
-  // A window that stays on top stays so; any other is raised and let go.
-  const bool onTop = (::GetWindowLong(m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-  const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-  ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, keep);
-  if (!onTop) ::SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, keep);
+  BringWindowForward(m_hWnd, (::GetWindowLong(m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
 }
 
 LRESULT BCMainWnd::OnTrayNotify(WPARAM wParam, LPARAM lParam) {

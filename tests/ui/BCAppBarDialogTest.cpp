@@ -1,0 +1,316 @@
+// The app bar on the headless desktop and its virtual clock: the nearest
+// edge, docking and floating by dragging (Ctrl floats), sizing on the inner
+// side only, the slide to a dock in timed steps, auto-hide and the return at
+// the screen edge, the taskbar's state, the caption's hide button, and the
+// work area given back while hidden.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "data/BCControllerState.h"
+#include "data/BCOwner.h"
+#include "platform/display/AppBar.h"
+#include "platform/display/HeadlessDesktop.h"
+#include "platform/kernel/WinMessages.h"
+#include "platform/wm/WinWindowManager.h"
+#include "ui/BCAppBarDialog.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+constexpr LONG kLeftWidth = 200, kRightWidth = 220;
+const RECT kFloating{300, 200, 500, 600};
+
+RECT WorkArea() {
+  RECT r{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &r, 0);
+  return r;
+}
+
+RECT WindowRect(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
+bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
+
+std::string Show(const RECT& r) {
+  return "{" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + "}";
+}
+
+class AppBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_CurrentOwner = &m_owner;
+    m_owner.m_autoHideTime = 2;
+    MakeBar(0x35);
+  }
+  void TearDown() override {
+    if (m_bar && m_bar->m_hWnd) m_bar->DestroyWindow();
+    m_bar.reset();
+    if (m_other) DestroyWindow(m_other);
+    m_desk.Pump();
+    g_CurrentOwner = nullptr;
+  }
+  // With state: floating at kFloating with the dock widths, not on top.
+  void MakeBar(DWORD options, bool withState = true) {
+    if (m_bar && m_bar->m_hWnd) m_bar->DestroyWindow();
+    m_bar = std::make_unique<BCAppBarDialog>();
+    m_bar->SetAllowedOptions(options);
+    ASSERT_TRUE(m_bar->CreateEx(0, nullptr, "Bar", WS_POPUP | WS_CAPTION | WS_THICKFRAME, kFloating.left,
+                                kFloating.top, 200, 400, nullptr, nullptr));
+    BCAppBarState state;
+    state.edge = kEdgeFloating;
+    state.dockSize[ABE_LEFT] = kLeftWidth;
+    state.dockSize[ABE_RIGHT] = kRightWidth;
+    state.floating = kFloating;
+    m_bar->ShowWindow(SW_SHOW);
+    if (withState) m_bar->SetState(state);
+    Settle();
+  }
+  void Settle() { m_desk.Advance(kSlideMs + 50); }
+  HWND Bar() const { return m_bar->m_hWnd; }
+  // A point on the caption that the move loop takes.
+  POINT Caption() const {
+    RECT r = WindowRect(Bar());
+    POINT p{r.left + 30, r.top + GetSystemMetrics(SM_CYFRAME) + 6};
+    EXPECT_EQ(SendMessage(Bar(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), HTCAPTION);
+    return p;
+  }
+  POINT HideButton() const {
+    RECT r = WindowRect(Bar());
+    return POINT{r.right - GetSystemMetrics(SM_CXFRAME) - 24, r.top + GetSystemMetrics(SM_CYFRAME) + 6};
+  }
+  void DockLeft() {
+    m_bar->SetDockOptions(0, 0, ABE_LEFT);
+    Settle();
+  }
+  // Another window takes the activation, so the bar counts as unused.
+  void ActivateOther() {
+    m_other = CreateWindowEx(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 600, 600, 50, 50, nullptr, nullptr,
+                             nullptr, nullptr);
+    SetActiveWindow(m_other);
+    ASSERT_NE(GetActiveWindow(), Bar());
+  }
+
+  platform::HeadlessDesktop m_desk{kWidth, kHeight};
+  BCOwner m_owner{5700};
+  std::unique_ptr<BCAppBarDialog> m_bar;
+  HWND m_other = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AppBarTest, TheNearestEdgeFollowsTheOptions) {
+  const int bar = GetSystemMetrics(SM_CXVSCROLL), strip = GetSystemMetrics(SM_CYHSCROLL);
+  struct Row {
+    DWORD options;
+    int x, y;
+    int edge;
+  };
+  const Row rows[] = {
+      {0x05, bar - 1, 384, ABE_LEFT},         {0x05, kWidth - bar + 1, 384, ABE_RIGHT},
+      {0x05, bar + 1, 384, kEdgeFloating},    {0x05, 512, 2, kEdgeFloating},
+      {0x01, 500, 10, ABE_LEFT},              {0x01, 530, 760, ABE_RIGHT},
+      {0x03, 512, 10, ABE_TOP},               {0x03, 512, 760, ABE_BOTTOM},
+      {0x03, 10, 384, ABE_LEFT},              {0x02, 1000, 384, ABE_BOTTOM},
+      {0x06, 512, strip - 1, ABE_TOP},        {0x06, 512, kHeight - strip + 1, ABE_BOTTOM},
+      {0x06, 2, 384, kEdgeFloating},          {0x04, 2, 2, kEdgeFloating},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.options) + " at " + std::to_string(row.x) + "," + std::to_string(row.y));
+    EXPECT_EQ(m_bar->GetEdgeFromPoint(row.options, row.x, row.y), row.edge);
+  }
+}
+
+TEST_F(AppBarTest, DraggingDocksAndFloats) {
+  struct Row {
+    const char* name;
+    bool startDocked;
+    bool ctrl;
+    POINT to;
+    int edge;
+  };
+  const Row rows[] = {
+      {"a floating bar near the left edge docks", false, false, {2, 300}, ABE_LEFT},
+      {"a floating bar near the right edge docks", false, false, {kWidth - 2, 300}, ABE_RIGHT},
+      {"Ctrl never docks", false, true, {2, 300}, kEdgeFloating},
+      {"a docked bar in the middle floats", true, false, {512, 300}, kEdgeFloating},
+      {"a docked bar moves to the other edge", true, false, {kWidth - 2, 300}, ABE_RIGHT},
+      {"Ctrl floats a docked bar", true, true, {kWidth - 2, 300}, kEdgeFloating},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MakeBar(0x35);
+    if (row.startDocked) DockLeft();
+    const RECT before = WindowRect(Bar());
+    const POINT from = Caption();
+    if (row.ctrl) platform::InjectKey(VK_CONTROL, true);
+    m_desk.Drag(from, row.to, 1);
+    if (row.ctrl) platform::InjectKey(VK_CONTROL, false);
+    Settle();
+    EXPECT_EQ(m_bar->GetState().edge, row.edge);
+    EXPECT_EQ(m_bar->GetDragEdge(), kEdgeNone);
+    const RECT now = WindowRect(Bar());
+    const RECT work = WorkArea();
+    if (row.edge == ABE_LEFT) {
+      EXPECT_TRUE(Same(now, RECT{0, 0, kLeftWidth, kHeight})) << Show(now);
+      EXPECT_TRUE(Same(work, RECT{kLeftWidth, 0, kWidth, kHeight})) << Show(work);
+    } else if (row.edge == ABE_RIGHT) {
+      EXPECT_TRUE(Same(now, RECT{kWidth - kRightWidth, 0, kWidth, kHeight})) << Show(now);
+      EXPECT_TRUE(Same(work, RECT{0, 0, kWidth - kRightWidth, kHeight})) << Show(work);
+    } else {
+      EXPECT_TRUE(Same(work, RECT{0, 0, kWidth, kHeight})) << Show(work);
+      EXPECT_EQ(now.right - now.left, 200);
+      EXPECT_EQ(now.bottom - now.top, 400);
+      if (row.startDocked && !row.ctrl) {
+        // The floating size, centred under the pointer with its top there.
+        EXPECT_TRUE(Same(now, RECT{row.to.x - 100, row.to.y, row.to.x + 100, row.to.y + 400})) << Show(now);
+      } else if (!row.startDocked) {
+        EXPECT_TRUE(Same(now, RECT{before.left + row.to.x - from.x, before.top + row.to.y - from.y,
+                                   before.right + row.to.x - from.x, before.bottom + row.to.y - from.y}))
+            << Show(now);
+      }
+      EXPECT_TRUE(Same(m_bar->GetState().floating, now)) << "the floating rectangle follows";
+    }
+  }
+}
+
+TEST_F(AppBarTest, ADockedBarSizesOnlyOnItsInnerSideAndKeepsTheWidth) {
+  DockLeft();
+  struct Row {
+    POINT at;
+    LRESULT hit;
+  };
+  const int y = 300;
+  const Row rows[] = {
+      {{kLeftWidth - 1, y}, HTRIGHT}, {{0, y}, HTBORDER}, {{100, kHeight - 1}, HTBORDER}, {{100, 0}, HTBORDER}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Show(RECT{row.at.x, row.at.y, 0, 0}));
+    EXPECT_EQ(SendMessage(Bar(), WM_NCHITTEST, 0, MAKELPARAM(row.at.x, row.at.y)), row.hit);
+  }
+  m_desk.Drag(POINT{kLeftWidth - 1, y}, POINT{kLeftWidth + 59, y}, 4);
+  Settle();
+  EXPECT_EQ(m_bar->GetState().dockSize[ABE_LEFT], kLeftWidth + 60);
+  EXPECT_TRUE(Same(WindowRect(Bar()), RECT{0, 0, kLeftWidth + 60, kHeight})) << Show(WindowRect(Bar()));
+  EXPECT_EQ(WorkArea().left, kLeftWidth + 60);
+
+  // A floating bar keeps every border.
+  m_bar->SetDockOptions(0, 0, kEdgeFloating);
+  Settle();
+  RECT r = WindowRect(Bar());
+  EXPECT_EQ(SendMessage(Bar(), WM_NCHITTEST, 0, MAKELPARAM(r.left, (r.top + r.bottom) / 2)), HTLEFT);
+}
+
+TEST_F(AppBarTest, TheSlideToADockTakesTimedSteps) {
+  const RECT start = WindowRect(Bar());
+  m_bar->SetDockOptions(0, 0, ABE_LEFT);
+  EXPECT_TRUE(m_bar->IsSliding()) << "the call returns at once";
+  EXPECT_TRUE(Same(WindowRect(Bar()), start));
+  m_desk.Advance(kSlideMs / 2);
+  const RECT half = WindowRect(Bar());
+  const RECT target{0, 0, kLeftWidth, kHeight};
+  EXPECT_NEAR(half.left, (start.left + target.left) / 2, 8);
+  EXPECT_NEAR(half.bottom, (start.bottom + target.bottom) / 2, 8);
+  m_desk.Advance(kSlideMs / 2 + kSlideStepMs);
+  EXPECT_FALSE(m_bar->IsSliding());
+  EXPECT_TRUE(Same(WindowRect(Bar()), target)) << Show(WindowRect(Bar()));
+}
+
+TEST_F(AppBarTest, AutoHideHidesAnUnusedBarAndThePointerAtTheEdgeBringsItBack) {
+  DockLeft();
+  m_bar->SetDockOptions(1, 0, kEdgeNone);
+  Settle();
+  ActivateOther();
+  m_bar->SetTimer(kAppBarTickTimer, kAppBarTickMs);
+  m_desk.Move(POINT{600, 300});
+  m_desk.Advance(1500);
+  EXPECT_TRUE(m_bar->IsWindowVisible());
+  EXPECT_EQ(m_bar->GetIdleTime(), 1500u);
+  m_desk.Advance(500);
+  EXPECT_FALSE(m_bar->IsWindowVisible()) << "after \"Auto Hide Time\" seconds";
+  EXPECT_EQ(m_bar->GetHiddenEdge(), ABE_LEFT);
+  EXPECT_TRUE(Same(WorkArea(), RECT{0, 0, kWidth, kHeight})) << "the strip is given back";
+
+  const int strip = GetSystemMetrics(SM_CXDOUBLECLK);
+  m_desk.Move(POINT{strip + 1, 300});
+  m_desk.Advance(1000);
+  EXPECT_FALSE(m_bar->IsWindowVisible()) << "just outside the strip";
+  m_desk.Move(POINT{strip - 1, 300});
+  m_desk.Advance(500);
+  EXPECT_TRUE(m_bar->IsWindowVisible());
+  Settle();
+  EXPECT_EQ(m_bar->GetState().edge, ABE_LEFT);
+  EXPECT_EQ(WorkArea().left, kLeftWidth);
+}
+
+TEST_F(AppBarTest, WithoutAnOwnerOrWhileActiveNothingHides) {
+  DockLeft();
+  m_bar->SetDockOptions(1, 0, kEdgeNone);
+  m_bar->SetTimer(kAppBarTickTimer, kAppBarTickMs);
+  SetActiveWindow(Bar());
+  m_desk.Advance(3000);
+  EXPECT_TRUE(m_bar->IsWindowVisible()) << "the active bar is in use";
+  ActivateOther();
+  g_CurrentOwner = nullptr;
+  m_desk.Advance(3000);
+  EXPECT_TRUE(m_bar->IsWindowVisible()) << "no owner logged in";
+}
+
+TEST_F(AppBarTest, TheTaskbarsStateIsTakenWhereAllowed) {
+  struct Row {
+    DWORD options;
+    DWORD changed, state;
+    DWORD autoHide, onTop;
+  };
+  const Row rows[] = {
+      {0x35, ABS_AUTOHIDE, ABS_AUTOHIDE, 1, 1},
+      {0x25, ABS_AUTOHIDE, ABS_AUTOHIDE, 0, 1},
+      {0x35, ABS_ALWAYSONTOP, 0, 0, 0},
+      {0x15, ABS_ALWAYSONTOP, 0, 0, 1},
+      {0x35, 0, ABS_AUTOHIDE, 0, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.options) + " " + std::to_string(row.changed) + " " + std::to_string(row.state));
+    // Made with the taskbar on top: a bar that follows it is on top.
+    MakeBar(0x35, false);
+    ASSERT_EQ(m_bar->GetState().alwaysOnTop, 1u);
+    EXPECT_NE(GetWindowLong(Bar(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    m_bar->SetAllowedOptions(row.options);
+    m_bar->ApplyShellState(row.changed, row.state);
+    EXPECT_EQ(m_bar->GetState().autoHide, row.autoHide);
+    EXPECT_EQ(m_bar->GetState().alwaysOnTop, row.onTop);
+    EXPECT_EQ((GetWindowLong(Bar(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, row.onTop != 0);
+  }
+  MakeBar(0x05, false);
+  EXPECT_EQ(m_bar->GetState().alwaysOnTop, 0u) << "not allowed to follow";
+}
+
+TEST_F(AppBarTest, TheHideButtonHidesOnlyWhenReleasedOverIt) {
+  const POINT button = HideButton();
+  EXPECT_EQ(SendMessage(Bar(), WM_NCHITTEST, 0, MAKELPARAM(button.x, button.y)), HTMINBUTTON);
+  m_desk.Press(button);
+  m_desk.Release(Caption());
+  EXPECT_TRUE(m_bar->IsWindowVisible()) << "released elsewhere";
+  m_desk.Press(button);
+  m_desk.Release(POINT{900, 700});
+  EXPECT_TRUE(m_bar->IsWindowVisible()) << "released off the window";
+  m_desk.Click(button);
+  EXPECT_FALSE(m_bar->IsWindowVisible());
+}
+
+TEST_F(AppBarTest, HidingGivesTheWorkAreaBackAndShowingDocksAgain) {
+  DockLeft();
+  EXPECT_EQ(WorkArea().left, kLeftWidth);
+  m_bar->ShowWindow(SW_HIDE);
+  EXPECT_EQ(m_bar->GetState().edge, kEdgeNone);
+  EXPECT_TRUE(Same(WorkArea(), RECT{0, 0, kWidth, kHeight}));
+  m_bar->BringToFront();
+  Settle();
+  EXPECT_TRUE(m_bar->IsWindowVisible());
+  EXPECT_EQ(m_bar->GetState().edge, ABE_LEFT);
+  EXPECT_EQ(WorkArea().left, kLeftWidth);
+  EXPECT_EQ(GetWindowLong(Bar(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "raised, then let go";
+}
