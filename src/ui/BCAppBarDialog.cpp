@@ -7,6 +7,7 @@
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "data/BCPrefs.h"
+#include "data/BCRegKey.h"
 #include "platform/display/AppBar.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/kernel/WinClock.h"
@@ -32,6 +33,22 @@ bool PrimaryButtonDown() {
 
 POINT PointOf(LPARAM lParam) {
   return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+const char* StateName(int edge) {
+  switch (edge) {
+    case kEdgeFloating: return "Floating";
+    case ABE_LEFT: return "LeftBar";
+    case ABE_RIGHT: return "RightBar";
+    default: return "None";
+  }
+}
+
+// The edge a saved "State" names, or kEdgeNone for any other text.
+int EdgeNamed(const char* name) {
+  for (int edge : {kEdgeFloating, static_cast<int>(ABE_LEFT), static_cast<int>(ABE_RIGHT)})
+    if (std::strcmp(name, StateName(edge)) == 0) return edge;
+  return kEdgeNone;
 }
 
 bool Within(LONG v, LONG low, LONG high) { return v >= low && v <= high; }
@@ -64,6 +81,8 @@ BEGIN_MESSAGE_MAP(BCAppBarDialog, CDialog)
   ON_MESSAGE(WM_TIMER, OnBarTimer)
   ON_MESSAGE(WM_GETMINMAXINFO, OnGetMinMaxInfo)
   ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
+  ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChanged)
+  ON_MESSAGE(WM_SETTINGCHANGE, OnDisplayChanged)
 END_MESSAGE_MAP()
 
 BCAppBarDialog::BCAppBarDialog(UINT templateId, CWnd* parent)
@@ -444,3 +463,66 @@ LRESULT BCAppBarDialog::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
   if (!CanShowMainWindow() || !m_tray) return 1;
   return m_tray->OnTrayNotify(wParam, lParam);
 }
+
+void BCAppBarDialog::SaveState(const char* keyPath, const char* subkey) {
+  BCRegKey key;
+  if (!key.CreateJoined(HKEY_CURRENT_USER, keyPath, subkey)) return;
+  const int edge = IsWindowVisible() ? m_state.edge : m_hiddenEdge;
+  key.WriteBool("AlwaysOnTop", m_state.alwaysOnTop);
+  key.WriteDword("LeftBarWidth", static_cast<DWORD>(m_state.dockSize[ABE_LEFT]));
+  key.WriteDword("RightBarWidth", static_cast<DWORD>(m_state.dockSize[ABE_RIGHT]));
+  key.WriteRect("FloatBar", m_state.floating);
+  key.WriteString("State", StateName(edge));
+}
+
+int BCAppBarDialog::LoadState(const char* keyPath, const char* subkey) {
+  BCRegKey key;
+  if (!key.OpenJoined(HKEY_CURRENT_USER, keyPath, subkey)) return 0;
+  if (!Registered()) AppBarMessage(ABM_NEW, 0, 0, nullptr);
+  m_state.autoHide = g_CurrentOwner && g_CurrentOwner->m_autoHide ? 1 : 0;
+  int onTop = 0;
+  LONG left = 0, right = 0;
+  RECT floating{};
+  char name[50] = "";
+  if (!key.ReadBool("AlwaysOnTop", &onTop) || !key.ReadDword("LeftBarWidth", &left) ||
+      !key.ReadDword("RightBarWidth", &right) || !key.ReadRect("FloatBar", &floating) ||
+      !key.ReadString("State", name, sizeof name))
+    return 0;
+  const int edge = EdgeNamed(name);
+  if (edge == kEdgeNone) return 0;
+  m_state.alwaysOnTop = onTop ? 1 : 0;
+  m_state.dockSize[ABE_LEFT] = left;
+  m_state.dockSize[ABE_RIGHT] = right;
+  m_state.floating = floating;
+  m_state.edge = edge;
+  m_hiddenEdge = edge;
+  FitToScreen();
+  return 1;
+}
+
+bool BCAppBarDialog::FitToScreen() {
+  const RECT& f = m_state.floating;
+  const int width = ScreenWidth(), height = ScreenHeight();
+  bool changed = false;
+  if (f.right > width || f.right - f.left > width || f.bottom > height || f.bottom - f.top > height) {
+    RECT now{};
+    GetWindowRect(&now);
+    OffsetRect(&now, width - 10 - now.right, 0);
+    m_state.floating = now;
+    changed = true;
+  }
+  for (int edge : {ABE_LEFT, ABE_RIGHT}) {
+    if (m_state.dockSize[edge] > width / 2) {
+      m_state.dockSize[edge] = width / 2;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+LRESULT BCAppBarDialog::OnDisplayChange() {
+  if (FitToScreen()) ApplyEdge();
+  return 1;
+}
+
+LRESULT BCAppBarDialog::OnDisplayChanged(WPARAM, LPARAM) { return OnDisplayChange(); }

@@ -10,6 +10,10 @@
 #include "platform/afx/AfxDialog.h"
 #include "ui/BCTrayIcon.h"
 
+#ifndef WM_SETTINGCHANGE
+#define WM_SETTINGCHANGE WM_WININICHANGE
+#endif
+
 constexpr int kEdgeFloating = -2;
 constexpr int kEdgeNone = -1;
 
@@ -69,6 +73,14 @@ class BCAppBarDialog : public CDialog {
   DWORD GetIdleTime() const { return m_idle; }
   bool IsSliding() const { return m_slideTimer != 0; }
 
+  // The docking state under HKEY_CURRENT_USER keyPath + subkey; loading
+  // answers 1 only when every value is there and the state is floating,
+  // left or right (else the caller chooses a first placement).
+  virtual void SaveState(const char* keyPath, const char* subkey);
+  virtual int LoadState(const char* keyPath, const char* subkey);
+  // A floating rectangle off the new screen moves back inside it.
+  LRESULT OnDisplayChange();
+
   virtual void OnEdgeChanged(int dragging, int edge);
   virtual void OnFullScreenApp(int on);
   virtual void OnPosChanged();
@@ -93,12 +105,16 @@ class BCAppBarDialog : public CDialog {
   afx_msg LRESULT OnBarTimer(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnGetMinMaxInfo(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDisplayChanged(WPARAM wParam, LPARAM lParam);
 
  private:
   void QueryPos(int edge, RECT* rect);
   void SlideTo(const RECT& target);
   void SlideStep();
   void StopSlide();
+  // Brings the floating rectangle and the dock widths within the screen;
+  // answers whether anything had to change.
+  bool FitToScreen();
   RECT CaptionButtonRect() const;
   void DrawCaptionButton(bool pressed);
   bool Registered() const { return m_dragEdge != kEdgeNone || m_state.edge != kEdgeNone; }

@@ -9,6 +9,8 @@
 
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
+#include "data/BCRegKey.h"
+#include "support/PrivateHome.h"
 #include "platform/display/AppBar.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/kernel/WinMessages.h"
@@ -313,4 +315,130 @@ TEST_F(AppBarTest, HidingGivesTheWorkAreaBackAndShowingDocksAgain) {
   EXPECT_EQ(m_bar->GetState().edge, ABE_LEFT);
   EXPECT_EQ(WorkArea().left, kLeftWidth);
   EXPECT_EQ(GetWindowLong(Bar(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "raised, then let go";
+}
+
+namespace {
+
+constexpr char kKeyPath[] = "Software\\ZelAppBarTest\\";
+
+// The docking values as stored, each one that is not null written.
+struct Saved {
+  const char* onTop;
+  long left, right;
+  RECT floating;
+  const char* state;
+};
+
+void Store(const Saved& s) {
+  RegDeleteKeyTree(HKEY_CURRENT_USER, "Software\\ZelAppBarTest");
+  BCRegKey key;
+  ASSERT_TRUE(key.CreateJoined(HKEY_CURRENT_USER, kKeyPath, "Main"));
+  if (s.onTop) key.WriteString("AlwaysOnTop", s.onTop);
+  if (s.left >= 0) key.WriteDword("LeftBarWidth", static_cast<DWORD>(s.left));
+  if (s.right >= 0) key.WriteDword("RightBarWidth", static_cast<DWORD>(s.right));
+  if (s.floating.right) key.WriteRect("FloatBar", s.floating);
+  if (s.state) key.WriteString("State", s.state);
+}
+
+}  // namespace
+
+TEST_F(AppBarTest, TheStateIsSavedAndLoaded) {
+  DockLeft();
+  m_bar->ShowWindow(SW_HIDE);
+  m_bar->SaveState(kKeyPath, "Main");
+  char state[50] = "";
+  ASSERT_TRUE(RegReadStringAt(HKEY_CURRENT_USER, kKeyPath, "Main", "State", state, sizeof state));
+  EXPECT_STREQ(state, "LeftBar") << "a hidden bar saves the edge it goes back to";
+  RECT floating{};
+  ASSERT_TRUE(RegReadRectAt(HKEY_CURRENT_USER, kKeyPath, "Main", "FloatBar", &floating));
+  EXPECT_TRUE(Same(floating, kFloating));
+
+  m_owner.m_autoHide = 1;
+  const RECT off{900, 100, 1100, 500};
+  struct Row {
+    const char* name;
+    Saved saved;
+    int loaded;
+    int edge;
+    LONG left;
+    RECT floating;
+  };
+  const Row rows[] = {
+      {"right", {"Yes", 150, 250, kFloating, "RightBar"}, 1, ABE_RIGHT, 150, kFloating},
+      {"floating", {"No", 150, 250, kFloating, "Floating"}, 1, kEdgeFloating, 150, kFloating},
+      {"\"None\"", {"No", 150, 250, kFloating, "None"}, 0, kEdgeNone, 0, {}},
+      {"another state", {"No", 150, 250, kFloating, "TopBar"}, 0, kEdgeNone, 0, {}},
+      {"no state", {"No", 150, 250, kFloating, nullptr}, 0, kEdgeNone, 0, {}},
+      {"no width", {"No", -1, 250, kFloating, "LeftBar"}, 0, kEdgeNone, 0, {}},
+      {"no always-on-top", {nullptr, 150, 250, kFloating, "LeftBar"}, 0, kEdgeNone, 0, {}},
+      {"too wide a dock", {"No", 900, 250, kFloating, "LeftBar"}, 1, ABE_LEFT, kWidth / 2, kFloating},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Store(row.saved);
+    BCAppBarDialog bar;
+    ASSERT_TRUE(bar.CreateEx(0, nullptr, "Bar", WS_POPUP | WS_CAPTION | WS_THICKFRAME, 300, 200, 200, 400, nullptr,
+                             nullptr));
+    EXPECT_EQ(bar.LoadState(kKeyPath, "Main"), row.loaded);
+    EXPECT_EQ(bar.GetState().autoHide, 1u) << "auto-hide is the owner's";
+    if (row.loaded) {
+      EXPECT_EQ(bar.GetState().edge, row.edge);
+      EXPECT_EQ(bar.GetHiddenEdge(), row.edge);
+      EXPECT_EQ(bar.GetState().dockSize[ABE_LEFT], row.left);
+      EXPECT_EQ(bar.GetState().alwaysOnTop, std::string(row.saved.onTop) == "Yes" ? 1u : 0u);
+      EXPECT_TRUE(Same(bar.GetState().floating, row.floating)) << Show(bar.GetState().floating);
+    }
+    bar.DestroyWindow();
+  }
+
+  // A floating rectangle beyond the screen moves to 10 pixels from its right.
+  Store(Saved{"No", 150, 250, off, "Floating"});
+  BCAppBarDialog bar;
+  ASSERT_TRUE(
+      bar.CreateEx(0, nullptr, "Bar", WS_POPUP | WS_CAPTION | WS_THICKFRAME, 300, 200, 200, 400, nullptr, nullptr));
+  EXPECT_EQ(bar.LoadState(kKeyPath, "Main"), 1);
+  EXPECT_TRUE(Same(bar.GetState().floating, RECT{kWidth - 210, 200, kWidth - 10, 600}))
+      << Show(bar.GetState().floating);
+  bar.DestroyWindow();
+  RegDeleteKeyTree(HKEY_CURRENT_USER, "Software\\ZelAppBarTest");
+  EXPECT_EQ(m_bar->LoadState(kKeyPath, "Main"), 0) << "no key";
+}
+
+TEST_F(AppBarTest, AFloatingBarOffTheScreenAfterADisplayChangeComesBack) {
+  BCAppBarState state = m_bar->GetState();
+  state.floating = RECT{900, 200, 1100, 600};
+  m_bar->SetState(state);
+  Settle();
+  EXPECT_EQ(m_bar->SendMessage(WM_DISPLAYCHANGE, 32, MAKELPARAM(kWidth, kHeight)), 1);
+  Settle();
+  EXPECT_TRUE(Same(WindowRect(Bar()), RECT{kWidth - 210, 200, kWidth - 10, 600})) << Show(WindowRect(Bar()));
+  EXPECT_EQ(m_bar->SendMessage(WM_SETTINGCHANGE, 0, 0), 1);
+  EXPECT_TRUE(Same(m_bar->GetState().floating, RECT{kWidth - 210, 200, kWidth - 10, 600}));
+}
+
+TEST_F(AppBarTest, TheShellsNoticesReachTheBar) {
+  DockLeft();
+  m_bar->SetDockOptions(0, 1, kEdgeNone);
+  Settle();
+  const UINT notify = RegisterWindowMessage("AppBarNotify");
+  ASSERT_NE(GetWindowLong(Bar(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  EXPECT_EQ(m_bar->SendMessage(notify, ABN_FULLSCREENAPP, 1), 0);
+  EXPECT_EQ(GetWindowLong(Bar(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "below a full-screen program";
+  m_bar->SendMessage(notify, ABN_FULLSCREENAPP, 0);
+  EXPECT_NE(GetWindowLong(Bar(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+
+  // Moved away by someone else, a docked bar takes its dock again.
+  SetWindowPos(Bar(), nullptr, 400, 0, 100, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+  m_bar->SendMessage(notify, ABN_POSCHANGED, 0);
+  Settle();
+  EXPECT_TRUE(Same(WindowRect(Bar()), RECT{0, 0, kLeftWidth, kHeight})) << Show(WindowRect(Bar()));
+
+  // The taskbar's state is read again; unchanged, nothing is taken.
+  m_bar->SendMessage(notify, ABN_STATECHANGE, 0);
+  EXPECT_EQ(m_bar->GetState().alwaysOnTop, 1u);
+
+  MINMAXINFO limits{};
+  limits.ptMaxTrackSize = POINT{kWidth, kHeight};
+  m_bar->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMaxTrackSize.x, kWidth / 2) << "a docked bar is at most half the screen wide";
 }
