@@ -288,6 +288,8 @@ LRESULT BCAppBarDialog::OnDestroyBar(WPARAM, LPARAM) {
   LRESULT result = Default();
   StopSlide();
   if (Registered()) SetEdge(kEdgeNone);
+  delete m_tray;  // the icon goes with the window
+  m_tray = nullptr;
   return result;
 }
 

@@ -347,6 +347,9 @@ LRESULT BCMainWnd::OnMailCheckReply(WPARAM wParam, LPARAM lParam) {
 
 void BCMainWnd::OnDestroy() {
   if (g_theMainWnd == this) g_mainHandle = nullptr;
+  // The icon goes with the window.
+  delete m_tray;
+  m_tray = nullptr;
   PostQuitMessage(0);
 }
 

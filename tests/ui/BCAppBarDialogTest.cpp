@@ -22,6 +22,7 @@ namespace {
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr LONG kLeftWidth = 200, kRightWidth = 220;
 const RECT kFloating{300, 200, 500, 600};
+constexpr char kKeyPath[] = "Software\\ZelAppBarTest\\";
 
 RECT WorkArea() {
   RECT r{};
@@ -198,6 +199,10 @@ TEST_F(AppBarTest, ADockedBarSizesOnlyOnItsInnerSideAndKeepsTheWidth) {
   EXPECT_EQ(m_bar->GetState().dockSize[ABE_LEFT], kLeftWidth + 60);
   EXPECT_TRUE(Same(WindowRect(Bar()), RECT{0, 0, kLeftWidth + 60, kHeight})) << Show(WindowRect(Bar()));
   EXPECT_EQ(WorkArea().left, kLeftWidth + 60);
+  m_bar->SaveState(kKeyPath, "Main");
+  DWORD saved = 0;
+  EXPECT_TRUE(RegReadDwordAt(HKEY_CURRENT_USER, kKeyPath, "Main", "LeftBarWidth", &saved));
+  EXPECT_EQ(saved, static_cast<DWORD>(kLeftWidth + 60));
 
   // A floating bar keeps every border.
   m_bar->SetDockOptions(0, 0, kEdgeFloating);
@@ -319,7 +324,6 @@ TEST_F(AppBarTest, HidingGivesTheWorkAreaBackAndShowingDocksAgain) {
 
 namespace {
 
-constexpr char kKeyPath[] = "Software\\ZelAppBarTest\\";
 
 // The docking values as stored, each one that is not null written.
 struct Saved {

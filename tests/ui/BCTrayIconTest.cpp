@@ -169,4 +169,7 @@ TEST_F(TrayIconTest, TheIconGoesWithTheWindow) {
     EXPECT_EQ(platform::TrayIconCount(), 2);
   }
   EXPECT_EQ(platform::TrayIconCount(), 1);
+  m_wnd.DestroyWindow();
+  EXPECT_EQ(platform::TrayIconCount(), 0);
+  EXPECT_EQ(m_wnd.GetTrayIcon(), nullptr);
 }
