@@ -74,6 +74,8 @@ BEGIN_MESSAGE_MAP(BCAppBarDialog, CDialog)
   ON_MESSAGE(WM_MOVING, OnMoving)
   ON_MESSAGE(WM_EXITSIZEMOVE, OnExitSizeMove)
   ON_MESSAGE(WM_NCHITTEST, OnNcHitTest)
+  ON_MESSAGE(WM_NCPAINT, OnNcPaintBar)
+  ON_MESSAGE(WM_NCACTIVATE, OnNcPaintBar)
   ON_MESSAGE(WM_NCLBUTTONDOWN, OnNcLButtonDown)
   ON_MESSAGE(WM_NCMOUSEMOVE, OnNcMouseMove)
   ON_MESSAGE(WM_NCLBUTTONUP, OnNcLButtonUp)
@@ -381,6 +383,12 @@ LRESULT BCAppBarDialog::OnNcHitTest(WPARAM, LPARAM lParam) {
     case ABE_RIGHT: return at.x < client.left ? HTLEFT : HTBORDER;
     default: return at.y < client.top ? HTTOP : HTBORDER;
   }
+}
+
+LRESULT BCAppBarDialog::OnNcPaintBar(WPARAM, LPARAM) {
+  LRESULT result = Default();
+  DrawCaptionButton(false);
+  return result;
 }
 
 LRESULT BCAppBarDialog::OnNcLButtonDown(WPARAM wParam, LPARAM) {

@@ -98,6 +98,7 @@ class BCAppBarDialog : public CDialog {
   afx_msg LRESULT OnMoving(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnExitSizeMove(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnNcHitTest(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnNcPaintBar(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnNcLButtonDown(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnNcMouseMove(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnNcLButtonUp(WPARAM wParam, LPARAM lParam);

@@ -298,7 +298,15 @@ TEST_F(AppBarTest, TheTaskbarsStateIsTakenWhereAllowed) {
 TEST_F(AppBarTest, TheHideButtonHidesOnlyWhenReleasedOverIt) {
   const POINT button = HideButton();
   EXPECT_EQ(SendMessage(Bar(), WM_NCHITTEST, 0, MAKELPARAM(button.x, button.y)), HTMINBUTTON);
+  // Its top-left corner: lit while up, shaded while pressed.
+  RECT r = WindowRect(Bar());
+  const POINT corner{r.right - GetSystemMetrics(SM_CXFRAME) - 30, r.top + GetSystemMetrics(SM_CYFRAME) + 2};
+  m_desk.Pump();
+  const COLORREF up = m_desk.Pixel(corner.x, corner.y);
   m_desk.Press(button);
+  EXPECT_NE(m_desk.Pixel(corner.x, corner.y), up) << "drawn pressed";
+  m_desk.Move(Caption());
+  EXPECT_EQ(m_desk.Pixel(corner.x, corner.y), up) << "drawn up away from it";
   m_desk.Release(Caption());
   EXPECT_TRUE(m_bar->IsWindowVisible()) << "released elsewhere";
   m_desk.Press(button);
