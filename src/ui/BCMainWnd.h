@@ -7,7 +7,9 @@
 // Until the dialog platform brings its template, it is a plain hidden
 // window: its lists, caption and status keep their state (for tests) and
 // caption and status changes are printed on standard error. It installs the
-// main window's operations for the controller (core/BCCoreOps.h).
+// main window's operations for the controller (core/BCCoreOps.h) and owns
+// the tray icon (BCTrayIcon), whose picture and tip the core sets; the
+// icon's menu click comes back as WM_CONTEXTMENU from the window itself.
 #include <string>
 #include <vector>
 

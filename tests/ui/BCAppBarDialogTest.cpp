@@ -454,3 +454,17 @@ TEST_F(AppBarTest, TheShellsNoticesReachTheBar) {
   m_bar->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
   EXPECT_EQ(limits.ptMaxTrackSize.x, kWidth / 2) << "a docked bar is at most half the screen wide";
 }
+
+TEST_F(AppBarTest, TheTrayIconIsMadeWithTheBarAndItsNoticesWaitForAnOwner) {
+  ASSERT_NE(m_bar->GetTrayIcon(), nullptr);
+  ActivateOther();
+  g_CurrentOwner = nullptr;
+  EXPECT_EQ(m_bar->SendMessage(WM_TRAY_NOTIFY, kTrayIconId, WM_LBUTTONDBLCLK), 1);
+  EXPECT_NE(GetForegroundWindow(), Bar()) << "ignored without an owner";
+  g_CurrentOwner = &m_owner;
+  EXPECT_EQ(m_bar->SendMessage(WM_TRAY_NOTIFY, kTrayIconId, WM_MOUSEMOVE), 0);
+  EXPECT_EQ(m_bar->SendMessage(WM_TRAY_NOTIFY, kTrayIconId, WM_LBUTTONDBLCLK), 1);
+  EXPECT_EQ(GetForegroundWindow(), Bar());
+  m_bar->DestroyWindow();
+  EXPECT_EQ(m_bar->GetTrayIcon(), nullptr) << "it goes with the window";
+}
