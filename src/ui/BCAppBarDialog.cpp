@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/BCCoreOps.h"
 #include "core/BCEventQueues.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
@@ -33,6 +34,18 @@ bool PrimaryButtonDown() {
 
 POINT PointOf(LPARAM lParam) {
   return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+// The code other programs are told: 1 right, 2 left, 3 top, 4 bottom, 0
+// floating or not registered.
+int DockingCode(int edge) {
+  switch (edge) {
+    case ABE_RIGHT: return 1;
+    case ABE_LEFT: return 2;
+    case ABE_TOP: return 3;
+    case ABE_BOTTOM: return 4;
+    default: return 0;
+  }
 }
 
 const char* StateName(int edge) {
@@ -146,6 +159,7 @@ void BCAppBarDialog::QueryPos(int edge, RECT* rect) {
 
 void BCAppBarDialog::SetEdge(int edge) {
   StopSlide();  // the newest placement wins
+  const bool changed = edge != m_state.edge;
   m_state.edge = edge;
   if (edge == kEdgeFloating) {
     RECT none{};
@@ -164,6 +178,10 @@ void BCAppBarDialog::SetEdge(int edge) {
   ::SetWindowPos(m_hWnd, order, 0, 0, 0, 0, kKeepFlags);
   AppBarMessage(ABM_ACTIVATE, 0, 0, nullptr);
   OnEdgeChanged(0, edge);
+  if (changed) {
+    MsgAPINotify_AppBarStateChange(DockingCode(m_state.edge));
+    m_ddeNoticeTicks = 1;
+  }
 }
 
 void BCAppBarDialog::ApplyEdge() { SetEdge(m_dragEdge != kEdgeNone ? m_dragEdge : m_state.edge); }
@@ -435,6 +453,11 @@ LRESULT BCAppBarDialog::OnBarTimer(WPARAM id, LPARAM) {
   if (id == kSlideTimer) {
     if (m_slideTimer) SlideStep();
     return 0;
+  }
+  // The DDE clients hear of a new edge on the fourth tick after it.
+  if (m_ddeNoticeTicks && m_ddeNoticeTicks++ > 3) {
+    ZELDDENotify_AppBarStateChange(DockingCode(m_state.edge));
+    m_ddeNoticeTicks = 0;
   }
   if (id == kAppBarTickTimer && ::GetActiveWindow() != m_hWnd) {
     const bool visible = IsWindowVisible() != FALSE;

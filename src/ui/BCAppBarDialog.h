@@ -132,6 +132,8 @@ class BCAppBarDialog : public CDialog {
   int m_dragEdge = kEdgeNone;
   int m_fullScreenApp = 0;
   UINT m_notifyMessage = 0;
+  // Timer messages since the edge changed while a DDE notice waits; 0 none.
+  int m_ddeNoticeTicks = 0;
   // The slide under way: from where, to where, since when.
   UINT_PTR m_slideTimer = 0;
   RECT m_slideFrom{};

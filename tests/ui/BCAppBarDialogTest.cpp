@@ -7,10 +7,12 @@
 
 #include <memory>
 
+#include "core/BCCoreOps.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "data/BCRegKey.h"
 #include "support/PrivateHome.h"
+#include "support/ScopedOps.h"
 #include "platform/display/AppBar.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/kernel/WinMessages.h"
@@ -467,4 +469,38 @@ TEST_F(AppBarTest, TheTrayIconIsMadeWithTheBarAndItsNoticesWaitForAnOwner) {
   EXPECT_EQ(GetForegroundWindow(), Bar());
   m_bar->DestroyWindow();
   EXPECT_EQ(m_bar->GetTrayIcon(), nullptr) << "it goes with the window";
+}
+
+namespace {
+std::vector<int> g_messageNotices;
+std::vector<int> g_ddeNotices;
+}  // namespace
+
+TEST_F(AppBarTest, OtherProgramsHearOfANewEdgeAtOnceOrOnTheFourthTick) {
+  g_messageNotices.clear();
+  g_ddeNotices.clear();
+  BCServiceOps fake;
+  fake.MsgAPINotify_AppBarStateChange = [](int code) { g_messageNotices.push_back(code); };
+  fake.ZELDDENotify_AppBarStateChange = [](int code) { g_ddeNotices.push_back(code); };
+  ScopedOps<BCServiceOps, InstallServiceOps> installed(fake);
+  m_bar->SetTimer(kAppBarTickTimer, kAppBarTickMs);
+  m_desk.Advance(kAppBarTickMs);  // the timer's phase: due every 500 ms from here
+  m_desk.Drag(Caption(), POINT{2, 300}, 1);
+  ASSERT_EQ(m_bar->GetState().edge, ABE_LEFT);
+  EXPECT_EQ(g_messageNotices, std::vector<int>{2});
+  m_desk.Advance(3 * kAppBarTickMs);
+  EXPECT_TRUE(g_ddeNotices.empty()) << "three ticks";
+  m_desk.Advance(kAppBarTickMs);
+  EXPECT_EQ(g_ddeNotices, std::vector<int>{2});
+  m_desk.Advance(4 * kAppBarTickMs);
+  EXPECT_EQ(g_ddeNotices, std::vector<int>{2}) << "once";
+
+  m_bar->SetDockOptions(0, 0, ABE_RIGHT);
+  Settle();
+  EXPECT_EQ(g_messageNotices, std::vector<int>{2}) << "the options set the edge itself: no change to tell";
+  m_desk.Drag(Caption(), POINT{2, 300}, 1);
+  m_desk.Drag(Caption(), POINT{512, 300}, 1);
+  EXPECT_EQ(g_messageNotices, (std::vector<int>{2, 2, 0}));
+  m_desk.Advance(4 * kAppBarTickMs);
+  EXPECT_EQ(g_ddeNotices, (std::vector<int>{2, 0})) << "the code of the edge when it is sent";
 }
