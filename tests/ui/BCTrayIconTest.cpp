@@ -14,6 +14,7 @@
 #include "platform/kernel/WinMessages.h"
 #include "platform/shell/ShellTray.h"
 #include "platform/wm/WinWindowManager.h"
+#include "resources/ids.h"
 #include "support/ChildProcess.h"
 #include "support/PrivateBus.h"
 #include "support/RecordingWindow.h"
@@ -172,4 +173,16 @@ TEST_F(TrayIconTest, TheIconGoesWithTheWindow) {
   m_wnd.DestroyWindow();
   EXPECT_EQ(platform::TrayIconCount(), 0);
   EXPECT_EQ(m_wnd.GetTrayIcon(), nullptr);
+}
+
+TEST_F(TrayIconTest, ThePictureAndTipComeFromTheResources) {
+  BCTrayIcon tray(kTrayIconId + 2);
+  tray.Bind(m_wnd.m_hWnd, WM_TRAY_NOTIFY);
+  ASSERT_TRUE(tray.SetIconFromResource(IDI_MAIN, 61482));
+  auto shown = m_watcher->FetchServing(Item());
+  ASSERT_TRUE(shown.ok);
+  EXPECT_EQ(shown.tip, "Float My Status");
+  EXPECT_GT(shown.width, 0);
+  EXPECT_TRUE(tray.SetIconFromResource(0, 0));
+  EXPECT_EQ(platform::TrayIconCount(), 0) << "no picture removes the icon";
 }
