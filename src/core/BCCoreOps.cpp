@@ -162,3 +162,6 @@ int OpenHelpTopic(const char* topic) { return g_serviceOps.OpenHelpTopic(topic);
 // -- presence, timers and the tray (notify) --
 int OpenMailProgram(const char* path) { return g_serviceOps.OpenMailProgram(path); }
 int OpenUrl(const char* url) { return g_serviceOps.OpenUrl(url); }
+// -- app bar and tray --
+void MsgAPINotify_AppBarStateChange(int code) { g_serviceOps.MsgAPINotify_AppBarStateChange(code); }
+void ZELDDENotify_AppBarStateChange(int code) { g_serviceOps.ZELDDENotify_AppBarStateChange(code); }

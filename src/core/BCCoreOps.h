@@ -454,6 +454,13 @@ struct BCServiceOps {
   int (*OpenUrl)(const char* url) = [](const char* url) {
     return least::Say(0, "%s not opened: no browser", least::Text(url));
   };
+
+  // -- app bar and tray --
+  // The programs registered over the message interface and over DDE learn
+  // of the main window's new docking code (0 floating or not registered,
+  // 1 right, 2 left, 3 top, 4 bottom). Least forms: nobody to tell.
+  void (*MsgAPINotify_AppBarStateChange)(int code) = [](int) {};
+  void (*ZELDDENotify_AppBarStateChange)(int code) = [](int) {};
 };
 
 BCServiceOps InstallServiceOps(const BCServiceOps& ops);
@@ -477,3 +484,6 @@ int OpenHelpTopic(const char* topic);
 int OpenMailProgram(const char* mailerPath);
 // -- windows --
 int OpenUrl(const char* url);
+// -- app bar and tray --
+void MsgAPINotify_AppBarStateChange(int code);
+void ZELDDENotify_AppBarStateChange(int code);

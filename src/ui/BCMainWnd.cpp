@@ -7,6 +7,7 @@
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
+#include "core/BCEventQueues.h"
 #include "core/BCFloatingWindows.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCNotify.h"
@@ -24,6 +25,7 @@
 #include "net/BCSessionCodes.h"
 #include "platform/wm/WinPaint.h"
 #include "platform/wm/WinWindowManager.h"
+#include "ui/BCAppBarDialog.h"
 
 namespace {
 
@@ -71,7 +73,7 @@ void InstallOps(BCMainWnd* w) {
   ops.ShowStatus = [](int code) { GetMainWindow()->ShowStatus(code); };
   ops.SetCaption = [](const char* text) { GetMainWindow()->SetCaption(text); };
   ops.Show = [](int command) { GetMainWindow()->ShowWindow(command); };
-  ops.BringToFront = [] { GetMainWindow()->ShowWindow(SW_SHOW); };
+  ops.BringToFront = [] { GetMainWindow()->BringToFront(); };
   ops.RestorePlacement = [](int minimize) { GetMainWindow()->RestorePlacement(minimize); };
   ops.SaveWindowState = [] { GetMainWindow()->SaveWindowState(); };
   ops.IsMinimizedSaved = [] { return GetMainWindow()->m_minimized; };
@@ -146,6 +148,9 @@ BEGIN_MESSAGE_MAP(BCMainWnd, CWnd)
   ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
   ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
   ON_MESSAGE(WM_ENDSESSION, OnEndSession)
+  ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
+  ON_MESSAGE(WM_CONTEXTMENU, OnContextMenu)
+  ON_COMMAND(kTrayDoubleClickCommand, OnTrayDoubleClick)
 END_MESSAGE_MAP()
 
 BCMainWnd::BCMainWnd() = default;
@@ -156,6 +161,7 @@ BCMainWnd::~BCMainWnd() {
     g_mainHandle = nullptr;
     InstallOps(nullptr);
   }
+  delete m_tray;
   delete m_relay;
 }
 
@@ -167,6 +173,8 @@ BOOL BCMainWnd::CreateMain() {
     delete m_relay;
     m_relay = nullptr;
   }
+  m_tray = new BCTrayIcon(kTrayIconId);
+  m_tray->Bind(m_hWnd, WM_TRAY_NOTIFY);
   g_theMainWnd = this;
   g_mainHandle = m_hWnd;
   InstallOps(this);
@@ -293,10 +301,34 @@ void BCMainWnd::RunPeriodicWork() {
 }
 
 void BCMainWnd::SetTrayIcon(HICON icon, int number, const char* tip) {
-  m_trayHandle = icon;
   m_trayIcon = number;
-  m_trayTip = tip ? tip : "";
   ++m_trayChanges;
+  if (m_tray) m_tray->SetIcon(icon, tip);
+}
+
+void BCMainWnd::BringToFront() {
+  BringWindowForward(m_hWnd, (::GetWindowLong(m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+}
+
+LRESULT BCMainWnd::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
+  if (!CanShowMainWindow() || !m_tray) return 1;
+  return m_tray->OnTrayNotify(wParam, lParam);
+}
+
+LRESULT BCMainWnd::OnContextMenu(WPARAM wParam, LPARAM lParam) {
+  if (reinterpret_cast<HWND>(wParam) != m_hWnd) return Default();
+  ++m_trayMenuRequests;
+  m_trayMenuAt = POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  return 0;
+}
+
+void BCMainWnd::OnTrayDoubleClick() {
+  if (HasUnreadEvents() && OpenOldestEvent()) return;
+  if (IsWindowVisible() && !IsOnlineOrConnecting()) {
+    GoOnline(this, 1, 0);
+    return;
+  }
+  if (ShowNextUnreadContact()) BringToFront();
 }
 
 void BCMainWnd::MoveContactToTop(BCContact* contact) {
@@ -315,6 +347,9 @@ LRESULT BCMainWnd::OnMailCheckReply(WPARAM wParam, LPARAM lParam) {
 
 void BCMainWnd::OnDestroy() {
   if (g_theMainWnd == this) g_mainHandle = nullptr;
+  // The icon goes with the window.
+  delete m_tray;
+  m_tray = nullptr;
   PostQuitMessage(0);
 }
 

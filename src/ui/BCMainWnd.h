@@ -7,11 +7,14 @@
 // Until the dialog platform brings its template, it is a plain hidden
 // window: its lists, caption and status keep their state (for tests) and
 // caption and status changes are printed on standard error. It installs the
-// main window's operations for the controller (core/BCCoreOps.h).
+// main window's operations for the controller (core/BCCoreOps.h) and owns
+// the tray icon (BCTrayIcon), whose picture and tip the core sets; the
+// icon's menu click comes back as WM_CONTEXTMENU from the window itself.
 #include <string>
 #include <vector>
 
 #include "platform/afx/AfxWnd.h"
+#include "ui/BCTrayIcon.h"
 
 class BCContact;
 class BCMainWnd;
@@ -60,8 +63,11 @@ class BCMainWnd : public CWnd {
   void SaveWindowState();
   void ExitProgram();
   void StartTimer();
-  // The tray shows the picture with the tip (kept until the tray exists).
+  // The tray icon shows the picture with the tip.
   void SetTrayIcon(HICON icon, int number, const char* tip);
+  // Shown without activation and raised above the other windows.
+  void BringToFront();
+  BCTrayIcon* GetTrayIcon() const { return m_tray; }
   // A contact with a new event goes first in the lists (group order comes
   // with the list boxes).
   void MoveContactToTop(BCContact* contact);
@@ -82,10 +88,12 @@ class BCMainWnd : public CWnd {
   int m_exited = 0;
   // -- presence, timers and the tray (notify) --
   BCContact* m_selected = nullptr;
-  HICON m_trayHandle = nullptr;
   int m_trayIcon = -1;
-  std::string m_trayTip;
   int m_trayChanges = 0;
+  // The tray's menu requests and where the last one was (the popup menus
+  // open there: the status menu in simple mode, else the window menu).
+  int m_trayMenuRequests = 0;
+  POINT m_trayMenuAt{};
   UINT_PTR m_statusButtonTimer = 0;
   int m_listTimerPosts = 0;
 
@@ -101,6 +109,9 @@ class BCMainWnd : public CWnd {
   afx_msg void OnShowRunning();
   afx_msg LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnQueryEndSession(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnContextMenu(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnTrayDoubleClick();
   afx_msg LRESULT OnEndSession(WPARAM wParam, LPARAM lParam);
 
  protected:
@@ -111,6 +122,7 @@ class BCMainWnd : public CWnd {
   void RunPeriodicWork();
 
   BCMainRelayWnd* m_relay = nullptr;
+  BCTrayIcon* m_tray = nullptr;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -462,9 +462,8 @@ TEST_F(TimersTest, TheTrayChangesOnlyWhenItsTipOrPictureDoes) {
   ShowFloatingWindow(kOwner, 50, 50);  // the program's stand-in
   Run(500);
   EXPECT_EQ(m_main->m_trayChanges, 1);
-  EXPECT_EQ(m_main->m_trayTip, "ZEL Online [5700]");
+  EXPECT_STREQ(m_main->GetTrayIcon()->GetTip(), "ZEL Online [5700]");
   EXPECT_EQ(m_main->m_trayIcon, 23);
-  EXPECT_NE(m_main->m_trayHandle, nullptr);
   EXPECT_EQ(m_main->m_statusButtonTimer, 12345u);
   Run(1000);
   EXPECT_EQ(m_main->m_trayChanges, 1) << "nothing changed";
@@ -481,7 +480,7 @@ TEST_F(TimersTest, TheTrayChangesOnlyWhenItsTipOrPictureDoes) {
   for (int i = 0; i < 4; ++i) {
     Run(500);
     icons.push_back(m_main->m_trayIcon);
-    EXPECT_EQ(m_main->m_trayTip, "Message from Ann");
+    EXPECT_STREQ(m_main->GetTrayIcon()->GetTip(), "Message from Ann");
     EXPECT_EQ(m_main->m_statusButtonTimer, 12345u);
   }
   EXPECT_TRUE(icons == (std::vector<int>{1, 34, 1, 34}) || icons == (std::vector<int>{34, 1, 34, 1}));
@@ -498,7 +497,7 @@ TEST_F(TimersTest, TheTrayChangesOnlyWhenItsTipOrPictureDoes) {
   int posts = m_main->m_listTimerPosts;
   owner->m_statusFlags = STATUS_AWAY;
   Run(500);
-  EXPECT_EQ(m_main->m_trayTip, "Away [5700]");
+  EXPECT_STREQ(m_main->GetTrayIcon()->GetTip(), "Away [5700]");
   EXPECT_EQ(m_main->m_trayIcon, 24);
   EXPECT_EQ(m_main->m_listTimerPosts, posts);
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "support/ChildProcess.h"
+
 namespace testsupport {
 namespace {
 
@@ -125,6 +127,13 @@ void TrayWatcher::Fetch(const std::string& service) {
 std::optional<TrayWatcher::Snapshot> TrayWatcher::Fetched() {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_snapshot;
+}
+
+TrayWatcher::Snapshot TrayWatcher::FetchServing(const std::string& service) {
+  Fetch(service);
+  PumpUntil([&] { return Fetched().has_value(); });
+  auto s = Fetched();
+  return s ? *s : Snapshot{};
 }
 
 void TrayWatcher::Click(const std::string& service, const std::string& method, int x, int y) {

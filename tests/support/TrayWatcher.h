@@ -34,6 +34,9 @@ class TrayWatcher : public BusPeer {
   // there once Fetched answers it.
   void Fetch(const std::string& service);
   std::optional<Snapshot> Fetched();
+  // Fetch, serving the calling thread's messages until the answer is
+  // there; a snapshot that is not ok when none came.
+  Snapshot FetchServing(const std::string& service);
   // Calls Activate, ContextMenu or SecondaryActivate without waiting.
   void Click(const std::string& service, const std::string& method, int x, int y);
   // How many of a signal (NewIcon, NewToolTip, NewTitle) arrived.

@@ -167,10 +167,10 @@ class Driver : public CWnd {
     BCMainWnd* main = GetMainWindow();
     if (!main || main->m_trayChanges == m_trayChanges) return;
     m_trayChanges = main->m_trayChanges;
-    const bool sameTip = m_trayShown && main->m_trayTip == m_trayTip;
+    const bool sameTip = m_trayShown && main->GetTrayIcon()->GetTip() == m_trayTip;
     if (sameTip && (main->m_trayIcon == m_trayIcon || g_BlinkPhase == 0)) return;
     m_trayShown = true;
-    m_trayTip = main->m_trayTip;
+    m_trayTip = main->GetTrayIcon()->GetTip();
     m_trayIcon = main->m_trayIcon;
     Out("tray " + Escape(m_trayTip.c_str()) + " " + std::to_string(m_trayIcon));
   }

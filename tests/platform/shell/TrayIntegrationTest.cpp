@@ -83,12 +83,6 @@ class Tray : public ::testing::Test {
     m_watcher.reset();
     m_bus.reset();
   }
-  testsupport::TrayWatcher::Snapshot Fetch(const std::string& service) {
-    m_watcher->Fetch(service);
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return m_watcher->Fetched().has_value(); }));
-    auto s = m_watcher->Fetched();
-    return s ? *s : testsupport::TrayWatcher::Snapshot{};
-  }
 
   std::unique_ptr<testsupport::PrivateBus> m_bus;
   std::unique_ptr<testsupport::TrayWatcher> m_watcher;
@@ -105,7 +99,7 @@ TEST_F(Tray, TheIconRegistersChangesAndReportsClicks) {
   auto items = m_watcher->Items();
   ASSERT_EQ(items.size(), 1u);
 
-  auto first = Fetch(items[0]);
+  auto first = m_watcher->FetchServing(items[0]);
   ASSERT_TRUE(first.ok);
   EXPECT_EQ(first.title, "ZEL 1001");
   EXPECT_EQ(first.tip, "ZEL 1001");
@@ -121,7 +115,7 @@ TEST_F(Tray, TheIconRegistersChangesAndReportsClicks) {
   ASSERT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &change));
   EXPECT_TRUE(testsupport::PumpUntil(
       [&] { return m_watcher->Signals("NewIcon") == 1 && m_watcher->Signals("NewToolTip") == 1; }));
-  auto second = Fetch(items[0]);
+  auto second = m_watcher->FetchServing(items[0]);
   EXPECT_EQ(second.tip, std::string(62, 'a'));
   ASSERT_EQ(second.argb.size(), 16u);
   EXPECT_EQ(std::vector<std::uint8_t>(second.argb.begin() + 4, second.argb.begin() + 8),
