@@ -28,6 +28,11 @@ DropTargetSite* SiteOf(HWND window) {
   return it == Sites().end() ? nullptr : it->second;
 }
 
+bool OverDesktop(POINT screen) {
+  HWND under = WindowFromPoint(screen);
+  return !under || under == GetDesktopWindow();
+}
+
 HWND TargetAt(POINT screen) {
   for (HWND w = WindowFromPoint(screen); w; w = GetParent(w))
     if (SiteOf(w)) return w;
@@ -64,6 +69,15 @@ class Loop {
   void Track() {
     POINT at = Cursor();
     HWND window = TargetAt(at);
+    if (!window && OverDesktop(at)) {
+      // Outside every window of ours the desktop takes files, where the
+      // data has them to give.
+      if (!desktop_) Leave();
+      desktop_ = true;
+      effect_ = data_->Offers(CF_HDROP) ? DROPEFFECT_COPY & allowed_ : DROPEFFECT_NONE;
+      return;
+    }
+    if (desktop_) Leave();
     if (window != target_) {
       Leave();
       target_ = window;
@@ -77,10 +91,12 @@ class Loop {
   void Leave() {
     if (DropTargetSite* site = target_ && IsWindow(target_) ? SiteOf(target_) : nullptr) site->DragLeave(target_);
     target_ = nullptr;
+    desktop_ = false;
     effect_ = DROPEFFECT_NONE;
   }
 
   DROPEFFECT Drop() {
+    if (desktop_) return DropOnDesktop();
     DropTargetSite* site = target_ && IsWindow(target_) ? SiteOf(target_) : nullptr;
     if (!site || effect_ == DROPEFFECT_NONE) {
       Leave();
@@ -90,6 +106,18 @@ class Loop {
     HWND window = target_;
     target_ = nullptr;
     return site->Drop(window, data_, effect, ClientPoint(window, Cursor())) ? effect : DROPEFFECT_NONE;
+  }
+
+  // The desktop asks for the files; a source may answer by doing something
+  // of its own instead of giving them (and the drop then took nothing).
+  DROPEFFECT DropOnDesktop() {
+    DROPEFFECT effect = effect_;
+    Leave();
+    if (effect == DROPEFFECT_NONE) return DROPEFFECT_NONE;
+    HGLOBAL files = data_->Render(CF_HDROP);
+    if (!files) return DROPEFFECT_NONE;
+    GlobalFree(files);
+    return effect;
   }
 
   bool ReleaseOfTheButton(UINT m) const { return m == (left_ ? WM_LBUTTONUP : WM_RBUTTONUP); }
@@ -102,6 +130,7 @@ class Loop {
   DROPEFFECT allowed_;
   bool left_;
   HWND target_ = nullptr;
+  bool desktop_ = false;  // over no window of the program
   DROPEFFECT effect_ = DROPEFFECT_NONE;
 };
 

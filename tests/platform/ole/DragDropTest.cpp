@@ -178,21 +178,84 @@ TEST_F(DragDrop, RefusedAndMissedDropsAnswerNone) {
   m_desktop.Drag(kSource, kTarget, 4);
   EXPECT_EQ(g_drag.result, DROPEFFECT_NONE);
 
+  // Released over the source itself, which takes no drops.
   m_target.calls.clear();
   m_target.answer = DROPEFFECT_COPY;
-  m_desktop.Drag(kSource, kNowhere, 4);
+  m_desktop.Drag(kSource, POINT{kSource.x + 40, kSource.y + 40}, 4);
   EXPECT_EQ(g_drag.result, DROPEFFECT_NONE);
   EXPECT_TRUE(m_target.calls.empty());
 
-  // Passing over the target and on: it is told the drag left.
+  // Passing over the target and on to the desktop: the target is told the
+  // drag left, and the desktop takes the files.
   m_desktop.Script([] { platform::InjectMouseMove(POINT{kSource.x + 20, kSource.y}); });
   m_desktop.Script([] { platform::InjectMouseMove(kTarget); });
   m_desktop.Script([] { platform::InjectMouseMove(kNowhere); });
   m_desktop.Script([] { platform::InjectMouseButton(platform::MouseButton::Left, false, kNowhere); });
   m_desktop.Press(kSource);
-  EXPECT_EQ(g_drag.result, DROPEFFECT_NONE);
+  EXPECT_EQ(g_drag.result, DROPEFFECT_COPY);
   EXPECT_EQ(m_target.calls, (std::vector<std::string>{"enter", "leave"}));
   EXPECT_EQ(m_desktop.UnexpectedModals(), 0);
+}
+
+struct DesktopCase {
+  const char* what;
+  bool offerFiles, renderFiles;
+  DROPEFFECT result;
+  int rendered;
+};
+
+class DesktopSource : public COleDataSource {
+ public:
+  bool give = true;
+  int asked = 0;
+  BOOL OnRenderGlobalData(LPFORMATETC format, HGLOBAL* block) override {
+    if (format->cfFormat != CF_HDROP) return FALSE;
+    ++asked;
+    if (!give) return FALSE;  // as a contact's row does: it opens a window instead
+    *block = Block("files");
+    return TRUE;
+  }
+};
+
+DesktopCase g_desktopCase;
+int g_desktopAsked = 0;
+
+LRESULT CALLBACK DesktopSourceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDOWN) {
+    DesktopSource source;
+    source.give = g_desktopCase.renderFiles;
+    source.CacheGlobalData(static_cast<CLIPFORMAT>(g_userFormat), Block("1001 Ann"));
+    if (g_desktopCase.offerFiles) source.DelayRenderData(CF_HDROP);
+    g_drag.result = source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
+    g_desktopAsked = source.asked;
+    return 0;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(DragDrop, TheDesktopAsksForTheFilesOfADropOutsideEveryWindow) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DesktopSourceProc;
+  wc.lpszClassName = "ZelDesktopDragSource";
+  RegisterClass(&wc);
+  HWND source = CreateWindowEx(0, "ZelDesktopDragSource", "", WS_POPUP | WS_VISIBLE, 50, 300, 100, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+  m_desktop.Pump();
+  const DesktopCase cases[] = {
+      {"files given", true, true, DROPEFFECT_COPY, 1},
+      {"files asked for, not given", true, false, DROPEFFECT_NONE, 1},
+      {"no files offered", false, false, DROPEFFECT_NONE, 0},
+  };
+  for (const DesktopCase& c : cases) {
+    g_desktopCase = c;
+    g_desktopAsked = 0;
+    m_target.calls.clear();
+    m_desktop.Drag(POINT{100, 350}, kNowhere, 4);
+    EXPECT_EQ(g_drag.result, c.result) << c.what;
+    EXPECT_EQ(g_desktopAsked, c.rendered) << c.what;
+    EXPECT_TRUE(m_target.calls.empty()) << c.what;
+  }
+  DestroyWindow(source);
 }
 
 TEST_F(DragDrop, EscapeCancels) {
