@@ -12,6 +12,7 @@
 #include "platform/ctl/WinControls.h"
 #include "platform/kernel/WinClock.h"
 #include "platform/wm/WinWindowManager.h"
+#include "ui/BCContactDragDrop.h"
 #include "ui/BCContactPainter.h"
 
 namespace {
@@ -51,11 +52,20 @@ END_MESSAGE_MAP()
 BCContactListBox::BCContactListBox(int listKind) : BCUserListBox(0), m_listKind(listKind) {}
 
 int BCContactListBox::OnCreate(LPCREATESTRUCT cs) {
-  // The drop target registers itself here once drag and drop is built.
-  return BCUserListBox::OnCreate(cs);
+  const int created = BCUserListBox::OnCreate(cs);
+  if (created != -1) {
+    m_dropTarget = std::make_unique<BCListDropTarget>();
+    m_dropTarget->Register(this);
+  }
+  return created;
 }
 
-void BCContactListBox::OfferDrag(BCContact*) {}
+void BCContactListBox::OfferDrag(BCContact* contact) {
+  BCContactDataSource source(this);
+  source.Offer(contact);
+  source.DoDragDrop(DROPEFFECT_COPY);
+  source.Empty();
+}
 
 HWND BCContactListBox::NotifyWindow() const { return m_notifyWindow ? m_notifyWindow : ::GetParent(m_hWnd); }
 

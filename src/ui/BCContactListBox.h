@@ -4,6 +4,9 @@
 // the default action, the menu on a left click), the keys of the main
 // window's contact commands, moving a contact by hand within its group
 // and finding the row a dragged URL or file lands on.
+#include <memory>
+
+#include "platform/afx/AfxOle.h"
 #include "ui/BCUserListBox.h"
 
 class BCContact;
@@ -61,8 +64,7 @@ class BCContactListBox : public BCUserListBox {
   DWORD m_clickTick = 0;
 
  protected:
-  // Starts dragging the contact out of the list; the drag and drop code
-  // fills in the data and runs the drag. Here nothing is dragged.
+  // Drags the contact out of the list; answers when the drag ends.
   virtual void OfferDrag(BCContact* contact);
 
   afx_msg int OnCreate(LPCREATESTRUCT cs);
@@ -84,6 +86,7 @@ class BCContactListBox : public BCUserListBox {
   static bool MenuLeftClick();
 
   HWND m_notifyWindow = nullptr;
+  std::unique_ptr<COleDropTarget> m_dropTarget;
 
   DECLARE_MESSAGE_MAP()
 };

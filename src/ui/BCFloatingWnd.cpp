@@ -21,6 +21,7 @@
 #include "platform/gdi/WinText.h"
 #include "platform/kernel/WinClock.h"
 #include "platform/res/WinResourceLoad.h"
+#include "ui/BCContactDragDrop.h"
 #include "ui/BCContactPainter.h"
 #include "ui/BCDialog.h"
 #include "ui/BCMenuHelp.h"
@@ -447,11 +448,19 @@ void BCOwnerFloatingWnd::RunDefaultAction() {
 // ---- BCContactFloatingWnd ---------------------------------------------------
 
 BEGIN_MESSAGE_MAP(BCContactFloatingWnd, BCFloatingWnd)
+  ON_WM_CREATE()
   ON_WM_PAINT()
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 BCContactFloatingWnd::BCContactFloatingWnd(BCContact* contact) : m_contact(contact) {}
+
+int BCContactFloatingWnd::OnCreate(LPCREATESTRUCT cs) {
+  if (BCFloatingWnd::OnCreate(cs) == -1) return -1;
+  m_dropTarget = std::make_unique<BCFloatingDropTarget>();
+  m_dropTarget->Register(this);
+  return 0;
+}
 
 int BCContactFloatingWnd::GetWidth() { return ItalicTextWidth(NameOf(m_contact).c_str()) + 28; }
 

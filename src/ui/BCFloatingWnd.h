@@ -5,6 +5,9 @@
 // moves it (a dotted frame follows the pointer on the screen), a click or
 // a right click opens its menu, a double click runs its default action.
 // Each window deletes itself once destroyed.
+#include <memory>
+
+#include "platform/afx/AfxOle.h"
 #include "platform/afx/AfxWnd.h"
 
 class BCContact;
@@ -118,11 +121,13 @@ class BCContactFloatingWnd : public BCFloatingWnd {
   void OpenMenu(int x, int y) override;
   void RunDefaultAction() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnPaint();
   afx_msg void OnTimer(UINT_PTR id);
 
  private:
   BCContact* m_contact;
+  std::unique_ptr<COleDropTarget> m_dropTarget;
 
   DECLARE_MESSAGE_MAP()
 };
