@@ -69,6 +69,7 @@ struct Offer {
   std::vector<std::string> files;  // CF_HDROP
   std::vector<unsigned char> user;  // a raw block of the private format
 } g_offer;
+DROPEFFECT g_otherEffect = DROPEFFECT_NONE;
 
 HGLOBAL Bytes(const void* data, size_t size) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
@@ -86,7 +87,7 @@ LRESULT CALLBACK OtherSourceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   if (!g_offer.files.empty()) source.CacheGlobalData(CF_HDROP, platform::MakeDropFiles(g_offer.files, {}, false));
   if (!g_offer.user.empty())
     source.CacheGlobalData(UserClipboardFormat(), Bytes(g_offer.user.data(), g_offer.user.size()));
-  source.DoDragDrop(DROPEFFECT_COPY);
+  g_otherEffect = source.DoDragDrop(DROPEFFECT_COPY);
   return 0;
 }
 
@@ -282,6 +283,7 @@ TEST_F(ContactDragDropTest, URLsAndFilesDroppedOnAContact) {
       {"two files on a row", false, 0, "", {"one.txt", "two.txt"}, "", "one.txt|two.txt"},
       {"two files on a contact of list kind 1: refused", false, 1, "", {"one.txt", "two.txt"}, "", ""},
       {"one shortcut on a contact of list kind 1: its URL", false, 1, "", {"site.url"}, "http://example.org/c", ""},
+      {"one plain file on a contact of list kind 1: refused", false, 1, "", {"one.txt"}, "", ""},
       {"two files on a floating window of list kind 1: refused", true, 1, "", {"one.txt", "two.txt"}, "", ""},
       {"a URL on a floating window of list kind 3: refused", true, 3, "http://example.org/d", {}, "", ""},
   };
@@ -373,4 +375,37 @@ TEST_F(ContactDragDropTest, TheBlockHoldsNumberKindAndName) {
   EXPECT_EQ(dragged.group, 7);
   EXPECT_EQ(dragged.displayName, "Ann");
   GlobalFree(block);
+}
+
+// A contact dragged from elsewhere onto a floating contact window shows the
+// copy effect and is taken with nothing done; a list takes contacts only
+// from its own drag.
+TEST_F(ContactDragDropTest, AContactDraggedFromElsewhere) {
+  const std::vector<unsigned char> dee{0x89, 0x13, 0, 0, 2, 0, 0, 0, 'D', 'e', 'e', 0};
+  struct {
+    const char* what;
+    bool floating;
+    DROPEFFECT effect;
+  } cases[] = {
+      {"onto a floating contact window: copy", true, DROPEFFECT_COPY},
+      {"onto a row of its group in a list: none", false, DROPEFFECT_NONE},
+  };
+  for (const auto& c : cases) {
+    MakeList(kAllListKind);
+    BCContact* ann = Add(5001, KIND_LISTED_OFFLINE, "Ann");
+    Add(5002, KIND_LISTED_OFFLINE, "Bo");
+    const std::vector<std::string> before = Rows();
+    g_offer = Offer{};
+    g_offer.user = dee;
+    g_otherEffect = 0xFFFF;
+    POINT to = c.floating ? OpenFloating(ann) : RowPoint(2);
+    m_desktop.Drag(kOtherSource, to, 6);
+    m_desktop.Pump();
+    EXPECT_EQ(g_otherEffect, c.effect) << c.what;
+    EXPECT_EQ(Rows(), before) << c.what;
+    EXPECT_TRUE(g_urlSends.empty() && g_fileSends.empty() && m_main.floating.empty()) << c.what;
+    if (m_floating) ::DestroyWindow(m_floating);
+    m_floating = nullptr;
+    m_list.reset();
+  }
 }
