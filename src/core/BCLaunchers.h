@@ -17,6 +17,12 @@ constexpr int WK_FETCH_OCCUPIED = 1001;
 constexpr int WK_FETCH_NA = 1002;
 constexpr int WK_FETCH_DND = 1003;
 constexpr int WK_FETCH_FFC = 1004;
+constexpr int WK_CHAT_REQUEST = 2;
+constexpr int WK_FILE = 3;
+constexpr int WK_SEARCH = 2002;
+constexpr int WK_UPDATE_DOWNLOAD = 2018;
+constexpr int WK_DIAL_WINDOW = 2037;
+constexpr int WK_REMINDER = 2059;
 constexpr int WK_ABOUT = 2013;
 constexpr int WK_TIP = 2017;
 constexpr int WK_MOUSE_CHOICE = 2042;
@@ -30,9 +36,18 @@ constexpr int WK_WORK_MODE = 2055;
 constexpr int WK_ADD_BOOKMARK_NOTE = 2056;
 constexpr int WK_ADD_REMINDER_NOTE = 2057;
 
+// The directory search's key in the owner's registry.
+constexpr int KEY_DIRECTORY_SEARCH = 61217;
+
+// Asks a new file send window to open its file chooser.
+constexpr UINT WM_CHOOSE_FILES = WM_USER + 38;
+
 // How a launched window is shown: SW_SHOW; not at all (its template makes
-// it visible); SW_SHOW and then to the top.
-enum class BCLaunchShow { Show, TemplateVisible, ShowAndRaise };
+// it visible); SW_SHOW and then to the top; SW_SHOW and then to the
+// foreground; to the foreground and then SW_SHOW; minimised and inactive,
+// the focus given back to the window that had it.
+enum class BCLaunchShow { Show, TemplateVisible, ShowAndRaise, ShowThenForeground, ForegroundThenShow,
+                          MinimizedInactive };
 
 struct BCLaunchRow {
   int kind;
@@ -83,3 +98,8 @@ int ShowAddReminderNote();
 // never takes the place of a fetch window.
 int OpenFetchWindow(int kind, BCContact* user);
 int ShowOlderVersionNote(BCContact* user);
+
+// The user search (choice 10: the wizard, 20: the directory search, 0: as
+// the owner prefers; a choice is stored as his preference). The force flag
+// opens the wizard whatever the choice.
+int OpenUserSearch(int choice, int force);

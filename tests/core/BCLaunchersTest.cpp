@@ -8,10 +8,17 @@
 #include <vector>
 
 #include "core/BCContactList.h"
+#include "core/BCController.h"
+#include "core/BCOwners.h"
+#include "core/BCRequests.h"
+#include "core/BCServerConfig.h"
 #include "core/BCLaunchers.h"
 #include "core/BCLoginFlow.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
+#include "data/BCEventRecord.h"
+#include "data/BCExternalApp.h"
+#include "data/BCPacket.h"
 #include "data/BCOwner.h"
 #include "data/BCPrefs.h"
 #include "data/BCWindowRegistry.h"
@@ -33,6 +40,10 @@ std::vector<UINT> g_created;  // the templates CreateModeless was asked for
 BOOL g_createAnswer = TRUE;
 CWnd g_window;                // handed out by every maker; never created
 std::string g_text;           // the text of the last text dialog
+// The user and queued event of the launchers' rows (the fixture's), so that
+// a row is a plain function.
+BCContact* g_user = nullptr;
+BCEventRecord* g_event = nullptr;
 
 CWnd* Record(const char* maker, std::vector<int> args) {
   g_made.push_back({maker, std::move(args)});
@@ -61,6 +72,46 @@ BCWindowMakers RecordingMakers() {
     return Record("menu config", {static_cast<int>(o->m_number), picture});
   };
   m.MakeModeChoiceDialog = [](BCOwner* o) { return Record("mode choice", {static_cast<int>(o->m_number)}); };
+  m.RunModal = [](CWnd*, UINT id) {
+    g_created.push_back(id);
+    return 22;
+  };
+  m.MakeSendMessageDialog = [](BCContact* c, BCEventRecord*) { return Record("message", {Uin(c)}); };
+  m.MakeSendChatDialog = [](BCContact* c, const char* text) {
+    g_text = text ? text : "(null)";
+    return Record("chat", {Uin(c)});
+  };
+  m.MakeSendFileDialog = [](BCContact* c, HDROP files, const char* text, BCFileList*) {
+    g_text = text ? text : "(null)";
+    return Record("file", {Uin(c), files ? 1 : 0});
+  };
+  m.MakeSendUrlDialog = [](BCContact* c, const char* url) {
+    g_text = url ? url : "(null)";
+    return Record("url", {Uin(c)});
+  };
+  m.MakeSendExternalAppDialog = [](BCContact* c, BCEventRecord*, BCExternalApp*, int kind) {
+    return Record("external", {Uin(c), kind});
+  };
+  m.MakeHistoryDialog = [](int flag, BCContact* c, int selection, int tab) {
+    return Record("history", {flag, Uin(c), selection, tab});
+  };
+  m.MakeReminderEventDialog = [](BCContact* c, BCEventRecord*) { return Record("reminder", {Uin(c)}); };
+  m.MakeDialingDialog = [](BCContact* c, BCEventRecord*) { return Record("dialing", {Uin(c)}); };
+  m.MakeContactNoticeDialog = [](BCContact* c, int code, HWND) { return Record("notice", {Uin(c), code}); };
+  m.MakeAnnouncementsDialog = [](int value) { return Record("announcements", {value}); };
+  m.MakeSearchWizard = [](int force) { return Record("search wizard", {force}); };
+  m.MakeDirectorySearchDialog = [] { return Record("directory search", {}); };
+  m.MakeStatusMessageDialog = [](int kind) { return Record("status message", {kind}); };
+  m.MakeFreeChatDialog = [] { return Record("free chat", {}); };
+  m.MakePrefsDialog = [](int page) { return Record("preferences", {page}); };
+  m.MakeRegistrationWizard = [](BCOwner* o, int mode) {
+    return Record("registration", {static_cast<int>(o->m_number), mode});
+  };
+  m.MakePatchDownloadDialog = [](const BCUpdateOffer& offer) {
+    g_text = std::string(offer.host) + "|" + offer.path + "|" + offer.description + "|" + offer.site + "|" +
+             offer.version + "|" + offer.newVersion;
+    return Record("update", {offer.size, offer.mandatory});
+  };
   return m;
 }
 
@@ -76,8 +127,11 @@ class LaunchersTest : public ::testing::Test {
   void TearDown() override {
     g_CurrentOwner = nullptr;
     g_ReconnectAttempt = 0;
+    g_ConnectState = 0;
+    g_UpdateMandatory = 0;
   }
   BCOwner m_owner{1001};
+  BCContact m_user{KIND_LISTED_ONLINE, 2001, "Ann"};
   ScopedOps<BCWindowMakers, InstallWindowMakers> m_makers{RecordingMakers()};
 };
 
@@ -243,4 +297,299 @@ TEST_F(LaunchersTest, WithoutAnOwnerNothingOpens) {
   EXPECT_EQ(ShowConnectionLostNote(1), 0);
   testing::internal::GetCapturedStderr();
   EXPECT_TRUE(g_made.empty());
+}
+
+
+TEST_F(LaunchersTest, EachRowOpensItsKindInItsRegistryAndASecondLaunchBringsItForward) {
+  struct Row {
+    const char* name;
+    int (*launch)();
+    Made made;
+    bool userRegistry;
+    int kind;
+    int key;
+    UINT templateId;
+  };
+  const Row rows[] = {
+      {"message", [] { return OpenMessageSend(g_user); }, {"message", {2001}}, true, 1, KEY_NONE, 143},
+      {"chat request", [] { return OpenChatRequestSend(g_user, "talk?"); }, {"chat", {2001}}, true, 2, KEY_NONE, 150},
+      {"file send", [] { return OpenFileSend(g_user, nullptr); }, {"file", {2001, 0}}, true, 3, KEY_NONE, 151},
+      {"URL send", [] { return OpenUrlSend(g_user, "http://a.example/"); }, {"url", {2001}}, true, 4, KEY_NONE, 152},
+      {"dialing", [] { return OpenDialingWindow(g_user, nullptr); }, {"dialing", {2001}}, true, 2037, KEY_NONE, 1616},
+      {"reminder", [] { return OpenReminderEvent(g_user, nullptr); }, {"reminder", {2001}}, true, 2059, KEY_NONE,
+       1622},
+      {"announcements", [] { return OpenAnnouncements(); }, {"announcements", {0}}, false, 2025, KEY_NONE, 1640},
+      {"away message", [] { return OpenStatusMessage(2019); }, {"status message", {2019}}, false, 2019, KEY_NONE,
+       1546},
+      {"occupied message", [] { return OpenStatusMessage(2026); }, {"status message", {2026}}, false, 2026,
+       KEY_NONE, 1546},
+      {"DND message", [] { return OpenStatusMessage(2027); }, {"status message", {2027}}, false, 2027, KEY_NONE,
+       1546},
+      {"N/A message", [] { return OpenStatusMessage(2028); }, {"status message", {2028}}, false, 2028, KEY_NONE,
+       1546},
+      {"chat-mode message", [] { return OpenChatModeMessage(); }, {"free chat", {}}, false, 2020, KEY_NONE, 1631},
+      {"preferences", [] { return OpenPreferences(3); }, {"preferences", {3}}, false, 2011, KEY_NONE, 1541},
+      {"search wizard", [] { return OpenUserSearch(10, 0); }, {"search wizard", {0}}, false, 2002, KEY_NONE, 1550},
+      {"directory search", [] { return OpenUserSearch(20, 0); }, {"directory search", {}}, false, 2002, 61217, 106},
+      {"added users' search", [] { return OpenAddUsersSearch(1); }, {"search wizard", {1}}, false, 2002, KEY_NONE,
+       1550},
+      {"registration", [] { return OpenRegistrationWizard(2); }, {"registration", {1001, 2}}, false, 2005, KEY_NONE,
+       167},
+  };
+  g_user = &m_user;
+  m_owner.m_warnings[WARN_CHAT] = 0;
+  for (const Row& row : rows) {
+    m_owner.m_windows.Clear();
+    m_user.m_windows.Clear();
+    g_made.clear();
+    g_created.clear();
+    BCWindowRegistry& registry = row.userRegistry ? m_user.m_windows : m_owner.m_windows;
+    EXPECT_EQ(row.launch(), 1) << row.name;
+    EXPECT_EQ(g_made, std::vector<Made>{row.made}) << row.name;
+    EXPECT_EQ(g_created, std::vector<UINT>{row.templateId}) << row.name;
+    ASSERT_EQ(registry.GetCount(), 1) << row.name;
+    EXPECT_EQ(registry.GetEntry(0)->m_kind, row.kind) << row.name;
+    EXPECT_EQ(registry.GetEntry(0)->m_key, row.key) << row.name;
+    EXPECT_EQ(registry.GetEntry(0)->m_window, &g_window) << row.name;
+    EXPECT_EQ((row.userRegistry ? m_owner.m_windows : m_user.m_windows).GetCount(), 0) << row.name;
+    EXPECT_EQ(row.launch(), 1) << row.name;
+    EXPECT_EQ(g_made.size(), 1u) << row.name << ": a second launch brings the open one forward";
+    EXPECT_EQ(registry.GetCount(), 1) << row.name;
+  }
+}
+
+TEST_F(LaunchersTest, TheSendWindowsGetTheirTexts) {
+  OpenChatRequestSend(&m_user, "talk?");
+  EXPECT_EQ(g_text, "talk?");
+  OpenUrlSend(&m_user, "http://a.example/");
+  EXPECT_EQ(g_text, "http://a.example/");
+}
+
+TEST_F(LaunchersTest, WithoutItsMakerEachLauncherSaysNotOpenedAndAnswersZero) {
+  struct Row {
+    const char* name;
+    int (*launch)();
+    const char* said;
+  };
+  const Row rows[] = {
+      {"message", [] { return OpenMessageSend(g_user); }, "message window not opened"},
+      {"chat request", [] { return OpenChatRequestSend(g_user, nullptr); }, "chat request window not opened"},
+      {"file send", [] { return OpenFileSend(g_user, nullptr); }, "file send window not opened"},
+      {"URL send", [] { return OpenUrlSend(g_user, nullptr); }, "URL send window not opened"},
+      {"queued chat", [] { return OpenQueuedChatRequest(g_user, g_event); }, "queued chat request window not opened"},
+      {"queued file", [] { return OpenQueuedFileRequest(g_user, g_event); }, "queued file request window not opened"},
+      {"history", [] { return OpenEventHistory(g_user, 0, -1); }, "history not opened"},
+      {"dialing", [] { return OpenDialingWindow(g_user, nullptr); }, "dialing window not opened"},
+      {"reminder", [] { return OpenReminderEvent(g_user, nullptr); }, "reminder window not opened"},
+      {"notice", [] { return ShowContactNotice(g_user, 16, 0); }, "notice 16 for 2001 not opened"},
+      {"modal notice", [] { return ShowContactNotice(g_user, 18, 1); }, "notice 18 for 2001 closed without a choice"},
+      {"announcements", [] { return OpenAnnouncements(); }, "announcements not opened"},
+      {"status message", [] { return OpenStatusMessage(2019); }, "status message window not opened"},
+      {"chat-mode message", [] { return OpenChatModeMessage(); }, "chat-mode message window not opened"},
+      {"preferences", [] { return OpenPreferences(0); }, "preferences not opened"},
+      {"search wizard", [] { return OpenUserSearch(10, 0); }, "search wizard not opened"},
+      {"directory search", [] { return OpenUserSearch(20, 0); }, "directory search not opened"},
+  };
+  BCEventRecord event(EVT_CHAT_REQUEST, 2001, "queued");
+  g_user = &m_user;
+  g_event = &event;
+  m_user.AddStoredEvent(new BCEventRecord(EVT_MESSAGE, 2001, "kept"));
+  ScopedOps<BCWindowMakers, InstallWindowMakers> none{BCWindowMakers{}};
+  for (const Row& row : rows) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(row.launch(), 0) << row.name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("zel: ") + row.said + "\n") << row.name;
+  }
+  EXPECT_EQ(m_owner.m_windows.GetCount(), 0);
+  EXPECT_EQ(m_user.m_windows.GetCount(), 0);
+}
+
+TEST_F(LaunchersTest, WithoutItsWizardTheRegistrationEndsWithoutANumber) {
+  ScopedOps<BCWindowMakers, InstallWindowMakers> none{BCWindowMakers{}};
+  g_CurrentOwner = new BCOwner;  // a registration not finished: it goes
+  g_PreviousOwnerUin = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(OpenRegistrationWizard(0), 0);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("zel: registration wizard not available: the registration ends without a number\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(g_CurrentOwner, nullptr);
+  EXPECT_EQ(g_ConnectState, 0);
+}
+
+TEST_F(LaunchersTest, TheRegistrationWizardShowsTheRegistrationState) {
+  static std::vector<int> shown;
+  shown.clear();
+  BCMainWindowOps main;
+  main.ShowStatus = [](int code) { shown.push_back(code); };
+  ScopedOps<BCMainWindowOps, InstallMainWindowOps> scoped(main);
+  EXPECT_EQ(OpenRegistrationWizard(1), 1);
+  EXPECT_EQ(g_ConnectState, 3);
+  EXPECT_EQ(shown, std::vector<int>{3});
+}
+
+TEST_F(LaunchersTest, ANoticeIsANewWindowEachTimeAndAModalOneAnswers) {
+  EXPECT_EQ(ShowContactNotice(&m_user, 16, 0), 1);
+  EXPECT_EQ(ShowContactNotice(&m_user, 17, 0), 1);
+  EXPECT_EQ(g_made, (std::vector<Made>{{"notice", {2001, 16}}, {"notice", {2001, 17}}}));
+  EXPECT_EQ(m_user.m_windows.GetCount(), 2);
+  EXPECT_EQ(m_user.m_windows.GetEntry(1)->m_kind, WK_USER_NOTICE);
+  void* slot = nullptr;
+  EXPECT_EQ(ShowContactNotice(&m_user, 18, 1, nullptr, &slot), 22) << "the window's answer";
+  EXPECT_EQ(slot, &g_window);
+  EXPECT_EQ(m_user.m_windows.GetCount(), 2) << "a modal notice is not registered";
+  EXPECT_EQ(g_created, (std::vector<UINT>{110, 110, 110}));
+}
+
+TEST_F(LaunchersTest, AQueuedChatRequestOpensOnlyWithoutAChatWindowAndTheOtherQueuedOnesAlwaysOpen) {
+  BCEventRecord chat(EVT_CHAT_REQUEST, 2001, "chat text");
+  BCEventRecord file(EVT_FILE_REQUEST, 2001, "file text");
+  m_user.m_windows.Add(nullptr, WK_CHAT_REQUEST, KEY_NONE, 0);
+  EXPECT_EQ(OpenQueuedChatRequest(&m_user, &chat), 0);
+  EXPECT_TRUE(g_made.empty());
+  m_user.m_windows.Clear();
+  EXPECT_EQ(OpenQueuedChatRequest(&m_user, &chat), 1);
+  EXPECT_EQ(g_text, "chat text");
+  EXPECT_EQ(OpenQueuedChatRequest(&m_user, &chat), 0) << "its own window is one";
+  EXPECT_EQ(OpenQueuedFileRequest(&m_user, &file), 1);
+  EXPECT_EQ(g_text, "file text");
+  EXPECT_EQ(OpenQueuedFileRequest(&m_user, &file), 1);
+  EXPECT_EQ(g_made, (std::vector<Made>{{"chat", {2001}}, {"file", {2001, 0}}, {"file", {2001, 0}}}));
+  EXPECT_EQ(g_created, (std::vector<UINT>{150, 151, 151}));
+}
+
+TEST_F(LaunchersTest, AQueuedExternalRequestWithoutItsInstalledApplicationOpensNothingAndLeavesTheQueue) {
+  BCExternalRequestEvent request;
+  request.m_externalKind = 10;
+  EXPECT_EQ(OpenQueuedExternalRequest(&m_user, &request), 1) << "no application named";
+  BCExternalApp app(10, "Board", "board.exe", "board.exe", "", "", "", "", 1);
+  m_owner.m_externalApps.Add(&app);
+  request.m_appName = strdup("board");
+  EXPECT_EQ(OpenQueuedExternalRequest(&m_user, &request), 1) << "not installed";
+  m_owner.m_externalApps.RemoveLastOf(&app);
+  EXPECT_TRUE(g_made.empty());
+  EXPECT_EQ(m_user.m_windows.GetCount(), 0);
+}
+
+TEST_F(LaunchersTest, TheHistoryOpensOnlyWithStoredEventsAndKnowsTheOwnersOwn) {
+  m_user.m_storedEventMark = 1;
+  EXPECT_EQ(OpenEventHistory(&m_user, 1, -1), 0);
+  EXPECT_EQ(m_user.m_storedEventMark, 0);
+  EXPECT_TRUE(g_made.empty());
+  m_user.AddStoredEvent(new BCEventRecord(EVT_MESSAGE, 2001, "kept"));
+  EXPECT_EQ(OpenEventHistory(&m_user, 2, 5), 1);
+  m_owner.AddStoredEvent(new BCEventRecord(EVT_MESSAGE, 1001, "mine"));
+  EXPECT_EQ(OpenEventHistory(&m_owner, 0, -1), 1);
+  EXPECT_EQ(g_made, (std::vector<Made>{{"history", {1, 2001, 5, 2}}, {"history", {0, 1001, -1, 0}}}));
+  EXPECT_TRUE(m_user.m_windows.HasKind(WK_HISTORY));
+  m_user.AddStoredEvent(new BCEventRecord(EVT_MESSAGE, 2001, "kept again"));
+  EXPECT_EQ(OpenEventHistory(&m_user, 0, -1), 1);
+  EXPECT_EQ(g_made.size(), 2u);
+}
+
+TEST_F(LaunchersTest, TheAnnouncementsStayClosedWhileTheSplashFlagIsSet) {
+  m_owner.m_splashOpen = 1;
+  EXPECT_EQ(OpenAnnouncements(), 0);
+  EXPECT_TRUE(g_made.empty());
+}
+
+TEST_F(LaunchersTest, TheUserSearchKeepsTheOwnersChoice) {
+  m_owner.m_searchWizard = 1;
+  EXPECT_EQ(OpenUserSearch(20, 0), 1);
+  EXPECT_EQ(m_owner.m_searchWizard, 0) << "the choice is stored";
+  EXPECT_EQ(m_owner.m_windows.GetEntry(0)->m_key, 61217);
+  m_owner.m_windows.Clear();
+  EXPECT_EQ(OpenUserSearch(0, 0), 1);
+  m_owner.m_windows.Clear();
+  EXPECT_EQ(OpenUserSearch(0, 1), 1) << "forced: the wizard whatever the choice";
+  EXPECT_EQ(m_owner.m_searchWizard, 0);
+  m_owner.m_windows.Clear();
+  EXPECT_EQ(OpenUserSearch(10, 0), 1);
+  EXPECT_EQ(m_owner.m_searchWizard, 1);
+  EXPECT_EQ(g_made, (std::vector<Made>{{"directory search", {}},
+                                       {"directory search", {}},
+                                       {"search wizard", {1}},
+                                       {"search wizard", {0}}}));
+}
+
+TEST_F(LaunchersTest, TheChatModeWarningSavesTheOppositeOfItsBox) {
+  BCWindowOps ops;
+  ops.RunWarningDialog = [](int caption, int text, int withBox, int* dontShowAgain) {
+    g_made.push_back({"warning", {caption, text, withBox}});
+    *dontShowAgain = 1;
+    return static_cast<int>(IDOK);
+  };
+  ScopedOps<BCWindowOps, InstallWindowOps> scoped(ops);
+  m_owner.m_warnings[WARN_CHAT] = 1;
+  EXPECT_EQ(OpenChatModeMessage(), 1);
+  EXPECT_EQ(g_made, (std::vector<Made>{{"free chat", {}}, {"warning", {61721, 61722, 1}}}));
+  EXPECT_EQ(m_owner.m_warnings[WARN_CHAT], 0);
+  m_owner.m_windows.Clear();
+  EXPECT_EQ(OpenChatModeMessage(), 1);
+  EXPECT_EQ(g_made.size(), 3u) << "no warning once it is off";
+}
+
+namespace {
+
+// An update offer as server command 330 brings it.
+void WriteOffer(BCPacket* packet, int mandatory) {
+  packet->WriteString("/pub/zel-2.exe");
+  packet->WriteString("update.example");
+  packet->WriteInt(123456);
+  packet->WriteByte(static_cast<BYTE>(mandatory));
+  packet->WriteString("2.0");
+  packet->WriteString("A better one");
+  packet->WriteString("http://update.example/");
+}
+
+}  // namespace
+
+TEST_F(LaunchersTest, TheUpdateOfferOpensItsWindowWithTheOffersFields) {
+  BCPacket offer(330, 0);
+  WriteOffer(&offer, 0);
+  EXPECT_EQ(OpenUpdateDownload(&offer), 1);
+  EXPECT_EQ(g_made, (std::vector<Made>{{"update", {123456, 0}}}));
+  EXPECT_EQ(g_text, std::string("update.example|/pub/zel-2.exe|A better one|http://update.example/|") +
+                        g_VersionText + "|2.0");
+  EXPECT_EQ(g_created, std::vector<UINT>{227});
+  EXPECT_TRUE(m_owner.m_windows.HasKind(WK_UPDATE_DOWNLOAD));
+}
+
+TEST_F(LaunchersTest, AnUpdateOfferDuringTheRegistrationIsDroppedButSetsTheMandatoryFlag) {
+  m_owner.m_windows.Add(nullptr, WK_REGISTRATION, KEY_NONE, 0);
+  BCPacket offer(330, 0);
+  WriteOffer(&offer, 1);
+  EXPECT_EQ(OpenUpdateDownload(&offer), 0);
+  EXPECT_TRUE(g_made.empty());
+  EXPECT_EQ(g_UpdateMandatory, 1);
+}
+
+TEST_F(LaunchersTest, ASecondMandatoryOfferWhileTheWindowIsOpenTakesTheOwnerOffLine) {
+  BCPacket first(330, 0);
+  WriteOffer(&first, 0);
+  EXPECT_EQ(OpenUpdateDownload(&first), 1);
+  g_ConnectState = 1;
+  BCPacket plain(330, 0);
+  WriteOffer(&plain, 0);
+  EXPECT_EQ(OpenUpdateDownload(&plain), 1);
+  EXPECT_EQ(g_ConnectState, 1) << "an optional one only brings the window forward";
+  BCPacket mandatory(330, 0);
+  WriteOffer(&mandatory, 1);
+  EXPECT_EQ(OpenUpdateDownload(&mandatory), 1);
+  EXPECT_EQ(g_ConnectState, 0);
+  EXPECT_EQ(g_UpdateMandatory, 1);
+  EXPECT_EQ(g_made.size(), 1u);
+}
+
+TEST_F(LaunchersTest, AnUpdateOfferCutShortIsDropped) {
+  BCPacket whole(330, 0);
+  WriteOffer(&whole, 1);
+  BCPacket cut(330, 0);
+  cut.WriteBytes(whole.GetBuffer(), 20);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(OpenUpdateDownload(&cut), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "zel: update offer cut short: dropped\n");
+  EXPECT_TRUE(g_made.empty());
+  EXPECT_EQ(g_UpdateMandatory, 0);
 }
