@@ -329,6 +329,29 @@ struct BCWindowMakers {
   CWnd* (*MakePrefsDialog)(int page) = nullptr;
   CWnd* (*MakeRegistrationWizard)(BCOwner* owner, int mode) = nullptr;
   CWnd* (*MakePatchDownloadDialog)(const BCUpdateOffer& offer) = nullptr;
+  // A message prepared beforehand (143): the quoted reply.
+  CWnd* (*MakeQuotedReplyDialog)(const char* text) = nullptr;
+  // More windows of a user: the contacts send (1590) answering an event or
+  // none, the phone request (1610), his details (178, fetched from the
+  // server when asked), his phone details (1621) and his sounds (1642).
+  CWnd* (*MakeSendContactsDialog)(BCContact* user, BCEventRecord* event) = nullptr;
+  CWnd* (*MakeSendPhoneDialog)(BCContact* user) = nullptr;
+  CWnd* (*MakeUserInfoDialog)(BCContact* user, int fetch) = nullptr;
+  CWnd* (*MakePhoneDetailsDialog)(BCContact* user, HWND parent) = nullptr;
+  CWnd* (*MakeUserSoundDialog)(BCContact* user) = nullptr;
+  // A confirmation about a user (185): caption, text and check-box string
+  // ids (0: no box), the kind it is registered as and a value it keeps.
+  CWnd* (*MakeConfirmRemoveDialog)(BCContact* user, int captionId, int textId, int checkBoxId, int kind,
+                                   int value) = nullptr;
+  // More owner windows: the future-users watch wizard (1550) in a mode,
+  // the pager address (1556), the unregistering wizard of an owner (257, 0:
+  // the current one), the security options (1566) and the random chat
+  // search (102).
+  CWnd* (*MakeNotifyWizard)(int mode) = nullptr;
+  CWnd* (*MakeSendPagerAddressDialog)() = nullptr;
+  CWnd* (*MakeUnregisterWizard)(DWORD ownerUin) = nullptr;
+  CWnd* (*MakeSecurityDialog)() = nullptr;
+  CWnd* (*MakeRandomChatDialog)() = nullptr;
 };
 
 BCWindowMakers InstallWindowMakers(const BCWindowMakers& makers);

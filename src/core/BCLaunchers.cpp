@@ -1,6 +1,8 @@
 #include "core/BCLaunchers.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
@@ -13,9 +15,11 @@
 #include "data/BCEventRecord.h"
 #include "data/BCExternalApp.h"
 #include "data/BCListItem.h"
+#include "data/BCNumberedRecords.h"
 #include "data/BCOwner.h"
 #include "data/BCPacket.h"
 #include "data/BCPrefs.h"
+#include "data/BCUtil.h"
 #include "data/BCWindowRegistry.h"
 #include "platform/afx/AfxString.h"
 #include "platform/afx/AfxWnd.h"
@@ -436,4 +440,187 @@ int OpenUpdateDownload(BCPacket* packet) {
   if (owner->HasKind(WK_REGISTRATION)) return 0;
   auto* make = WindowMakers().MakePatchDownloadDialog;
   return launch::OpenMade(owner, row, make ? make(offer) : nullptr);
+}
+
+// ---- more windows of the owner ---------------------------------------------------
+
+namespace {
+
+// A window of the owner's that opens from its row alone.
+template <class Maker, class... Args>
+int LaunchOwnerWindow(const BCLaunchRow& row, Maker* maker, Args... args) {
+  BCWindowRegistry* owner = launch::OwnerWindows();
+  return owner ? LaunchWindow(*owner, row, maker, args...) : NoOwner(row.what);
+}
+
+}  // namespace
+
+int OpenNotifyWizard(int mode) {
+  return LaunchOwnerWindow({WK_NOTIFY_WIZARD, KEY_NONE, 1550, BCLaunchShow::Show, "future-users wizard"},
+                           WindowMakers().MakeNotifyWizard, mode);
+}
+
+int OpenSearchByChoice(int choice, int wizard) {
+  if (wizard) return OpenNotifyWizard(1);
+  return (choice & 0xFF) ? OpenUserSearch(choice, 0) : 0;
+}
+
+int OpenSendPagerAddress() {
+  return LaunchOwnerWindow({WK_PAGER_ADDRESS, KEY_NONE, 1556, BCLaunchShow::TemplateVisible, "pager address"},
+                           WindowMakers().MakeSendPagerAddressDialog);
+}
+
+int OpenUnregisterWizard() {
+  return LaunchOwnerWindow({WK_UNREGISTER_OWNER, KEY_NONE, 257, BCLaunchShow::TemplateVisible, "unregistering wizard"},
+                           WindowMakers().MakeUnregisterWizard, static_cast<DWORD>(0));
+}
+
+int OpenSecurityOptions() {
+  return LaunchOwnerWindow({WK_SECURITY, KEY_NONE, 1566, BCLaunchShow::TemplateVisible, "security options"},
+                           WindowMakers().MakeSecurityDialog);
+}
+
+int OpenRandomChatSearch() {
+  return LaunchOwnerWindow({WK_RANDOM_CHAT, KEY_NONE, 102, BCLaunchShow::Show, "random chat search"},
+                           WindowMakers().MakeRandomChatDialog);
+}
+
+int OpenQuotedReply(BCContact* user, const char* text, int noHeading) {
+  constexpr std::size_t kMaxReply = 449;
+  BCWindowRegistry* owner = launch::OwnerWindows();
+  const BCLaunchRow row{WK_MESSAGE_SEND, KEY_NONE, 143, BCLaunchShow::Show, "quoted reply"};
+  if (!owner) return NoOwner(row.what);
+  std::string reply;
+  if (!noHeading) reply = std::string(least::DisplayName(user)) + " Wrote:\r\n";
+  reply += least::Text(text);
+  if (reply.size() > kMaxReply) reply.resize(kMaxReply);
+  auto* make = WindowMakers().MakeQuotedReplyDialog;
+  return launch::OpenMade(owner, row, make ? make(reply.c_str()) : nullptr);
+}
+
+// ---- more windows of a user -------------------------------------------------------
+
+namespace {
+
+// A user of protocol 2 or below cannot take the window: he gets the
+// older-version note (a new one each time).
+constexpr WORD kNewestOldProtocol = 2;
+
+}  // namespace
+
+int OpenContactListSend(BCContact* user, BCEventRecord* event) {
+  if (!user) return 0;
+  const BCLaunchRow row{WK_CONTACTS, KEY_NONE, 1590, BCLaunchShow::Show, "contacts send window"};
+  if (launch::ActivateOpen(user->m_windows, row)) return 1;
+  if (user->m_protocolVersion <= kNewestOldProtocol) return ShowUserTextNote(kOlderVersionText);
+  auto* make = WindowMakers().MakeSendContactsDialog;
+  return launch::OpenMade(&user->m_windows, row, make ? make(user, event) : nullptr);
+}
+
+int OpenPhoneRequest(BCContact* user) {
+  if (!user) return 0;
+  const BCLaunchRow row{WK_PHONE_REQUEST, KEY_NONE, 1610, BCLaunchShow::Show, "phone request window"};
+  if (launch::ActivateOpen(user->m_windows, row)) return 1;
+  if (user->m_protocolVersion <= kNewestOldProtocol) return ShowUserTextNote(kOlderVersionText);
+  auto* make = WindowMakers().MakeSendPhoneDialog;
+  return launch::OpenMade(&user->m_windows, row, make ? make(user) : nullptr);
+}
+
+// The details of a user the server has not described yet (a special
+// list's entry whose authorization is not given) are fetched.
+int OpenUserInfo(BCContact* user) {
+  if (!user) return 0;
+  const BCLaunchRow row{WK_USER_INFO, KEY_NONE, 178, BCLaunchShow::TemplateVisible, "user details"};
+  const int fetch = IsSpecialListKind(user->GetListKind()) && user->m_authorization == AUTH_NOT_GIVEN ? 1 : 0;
+  return LaunchWindow(user->m_windows, row, WindowMakers().MakeUserInfoDialog, user, fetch);
+}
+
+int OpenPhoneDetails(BCContact* user, HWND parent) {
+  if (!user) return 0;
+  const BCLaunchRow row{WK_PHONE_DETAILS, KEY_NONE, 1621, BCLaunchShow::Show, "phone details"};
+  return LaunchWindow(user->m_windows, row, WindowMakers().MakePhoneDetailsDialog, user, parent);
+}
+
+int OpenSoundSettings(BCContact* user) {
+  if (!user) return 0;
+  const BCLaunchRow row{WK_SOUND_SETUP, KEY_NONE, 1642, BCLaunchShow::Show, "sound settings"};
+  return LaunchWindow(user->m_windows, row, WindowMakers().MakeUserSoundDialog, user);
+}
+
+// ---- confirmations ----------------------------------------------------------------
+
+int OpenConfirmDialog(BCContact* user, int captionId, int textId, int checkBoxId, int kind, int value) {
+  if (!user) return 0;
+  const bool localOwner = user->GetListKind() == KIND_OWNER;
+  BCWindowRegistry* registry = localOwner ? launch::OwnerWindows() : &user->m_windows;
+  const BCLaunchRow row{kind, localOwner ? static_cast<int>(user->m_number) : KEY_NONE, 185,
+                        BCLaunchShow::TemplateVisible, "confirmation"};
+  if (!registry) return NoOwner(row.what);
+  return LaunchWindow(*registry, row, WindowMakers().MakeConfirmRemoveDialog, user, captionId, textId, checkBoxId,
+                      kind, value);
+}
+
+namespace {
+
+constexpr int kOwnerSwitchCommand = 33348;
+constexpr int kUnregisterOwnerCommand = 33458;
+
+// Owner i of the owners' list, or null when there is none.
+BCOwner* OwnerAt(int i) {
+  return i >= 0 && i < g_Owners.GetCount() ? static_cast<BCOwner*>(g_Owners.GetAt(i)) : nullptr;
+}
+
+}  // namespace
+
+int ConfirmOwnerSwitch(int command) {
+  BCOwner* owner = OwnerAt(command - kOwnerSwitchCommand);
+  if (!owner || owner == g_CurrentOwner) return 0;
+  return OpenConfirmDialog(owner, 61365, 61366, 0, WK_OWNER_TRANSFER_NOTE, 0);
+}
+
+int OpenUnregisterOwner(int command) {
+  BCOwner* owner = OwnerAt(command - kUnregisterOwnerCommand);
+  if (!owner) return 0;
+  const BCLaunchRow row{WK_UNREGISTER, static_cast<int>(owner->m_number), 257, BCLaunchShow::TemplateVisible,
+                        "unregistering wizard"};
+  return LaunchOwnerWindow(row, WindowMakers().MakeUnregisterWizard, owner->m_number);
+}
+
+// ---- the dial text ------------------------------------------------------------------
+
+namespace {
+
+std::string TextOf(const char* text) { return text ? text : ""; }
+
+// Set: neither empty nor a single blank.
+bool IsSet(const char* text) { return text && *text && std::strcmp(text, " ") != 0; }
+
+}  // namespace
+
+bool BuildDialString(BCContact* user, int index, char* output) {
+  constexpr std::size_t kDialArea = 256;
+  output[0] = '\0';
+  if (!user || !g_CurrentOwner || index < 0 || index >= user->m_phoneLocations.GetCount()) return false;
+  const BCPhoneLocation* entry = user->m_phoneLocations.GetLocation(index);
+  const BCPhoneLocation* current = g_CurrentOwner->m_phoneLocationList.FindCurrent();
+  const BCOwner& owner = *g_CurrentOwner;
+  std::string dial;
+  if (current && TextOf(entry->m_country) != TextOf(current->m_country)) {
+    if (IsSet(owner.m_internationalPrefix)) dial = TextOf(owner.m_internationalPrefix) + "-";
+    dial += std::to_string(static_cast<WORD>(GetCountryCode(entry->m_country))) + "-";
+    if (IsSet(entry->m_areaCode)) {
+      const char* area = entry->m_areaCode;
+      dial += std::string(area[0] == '0' ? area + 1 : area) + "-";
+    }
+  } else if (current) {
+    if (!TextOf(owner.m_localDialPrefix).empty()) dial = TextOf(owner.m_localDialPrefix) + "-";
+    if (IsSet(entry->m_areaCode) && TextOf(entry->m_areaCode) != TextOf(current->m_areaCode)) {
+      dial = IsSet(owner.m_longDistancePrefix) ? TextOf(owner.m_longDistancePrefix) + "-" : std::string();
+      dial += TextOf(entry->m_areaCode) + "-";
+    }
+  }
+  dial += TextOf(entry->m_number);
+  if (dial.size() >= kDialArea) return false;
+  std::memcpy(output, dial.c_str(), dial.size() + 1);
+  return true;
 }

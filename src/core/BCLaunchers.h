@@ -18,6 +18,16 @@ constexpr int WK_FETCH_NA = 1002;
 constexpr int WK_FETCH_DND = 1003;
 constexpr int WK_FETCH_FFC = 1004;
 constexpr int WK_CHAT_REQUEST = 2;
+constexpr int WK_CONTACTS = 19;
+constexpr int WK_PHONE_REQUEST = 20;
+constexpr int WK_NOTIFY_WIZARD = 2004;
+constexpr int WK_USER_INFO = 2007;
+constexpr int WK_OWNER_TRANSFER_NOTE = 2015;
+constexpr int WK_PAGER_ADDRESS = 2022;
+constexpr int WK_UNREGISTER = 2029;
+constexpr int WK_UNREGISTER_OWNER = 2030;
+constexpr int WK_PHONE_DETAILS = 2036;
+constexpr int WK_SOUND_SETUP = 2054;
 constexpr int WK_FILE = 3;
 constexpr int WK_SEARCH = 2002;
 constexpr int WK_UPDATE_DOWNLOAD = 2018;
@@ -103,3 +113,37 @@ int ShowOlderVersionNote(BCContact* user);
 // the owner prefers; a choice is stored as his preference). The force flag
 // opens the wizard whatever the choice.
 int OpenUserSearch(int choice, int force);
+// With the wizard flag the future-users watch wizard; otherwise, with a
+// choice, the user search; otherwise nothing (0).
+int OpenSearchByChoice(int choice, int wizard);
+int OpenNotifyWizard(int mode);
+int OpenSendPagerAddress();
+int OpenUnregisterWizard();
+int OpenSecurityOptions();
+int OpenRandomChatSearch();
+// A message to send that quotes the text under "NAME Wrote:" (none with
+// the flag), at most 449 characters in all; never an open one brought
+// forward.
+int OpenQuotedReply(BCContact* user, const char* text, int noHeading);
+
+// More windows about one user. The contacts send and the phone request give
+// a user of protocol 2 or below the older-version note instead.
+int OpenContactListSend(BCContact* user, BCEventRecord* event);
+int OpenPhoneRequest(BCContact* user);
+int OpenUserInfo(BCContact* user);
+int OpenPhoneDetails(BCContact* user, HWND parent);
+int OpenSoundSettings(BCContact* user);
+
+// A confirmation about a user: a local owner's is kept in the current
+// owner's registry under his number, any other in the user's own.
+int OpenConfirmDialog(BCContact* user, int captionId, int textId, int checkBoxId, int kind, int value);
+// The owner commands' confirmations: handing the program to owner i
+// (command 33348 + i, never the current owner) and unregistering owner i
+// (33458 + i).
+int ConfirmOwnerSwitch(int command);
+int OpenUnregisterOwner(int command);
+
+// The text that dials a user's phone location of that index from the
+// owner's current location, into a 256-byte area: false (and empty) when
+// there is no such location or the text would not fit.
+bool BuildDialString(BCContact* user, int index, char* output);

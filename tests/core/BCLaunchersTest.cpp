@@ -4,6 +4,8 @@
 // installed.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
 #include "data/BCExternalApp.h"
+#include "data/BCNumberedRecords.h"
 #include "data/BCPacket.h"
 #include "data/BCOwner.h"
 #include "data/BCPrefs.h"
@@ -112,6 +115,23 @@ BCWindowMakers RecordingMakers() {
              offer.version + "|" + offer.newVersion;
     return Record("update", {offer.size, offer.mandatory});
   };
+  m.MakeQuotedReplyDialog = [](const char* text) {
+    g_text = text ? text : "(null)";
+    return Record("quoted reply", {});
+  };
+  m.MakeSendContactsDialog = [](BCContact* c, BCEventRecord*) { return Record("contacts", {Uin(c)}); };
+  m.MakeSendPhoneDialog = [](BCContact* c) { return Record("phone", {Uin(c)}); };
+  m.MakeUserInfoDialog = [](BCContact* c, int fetch) { return Record("details", {Uin(c), fetch}); };
+  m.MakePhoneDetailsDialog = [](BCContact* c, HWND) { return Record("phone details", {Uin(c)}); };
+  m.MakeUserSoundDialog = [](BCContact* c) { return Record("sounds", {Uin(c)}); };
+  m.MakeConfirmRemoveDialog = [](BCContact* c, int caption, int text, int box, int kind, int value) {
+    return Record("confirm", {Uin(c), caption, text, box, kind, value});
+  };
+  m.MakeNotifyWizard = [](int mode) { return Record("notify wizard", {mode}); };
+  m.MakeSendPagerAddressDialog = [] { return Record("pager address", {}); };
+  m.MakeUnregisterWizard = [](DWORD uin) { return Record("unregister", {static_cast<int>(uin)}); };
+  m.MakeSecurityDialog = [] { return Record("security", {}); };
+  m.MakeRandomChatDialog = [] { return Record("random chat", {}); };
   return m;
 }
 
@@ -335,7 +355,26 @@ TEST_F(LaunchersTest, EachRowOpensItsKindInItsRegistryAndASecondLaunchBringsItFo
        1550},
       {"registration", [] { return OpenRegistrationWizard(2); }, {"registration", {1001, 2}}, false, 2005, KEY_NONE,
        167},
+      {"contacts send", [] { return OpenContactListSend(g_user, nullptr); }, {"contacts", {2001}}, true, 19, KEY_NONE,
+       1590},
+      {"phone request", [] { return OpenPhoneRequest(g_user); }, {"phone", {2001}}, true, 20, KEY_NONE, 1610},
+      {"user details", [] { return OpenUserInfo(g_user); }, {"details", {2001, 0}}, true, 2007, KEY_NONE, 178},
+      {"phone details", [] { return OpenPhoneDetails(g_user, nullptr); }, {"phone details", {2001}}, true, 2036,
+       KEY_NONE, 1621},
+      {"sounds", [] { return OpenSoundSettings(g_user); }, {"sounds", {2001}}, true, 2054, KEY_NONE, 1642},
+      {"confirmation", [] { return OpenConfirmDialog(g_user, 1, 2, 3, 2014, 5); }, {"confirm", {2001, 1, 2, 3, 2014, 5}},
+       true, 2014, KEY_NONE, 185},
+      {"future-users wizard", [] { return OpenNotifyWizard(0); }, {"notify wizard", {0}}, false, 2004, KEY_NONE, 1550},
+      {"wizard by choice", [] { return OpenSearchByChoice(20, 1); }, {"notify wizard", {1}}, false, 2004, KEY_NONE,
+       1550},
+      {"search by choice", [] { return OpenSearchByChoice(20, 0); }, {"directory search", {}}, false, 2002, 61217,
+       106},
+      {"pager address", [] { return OpenSendPagerAddress(); }, {"pager address", {}}, false, 2022, KEY_NONE, 1556},
+      {"unregistering", [] { return OpenUnregisterWizard(); }, {"unregister", {0}}, false, 2030, KEY_NONE, 257},
+      {"security", [] { return OpenSecurityOptions(); }, {"security", {}}, false, 2040, KEY_NONE, 1566},
+      {"random chat", [] { return OpenRandomChatSearch(); }, {"random chat", {}}, false, 2045, KEY_NONE, 102},
   };
+  m_user.m_protocolVersion = 7;
   g_user = &m_user;
   m_owner.m_warnings[WARN_CHAT] = 0;
   for (const Row& row : rows) {
@@ -389,7 +428,20 @@ TEST_F(LaunchersTest, WithoutItsMakerEachLauncherSaysNotOpenedAndAnswersZero) {
       {"preferences", [] { return OpenPreferences(0); }, "preferences not opened"},
       {"search wizard", [] { return OpenUserSearch(10, 0); }, "search wizard not opened"},
       {"directory search", [] { return OpenUserSearch(20, 0); }, "directory search not opened"},
+      {"quoted reply", [] { return OpenQuotedReply(g_user, "x", 0); }, "quoted reply not opened"},
+      {"contacts send", [] { return OpenContactListSend(g_user, nullptr); }, "contacts send window not opened"},
+      {"phone request", [] { return OpenPhoneRequest(g_user); }, "phone request window not opened"},
+      {"user details", [] { return OpenUserInfo(g_user); }, "user details not opened"},
+      {"phone details", [] { return OpenPhoneDetails(g_user, nullptr); }, "phone details not opened"},
+      {"sounds", [] { return OpenSoundSettings(g_user); }, "sound settings not opened"},
+      {"confirmation", [] { return OpenConfirmDialog(g_user, 1, 2, 0, 2014, 0); }, "confirmation not opened"},
+      {"future-users wizard", [] { return OpenNotifyWizard(0); }, "future-users wizard not opened"},
+      {"pager address", [] { return OpenSendPagerAddress(); }, "pager address not opened"},
+      {"unregistering", [] { return OpenUnregisterWizard(); }, "unregistering wizard not opened"},
+      {"security", [] { return OpenSecurityOptions(); }, "security options not opened"},
+      {"random chat", [] { return OpenRandomChatSearch(); }, "random chat search not opened"},
   };
+  m_user.m_protocolVersion = 7;
   BCEventRecord event(EVT_CHAT_REQUEST, 2001, "queued");
   g_user = &m_user;
   g_event = &event;
@@ -592,4 +644,136 @@ TEST_F(LaunchersTest, AnUpdateOfferCutShortIsDropped) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "zel: update offer cut short: dropped\n");
   EXPECT_TRUE(g_made.empty());
   EXPECT_EQ(g_UpdateMandatory, 0);
+}
+
+TEST_F(LaunchersTest, AnOlderUserGetsTheOlderVersionNoteForContactsAndPhoneAndAFirstVersionOneForFetchesToo) {
+  struct Row {
+    WORD version;
+    bool fetchOpens;
+  };
+  for (const Row row : {Row{2, true}, Row{1, false}}) {
+    BCContact user(KIND_LISTED_ONLINE, 2002, nullptr);
+    user.m_protocolVersion = row.version;
+    g_made.clear();
+    EXPECT_EQ(OpenContactListSend(&user, nullptr), 1) << row.version;
+    EXPECT_EQ(OpenPhoneRequest(&user), 1) << row.version;
+    EXPECT_EQ(OpenPhoneRequest(&user), 1) << row.version << ": a new note each time";
+    EXPECT_EQ(OpenFetchWindow(WK_FETCH_AWAY, &user), 1) << row.version;
+    const Made note{"text", {-1, 0, 61416, 61418, -1}};
+    const Made fetch{"fetch", {2002, WK_FETCH_AWAY}};
+    EXPECT_EQ(g_made, (std::vector<Made>{note, note, note, row.fetchOpens ? fetch : note})) << row.version;
+    EXPECT_EQ(user.m_windows.GetCount(), row.fetchOpens ? 1 : 0) << row.version;
+  }
+}
+
+TEST_F(LaunchersTest, TheDetailsOfANewSpecialListEntryAreFetched) {
+  struct Row {
+    int kind;
+    BYTE authorization;
+    int fetch;
+  };
+  const Row rows[] = {
+      {KIND_LISTED_ONLINE, AUTH_NOT_GIVEN, 0},
+      {KIND_FOUND, AUTH_NOT_GIVEN, 0},
+      {KIND_NOT_IN_LIST, AUTH_NOT_GIVEN, 1},
+      {KIND_RANDOM, AUTH_NOT_GIVEN, 1},
+      {KIND_WEB_MESSAGE, AUTH_NOT_GIVEN, 1},
+      {KIND_NOT_IN_LIST, 1, 0},
+  };
+  for (const Row& row : rows) {
+    BCContact user(row.kind, 2003, nullptr);
+    user.m_authorization = row.authorization;
+    g_made.clear();
+    EXPECT_EQ(OpenUserInfo(&user), 1) << row.kind;
+    EXPECT_EQ(g_made, (std::vector<Made>{{"details", {2003, row.fetch}}})) << row.kind;
+  }
+}
+
+TEST_F(LaunchersTest, TheQuotedReplyQuotesUnderTheNameWithinItsLength) {
+  BCContact user(KIND_LISTED_ONLINE, 2001, "Ann");
+  m_user.m_windows.Add(nullptr, WK_MESSAGE_SEND, KEY_NONE, 0);
+  EXPECT_EQ(OpenQuotedReply(&user, "hello", 0), 1);
+  EXPECT_EQ(g_text, "Ann Wrote:\r\nhello");
+  EXPECT_EQ(OpenQuotedReply(&user, "hello", 1), 1) << "never one brought forward";
+  EXPECT_EQ(g_text, "hello");
+  EXPECT_EQ(OpenQuotedReply(&user, std::string(500, 'q').c_str(), 0), 1);
+  EXPECT_EQ(g_text, "Ann Wrote:\r\n" + std::string(449 - 12, 'q'));
+  EXPECT_EQ(m_owner.m_windows.GetCount(), 3);
+  EXPECT_EQ(user.m_windows.GetCount(), 0);
+}
+
+TEST_F(LaunchersTest, TheOwnersConfirmationsAreKeptUnderTheirNumbers) {
+  BCOwner other(1002);
+  g_Owners.Add(&m_owner);
+  g_Owners.Add(&other);
+  EXPECT_EQ(ConfirmOwnerSwitch(33348), 0) << "not to the current owner";
+  EXPECT_EQ(ConfirmOwnerSwitch(33350), 0) << "no owner 2";
+  EXPECT_TRUE(g_made.empty());
+  EXPECT_EQ(ConfirmOwnerSwitch(33349), 1);
+  EXPECT_EQ(ConfirmOwnerSwitch(33349), 1);
+  EXPECT_EQ(OpenUnregisterOwner(33459), 1);
+  EXPECT_EQ(OpenUnregisterOwner(33459), 1);
+  EXPECT_EQ(OpenUnregisterOwner(33458), 1);
+  EXPECT_EQ(OpenUnregisterOwner(33460), 0);
+  g_Owners.RemoveLastOf(&other);
+  g_Owners.RemoveLastOf(&m_owner);
+  EXPECT_EQ(g_made, (std::vector<Made>{{"confirm", {1002, 61365, 61366, 0, 2015, 0}},
+                                       {"unregister", {1002}},
+                                       {"unregister", {1001}}}));
+  EXPECT_EQ(other.m_windows.GetCount(), 0) << "in the current owner's registry";
+  ASSERT_EQ(m_owner.m_windows.GetCount(), 3);
+  EXPECT_EQ(m_owner.m_windows.GetEntry(0)->m_key, 1002);
+  EXPECT_EQ(m_owner.m_windows.GetEntry(1)->m_key, 1002);
+  EXPECT_EQ(m_owner.m_windows.GetEntry(2)->m_key, 1001);
+}
+
+namespace {
+
+BCPhoneLocation* Location(const char* country, const char* area, const char* number, int current) {
+  return new BCPhoneLocation("place", area, number, country, nullptr, nullptr, nullptr, current, 0, nullptr);
+}
+
+}  // namespace
+
+TEST_F(LaunchersTest, TheDialTextDependsOnCountryAreaAndPrefixes) {
+  struct Row {
+    const char* name;
+    const char* country;
+    const char* area;
+    const char* local;
+    const char* longDistance;
+    const char* international;
+    const char* dial;
+  };
+  const Row rows[] = {
+      {"same area, no local prefix", "Germany", "030", "", "0", "00", "555123"},
+      {"same area, a blank local prefix", "Germany", "030", " ", "0", "00", " -555123"},
+      {"same area, local prefix", "Germany", "030", "9", "0", "00", "9-555123"},
+      {"other area", "Germany", "089", "9", "0", "00", "0-089-555123"},
+      {"other area, no long-distance prefix", "Germany", "089", "9", " ", "00", "089-555123"},
+      {"abroad", "France", "01", "9", "0", "00", "00-33-1-555123"},
+      {"abroad, no international prefix", "France", "01", "9", "0", " ", "33-1-555123"},
+  };
+  for (const Row& row : rows) {
+    m_owner.m_phoneLocationList.DeleteLocations();
+    m_owner.m_phoneLocationList.Add(Location("Germany", "030", "111", 1));
+    m_user.m_phoneLocations.DeleteLocations();
+    m_user.m_phoneLocations.Add(Location(row.country, row.area, "555123", 0));
+    m_owner.SetLocalDialPrefix(row.local);
+    m_owner.SetLongDistancePrefix(row.longDistance);
+    m_owner.SetInternationalPrefix(row.international);
+    char dial[256] = "x";
+    EXPECT_TRUE(BuildDialString(&m_user, 0, dial)) << row.name;
+    EXPECT_STREQ(dial, row.dial) << row.name;
+    EXPECT_FALSE(BuildDialString(&m_user, 1, dial)) << row.name << ": no location 1";
+    EXPECT_STREQ(dial, "") << row.name;
+  }
+  m_owner.m_phoneLocationList.DeleteLocations();
+  char dial[256];
+  EXPECT_TRUE(BuildDialString(&m_user, 0, dial));
+  EXPECT_STREQ(dial, "555123") << "without a current location only the number";
+  m_user.m_phoneLocations.DeleteLocations();
+  m_user.m_phoneLocations.Add(Location("Germany", "030", std::string(256, '1').c_str(), 0));
+  EXPECT_FALSE(BuildDialString(&m_user, 0, dial)) << "too long for the dial area";
+  m_user.m_phoneLocations.DeleteLocations();
 }
