@@ -352,6 +352,10 @@ struct BCWindowMakers {
   CWnd* (*MakeUnregisterWizard)(DWORD ownerUin) = nullptr;
   CWnd* (*MakeSecurityDialog)() = nullptr;
   CWnd* (*MakeRandomChatDialog)() = nullptr;
+  // The URL send to several users with a URL and description given (152),
+  // and the invitation by mail of a record (1543) with a text.
+  CWnd* (*MakeSendUrlPrefilledDialog)(const char* url, const char* description) = nullptr;
+  CWnd* (*MakeInviteByMailDialog)(BCContact* record, const char* text) = nullptr;
 };
 
 BCWindowMakers InstallWindowMakers(const BCWindowMakers& makers);

@@ -624,3 +624,57 @@ bool BuildDialString(BCContact* user, int index, char* output) {
   std::memcpy(output, dial.c_str(), dial.size() + 1);
   return true;
 }
+
+// ---- prefilled sends, invitations, external applications ------------------------
+
+int OpenUrlSendPrefilled(BCContact*, const char* url, const char* description) {
+  BCWindowRegistry* owner = launch::OwnerWindows();
+  const BCLaunchRow row{WK_URL_SEND, KEY_NONE, 152, BCLaunchShow::Show, "URL send to several users"};
+  if (!owner) return NoOwner(row.what);
+  auto* make = WindowMakers().MakeSendUrlPrefilledDialog;
+  return launch::OpenMade(owner, row, make ? make(url, description) : nullptr);
+}
+
+int OpenSendProgram(BCContact* record, const char* text) {
+  if (!record) return 0;
+  const BCLaunchRow row{WK_SEND_PROGRAM, KEY_NONE, 1543, BCLaunchShow::TemplateVisible, "invitation by mail"};
+  return LaunchWindow(record->m_windows, row, WindowMakers().MakeInviteByMailDialog, record, text);
+}
+
+int ShowBasicStepsHelp() { return OpenHelpTopic("Basics Steps"); }
+
+namespace {
+
+constexpr int kExternalAppCommand = 33138;
+constexpr int kExternalNotice = 2060;
+
+// The note that an external application connects the two users directly,
+// run modal.
+void RunExternalAppNote() {
+  const BCWindowMakers& makers = WindowMakers();
+  if (!makers.MakeOneShotNote || !makers.RunModal) return;
+  if (CWnd* note = makers.MakeOneShotNote(g_CurrentOwner, kExternalNotice, 61723, 61724, 26))
+    makers.RunModal(note, 1562);
+}
+
+}  // namespace
+
+int OpenExternalAppRequest(BCContact* user, int command) {
+  const int i = command - kExternalAppCommand;
+  if (!user || !g_CurrentOwner || i < 0 || i >= g_CurrentOwner->m_externalApps.GetCount()) return 0;
+  BCExternalApp* app = g_CurrentOwner->m_externalApps.GetApp(i);
+  const BCWindowMakers& makers = WindowMakers();
+  const int kind = AllocWindowKind();
+  int result;
+  if (app->IsAvailable()) {
+    auto* make = makers.MakeSendExternalAppDialog;
+    result = launch::OpenMade(&user->m_windows, {kind, 0, 173, BCLaunchShow::Show, "external request window"},
+                              make ? make(user, nullptr, app, kind) : nullptr);
+  } else {
+    auto* make = makers.MakeMissingAppDialog;
+    result = launch::OpenMade(&user->m_windows, {kind, 0, 208, BCLaunchShow::TemplateVisible, "missing application"},
+                              make ? make(user, app, kind) : nullptr);
+  }
+  if (g_CurrentOwner->m_warnings[WARN_EXT]) RunExternalAppNote();
+  return result;
+}

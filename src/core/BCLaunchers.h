@@ -19,6 +19,7 @@ constexpr int WK_FETCH_DND = 1003;
 constexpr int WK_FETCH_FFC = 1004;
 constexpr int WK_CHAT_REQUEST = 2;
 constexpr int WK_CONTACTS = 19;
+constexpr int WK_SEND_PROGRAM = 2012;
 constexpr int WK_PHONE_REQUEST = 20;
 constexpr int WK_NOTIFY_WIZARD = 2004;
 constexpr int WK_USER_INFO = 2007;
@@ -125,6 +126,18 @@ int OpenRandomChatSearch();
 // the flag), at most 449 characters in all; never an open one brought
 // forward.
 int OpenQuotedReply(BCContact* user, const char* text, int noHeading);
+
+// The URL send to several users, prefilled (never an open one brought
+// forward), and the invitation by mail of a record (in its registry).
+int OpenUrlSendPrefilled(BCContact* user, const char* url, const char* description);
+int OpenSendProgram(BCContact* record, const char* text);
+// The help page of the basic steps.
+int ShowBasicStepsHelp();
+// The owner's external application i (command 33138 + i) for a user: a new
+// request window under a dynamic kind each time, or the note that the
+// application is not installed; then, while its warning is on, the modal
+// note that the application connects the two users directly.
+int OpenExternalAppRequest(BCContact* user, int command);
 
 // More windows about one user. The contacts send and the phone request give
 // a user of protocol 2 or below the older-version note instead.

@@ -132,6 +132,15 @@ BCWindowMakers RecordingMakers() {
   m.MakeUnregisterWizard = [](DWORD uin) { return Record("unregister", {static_cast<int>(uin)}); };
   m.MakeSecurityDialog = [] { return Record("security", {}); };
   m.MakeRandomChatDialog = [] { return Record("random chat", {}); };
+  m.MakeSendUrlPrefilledDialog = [](const char* url, const char* description) {
+    g_text = std::string(url ? url : "(null)") + "|" + (description ? description : "(null)");
+    return Record("URL to several", {});
+  };
+  m.MakeInviteByMailDialog = [](BCContact* c, const char* text) {
+    g_text = text ? text : "(null)";
+    return Record("invitation", {Uin(c)});
+  };
+  m.MakeMissingAppDialog = [](BCContact* c, BCExternalApp*, int kind) { return Record("missing app", {Uin(c), kind}); };
   return m;
 }
 
@@ -373,6 +382,8 @@ TEST_F(LaunchersTest, EachRowOpensItsKindInItsRegistryAndASecondLaunchBringsItFo
       {"unregistering", [] { return OpenUnregisterWizard(); }, {"unregister", {0}}, false, 2030, KEY_NONE, 257},
       {"security", [] { return OpenSecurityOptions(); }, {"security", {}}, false, 2040, KEY_NONE, 1566},
       {"random chat", [] { return OpenRandomChatSearch(); }, {"random chat", {}}, false, 2045, KEY_NONE, 102},
+      {"invitation", [] { return OpenSendProgram(g_user, "come"); }, {"invitation", {2001}}, true, 2012, KEY_NONE,
+       1543},
   };
   m_user.m_protocolVersion = 7;
   g_user = &m_user;
@@ -440,6 +451,8 @@ TEST_F(LaunchersTest, WithoutItsMakerEachLauncherSaysNotOpenedAndAnswersZero) {
       {"unregistering", [] { return OpenUnregisterWizard(); }, "unregistering wizard not opened"},
       {"security", [] { return OpenSecurityOptions(); }, "security options not opened"},
       {"random chat", [] { return OpenRandomChatSearch(); }, "random chat search not opened"},
+      {"invitation", [] { return OpenSendProgram(g_user, nullptr); }, "invitation by mail not opened"},
+      {"URL to several", [] { return OpenUrlSendPrefilled(g_user, "u", "d"); }, "URL send to several users not opened"},
   };
   m_user.m_protocolVersion = 7;
   BCEventRecord event(EVT_CHAT_REQUEST, 2001, "queued");
@@ -776,4 +789,64 @@ TEST_F(LaunchersTest, TheDialTextDependsOnCountryAreaAndPrefixes) {
   m_user.m_phoneLocations.Add(Location("Germany", "030", std::string(256, '1').c_str(), 0));
   EXPECT_FALSE(BuildDialString(&m_user, 0, dial)) << "too long for the dial area";
   m_user.m_phoneLocations.DeleteLocations();
+}
+
+TEST_F(LaunchersTest, ThePrefilledUrlSendIsANewWindowOfTheOwnersEachTime) {
+  EXPECT_EQ(OpenUrlSendPrefilled(&m_user, "http://a.example/", "a page"), 1);
+  EXPECT_EQ(g_text, "http://a.example/|a page");
+  EXPECT_EQ(OpenUrlSendPrefilled(&m_user, "http://b.example/", "another"), 1);
+  EXPECT_EQ(g_made.size(), 2u);
+  EXPECT_EQ(m_owner.m_windows.GetCount(), 2);
+  EXPECT_EQ(m_user.m_windows.GetCount(), 0) << "the user is not used";
+}
+
+TEST_F(LaunchersTest, AnExternalApplicationOpensANewWindowUnderADynamicKindOrSaysItIsMissing) {
+  BCExternalApp board(10, "Board", "board.exe", "board.exe", "", "", "", "", 1);
+  BCExternalApp game(11, "Game", "game.exe", "game.exe", "", "", "", "", 1);
+  game.m_icon = reinterpret_cast<HICON>(1);  // installed
+  m_owner.m_externalApps.Add(&board);
+  m_owner.m_externalApps.Add(&game);
+  m_owner.m_warnings[WARN_EXT] = 0;
+  EXPECT_EQ(OpenExternalAppRequest(&m_user, 33140), 0) << "no application 2";
+  EXPECT_EQ(OpenExternalAppRequest(&m_user, 33137), 0);
+  EXPECT_TRUE(g_made.empty());
+  EXPECT_EQ(OpenExternalAppRequest(&m_user, 33138), 1);
+  EXPECT_EQ(OpenExternalAppRequest(&m_user, 33139), 1);
+  EXPECT_EQ(OpenExternalAppRequest(&m_user, 33139), 1) << "each call a new window";
+  ASSERT_EQ(m_user.m_windows.GetCount(), 3);
+  std::vector<int> kinds;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(m_user.m_windows.GetEntry(i)->m_key, 0);
+    kinds.push_back(m_user.m_windows.GetEntry(i)->m_kind);
+  }
+  EXPECT_GE(kinds[0], 2060);
+  EXPECT_NE(kinds[0], kinds[1]);
+  EXPECT_NE(kinds[1], kinds[2]);
+  EXPECT_EQ(g_made, (std::vector<Made>{{"missing app", {2001, kinds[0]}},
+                                       {"external", {2001, kinds[1]}},
+                                       {"external", {2001, kinds[2]}}}));
+  EXPECT_EQ(g_created, (std::vector<UINT>{208, 173, 173}));
+  g_made.clear();
+  g_created.clear();
+  m_owner.m_warnings[WARN_EXT] = 1;
+  EXPECT_EQ(OpenExternalAppRequest(&m_user, 33139), 1);
+  ASSERT_EQ(g_made.size(), 2u);
+  EXPECT_EQ(g_made[1], (Made{"note", {1001, 2060, 61723, 61724, 26}}));
+  EXPECT_EQ(g_created, (std::vector<UINT>{173, 1562})) << "the note runs modal";
+  EXPECT_EQ(m_owner.m_windows.GetCount(), 0) << "the modal note is not registered";
+  m_owner.m_externalApps.RemoveLastOf(&game);
+  m_owner.m_externalApps.RemoveLastOf(&board);
+  game.m_icon = nullptr;
+}
+
+TEST_F(LaunchersTest, TheBasicStepsHelpIsItsTopic) {
+  static std::string topic;
+  BCServiceOps ops;
+  ops.OpenHelpTopic = [](const char* t) {
+    topic = t;
+    return 1;
+  };
+  ScopedOps<BCServiceOps, InstallServiceOps> scoped(ops);
+  EXPECT_EQ(ShowBasicStepsHelp(), 1);
+  EXPECT_EQ(topic, "Basics Steps");
 }
