@@ -356,6 +356,8 @@ struct BCWindowMakers {
   // and the invitation by mail of a record (1543) with a text.
   CWnd* (*MakeSendUrlPrefilledDialog)(const char* url, const char* description) = nullptr;
   CWnd* (*MakeInviteByMailDialog)(BCContact* record, const char* text) = nullptr;
+  // The other directories (297) with their names (the window keeps a copy).
+  CWnd* (*MakeOtherDirectoriesDialog)(const char* const* names, int count) = nullptr;
 };
 
 BCWindowMakers InstallWindowMakers(const BCWindowMakers& makers);

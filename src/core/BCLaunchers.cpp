@@ -15,6 +15,7 @@
 #include "data/BCEventRecord.h"
 #include "data/BCExternalApp.h"
 #include "data/BCListItem.h"
+#include "data/BCListOfData.h"
 #include "data/BCNumberedRecords.h"
 #include "data/BCOwner.h"
 #include "data/BCPacket.h"
@@ -677,4 +678,31 @@ int OpenExternalAppRequest(BCContact* user, int command) {
   }
   if (g_CurrentOwner->m_warnings[WARN_EXT]) RunExternalAppNote();
   return result;
+}
+
+// ---- the other directories ----------------------------------------------------------
+
+std::vector<std::string> SearchDirectoryNames(const char* (*read)(int), const char* endMarker) {
+  constexpr int kMaxDirectories = 1016;
+  std::vector<std::string> names;
+  for (int i = 0; i < kMaxDirectories; ++i) {
+    const char* name = read(i);
+    if (!name || (endMarker && std::strcmp(name, endMarker) == 0)) break;
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+int OpenOtherDirectories() {
+  const BCLaunchRow row{WK_OTHER_DIRECTORIES, KEY_NONE, 297, BCLaunchShow::Show, "other directories"};
+  BCWindowRegistry* owner = launch::OwnerWindows();
+  if (!owner) return NoOwner(row.what);
+  if (launch::ActivateOpen(*owner, row)) return 1;
+  const std::vector<std::string> names =
+      SearchDirectoryNames(&BCListOfData::ReadSearchDirList, BCListOfData::GetEndListName());
+  if (names.empty()) return 0;
+  std::vector<const char*> texts;
+  for (const std::string& name : names) texts.push_back(name.c_str());
+  auto* make = WindowMakers().MakeOtherDirectoriesDialog;
+  return launch::OpenMade(owner, row, make ? make(texts.data(), static_cast<int>(texts.size())) : nullptr);
 }

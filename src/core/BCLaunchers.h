@@ -5,6 +5,9 @@
 // about one user in his. The window objects come from the makers' table
 // (BCWindowMakers, core/BCCoreOps.h); a launcher whose maker is not
 // installed says "... not opened" on standard error and answers 0.
+#include <string>
+#include <vector>
+
 #include "core/BCCoreOps.h"
 
 class BCWindowRegistry;
@@ -19,6 +22,7 @@ constexpr int WK_FETCH_DND = 1003;
 constexpr int WK_FETCH_FFC = 1004;
 constexpr int WK_CHAT_REQUEST = 2;
 constexpr int WK_CONTACTS = 19;
+constexpr int WK_OTHER_DIRECTORIES = 2039;
 constexpr int WK_SEND_PROGRAM = 2012;
 constexpr int WK_PHONE_REQUEST = 20;
 constexpr int WK_NOTIFY_WIZARD = 2004;
@@ -138,6 +142,12 @@ int ShowBasicStepsHelp();
 // application is not installed; then, while its warning is on, the modal
 // note that the application connects the two users directly.
 int OpenExternalAppRequest(BCContact* user, int command);
+
+// The other directories' window, with the names of the menu-data
+// library's directory list (none: nothing opens). The names are read up
+// to the list's end marker, at most 1016.
+int OpenOtherDirectories();
+std::vector<std::string> SearchDirectoryNames(const char* (*read)(int), const char* endMarker);
 
 // More windows about one user. The contacts send and the phone request give
 // a user of protocol 2 or below the older-version note instead.

@@ -19,6 +19,7 @@
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
+#include "data/BCListOfData.h"
 #include "data/BCExternalApp.h"
 #include "data/BCNumberedRecords.h"
 #include "data/BCPacket.h"
@@ -139,6 +140,10 @@ BCWindowMakers RecordingMakers() {
   m.MakeInviteByMailDialog = [](BCContact* c, const char* text) {
     g_text = text ? text : "(null)";
     return Record("invitation", {Uin(c)});
+  };
+  m.MakeOtherDirectoriesDialog = [](const char* const* names, int count) {
+    g_text = count > 0 ? names[0] : "";
+    return Record("other directories", {count});
   };
   m.MakeMissingAppDialog = [](BCContact* c, BCExternalApp*, int kind) { return Record("missing app", {Uin(c), kind}); };
   return m;
@@ -849,4 +854,28 @@ TEST_F(LaunchersTest, TheBasicStepsHelpIsItsTopic) {
   ScopedOps<BCServiceOps, InstallServiceOps> scoped(ops);
   EXPECT_EQ(ShowBasicStepsHelp(), 1);
   EXPECT_EQ(topic, "Basics Steps");
+}
+
+namespace {
+
+const char* const kDirectories[] = {"One", "Two", "END", "Three"};
+const char* ReadDirectory(int i) { return i >= 0 && i < 4 ? kDirectories[i] : "END"; }
+const char* ReadNoDirectory(int) { return "END"; }
+const char* ReadEndless(int) { return "Same"; }
+
+}  // namespace
+
+TEST_F(LaunchersTest, TheOtherDirectoriesAreNamedUpToTheEndMarker) {
+  EXPECT_EQ(SearchDirectoryNames(&ReadDirectory, "END"), (std::vector<std::string>{"One", "Two"}));
+  EXPECT_TRUE(SearchDirectoryNames(&ReadNoDirectory, "END").empty()) << "a list that begins with the end marker";
+  EXPECT_EQ(SearchDirectoryNames(&ReadEndless, "END").size(), 1016u);
+  const std::vector<std::string> names =
+      SearchDirectoryNames(&BCListOfData::ReadSearchDirList, BCListOfData::GetEndListName());
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(OpenOtherDirectories(), 1);
+  EXPECT_EQ(g_made, (std::vector<Made>{{"other directories", {static_cast<int>(names.size())}}}));
+  EXPECT_EQ(g_text, names[0]);
+  EXPECT_EQ(g_created, std::vector<UINT>{297});
+  EXPECT_EQ(OpenOtherDirectories(), 1);
+  EXPECT_EQ(g_made.size(), 1u) << "the open one is brought forward";
 }
