@@ -79,10 +79,6 @@ BCWindowMakers InstallWindowMakers(const BCWindowMakers& makers) {
 }
 const BCWindowMakers& WindowMakers() { return g_windowMakers; }
 
-int OpenRegistrationWizard(int mode) { return g_windowOps.OpenRegistrationWizard(mode); }
-int ShowContactNotice(BCContact* c, int code, int modal, HWND parent, void** slot) {
-  return g_windowOps.ShowContactNotice(c, code, modal, parent, slot);
-}
 int RunPasswordDialog(BCOwner* o, int choose, BCPasswordAnswer* a) {
   return g_windowOps.RunPasswordDialog(o, choose, a);
 }
@@ -94,8 +90,6 @@ int RunConnectionLostDialog(int* autoRetry) { return g_windowOps.RunConnectionLo
 int RunWarningDialog(int captionId, int textId, int withBox, int* dontShowAgain) {
   return g_windowOps.RunWarningDialog(captionId, textId, withBox, dontShowAgain);
 }
-int OpenUpdateDownload(BCPacket* packet) { return g_windowOps.OpenUpdateDownload(packet); }
-int OpenPreferences(int page) { return g_windowOps.OpenPreferences(page); }
 int StartAgentProgram(const char* path) { return g_windowOps.StartAgentProgram(path); }
 int MessageBoxById(int textId, int captionId, UINT type) { return g_windowOps.MessageBoxById(textId, captionId, type); }
 // -- requests --
@@ -115,30 +109,15 @@ int JoinChatSession(HWND relay, BCConnectionSettings* settings, BCPeerAddress* a
   return g_windowOps.JoinChatSession(relay, settings, address, number, keyPath);
 }
 void HistoryEventAdded(CWnd* history, BCEventRecord* event) { g_windowOps.HistoryEventAdded(history, event); }
-int OpenAnnouncements() { return g_windowOps.OpenAnnouncements(); }
-int OpenAddUsersSearch(int wizardForm) { return g_windowOps.OpenAddUsersSearch(wizardForm); }
-int OpenMessageSend(BCContact* c) { return g_windowOps.OpenMessageSend(c); }
-int OpenChatRequestSend(BCContact* c, const char* text) { return g_windowOps.OpenChatRequestSend(c, text); }
 int OpenOnlineAlert(BCContact* c) { return g_windowOps.OpenOnlineAlert(c); }
 // -- event queues and outbox --
 void HistoryEventRemoved(CWnd* history, BCEventRecord* event) { g_windowOps.HistoryEventRemoved(history, event); }
-int OpenQueuedChatRequest(BCContact* c, BCEventRecord* e) { return g_windowOps.OpenQueuedChatRequest(c, e); }
-int OpenQueuedExternalRequest(BCContact* c, BCEventRecord* e) { return g_windowOps.OpenQueuedExternalRequest(c, e); }
-int OpenQueuedFileRequest(BCContact* c, BCEventRecord* e) { return g_windowOps.OpenQueuedFileRequest(c, e); }
 CWnd* OpenIncomingEventWindow(BCContact* c) { return g_windowOps.OpenIncomingEventWindow(c); }
 void ShowIncomingEvent(CWnd* window, BCEventRecord* e) { g_windowOps.ShowIncomingEvent(window, e); }
 void CloseSendWindow(CWnd* window) { g_windowOps.CloseSendWindow(window); }
-int OpenReminderEvent(BCContact* c, BCEventRecord* e) { return g_windowOps.OpenReminderEvent(c, e); }
-int OpenFileSend(BCContact* c, HDROP files) { return g_windowOps.OpenFileSend(c, files); }
-int OpenUrlSend(BCContact* c, const char* url) { return g_windowOps.OpenUrlSend(c, url); }
-int OpenDialingWindow(BCContact* c, BCEventRecord* reminder) { return g_windowOps.OpenDialingWindow(c, reminder); }
-int OpenEventHistory(BCContact* c, int tab, int entry) { return g_windowOps.OpenEventHistory(c, tab, entry); }
 CWnd* OpenFloatingWindow(BCContact* user, int icon, int x, int y, CWnd* parent) {
   return g_windowOps.OpenFloatingWindow(user, icon, x, y, parent);
 }
-// -- presence --
-int OpenStatusMessage(int kind) { return g_windowOps.OpenStatusMessage(kind); }
-int OpenChatModeMessage() { return g_windowOps.OpenChatModeMessage(); }
 
 void CloseChatAndFileWindows() { g_serviceOps.CloseChatAndFileWindows(); }
 void NotifyOwnerChanged(DWORD uin) { g_serviceOps.NotifyOwnerChanged(uin); }

@@ -19,6 +19,7 @@ class BCContact;
 class BCEventRecord;
 class BCExternalApp;
 class BCExternalRequestEvent;
+class BCFileList;
 class BCOwner;
 class CWnd;
 struct BCConnectionSettings;
@@ -121,22 +122,6 @@ inline const char* Text(const char* text) { return text ? text : ""; }
 }  // namespace least
 
 struct BCWindowOps {
-  // Registration wizard (mode). Least form: ends the registration at once
-  // without a number (FinishRegistration); answers 0.
-  int (*OpenRegistrationWizard)(int mode) = [](int) {
-    least::Say(0, "registration wizard not available: the registration ends without a number");
-    FinishRegistration();
-    return 0;
-  };
-  // The contact-operation notice of dialog 110 (code, display name). Modal:
-  // the window's answer (least form 0, closed without a choice); modeless:
-  // 1 when opened (least form 0). slot, when given, points at the modal
-  // notice while it is up.
-  int (*ShowContactNotice)(BCContact* contact, int code, int modal, HWND parent,
-                           void** slot) = [](BCContact* c, int code, int modal, HWND, void**) {
-    return least::Say(0, "notice %d for %u (%s) %s", code, least::Uin(c), least::DisplayName(c),
-                      modal ? "closed without a choice" : "not opened");
-  };
   // The owner choice and password dialog. Least form: IDCANCEL.
   int (*RunPasswordDialog)(BCOwner* owner, int chooseOwner, BCPasswordAnswer* answer) =
       [](BCOwner*, int, BCPasswordAnswer*) { return least::Say(IDCANCEL, "password dialog not available: cancelled"); };
@@ -163,11 +148,6 @@ struct BCWindowOps {
                                                                                            int, int*) {
     return least::Say(IDCANCEL, "warning %d/%d cancelled", captionId, textId);
   };
-  // The update download window for the packet of server command 330 (the
-  // window owns nothing of it). Least form: not opened, 0.
-  int (*OpenUpdateDownload)(BCPacket* packet) = [](BCPacket*) { return least::Say(0, "update offer not opened"); };
-  // The preferences window at a page. Least form: not opened, 0.
-  int (*OpenPreferences)(int page) = [](int page) { return least::Say(0, "preferences (page %d) not opened", page); };
   // Starts the program the App Paths value "Agent" names (the shell's
   // answer, above 32 when it started). Least form: not started, 0.
   int (*StartAgentProgram)(const char* path) = [](const char* path) {
@@ -206,15 +186,6 @@ struct BCWindowOps {
   // A history window is told of an event filed in it. Least form: none is
   // ever open, nothing to tell.
   void (*HistoryEventAdded)(CWnd* history, BCEventRecord* event) = [](CWnd*, BCEventRecord*) {};
-  // Modeless window launchers. Least forms: not opened, 0.
-  int (*OpenAnnouncements)() = [] { return 0; };
-  int (*OpenAddUsersSearch)(int wizardForm) = [](int) { return 0; };
-  int (*OpenMessageSend)(BCContact* contact) = [](BCContact* c) {
-    return least::Say(0, "message window to %u not opened", least::Uin(c));
-  };
-  int (*OpenChatRequestSend)(BCContact* contact, const char* text) = [](BCContact* c, const char*) {
-    return least::Say(0, "chat request window to %u not opened", least::Uin(c));
-  };
 
   // -- session and peer events --
   // The modeless on-line alert of a contact (dialog 188), registered in his
@@ -227,18 +198,6 @@ struct BCWindowOps {
   // A history window is told that an event left it. Least form: none is
   // ever open.
   void (*HistoryEventRemoved)(CWnd* history, BCEventRecord* event) = [](CWnd*, BCEventRecord*) {};
-  // The send windows that take a queued request over from the outbox (the
-  // external one only for an installed application). Least forms: not
-  // opened, 0; the request stays queued.
-  int (*OpenQueuedChatRequest)(BCContact* contact, BCEventRecord* event) = [](BCContact* c, BCEventRecord*) {
-    return least::Say(0, "queued chat request to %u stays queued: window not opened", least::Uin(c));
-  };
-  int (*OpenQueuedExternalRequest)(BCContact* contact, BCEventRecord* event) = [](BCContact* c, BCEventRecord*) {
-    return least::Say(0, "queued external request to %u stays queued: window not opened", least::Uin(c));
-  };
-  int (*OpenQueuedFileRequest)(BCContact* contact, BCEventRecord* event) = [](BCContact* c, BCEventRecord*) {
-    return least::Say(0, "queued file request to %u stays queued: window not opened", least::Uin(c));
-  };
   // The incoming-event window of a user (dialog 126), made and registered
   // in his registry as kind 2001 with KEY_NONE but not shown; it is told
   // which event to show. A window that is not made never takes an event off
@@ -251,27 +210,6 @@ struct BCWindowOps {
   // A send window's own close. Least form: nothing (the registry closes
   // what is left).
   void (*CloseSendWindow)(CWnd* window) = [](CWnd*) {};
-  // The reminder window for a reminder event, and the send windows a
-  // reminder's action opens (no argument: null); the dialing window is
-  // registered as kind 2037. The owner's history on a tab at an entry (-1:
-  // none). Least forms: not opened, 0.
-  int (*OpenReminderEvent)(BCContact* contact, BCEventRecord* event) = [](BCContact* c, BCEventRecord*) {
-    return least::Say(0, "reminder window of %u not opened", least::Uin(c));
-  };
-  // The file send window takes the dropped files from the handle (null:
-  // none, it asks for them); the handle stays the caller's.
-  int (*OpenFileSend)(BCContact* contact, HDROP files) = [](BCContact* c, HDROP) {
-    return least::Say(0, "file send window to %u not opened", least::Uin(c));
-  };
-  int (*OpenUrlSend)(BCContact* contact, const char* url) = [](BCContact* c, const char*) {
-    return least::Say(0, "URL send window to %u not opened", least::Uin(c));
-  };
-  int (*OpenDialingWindow)(BCContact* contact, BCEventRecord* reminder) = [](BCContact* c, BCEventRecord*) {
-    return least::Say(0, "dialing window for %u not opened", least::Uin(c));
-  };
-  int (*OpenEventHistory)(BCContact* contact, int tab, int entry) = [](BCContact* c, int tab, int) {
-    return least::Say(0, "history of %u (tab %d) not opened", least::Uin(c), tab);
-  };
 
   // -- presence, timers and the tray (notify) --
   // The floating window of the owner (with the tray picture) or of a
@@ -279,29 +217,16 @@ struct BCWindowOps {
   // the floating size at the place (core/BCFloatingWindows.h).
   CWnd* (*OpenFloatingWindow)(BCContact* user, int icon, int x, int y, CWnd* parent) =
       [](BCContact*, int icon, int x, int y, CWnd* parent) { return floating::MakeStandInWindow(icon, x, y, parent); };
-  // -- presence --
-  // The owner's status-message window of that kind (2019 away, 2026
-  // occupied, 2027 DND, 2028 N/A) and the chat-mode message window (2020),
-  // each registered in the owner's registry under its kind; an open one is
-  // brought forward. Least forms: not opened, 0.
-  int (*OpenStatusMessage)(int kind) = [](int kind) {
-    return least::Say(0, "status message window %d not opened", kind);
-  };
-  int (*OpenChatModeMessage)() = [] { return least::Say(0, "chat-mode message window not opened"); };
 };
 
 BCWindowOps InstallWindowOps(const BCWindowOps& ops);
 const BCWindowOps& WindowOps();
 
-int OpenRegistrationWizard(int mode);
-int ShowContactNotice(BCContact* contact, int code, int modal, HWND parent = nullptr, void** slot = nullptr);
 int RunPasswordDialog(BCOwner* owner, int chooseOwner, BCPasswordAnswer* answer);
 int RunNetMonitorDialog();
 int RunLinkTextDialog(int captionId, int textId, const char* linkCaption, const char* link);
 int RunConnectionLostDialog(int* autoRetry);
 int RunWarningDialog(int captionId, int textId, int withBox, int* dontShowAgain);
-int OpenUpdateDownload(BCPacket* packet);
-int OpenPreferences(int page);
 int StartAgentProgram(const char* path);
 int MessageBoxById(int textId, int captionId, UINT type);
 // -- requests --
@@ -313,28 +238,13 @@ int OpenFileSendWindow(HWND relay, BCConnectionSettings* settings, BCPeerAddress
 int JoinChatSession(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
                     const char* keyPath);
 void HistoryEventAdded(CWnd* history, BCEventRecord* event);
-int OpenAnnouncements();
-int OpenAddUsersSearch(int wizardForm);
-int OpenMessageSend(BCContact* contact);
-int OpenChatRequestSend(BCContact* contact, const char* text);
 int OpenOnlineAlert(BCContact* contact);
 // -- event queues and outbox --
 void HistoryEventRemoved(CWnd* history, BCEventRecord* event);
-int OpenQueuedChatRequest(BCContact* contact, BCEventRecord* event);
-int OpenQueuedExternalRequest(BCContact* contact, BCEventRecord* event);
-int OpenQueuedFileRequest(BCContact* contact, BCEventRecord* event);
 CWnd* OpenIncomingEventWindow(BCContact* contact);
 void ShowIncomingEvent(CWnd* window, BCEventRecord* event);
 void CloseSendWindow(CWnd* window);
-int OpenReminderEvent(BCContact* contact, BCEventRecord* event);
-int OpenFileSend(BCContact* contact, HDROP files);
-int OpenUrlSend(BCContact* contact, const char* url);
-int OpenDialingWindow(BCContact* contact, BCEventRecord* reminder);
-int OpenEventHistory(BCContact* contact, int tab, int entry);
 CWnd* OpenFloatingWindow(BCContact* user, int icon, int x, int y, CWnd* parent);
-// -- presence --
-int OpenStatusMessage(int kind);
-int OpenChatModeMessage();
 
 // ---- the window makers ------------------------------------------------------
 // The launchers of core/BCLaunchers.h (OpenFetchUserDialog, OpenTipOfTheDay,
@@ -345,6 +255,19 @@ int OpenChatModeMessage();
 // CreateModeless (a window that fails to be made is dropped and deleted)
 // and shows it. The least form of every entry is null: nothing is made, the
 // launcher says "... not opened" on standard error and answers 0.
+// An update offer as server command 330 gives it (each text at most 259
+// characters).
+struct BCUpdateOffer {
+  char path[260] = {};  // of the file on the update server
+  char host[260] = {};
+  int size = 0;
+  int mandatory = 0;
+  char newVersion[260] = {};
+  char description[260] = {};
+  char site[260] = {};  // for a manual download
+  const char* version = "";  // this program's
+};
+
 struct BCWindowMakers {
   // Creates a made window modeless from the template, with no parent;
   // FALSE when it could not be made.
@@ -371,6 +294,70 @@ struct BCWindowMakers {
   // The note that an external application is not installed (template 208),
   // registered under its dynamic kind.
   CWnd* (*MakeMissingAppDialog)(BCContact* context, BCExternalApp* app, int kind) = nullptr;
+  // Runs a made window modal from the template and deletes it: the
+  // window's answer.
+  int (*RunModal)(CWnd* window, UINT templateId) = nullptr;
+  // The send windows of a user: a message (143) answering an event or none;
+  // a chat request (150) with a text; files (151) dropped (the handle stays
+  // the caller's) or of a queued request (its text and list); a URL (152);
+  // an external application's request (173) under its dynamic kind.
+  CWnd* (*MakeSendMessageDialog)(BCContact* user, BCEventRecord* event) = nullptr;
+  CWnd* (*MakeSendChatDialog)(BCContact* user, const char* text) = nullptr;
+  CWnd* (*MakeSendFileDialog)(BCContact* user, HDROP files, const char* text, BCFileList* list) = nullptr;
+  CWnd* (*MakeSendUrlDialog)(BCContact* user, const char* url) = nullptr;
+  CWnd* (*MakeSendExternalAppDialog)(BCContact* user, BCEventRecord* event, BCExternalApp* app,
+                                     int kind) = nullptr;
+  // A user's history (136): the flag is 0 for the owner and pseudo-contacts;
+  // it opens at the entry (-1: none) and the tab.
+  CWnd* (*MakeHistoryDialog)(int flag, BCContact* user, int selection, int tab) = nullptr;
+  // The reminder window of an event (1622); the dialing window for a
+  // reminder or none (1616).
+  CWnd* (*MakeReminderEventDialog)(BCContact* user, BCEventRecord* event) = nullptr;
+  CWnd* (*MakeDialingDialog)(BCContact* user, BCEventRecord* reminder) = nullptr;
+  // The contact-operation notice (110) with its code and the user's name.
+  CWnd* (*MakeContactNoticeDialog)(BCContact* user, int code, HWND parent) = nullptr;
+  // The owner's windows: the announcements (1640), the search wizard
+  // (1550) and the directory search (106, the focus in its search field),
+  // a status-message window of its kind (1546), the chat-mode message
+  // (1631), the preferences at a page (1541, 0: the first), the
+  // registration wizard (167) and the update download (227).
+  CWnd* (*MakeAnnouncementsDialog)(int value) = nullptr;
+  CWnd* (*MakeSearchWizard)(int force) = nullptr;
+  CWnd* (*MakeDirectorySearchDialog)() = nullptr;
+  CWnd* (*MakeStatusMessageDialog)(int kind) = nullptr;
+  CWnd* (*MakeFreeChatDialog)() = nullptr;
+  CWnd* (*MakePrefsDialog)(int page) = nullptr;
+  CWnd* (*MakeRegistrationWizard)(BCOwner* owner, int mode) = nullptr;
+  CWnd* (*MakePatchDownloadDialog)(const BCUpdateOffer& offer) = nullptr;
+  // A message prepared beforehand (143): the quoted reply.
+  CWnd* (*MakeQuotedReplyDialog)(const char* text) = nullptr;
+  // More windows of a user: the contacts send (1590) answering an event or
+  // none, the phone request (1610), his details (178, fetched from the
+  // server when asked), his phone details (1621) and his sounds (1642).
+  CWnd* (*MakeSendContactsDialog)(BCContact* user, BCEventRecord* event) = nullptr;
+  CWnd* (*MakeSendPhoneDialog)(BCContact* user) = nullptr;
+  CWnd* (*MakeUserInfoDialog)(BCContact* user, int fetch) = nullptr;
+  CWnd* (*MakePhoneDetailsDialog)(BCContact* user, HWND parent) = nullptr;
+  CWnd* (*MakeUserSoundDialog)(BCContact* user) = nullptr;
+  // A confirmation about a user (185): caption, text and check-box string
+  // ids (0: no box), the kind it is registered as and a value it keeps.
+  CWnd* (*MakeConfirmRemoveDialog)(BCContact* user, int captionId, int textId, int checkBoxId, int kind,
+                                   int value) = nullptr;
+  // More owner windows: the future-users watch wizard (1550) in a mode,
+  // the pager address (1556), the unregistering wizard of an owner (257, 0:
+  // the current one), the security options (1566) and the random chat
+  // search (102).
+  CWnd* (*MakeNotifyWizard)(int mode) = nullptr;
+  CWnd* (*MakeSendPagerAddressDialog)() = nullptr;
+  CWnd* (*MakeUnregisterWizard)(DWORD ownerUin) = nullptr;
+  CWnd* (*MakeSecurityDialog)() = nullptr;
+  CWnd* (*MakeRandomChatDialog)() = nullptr;
+  // The URL send to several users with a URL and description given (152),
+  // and the invitation by mail of a record (1543) with a text.
+  CWnd* (*MakeSendUrlPrefilledDialog)(const char* url, const char* description) = nullptr;
+  CWnd* (*MakeInviteByMailDialog)(BCContact* record, const char* text) = nullptr;
+  // The other directories (297) with their names (the window keeps a copy).
+  CWnd* (*MakeOtherDirectoriesDialog)(const char* const* names, int count) = nullptr;
 };
 
 BCWindowMakers InstallWindowMakers(const BCWindowMakers& makers);
@@ -382,6 +369,45 @@ int OpenTipOfTheDay();
 int ShowAlreadyRunningNote();
 int ShowInvisibleModeNote();
 int ShowConnectionLostNote(int flag);
+// The registration wizard; without its window the registration ends at
+// once without a number (FinishRegistration) and the answer is 0.
+int OpenRegistrationWizard(int mode);
+// The contact-operation notice of dialog 110 (code, display name). Modal:
+// the window's answer (0 when it is not made: closed without a choice);
+// slot, when given, points at the modal notice while it is up. Modeless: 1
+// when opened.
+int ShowContactNotice(BCContact* contact, int code, int modal, HWND parent = nullptr, void** slot = nullptr);
+// The update offer of server command 330 (the window owns nothing of the
+// packet).
+int OpenUpdateDownload(BCPacket* packet);
+int OpenPreferences(int page);
+int OpenAnnouncements();
+// The user search, forced into its wizard form or as the owner prefers.
+int OpenAddUsersSearch(int wizardForm);
+int OpenMessageSend(BCContact* contact);
+int OpenChatRequestSend(BCContact* contact, const char* text);
+// The send windows that take a queued request over from the outbox (the
+// external one only for an installed application): 1 when the window
+// opened; 0 leaves the request queued.
+int OpenQueuedChatRequest(BCContact* contact, BCEventRecord* event);
+int OpenQueuedExternalRequest(BCContact* contact, BCEventRecord* event);
+int OpenQueuedFileRequest(BCContact* contact, BCEventRecord* event);
+// The reminder window of a reminder event, and the send windows a
+// reminder's action opens (no argument: null); the dialing window is
+// registered as kind 2037.
+int OpenReminderEvent(BCContact* contact, BCEventRecord* event);
+// The file send window takes the dropped files from the handle (null:
+// none, it asks for them); the handle stays the caller's.
+int OpenFileSend(BCContact* contact, HDROP files);
+int OpenUrlSend(BCContact* contact, const char* url);
+int OpenDialingWindow(BCContact* contact, BCEventRecord* reminder);
+// A user's history on a tab at an entry (-1: none): 0 when he has no
+// stored events.
+int OpenEventHistory(BCContact* contact, int tab, int entry);
+// The owner's status-message window of that kind (2019 away, 2026
+// occupied, 2027 DND, 2028 N/A) and the chat-mode message window (2020).
+int OpenStatusMessage(int kind);
+int OpenChatModeMessage();
 
 // ---- the neighbouring services ----------------------------------------------
 // The peer applications' chat and file windows and chat rooms, external

@@ -5,6 +5,9 @@
 // about one user in his. The window objects come from the makers' table
 // (BCWindowMakers, core/BCCoreOps.h); a launcher whose maker is not
 // installed says "... not opened" on standard error and answers 0.
+#include <string>
+#include <vector>
+
 #include "core/BCCoreOps.h"
 
 class BCWindowRegistry;
@@ -17,6 +20,24 @@ constexpr int WK_FETCH_OCCUPIED = 1001;
 constexpr int WK_FETCH_NA = 1002;
 constexpr int WK_FETCH_DND = 1003;
 constexpr int WK_FETCH_FFC = 1004;
+constexpr int WK_CHAT_REQUEST = 2;
+constexpr int WK_CONTACTS = 19;
+constexpr int WK_OTHER_DIRECTORIES = 2039;
+constexpr int WK_SEND_PROGRAM = 2012;
+constexpr int WK_PHONE_REQUEST = 20;
+constexpr int WK_NOTIFY_WIZARD = 2004;
+constexpr int WK_USER_INFO = 2007;
+constexpr int WK_OWNER_TRANSFER_NOTE = 2015;
+constexpr int WK_PAGER_ADDRESS = 2022;
+constexpr int WK_UNREGISTER = 2029;
+constexpr int WK_UNREGISTER_OWNER = 2030;
+constexpr int WK_PHONE_DETAILS = 2036;
+constexpr int WK_SOUND_SETUP = 2054;
+constexpr int WK_FILE = 3;
+constexpr int WK_SEARCH = 2002;
+constexpr int WK_UPDATE_DOWNLOAD = 2018;
+constexpr int WK_DIAL_WINDOW = 2037;
+constexpr int WK_REMINDER = 2059;
 constexpr int WK_ABOUT = 2013;
 constexpr int WK_TIP = 2017;
 constexpr int WK_MOUSE_CHOICE = 2042;
@@ -30,9 +51,18 @@ constexpr int WK_WORK_MODE = 2055;
 constexpr int WK_ADD_BOOKMARK_NOTE = 2056;
 constexpr int WK_ADD_REMINDER_NOTE = 2057;
 
+// The directory search's key in the owner's registry.
+constexpr int KEY_DIRECTORY_SEARCH = 61217;
+
+// Asks a new file send window to open its file chooser.
+constexpr UINT WM_CHOOSE_FILES = WM_USER + 38;
+
 // How a launched window is shown: SW_SHOW; not at all (its template makes
-// it visible); SW_SHOW and then to the top.
-enum class BCLaunchShow { Show, TemplateVisible, ShowAndRaise };
+// it visible); SW_SHOW and then to the top; SW_SHOW and then to the
+// foreground; to the foreground and then SW_SHOW; minimised and inactive,
+// the focus given back to the window that had it.
+enum class BCLaunchShow { Show, TemplateVisible, ShowAndRaise, ShowThenForeground, ForegroundThenShow,
+                          MinimizedInactive };
 
 struct BCLaunchRow {
   int kind;
@@ -83,3 +113,60 @@ int ShowAddReminderNote();
 // never takes the place of a fetch window.
 int OpenFetchWindow(int kind, BCContact* user);
 int ShowOlderVersionNote(BCContact* user);
+
+// The user search (choice 10: the wizard, 20: the directory search, 0: as
+// the owner prefers; a choice is stored as his preference). The force flag
+// opens the wizard whatever the choice.
+int OpenUserSearch(int choice, int force);
+// With the wizard flag the future-users watch wizard; otherwise, with a
+// choice, the user search; otherwise nothing (0).
+int OpenSearchByChoice(int choice, int wizard);
+int OpenNotifyWizard(int mode);
+int OpenSendPagerAddress();
+int OpenUnregisterWizard();
+int OpenSecurityOptions();
+int OpenRandomChatSearch();
+// A message to send that quotes the text under "NAME Wrote:" (none with
+// the flag), at most 449 characters in all; never an open one brought
+// forward.
+int OpenQuotedReply(BCContact* user, const char* text, int noHeading);
+
+// The URL send to several users, prefilled (never an open one brought
+// forward), and the invitation by mail of a record (in its registry).
+int OpenUrlSendPrefilled(BCContact* user, const char* url, const char* description);
+int OpenSendProgram(BCContact* record, const char* text);
+// The help page of the basic steps.
+int ShowBasicStepsHelp();
+// The owner's external application i (command 33138 + i) for a user: a new
+// request window under a dynamic kind each time, or the note that the
+// application is not installed; then, while its warning is on, the modal
+// note that the application connects the two users directly.
+int OpenExternalAppRequest(BCContact* user, int command);
+
+// The other directories' window, with the names of the menu-data
+// library's directory list (none: nothing opens). The names are read up
+// to the list's end marker, at most 1016.
+int OpenOtherDirectories();
+std::vector<std::string> SearchDirectoryNames(const char* (*read)(int), const char* endMarker);
+
+// More windows about one user. The contacts send and the phone request give
+// a user of protocol 2 or below the older-version note instead.
+int OpenContactListSend(BCContact* user, BCEventRecord* event);
+int OpenPhoneRequest(BCContact* user);
+int OpenUserInfo(BCContact* user);
+int OpenPhoneDetails(BCContact* user, HWND parent);
+int OpenSoundSettings(BCContact* user);
+
+// A confirmation about a user: a local owner's is kept in the current
+// owner's registry under his number, any other in the user's own.
+int OpenConfirmDialog(BCContact* user, int captionId, int textId, int checkBoxId, int kind, int value);
+// The owner commands' confirmations: handing the program to owner i
+// (command 33348 + i, never the current owner) and unregistering owner i
+// (33458 + i).
+int ConfirmOwnerSwitch(int command);
+int OpenUnregisterOwner(int command);
+
+// The text that dials a user's phone location of that index from the
+// owner's current location, into a 256-byte area: false (and empty) when
+// there is no such location or the text would not fit.
+bool BuildDialString(BCContact* user, int index, char* output);

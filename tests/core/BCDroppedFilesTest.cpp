@@ -15,6 +15,7 @@
 #include "core/BCCoreOps.h"
 #include "core/BCDroppedFiles.h"
 #include "data/BCContact.h"
+#include "platform/afx/AfxWnd.h"
 #include "platform/system/WinClipboardDrop.h"
 #include "support/ScopedOps.h"
 #include "support/TempHome.h"
@@ -144,13 +145,18 @@ struct Launched {
 std::vector<Launched> s_urlSends;
 std::vector<Launched> s_fileSends;
 
-BCWindowOps RecordingLaunchers() {
-  BCWindowOps ops = WindowOps();
-  ops.OpenUrlSend = [](BCContact* contact, const char* url) {
+// The URL send window opens; the file send window is seen being made but
+// is not, so that the two answers differ (1 and 0).
+CWnd s_urlWindow;
+
+BCWindowMakers RecordingLaunchers() {
+  BCWindowMakers makers;
+  makers.CreateModeless = [](CWnd*, UINT) { return TRUE; };
+  makers.MakeSendUrlDialog = [](BCContact* contact, const char* url) {
     s_urlSends.push_back({contact->m_number, url ? url : "(none)"});
-    return 1;
+    return &s_urlWindow;
   };
-  ops.OpenFileSend = [](BCContact* contact, HDROP drop) {
+  makers.MakeSendFileDialog = [](BCContact* contact, HDROP drop, const char*, BCFileList*) {
     std::string names = drop ? "" : "(none)";
     for (UINT i = 0, n = drop ? DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0) : 0; i < n; ++i) {
       char name[MAX_PATH];
@@ -158,9 +164,9 @@ BCWindowOps RecordingLaunchers() {
       names.append(i ? "|" : "").append(name);
     }
     s_fileSends.push_back({contact->m_number, names});
-    return 2;
+    return static_cast<CWnd*>(nullptr);
   };
-  return ops;
+  return makers;
 }
 
 class DropTest : public DroppedFilesTest {
@@ -178,7 +184,7 @@ class DropTest : public DroppedFilesTest {
     return reinterpret_cast<HDROP>(block);
   }
 
-  ScopedOps<BCWindowOps, InstallWindowOps> m_launchers{RecordingLaunchers()};
+  ScopedOps<BCWindowMakers, InstallWindowMakers> m_launchers{RecordingLaunchers()};
   BCContact m_contact{KIND_LISTED_ONLINE, 7001, "Ann"};
   std::vector<HGLOBAL> m_blocks;
 };
@@ -205,7 +211,7 @@ TEST_F(DropTest, AnythingElseOpensTheFileSendWindowWithTheDroppedFiles) {
     s_fileSends.clear();
     HDROP drop = Drop(files);
     EXPECT_EQ(DroppedFilePath(drop), 0);
-    EXPECT_EQ(DropFilesOnContact(&m_contact, drop), 2);
+    EXPECT_EQ(DropFilesOnContact(&m_contact, drop), 0) << "the file send window's answer";
     ASSERT_EQ(s_fileSends.size(), 1u);
     std::string joined;
     for (size_t i = 0; i < files.size(); ++i) joined += (i ? "|" : "") + files[i];

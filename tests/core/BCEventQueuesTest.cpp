@@ -95,7 +95,6 @@ class EventQueuesTest : public RequestFixture {
       Seen::shown.push_back({who, e->m_text ? e->m_text : ""});
     };
     ops.CloseSendWindow = [](CWnd* window) { Seen::closedSendWindows.push_back(window); };
-    ops.OpenReminderEvent = [](BCContact* c, BCEventRecord*) { return Seen::reminders.push_back(c->m_number), 1; };
     return ops;
   }
 
@@ -464,6 +463,11 @@ TEST_F(EventQueuesTest, ADamagedSavedEventHidesNoOther) {
 
 TEST_F(EventQueuesTest, AReminderPerformsItsActionAndLeavesTheQueueWhenItsWindowOpens) {
   ScopedOps<BCWindowOps, InstallWindowOps> windows(RecordingWindows());
+  BCWindowMakers makers = WindowMakers();
+  makers.MakeReminderEventDialog = [](BCContact* c, BCEventRecord*) {
+    return Seen::reminders.push_back(c->m_number), MadeWindow();
+  };
+  ScopedOps<BCWindowMakers, InstallWindowMakers> reminderWindow(makers);
   auto* reminder = new BCEventRecord(EVT_REMINDER, kAnn, "call ann");
   reminder->m_reminderAction = EVT_MESSAGE;
   owner->AddUnreadEvent(reminder);

@@ -265,11 +265,15 @@ TEST_F(OutboxDelivery, DirectModeBecomesServerModeForTargetsOutOfDirectReach) {
 }
 
 TEST_F(OutboxDelivery, QueuedRequestsReopenTheirSendWindowsAndDirectOnesCanBeDropped) {
-  static std::vector<int> opened;
+  static std::vector<std::string> opened;
   opened.clear();
+  // The chat request window opens with the request's text; the file
+  // request's is not made, so that request stays queued.
+  BCWindowMakers makers = WindowMakers();
+  makers.MakeSendChatDialog = [](BCContact*, const char* text) { return opened.push_back(text), MadeWindow(); };
+  makers.MakeSendFileDialog = [](BCContact*, HDROP, const char*, BCFileList*) { return static_cast<CWnd*>(nullptr); };
+  ScopedOps<BCWindowMakers, InstallWindowMakers> scopedMakers(makers);
   BCWindowOps windows = WindowOps();
-  windows.OpenQueuedChatRequest = [](BCContact*, BCEventRecord* e) { return opened.push_back(e->m_kind), 1; };
-  windows.OpenQueuedFileRequest = [](BCContact*, BCEventRecord*) { return 0; };
   windows.HistoryEventRemoved = [](CWnd*, BCEventRecord* e) { g_removed.push_back(e->m_text); };
   ScopedOps<BCWindowOps, InstallWindowOps> scoped(windows);
   BCContact* ann = Online(kAnn);
@@ -280,7 +284,7 @@ TEST_F(OutboxDelivery, QueuedRequestsReopenTheirSendWindowsAndDirectOnesCanBeDro
   Queue(ann, EVT_CHAT_REQUEST, "chat", EVENT_DIR_SEND_LATER_DIRECT);
   Queue(ann, EVT_AUTH_REQUEST, "auth", EVENT_DIR_SEND_LATER_DIRECT);
   SendLaterEventsToContact(ann);
-  EXPECT_EQ(opened, (std::vector<int>{EVT_CHAT_REQUEST}));
+  EXPECT_EQ(opened, (std::vector<std::string>{"chat"}));
   EXPECT_EQ(Outbox(), (std::vector<std::string>{"file", "auth"}));
   DropDirectSendLaterEvents(ann);
   EXPECT_EQ(g_removed, (std::vector<std::string>{"chat", "file", "auth"}));

@@ -50,27 +50,29 @@ int WindowOf(DWORD status) {
 }
 
 const Row kRows[] = {
+    // A status's window that is open already is brought forward by its
+    // launcher: none is made (the "again" rows).
     // Away.
     {"away from on-line", SetAwayStatus, 0, true, false, {2019}, {2019}, STATUS_AWAY, {5}, true, false, true},
-    {"away again", SetAwayStatus, STATUS_AWAY, true, false, {2019}, {2019}, STATUS_AWAY, {}, false, false, true},
+    {"away again", SetAwayStatus, STATUS_AWAY, true, false, {}, {2019}, STATUS_AWAY, {}, false, false, true},
     {"away off-line", SetAwayStatus, 0, false, false, {2019}, {2019}, STATUS_AWAY, {}, false, true, true},
-    {"away again off-line", SetAwayStatus, STATUS_AWAY, false, false, {2019}, {2019}, STATUS_AWAY, {}, false, true,
+    {"away again off-line", SetAwayStatus, STATUS_AWAY, false, false, {}, {2019}, STATUS_AWAY, {}, false, true,
      true},
     {"away from DND", SetAwayStatus, STATUS_DND, true, false, {2019}, {2019}, STATUS_AWAY, {5}, true, false, true},
     // N/A.
     {"N/A from away", SetNaStatus, STATUS_AWAY, true, false, {2028}, {2028}, STATUS_NA, {10}, true, false, false},
-    {"N/A again", SetNaStatus, STATUS_NA, true, false, {2028}, {2028}, STATUS_NA, {}, false, false, false},
+    {"N/A again", SetNaStatus, STATUS_NA, true, false, {}, {2028}, STATUS_NA, {}, false, false, false},
     {"N/A from free for chat off-line", SetNaStatus, STATUS_FREE_FOR_CHAT, false, false, {2028}, {2028}, STATUS_NA,
      {}, false, true, false},
     // DND.
     {"DND from occupied", SetDndStatus, STATUS_OCCUPIED, true, false, {2027}, {2027}, STATUS_DND, {8}, true, false,
      false},
-    {"DND again", SetDndStatus, STATUS_DND, true, false, {2027}, {2027}, STATUS_DND, {}, true, false, false},
-    {"DND again off-line", SetDndStatus, STATUS_DND, false, false, {2027}, {2027}, STATUS_DND, {}, false, true, false},
+    {"DND again", SetDndStatus, STATUS_DND, true, false, {}, {2027}, STATUS_DND, {}, true, false, false},
+    {"DND again off-line", SetDndStatus, STATUS_DND, false, false, {}, {2027}, STATUS_DND, {}, false, true, false},
     // Occupied.
     {"occupied from DND", SetOccupiedStatus, STATUS_DND, true, false, {2026}, {2026}, STATUS_OCCUPIED, {7}, true,
      false, false},
-    {"occupied again", SetOccupiedStatus, STATUS_OCCUPIED, true, false, {2026}, {2026}, STATUS_OCCUPIED, {}, true,
+    {"occupied again", SetOccupiedStatus, STATUS_OCCUPIED, true, false, {}, {2026}, STATUS_OCCUPIED, {}, true,
      false, false},
     // Invisible: the note only with its warning on.
     {"invisible with the note", SetInvisibleStatus, 0, true, true, {2041}, {2041}, STATUS_INVISIBLE, {6}, true, false,
@@ -85,7 +87,7 @@ const Row kRows[] = {
     // Free for chat.
     {"free for chat from invisible", SetFreeForChatStatus, STATUS_INVISIBLE, true, false, {2020}, {2020},
      STATUS_FREE_FOR_CHAT, {9}, true, false, false},
-    {"free for chat again", SetFreeForChatStatus, STATUS_FREE_FOR_CHAT, true, false, {2020}, {2020},
+    {"free for chat again", SetFreeForChatStatus, STATUS_FREE_FOR_CHAT, true, false, {}, {2020},
      STATUS_FREE_FOR_CHAT, {}, false, false, false},
 };
 

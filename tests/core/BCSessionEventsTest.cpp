@@ -60,13 +60,16 @@ class SessionEventsTest : public CoreFixture {
       c->m_windows.Add(nullptr, WK_ONLINE_ALERT, KEY_NONE, 0);
       return 1;
     };
-    // The outbox serving a contact reopens the send window of his queued
-    // file request; the window is not made, so the request stays queued.
-    windows.OpenQueuedFileRequest = [](BCContact*, BCEventRecord*) {
-      ++Counters::laterServed;
-      return 0;
-    };
     m_windowOps = InstallWindowOps(windows);
+    // The outbox serving a contact reopens the send window of his queued
+    // file request; the window is not made, so the request stays queued
+    // (the fixture puts the makers back).
+    BCWindowMakers makers = WindowMakers();
+    makers.MakeSendFileDialog = [](BCContact*, HDROP, const char*, BCFileList*) {
+      ++Counters::laterServed;
+      return static_cast<CWnd*>(nullptr);
+    };
+    InstallWindowMakers(makers);
     platform::SetSoundRecorder([](const char* sound, DWORD, const void*, std::size_t) {
       Counters::sounds.push_back(sound ? sound : "");
     });

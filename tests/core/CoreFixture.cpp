@@ -83,25 +83,33 @@ void CoreFixture::SetUp() {
   s_connected = false;
 
   BCWindowOps windows = WindowOps();
-  windows.ShowContactNotice = [](BCContact* c, int code, int modal, HWND, void**) {
-    s_notices.push_back({c ? c->m_number : 0u, code, modal});
-    return modal ? s_noticeAnswer : 1;
-  };
-  windows.OpenRegistrationWizard = [](int) { return ++s_wizardOpened; };
-  windows.OpenMessageSend = [](BCContact* c) {
-    s_messageWindows.push_back(c->m_number);
-    return 1;
-  };
-  windows.OpenChatRequestSend = [](BCContact* c, const char*) {
-    s_chatWindows.push_back(c->m_number);
-    return 1;
-  };
   windows.MessageBoxById = [](int, int, UINT) { return static_cast<int>(IDOK); };
   m_previousWindows = InstallWindowOps(windows);
   BCWindowMakers makers;
   makers.CreateModeless = [](CWnd*, UINT) { return TRUE; };
   makers.MakeFetchUserDialog = [](BCContact*, int) {
     ++s_fetchOpened;
+    return MadeWindow();
+  };
+  // A notice is seen as it is made; running it modal marks it so.
+  makers.MakeContactNoticeDialog = [](BCContact* c, int code, HWND) {
+    s_notices.push_back({c ? c->m_number : 0u, code, 0});
+    return MadeWindow();
+  };
+  makers.RunModal = [](CWnd*, UINT) {
+    s_notices.back().modal = 1;
+    return s_noticeAnswer;
+  };
+  makers.MakeRegistrationWizard = [](BCOwner*, int) {
+    ++s_wizardOpened;
+    return MadeWindow();
+  };
+  makers.MakeSendMessageDialog = [](BCContact* c, BCEventRecord*) {
+    s_messageWindows.push_back(c->m_number);
+    return MadeWindow();
+  };
+  makers.MakeSendChatDialog = [](BCContact* c, const char*) {
+    s_chatWindows.push_back(c->m_number);
     return MadeWindow();
   };
   m_previousMakers = InstallWindowMakers(makers);

@@ -97,15 +97,16 @@ void LoginFixture::SetUp() {
     LoginWindows::messageBoxes.push_back(text);
     return static_cast<int>(IDOK);
   };
-  ops.OpenPreferences = [](int page) {
-    LoginWindows::preferencePages.push_back(page);
-    return 0;
-  };
   m_beforeLogin = InstallWindowOps(ops);
   BCWindowMakers makers = WindowMakers();
   makers.MakeOneShotNote = [](BCContact*, int notice, int, int, int) {
     LoginWindows::lostNotes.push_back(notice);
     return MadeWindow();
+  };
+  // The preferences are seen asked for at their page, not made.
+  makers.MakePrefsDialog = [](int page) {
+    LoginWindows::preferencePages.push_back(page);
+    return static_cast<CWnd*>(nullptr);
   };
   m_beforeLoginMakers = InstallWindowMakers(makers);
   m_main = std::make_unique<BCMainWnd>();

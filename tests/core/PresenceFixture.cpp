@@ -12,10 +12,9 @@ std::vector<int> PresenceFixture::s_opened;
 
 namespace {
 
-int OpenKind(int kind) {
+CWnd* MadeKind(int kind) {
   PresenceFixture::s_opened.push_back(kind);
-  if (g_CurrentOwner && !g_CurrentOwner->m_windows.HasKind(kind)) g_CurrentOwner->m_windows.Add(nullptr, kind, KEY_NONE, 0);
-  return 1;
+  return CoreFixture::MadeWindow();
 }
 
 }  // namespace
@@ -23,11 +22,9 @@ int OpenKind(int kind) {
 void PresenceFixture::SetUp() {
   LoginFixture::SetUp();
   s_opened.clear();
-  BCWindowOps ops = WindowOps();
-  ops.OpenStatusMessage = [](int kind) { return OpenKind(kind); };
-  ops.OpenChatModeMessage = [] { return OpenKind(WK_FFC_MESSAGE); };
-  m_beforePresence = InstallWindowOps(ops);
   BCWindowMakers makers = WindowMakers();
+  makers.MakeStatusMessageDialog = [](int kind) { return MadeKind(kind); };
+  makers.MakeFreeChatDialog = [] { return MadeKind(WK_FFC_MESSAGE); };
   makers.MakeOneShotNote = [](BCContact*, int notice, int, int, int) {
     s_opened.push_back(notice);
     return MadeWindow();
@@ -37,7 +34,6 @@ void PresenceFixture::SetUp() {
 }
 
 void PresenceFixture::TearDown() {
-  InstallWindowOps(m_beforePresence);
   InstallWindowMakers(m_beforePresenceMakers);
   LoginFixture::TearDown();
   g_AwaySince = 0;

@@ -26,7 +26,6 @@ class PresenceFixture : public LoginFixture {
   static std::vector<int> s_opened;  // kinds, in order (2041 the note)
 
  private:
-  BCWindowOps m_beforePresence;
   BCWindowMakers m_beforePresenceMakers;
 };
 

@@ -106,10 +106,6 @@ void InstallReportingOps() {
     Out("alert " + std::to_string(contact->m_number));
     return 0;
   };
-  windows.ShowContactNotice = [](BCContact* contact, int code, int, HWND, void**) {
-    Out("notice " + std::to_string(contact ? contact->m_number : 0u) + " " + std::to_string(code));
-    return 0;
-  };
   // Nobody is there to answer a modal question: those answer as their least
   // forms do (closed without a choice).
   const BCWindowOps least;
@@ -117,6 +113,14 @@ void InstallReportingOps() {
   windows.RunConnectionLostDialog = least.RunConnectionLostDialog;
   windows.RunNetMonitorDialog = least.RunNetMonitorDialog;
   InstallWindowOps(windows);
+  // A notice is reported and not made: a modal one is closed without a
+  // choice.
+  BCWindowMakers makers = WindowMakers();
+  makers.MakeContactNoticeDialog = [](BCContact* contact, int code, HWND) {
+    Out("notice " + std::to_string(contact ? contact->m_number : 0u) + " " + std::to_string(code));
+    return static_cast<CWnd*>(nullptr);
+  };
+  InstallWindowMakers(makers);
 }
 
 void WatchNewEvents(void (*listener)(BCContact* user, BCEventRecord* event)) {
