@@ -47,20 +47,21 @@ struct Sent {
 std::vector<Sent> g_urlSends;
 std::vector<Sent> g_fileSends;
 
-BCWindowOps RecordingLaunchers() {
-  BCWindowOps ops = WindowOps();
-  ops.OpenUrlSend = [](BCContact* contact, const char* url) {
+// The send windows' makers record what they were given; no window is made.
+BCWindowMakers RecordingMakers() {
+  BCWindowMakers makers = WindowMakers();
+  makers.MakeSendUrlDialog = [](BCContact* contact, const char* url) -> CWnd* {
     g_urlSends.push_back({contact->m_number, url ? url : ""});
-    return 1;
+    return nullptr;
   };
-  ops.OpenFileSend = [](BCContact* contact, HDROP drop) {
+  makers.MakeSendFileDialog = [](BCContact* contact, HDROP drop, const char*, BCFileList*) -> CWnd* {
     std::string names;
     for (const std::string& name : platform::DropFileNames(reinterpret_cast<HGLOBAL>(drop)))
       names.append(names.empty() ? "" : "|").append(name);
     g_fileSends.push_back({contact->m_number, names});
-    return 1;
+    return nullptr;
   };
-  return ops;
+  return makers;
 }
 
 // What the other program's window drags when pressed.
@@ -95,6 +96,7 @@ class ContactDragDropTest : public coretest::CoreFixture {
  protected:
   void SetUp() override {
     CoreFixture::SetUp();
+    m_launchers = std::make_unique<ScopedOps<BCWindowMakers, InstallWindowMakers>>(RecordingMakers());
     ASSERT_TRUE(CreateSharedGdi());
     g_urlSends.clear();
     g_fileSends.clear();
@@ -125,6 +127,7 @@ class ContactDragDropTest : public coretest::CoreFixture {
     m_desktop.Pump();
     g_MainWnd = m_previousMain;
     std::filesystem::remove_all(m_dir);
+    m_launchers.reset();
     DeleteSharedGdi();
     CoreFixture::TearDown();
   }
@@ -188,7 +191,7 @@ class ContactDragDropTest : public coretest::CoreFixture {
   HWND m_floating = nullptr;
   std::unique_ptr<BCContactListBox> m_list;
   std::filesystem::path m_dir;
-  ScopedOps<BCWindowOps, InstallWindowOps> m_launchers{RecordingLaunchers()};
+  std::unique_ptr<ScopedOps<BCWindowMakers, InstallWindowMakers>> m_launchers;  // after the fixture's reset
 };
 
 }  // namespace

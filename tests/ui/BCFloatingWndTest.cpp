@@ -154,12 +154,12 @@ class FloatingWndTest : public appdialogstest::Fixture {
       g_menus.push_back({"novice", owner, x, y, c->m_number, flag});
     };
     SetFloatingMenus(menus);
-    BCWindowOps windows = WindowOps();
-    windows.OpenMessageSend = [](BCContact* c) {
+    BCWindowMakers makers = WindowMakers();
+    makers.MakeSendMessageDialog = [](BCContact* c, BCEventRecord*) -> CWnd* {
       g_messageWindows.push_back(c->m_number);
-      return 1;
+      return nullptr;  // recorded; no window is made
     };
-    InstallWindowOps(windows);
+    InstallWindowMakers(makers);
     ASSERT_TRUE(m_main.CreateEx(0, nullptr, "Main", WS_POPUP | WS_VISIBLE, 600, 100, 200, 400, nullptr, nullptr));
     g_MainWnd = &m_main;
     m_owner->m_floatTop = 0;
