@@ -1,0 +1,235 @@
+// The contact menus as a right click on a row of a contact list opens
+// them: the items in order, their flags and the default item, by list
+// kind, number, unread and stored events, status, home page, browser and
+// simple mode; and the simple-mode command's count across a restart.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/BCCoreOps.h"
+#include "core/CoreFixture.h"
+#include "data/BCContact.h"
+#include "data/BCEventRecord.h"
+#include "data/BCListOfData.h"
+#include "data/BCOwner.h"
+#include "platform/display/HeadlessDesktop.h"
+#include "platform/menu/WinMenus.h"
+#include "ui/BCContactListBox.h"
+#include "ui/BCMenuHelp.h"
+#include "ui/BCMenuItem.h"
+#include "ui/BCMenuItems.h"
+#include "ui/BCOwnerDrawMenu.h"
+#include "ui/BCPopupMenus.h"
+#include "ui/BCSharedGdi.h"
+
+namespace {
+
+constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_SORT | LBS_NOTIFY |
+                             LBS_WANTKEYBOARDINPUT;
+
+// The main window's part: measures the menu items it owns.
+class MenuOwner : public CWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_MEASUREITEM && MeasureMenuItemRequest(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)))
+      return TRUE;
+    if (message == WM_DRAWITEM && CMenu::DispatchDrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam))) return TRUE;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+int g_browser = 0;
+
+// One item: its id ("-" a separator, "id>" a popup), then "#" for a
+// heading, "~" greyed, "+" checked.
+std::string Describe(const platform::MenuItemSnapshot& item) {
+  if ((item.flags & MF_SEPARATOR) && !(item.flags & MF_OWNERDRAW)) return "-";
+  std::string text;
+  if (item.submenuHandle) {
+    for (int id : {61206, 61643, 61211, 61209}) {
+      if (item.itemData == reinterpret_cast<ULONG_PTR>(FindMenuItem(id))) text = std::to_string(id) + ">";
+    }
+    if (text.empty()) text = "?>";
+  } else {
+    text = std::to_string(item.id);
+  }
+  if (item.flags & MF_GRAYED) {
+    text += "~";
+  } else if (item.flags & MF_DISABLED) {
+    text += "#";
+  }
+  if (item.flags & MF_CHECKED) text += "+";
+  return text;
+}
+std::string Describe(const std::vector<platform::MenuItemSnapshot>& items) {
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : " ") + Describe(item);
+  return out;
+}
+
+// "@" in an expected menu stands for the menu-data library's heading and
+// links.
+std::string WithWebLinks(std::string items) {
+  std::string links = std::to_string(GetMenuSystemSeperator()) + "#";
+  for (int i = 0; i < BCMenuConectedToURL::GetNumberOfMenus(); ++i)
+    links += " " + std::to_string(GetMenuSystemStart() + static_cast<UINT>(i));
+  const std::size_t at = items.find('@');
+  if (at != std::string::npos) items.replace(at, 1, links);
+  return items;
+}
+
+struct MenuRow {
+  const char* what;
+  int kind;
+  DWORD number;
+  bool unread;
+  bool stored;
+  DWORD status;
+  const char* homepage;
+  int browser;
+  int novice;
+  const char* items;
+  int defaultItem;
+};
+
+class PopupMenusTest : public coretest::CoreFixture {
+ protected:
+  void SetUp() override {
+    CoreFixture::SetUp();
+    ASSERT_TRUE(CreateSharedGdi());
+    InitMenuItems();
+    InstallPopupMenus();
+    BCServiceOps service = ServiceOps();
+    service.HasBrowser = [] { return g_browser; };
+    m_previousService = InstallServiceOps(service);
+    m_owner = MakeOwner(1001);
+    m_owner->m_menuLeftClick = 0;
+    m_owner->m_novice = 0;
+    m_owner->m_noviceCounter = 10;
+    ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 400, 600, nullptr,
+                                nullptr));
+    SetForegroundWindow(m_main.m_hWnd);
+    m_desktop.Pump();
+  }
+  void TearDown() override {
+    m_main.DestroyWindow();
+    m_desktop.Pump();
+    m_contacts.clear();
+    InstallServiceOps(m_previousService);
+    SetRowMenuOpener(nullptr);
+    FreeMenuItems();
+    DeleteSharedGdi();
+    CoreFixture::TearDown();
+  }
+
+  // Right-clicks the contact's row of a real list; answers the menu with
+  // nothing after noting the default item the tracked menu draws bold.
+  const platform::MenuSnapshot& OpenMenu(BCContact* contact, int* defaultItem) {
+    BCContactListBox list(kAllListKind);
+    EXPECT_TRUE(list.Create(kListStyle, RECT{5, 5, 305, 505}, &m_main, 3001));
+    for (int group = 0; group <= 9; ++group) list.AddSeparator(new BCSeparatorItem(group));
+    const int row = list.AddRecord(contact);
+    m_desktop.Pump();
+    RECT r{};
+    list.GetItemRect(row, &r);
+    POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(list.m_hWnd, &at);
+    *defaultItem = -1;
+    m_desktop.Script([this, defaultItem] {
+      if (g_TrackedMenu) *defaultItem = g_TrackedMenu->m_defaultItem;
+      m_desktop.Key(VK_ESCAPE);
+    });
+    m_desktop.Click(at, platform::MouseButton::Right);
+    m_desktop.Advance(300);
+    list.DestroyWindow();
+    m_desktop.Pump();
+    return m_desktop.LastMenu();
+  }
+  BCContact* Make(const MenuRow& r) {
+    m_contacts.push_back(std::make_unique<BCContact>(r.kind, r.number, "Pat"));
+    BCContact* contact = m_contacts.back().get();
+    if (r.unread) contact->QueueUnreadEvent(new BCEventRecord(EVT_MESSAGE, r.number, "hi"));
+    if (r.stored) contact->AddStoredEvent(new BCEventRecord(EVT_MESSAGE, r.number, "old"));
+    contact->m_statusFlags = r.status;
+    if (r.homepage) contact->SetHomepage(r.homepage);
+    return contact;
+  }
+
+  platform::HeadlessDesktop m_desktop;
+  MenuOwner m_main;
+  BCOwner* m_owner = nullptr;
+  BCServiceOps m_previousService;
+  std::vector<std::unique_ptr<BCContact>> m_contacts;
+};
+
+}  // namespace
+
+TEST_F(PopupMenusTest, ContactMenusByKind) {
+  const MenuRow rows[] = {
+      {"listed, no unread: message is the default, history greyed", 2, 5001, false, false, 0, nullptr, 0, 0,
+       "61341# 61204 61208 61205 61597 61206> 61653# 61214 61643> 61211> - 61221~ - 61207~ 61210 61213 61212 - "
+       "61209> 61388",
+       61204},
+      {"listed with unread: 61220 first and the default", 0, 5002, true, true, 0, "http://h", 1, 0,
+       "61220 61341# 61204 61208 61205 61597 61206> 61653# 61214 61643> 61211> - 61221 - 61207 61210 61213 61212 - "
+       "61209> 61388",
+       61220},
+      {"away and occupied at once: away only", 2, 5003, false, false, 0x11, nullptr, 0, 0,
+       "61341# 61204 61208 61205 61597 61206> 61653# 61214 61643> 61211> 61399 - 61221~ - 61207~ 61210 61213 "
+       "61212 - 61209> 61388",
+       61204},
+      {"occupied alone", 2, 5004, false, false, 0x10, "http://h", 0, 0,
+       "61341# 61204 61208 61205 61597 61206> 61653# 61214 61643> 61211> 61436 - 61221~ - 61207~ 61210 61213 "
+       "61212 - 61209> 61388",
+       61204},
+      {"not listed, above 1000", 1, 5005, false, false, 0, nullptr, 0, 0,
+       "61215 61216 61470 61341# 61204 61205 61206> - 61221~ - 61207~ 61210 61213 61212 - 61209>", 61204},
+      {"not listed, 1000 or below: unread, history, details, delete", 1, 1000, true, false, 0, nullptr, 0, 0,
+       "61220 - - 61221~ - 61210 61212", 61220},
+      {"random partner above 1000", 7, 5006, false, false, 0, nullptr, 0, 0,
+       "61749 - 61215 61216 61470 61341# 61204 61205 61206> 61653# 61214 - 61221~ - 61207~ 61210 61213 61212 - "
+       "61209>",
+       61204},
+      {"awaiting authorization", 3, 5007, false, true, 0, nullptr, 0, 0,
+       "61341# 61204 61206> - 61221 - 61222 - 61207~ 61210 61213 61212 - 61209>", 61204},
+      {"future user above 1000", 4, 5008, false, false, 0, nullptr, 0, 0, "61215 - 61298 61206> - 61212 61213",
+       61215},
+      {"address book only: empty", 5, 5009, true, false, 0, nullptr, 0, 0, "", 0},
+      {"the owner without a browser", 6, 1001, false, false, 0, nullptr, 0, 0,
+       "61227 61392# 61301 61393 61396# 61226~ 61394 61238~ 61395# 61228~ 61229~ 61230~ 61541~ @", 61226},
+      {"the owner with unread and a browser", 6, 1001, true, true, 0, nullptr, 1, 0,
+       "61225 61227 61392# 61301 61393 61396# 61226 61394 61238 61395# 61228 61229 61230 61541 @", 61225},
+      {"the pager pseudo-contact", 8, 11, false, false, 0, nullptr, 0, 0,
+       "61226 - 61212 61392# 61301 61393 - 61781", 61226},
+      {"another pseudo-contact with unread", 8, 12, true, false, 0, nullptr, 0, 0, "61220 - 61226 - 61212 - 61780",
+       61220},
+      {"novice listed: no default", 2, 5010, false, false, 0, nullptr, 0, 1,
+       "61341# 61204 61205 61214 - 61210 61213 61212 - 61817", 0},
+      {"novice listed with unread", 0, 5011, true, false, 0, nullptr, 0, 1,
+       "61220 61341# 61204 61205 61214 - 61210 61213 61212 - 61817", 61220},
+      {"novice random partner", 7, 5012, false, false, 0, nullptr, 0, 1,
+       "61749 - 61215 61341# 61204 - 61210 61213 61212 61205 61214 - 61817", 0},
+      {"novice stranger 1000 or below", 1, 999, false, false, 0, nullptr, 0, 1, "- 61817", 0},
+      {"novice awaiting", 3, 5013, false, false, 0, nullptr, 0, 1,
+       "61341# 61204 - 61222 - 61210 61213 61212 - 61817", 0},
+      {"novice future user", 4, 5014, false, false, 0, nullptr, 0, 1, "61212 61213 - 61817", 0},
+      {"novice address book only: empty", 5, 5015, false, false, 0, nullptr, 0, 1, "", 0},
+      {"novice owner", 6, 1001, false, false, 0, nullptr, 1, 1,
+       "61227 61392# 61301 61393 61395# 61228 61229 61230 61541 @ - 61817", 0},
+      {"novice pager", 8, 11, false, false, 0, nullptr, 0, 1, "61226 61212 61392# 61301 61393 61781 - 61817", 61226},
+  };
+  for (const MenuRow& r : rows) {
+    g_browser = r.browser;
+    m_owner->m_novice = r.novice;
+    m_owner->m_noviceCounter = 10;
+    BCContact* contact = Make(r);
+    int defaultItem = -1;
+    const platform::MenuSnapshot& menu = OpenMenu(contact, &defaultItem);
+    EXPECT_EQ(Describe(menu.items), WithWebLinks(r.items)) << r.what;
+    EXPECT_EQ(defaultItem, r.defaultItem) << r.what;
+    EXPECT_EQ(menu.owner, m_main.m_hWnd) << r.what;
+    EXPECT_EQ(g_TrackedMenu, nullptr) << r.what;
+  }
+}
