@@ -310,7 +310,10 @@ void AppendHistoryItems(BCOwnerDrawMenu* menu, BCContact* contact) {
 
 void LoadMailMenu(CMenu* menu, BCContact* contact) {
   if (!menu->LoadMenu(IDR_MAIL_MENU)) return;
+  // The popup the callers show carries the help id too, as that is the
+  // menu a help request names.
   SetMenuContextHelpId(*menu, 61206);
+  if (CMenu* popup = menu->GetSubMenu(0)) SetMenuContextHelpId(*popup, 61206);
   if (!HasText(contact->m_email)) {
     Grey(menu, 32908);
     Grey(menu, 32907);

@@ -233,3 +233,57 @@ TEST_F(PopupMenusTest, ContactMenusByKind) {
     EXPECT_EQ(g_TrackedMenu, nullptr) << r.what;
   }
 }
+
+// The full menu's first ten openings end with the simple-mode command, and
+// the count is stored at each raise, so a restart goes on from it.
+TEST_F(PopupMenusTest, TheSimpleModeCommandEndsTheFirstTenFullMenus) {
+  m_owner->m_noviceCounter = 0;
+  m_contacts.push_back(std::make_unique<BCContact>(2, 5100, "Pat"));
+  for (int opening = 1; opening <= 11; ++opening) {
+    int defaultItem = -1;
+    const platform::MenuSnapshot& menu = OpenMenu(m_contacts.back().get(), &defaultItem);
+    ASSERT_GE(menu.items.size(), 2u);
+    const std::string ending = Describe(menu.items[menu.items.size() - 2]) + " " + Describe(menu.items.back());
+    EXPECT_EQ(ending == "- 61816", opening <= 10) << opening;
+  }
+  m_owner->m_noviceCounter = 0;
+  m_owner->ReadPrefs();
+  EXPECT_EQ(m_owner->m_noviceCounter, 10);
+}
+
+// The submenus of a listed contact: mail greyed without an address and
+// with its help id, the applications' help id, the options' headings.
+TEST_F(PopupMenusTest, ContactSubmenus) {
+  struct Row {
+    const char* what;
+    const char* email;
+    const char* mail;
+  } rows[] = {
+      {"no address: both sends greyed", nullptr, "32907~ 32908~ - 32909"},
+      {"empty address: both sends greyed", "", "32907~ 32908~ - 32909"},
+      {"an address: all enabled", "pat@example.org", "32907 32908 - 32909"},
+  };
+  for (const Row& r : rows) {
+    m_contacts.push_back(std::make_unique<BCContact>(2, 5200 + m_contacts.size(), "Pat"));
+    BCContact* contact = m_contacts.back().get();
+    if (r.email) contact->SetEmail(r.email);
+    int defaultItem = -1;
+    const platform::MenuSnapshot& menu = OpenMenu(contact, &defaultItem);
+    const platform::MenuItemSnapshot* mail = nullptr;
+    const platform::MenuItemSnapshot* apps = nullptr;
+    const platform::MenuItemSnapshot* options = nullptr;
+    for (const auto& item : menu.items) {
+      const std::string text = Describe(item);
+      if (text == "61206>") mail = &item;
+      if (text == "61211>") apps = &item;
+      if (text == "61209>") options = &item;
+    }
+    ASSERT_TRUE(mail && apps && options) << r.what;
+    EXPECT_EQ(Describe(mail->submenu), r.mail) << r.what;
+    EXPECT_EQ(mail->submenuHelpId, 61206u) << r.what;
+    EXPECT_EQ(apps->submenuHelpId, 34u) << r.what;
+    EXPECT_EQ(options->submenuHelpId, 0u) << r.what;
+    ASSERT_FALSE(options->submenu.empty()) << r.what;
+    EXPECT_EQ(Describe(options->submenu.front()), "61805#") << r.what;
+  }
+}
