@@ -9,14 +9,17 @@
 #include <vector>
 
 #include "core/BCCoreOps.h"
+#include "core/BCFloatingWindows.h"
 #include "core/CoreFixture.h"
 #include "data/BCContact.h"
+#include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
 #include "data/BCListOfData.h"
 #include "data/BCOwner.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/menu/WinMenus.h"
 #include "ui/BCContactListBox.h"
+#include "ui/BCFloatingWnd.h"
 #include "ui/BCMenuHelp.h"
 #include "ui/BCMenuItem.h"
 #include "ui/BCMenuItems.h"
@@ -286,4 +289,46 @@ TEST_F(PopupMenusTest, ContactSubmenus) {
     ASSERT_FALSE(options->submenu.empty()) << r.what;
     EXPECT_EQ(Describe(options->submenu.front()), "61805#") << r.what;
   }
+}
+
+// From a contact's floating window the menus end with its own stop items
+// instead of rename, delete and float; the window owns the tracking.
+TEST_F(PopupMenusTest, FromTheFloatingWindow) {
+  struct Row {
+    const char* what;
+    int novice;
+    const char* items;
+  } rows[] = {
+      {"full", 0,
+       "61341# 61204 61208 61205 61597 61206> 61653# 61214 61643> 61211> - 61221~ - 61207~ 61210 - 61209> 61383 "
+       "61387"},
+      {"novice", 1, "61341# 61204 61205 61214 - 61210 - 61383 61387 - - 61817"},
+  };
+  InstallFloatingWindows();
+  g_MainWnd = &m_main;
+  BCContact* contact = AddListed(5300, 2, "Flo");
+  ShowFloatingWindow(5300, 200, 300);
+  m_desktop.Pump();
+  ASSERT_NE(contact->m_floatingWindow, nullptr);
+  const HWND window = contact->m_floatingWindow->m_hWnd;
+  for (const Row& r : rows) {
+    m_owner->m_novice = r.novice;
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    int defaultItem = -1;
+    m_desktop.Script([this, &defaultItem] {
+      if (g_TrackedMenu) defaultItem = g_TrackedMenu->m_defaultItem;
+      m_desktop.Key(VK_ESCAPE);
+    });
+    m_desktop.Advance(1000);
+    m_desktop.Click(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, platform::MouseButton::Right);
+    m_desktop.Advance(1000);
+    const platform::MenuSnapshot& menu = m_desktop.LastMenu();
+    EXPECT_EQ(Describe(menu.items), r.items) << r.what;
+    EXPECT_EQ(menu.owner, window) << r.what;
+    EXPECT_EQ(defaultItem, r.novice ? 0 : 61204) << r.what;
+  }
+  CloseFloatingWindow(nullptr, FLOATING_ALL);
+  m_desktop.Pump();
+  g_MainWnd = nullptr;
 }
