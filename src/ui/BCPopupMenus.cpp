@@ -5,6 +5,7 @@
 #include "core/BCContactList.h"
 #include "core/BCCoreOps.h"
 #include "core/BCFloatingWindows.h"
+#include "core/BCNotify.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCListOfData.h"
@@ -13,6 +14,7 @@
 #include "platform/menu/WinMenus.h"
 #include "resources/ids.h"
 #include "ui/BCContactListBox.h"
+#include "ui/BCDialogText.h"
 #include "ui/BCFloatingWnd.h"
 #include "ui/BCMenuItems.h"
 #include "ui/BCOwnerDrawMenu.h"
@@ -285,6 +287,59 @@ void AwaitingNoviceItems(BCOwnerDrawMenu* menu, BCContact* contact) {
   for (UINT id : {61210u, 61213u, 61212u}) Add(menu, id);
 }
 
+constexpr DWORD kStatusMenuHelpId = 208;
+constexpr int kPlaySoundsOption = 0x04;
+constexpr int kShowAsDialogOption = 0x01;
+constexpr UINT kOwnerStatusCommands[] = {61422, 61704, 61424, 61671, 61670, 61425, 61426, 61423};
+
+void Plain(CMenu* menu, UINT id, bool checked = false) {
+  menu->AppendMenu(MF_STRING | (checked ? MF_CHECKED : MF_UNCHECKED), id, ResourceText(id));
+}
+void PlainPopup(CMenu* menu, CMenu* submenu, const char* caption) {
+  menu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(static_cast<HMENU>(*submenu)), caption);
+}
+
+bool MainWindowOnTop() {
+  return g_MainWnd && g_MainWnd->m_hWnd && (::GetWindowLong(g_MainWnd->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+}
+
+// Open, minimise while the main window shows, stop floating from the
+// owner's floating window, a separator.
+void AddWindowItems(CMenu* menu, int mode) {
+  Plain(menu, 61434);
+  if (mainwnd::IsVisible()) Plain(menu, 61431);
+  if (mode == 0) Plain(menu, 61463);
+  menu->AppendMenu(MF_SEPARATOR);
+}
+
+void AddWindowsAndEvents(CMenu* menu, int mode) {
+  BCOwner* owner = g_CurrentOwner;
+  const int options = owner ? owner->m_allOptions : 0;
+  Heading(menu, 61419);
+  Plain(menu, 61555, options & kPlaySoundsOption);
+  Plain(menu, 61428, owner && owner->m_contactListPopup);
+  Heading(menu, 61427);
+  Plain(menu, 61788, options & kShowAsDialogOption);
+  Plain(menu, 61429, owner && owner->m_autoHide);
+  Plain(menu, 61430, MainWindowOnTop());
+  if (mode == 1) Add(menu, owner && HasFloatingWindow(owner->m_number) ? 61549 : 61482);
+}
+
+// The waiting event is the default when there is one, else the first item.
+void AddWaitingEvent(CMenu* menu) {
+  if (HasUnreadEvents()) {
+    menu->AppendMenu(MF_SEPARATOR);
+    Plain(menu, 61435);
+    menu->SetDefaultItem(61435, FALSE);
+  } else {
+    menu->SetDefaultItem(0, TRUE);
+  }
+}
+
+void TrackPlain(CMenu* menu, CWnd* window, int x, int y) {
+  menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, window);
+}
+
 void ShowListMenu(CWnd* window, BCContact* contact, POINT screen, int novice) {
   if (novice) {
     ShowNoviceContactMenu(window, screen.x, screen.y, contact, 0);
@@ -424,9 +479,55 @@ void ShowNoviceContactMenu(CWnd* window, int x, int y, BCContact* contact, int f
   Track(&menu, window, x, y);
 }
 
+void ShowWindowMenu(CWnd* window, int x, int y, int mode) {
+  BCOwnerDrawMenu menu;
+  BCOwnerDrawMenu status;
+  BCOwnerDrawMenu windows;
+  menu.CreatePopupMenu();
+  if (mode == -1) {
+    Add(&menu, 61749);
+    Heading(&menu, 61421);
+    for (UINT id : kOwnerStatusCommands) Add(&menu, id);
+    TrackPlain(&menu, window, x, y);
+    return;
+  }
+  status.CreatePopupMenu();
+  windows.CreatePopupMenu();
+  AddWindowItems(&menu, mode);
+  Plain(&menu, 61594);
+  for (UINT id : kOwnerStatusCommands) Add(&status, id);
+  SetMenuContextHelpId(status, kStatusMenuHelpId);
+  PlainPopup(&menu, &status, "Mode");
+  AddWindowsAndEvents(&windows, mode);
+  PlainPopup(&menu, &windows, "Windows/Events");
+  AddWaitingEvent(&menu);
+  TrackPlain(&menu, window, x, y);
+}
+
+void ShowStatusMenu(CWnd* window, int x, int y, int mode) {
+  BCOwnerDrawMenu menu;
+  BCOwnerDrawMenu status;
+  menu.CreatePopupMenu();
+  if (mode == -1) {
+    Add(&menu, 61422);
+    Add(&menu, 61423);
+    TrackPlain(&menu, window, x, y);
+    return;
+  }
+  status.CreatePopupMenu();
+  AddWindowItems(&menu, mode);
+  Add(&status, 61422);
+  Add(&status, 61423);
+  SetMenuContextHelpId(status, kStatusMenuHelpId);
+  PlainPopup(&menu, &status, "Online Status");
+  AddWaitingEvent(&menu);
+  TrackPlain(&menu, window, x, y);
+}
+
 void InstallPopupMenus() {
   SetRowMenuOpener(OpenRowMenu);
   BCFloatingMenus menus;
+  menus.ShowWindowMenu = ShowWindowMenu;
   menus.ShowContactMenu = ShowContactMenu;
   menus.ShowNoviceContactMenu = ShowNoviceContactMenu;
   SetFloatingMenus(menus);

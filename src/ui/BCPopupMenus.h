@@ -14,6 +14,11 @@ class BCOwnerDrawMenu;
 void ShowContactMenu(CWnd* window, int x, int y, BCContact* contact, int fromFloating);
 void ShowNoviceContactMenu(CWnd* window, int x, int y, BCContact* contact, int fromFloating);
 
+// The owner's window menu and its simple-mode form: mode 1 from the tray,
+// 0 from the owner's floating window, -1 from the status button.
+void ShowWindowMenu(CWnd* window, int x, int y, int mode);
+void ShowStatusMenu(CWnd* window, int x, int y, int mode);
+
 // Submenu builders for a contact.
 void AppendHistoryItems(BCOwnerDrawMenu* menu, BCContact* contact);
 void LoadMailMenu(CMenu* menu, BCContact* contact);

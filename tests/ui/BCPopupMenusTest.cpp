@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BCController.h"
 #include "core/BCCoreOps.h"
 #include "core/BCFloatingWindows.h"
 #include "core/CoreFixture.h"
@@ -54,7 +55,7 @@ std::string Describe(const platform::MenuItemSnapshot& item) {
     for (int id : {61206, 61643, 61211, 61209}) {
       if (item.itemData == reinterpret_cast<ULONG_PTR>(FindMenuItem(id))) text = std::to_string(id) + ">";
     }
-    if (text.empty()) text = "?>";
+    if (text.empty()) text = item.text + ">";
   } else {
     text = std::to_string(item.id);
   }
@@ -327,6 +328,57 @@ TEST_F(PopupMenusTest, FromTheFloatingWindow) {
     EXPECT_EQ(Describe(menu.items), r.items) << r.what;
     EXPECT_EQ(menu.owner, window) << r.what;
     EXPECT_EQ(defaultItem, r.novice ? 0 : 61204) << r.what;
+  }
+  CloseFloatingWindow(nullptr, FLOATING_ALL);
+  m_desktop.Pump();
+  g_MainWnd = nullptr;
+}
+
+// The owner's floating window opens the window menu: open, stop floating,
+// check mail, the status and windows submenus, and the waiting event as
+// the default when there is one, else the first item.
+TEST_F(PopupMenusTest, TheWindowMenuFromTheOwnersFloatingWindow) {
+  struct Row {
+    const char* what;
+    bool waiting;
+    int novice;
+    int allOptions;
+    int autoHide;
+    const char* items;
+    const char* windows;
+    int defaultPosition;
+  } rows[] = {
+      {"no waiting event: the first item is the default", false, 0, 0x04, 1, "61434 61463 - 61594 Mode> Windows/Events>",
+       "61419# 61555+ 61428 61427# 61788 61429+ 61430", 0},
+      {"a waiting event is the default", true, 0, 0x01, 0,
+       "61434 61463 - 61594 Mode> Windows/Events> - 61435", "61419# 61555 61428 61427# 61788+ 61429 61430", 7},
+  };
+  InstallFloatingWindows();
+  g_MainWnd = &m_main;
+  ShowFloatingWindow(m_owner->m_number, 200, 300);
+  m_desktop.Pump();
+  ASSERT_NE(m_owner->m_floatingWindow, nullptr);
+  const HWND window = m_owner->m_floatingWindow->m_hWnd;
+  BCEventRecord waiting(EVT_MESSAGE, 5400, "hi");
+  for (const Row& r : rows) {
+    m_owner->m_allOptions = r.allOptions;
+    m_owner->m_autoHide = r.autoHide;
+    if (r.waiting) g_PendingEvents.Add(&waiting);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    m_desktop.AnswerMenu(0);
+    m_desktop.Advance(1000);
+    m_desktop.Click(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, platform::MouseButton::Right);
+    m_desktop.Advance(1000);
+    g_PendingEvents.RemoveLastOf(&waiting);
+    const platform::MenuSnapshot& menu = m_desktop.LastMenu();
+    EXPECT_EQ(Describe(menu.items), r.items) << r.what;
+    EXPECT_EQ(menu.defaultPosition, r.defaultPosition) << r.what;
+    EXPECT_EQ(menu.owner, m_main.m_hWnd) << r.what;
+    ASSERT_EQ(menu.items.size() >= 6, true) << r.what;
+    EXPECT_EQ(Describe(menu.items[5].submenu), r.windows) << r.what;
+    EXPECT_EQ(menu.items[4].submenuHelpId, 208u) << r.what;
+    EXPECT_EQ(Describe(menu.items[4].submenu), "61422 61704 61424 61671 61670 61425 61426 61423") << r.what;
   }
   CloseFloatingWindow(nullptr, FLOATING_ALL);
   m_desktop.Pump();
