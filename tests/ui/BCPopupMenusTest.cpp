@@ -384,3 +384,50 @@ TEST_F(PopupMenusTest, TheWindowMenuFromTheOwnersFloatingWindow) {
   m_desktop.Pump();
   g_MainWnd = nullptr;
 }
+
+static int g_mainVisible = 0;
+
+// The tray's and the status button's menus (their callers open them so,
+// at the pointer, for the main window), by menu, mode and window state.
+TEST_F(PopupMenusTest, StatusAndWindowMenusByMode) {
+  struct Row {
+    const char* what;
+    bool simple;
+    int mode;
+    int visible;
+    bool floating;
+    const char* items;
+    int defaultPosition;
+  } rows[] = {
+      {"tray, main window hidden", false, 1, 0, false, "61434 - 61594 Mode> Windows/Events>", 0},
+      {"tray, main window shown", false, 1, 1, false, "61434 61431 - 61594 Mode> Windows/Events>", 0},
+      {"status button", false, -1, 1, false, "61749 61421# 61422 61704 61424 61671 61670 61425 61426 61423", -1},
+      {"simple tray", true, 1, 0, false, "61434 - Online Status>", 0},
+      {"simple, owner's floating window", true, 0, 1, false, "61434 61431 61463 - Online Status>", 0},
+      {"simple status button", true, -1, 0, false, "61422 61423", -1},
+  };
+  BCMainWindowOps mainOps = MainWindowOps();
+  mainOps.IsVisible = [] { return g_mainVisible; };
+  const BCMainWindowOps previous = InstallMainWindowOps(mainOps);
+  for (const Row& r : rows) {
+    g_mainVisible = r.visible;
+    m_desktop.AnswerMenu(0);
+    if (r.simple) {
+      ShowStatusMenu(&m_main, 50, 60, r.mode);
+    } else {
+      ShowWindowMenu(&m_main, 50, 60, r.mode);
+    }
+    const platform::MenuSnapshot& menu = m_desktop.LastMenu();
+    EXPECT_EQ(Describe(menu.items), r.items) << r.what;
+    EXPECT_EQ(menu.defaultPosition, r.defaultPosition) << r.what;
+    if (r.simple && r.mode != -1) {
+      EXPECT_EQ(Describe(menu.items.back().submenu), "61422 61423") << r.what;
+      EXPECT_EQ(menu.items.back().submenuHelpId, 208u) << r.what;
+    }
+    if (!r.simple && r.mode == 1) {
+      EXPECT_EQ(Describe(menu.items.back().submenu).substr(0, 6), "61419#") << r.what;
+      EXPECT_EQ(Describe(menu.items.back().submenu.back()), "61482") << r.what;
+    }
+  }
+  InstallMainWindowOps(previous);
+}
