@@ -349,7 +349,10 @@ void ShowListMenu(CWnd* window, BCContact* contact, POINT screen, int novice) {
 }
 
 void OpenRowMenu(BCContactListBox* list, BCContact* contact, POINT screen, int novice) {
-  ShowListMenu(list ? list->GetParent() : nullptr, contact, screen, novice);
+  // The main window owns the menu and takes its command; a list without
+  // one hands it to its parent.
+  CWnd* owner = g_MainWnd && g_MainWnd->m_hWnd ? g_MainWnd : (list ? list->GetParent() : nullptr);
+  ShowListMenu(owner, contact, screen, novice);
 }
 
 }  // namespace
