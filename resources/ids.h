@@ -80,6 +80,7 @@
 // ---- Menus ----
 #define IDR_CONTACT_MENU 163       // the contact's pop-up menu (its first popup)
 #define IDR_SYSTEM_MENU 165        // the main menu (its first popup)
+#define IDR_MAIL_MENU 304          // a contact's mail submenu (its first popup)
 
 // ---- Bitmaps ----
 #define IDB_TIP 105                // tips: the bulb beside the heading

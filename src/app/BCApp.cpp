@@ -25,6 +25,7 @@
 #include "platform/shell/ShellSession.h"
 #include "platform/system/WinTrace.h"
 #include "ui/BCAppDialogsInstall.h"
+#include "ui/BCPopupMenus.h"
 #include "ui/BCFloatingWnd.h"
 #include "ui/BCMainWnd.h"
 #include "ui/BCMenuItems.h"
@@ -129,6 +130,7 @@ BOOL BCApp::InitInstance() {
   InstallSmallDialogOps();
   InstallAppDialogs();
   InstallFloatingWindows();
+  InstallPopupMenus();
   if (int code = CommandLineOptionsExit(m_lpCmdLine); code >= 0) {
     m_exitReason = static_cast<BCExitReason>(code);
     return FALSE;

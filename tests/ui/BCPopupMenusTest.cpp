@@ -1,0 +1,433 @@
+// The contact menus as a right click on a row of a contact list opens
+// them: the items in order, their flags and the default item, by list
+// kind, number, unread and stored events, status, home page, browser and
+// simple mode; and the simple-mode command's count across a restart.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/BCController.h"
+#include "core/BCCoreOps.h"
+#include "core/BCFloatingWindows.h"
+#include "core/CoreFixture.h"
+#include "data/BCContact.h"
+#include "data/BCControllerState.h"
+#include "data/BCEventRecord.h"
+#include "data/BCListOfData.h"
+#include "data/BCOwner.h"
+#include "platform/display/HeadlessDesktop.h"
+#include "platform/menu/WinMenus.h"
+#include "ui/BCContactListBox.h"
+#include "ui/BCFloatingWnd.h"
+#include "ui/BCMenuHelp.h"
+#include "ui/BCMenuItem.h"
+#include "ui/BCMenuItems.h"
+#include "ui/BCOwnerDrawMenu.h"
+#include "ui/BCPopupMenus.h"
+#include "ui/BCSharedGdi.h"
+
+namespace {
+
+constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_SORT | LBS_NOTIFY |
+                             LBS_WANTKEYBOARDINPUT;
+
+// The main window's part: measures the menu items it owns.
+class MenuOwner : public CWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_MEASUREITEM && MeasureMenuItemRequest(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)))
+      return TRUE;
+    if (message == WM_DRAWITEM && CMenu::DispatchDrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam))) return TRUE;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+int g_browser = 0;
+
+// One item: its id ("-" a separator, "id>" a popup), then "#" for a
+// heading, "~" greyed, "+" checked.
+std::string Describe(const platform::MenuItemSnapshot& item) {
+  if ((item.flags & MF_SEPARATOR) && !(item.flags & MF_OWNERDRAW)) return "-";
+  std::string text;
+  if (item.submenuHandle) {
+    for (int id : {61206, 61643, 61211, 61209}) {
+      if (item.itemData == reinterpret_cast<ULONG_PTR>(FindMenuItem(id))) text = std::to_string(id) + ">";
+    }
+    if (text.empty()) text = item.text + ">";
+  } else {
+    text = std::to_string(item.id);
+  }
+  if (item.flags & MF_GRAYED) {
+    text += "~";
+  } else if (item.flags & MF_DISABLED) {
+    text += "#";
+  }
+  if (item.flags & MF_CHECKED) text += "+";
+  return text;
+}
+std::string Describe(const std::vector<platform::MenuItemSnapshot>& items) {
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : " ") + Describe(item);
+  return out;
+}
+
+// "@" in an expected menu stands for the menu-data library's heading and
+// links.
+std::string WithWebLinks(std::string items) {
+  std::string links = std::to_string(GetMenuSystemSeperator()) + "#";
+  for (int i = 0; i < BCMenuConectedToURL::GetNumberOfMenus(); ++i)
+    links += " " + std::to_string(GetMenuSystemStart() + static_cast<UINT>(i));
+  const std::size_t at = items.find('@');
+  if (at != std::string::npos) items.replace(at, 1, links);
+  return items;
+}
+
+struct MenuRow {
+  const char* what;
+  int kind;
+  DWORD number;
+  bool unread;
+  bool stored;
+  DWORD status;
+  const char* homepage;
+  int browser;
+  int novice;
+  const char* items;
+  int defaultItem;
+};
+
+class PopupMenusTest : public coretest::CoreFixture {
+ protected:
+  void SetUp() override {
+    CoreFixture::SetUp();
+    ASSERT_TRUE(CreateSharedGdi());
+    InitMenuItems();
+    InstallPopupMenus();
+    BCServiceOps service = ServiceOps();
+    service.HasBrowser = [] { return g_browser; };
+    m_previousService = InstallServiceOps(service);
+    m_owner = MakeOwner(1001);
+    m_owner->m_menuLeftClick = 0;
+    m_owner->m_novice = 0;
+    m_owner->m_noviceCounter = 10;
+    ASSERT_TRUE(m_main.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 400, 600, nullptr,
+                                nullptr));
+    SetForegroundWindow(m_main.m_hWnd);
+    m_desktop.Pump();
+  }
+  void TearDown() override {
+    m_main.DestroyWindow();
+    m_desktop.Pump();
+    m_contacts.clear();
+    InstallServiceOps(m_previousService);
+    SetRowMenuOpener(nullptr);
+    FreeMenuItems();
+    DeleteSharedGdi();
+    CoreFixture::TearDown();
+  }
+
+  // Right-clicks the contact's row of a real list; answers the menu with
+  // nothing after noting the default item the tracked menu draws bold.
+  const platform::MenuSnapshot& OpenMenu(BCContact* contact, int* defaultItem) {
+    BCContactListBox list(kAllListKind);
+    EXPECT_TRUE(list.Create(kListStyle, RECT{5, 5, 305, 505}, &m_main, 3001));
+    for (int group = 0; group <= 9; ++group) list.AddSeparator(new BCSeparatorItem(group));
+    const int row = list.AddRecord(contact);
+    m_desktop.Pump();
+    RECT r{};
+    list.GetItemRect(row, &r);
+    POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(list.m_hWnd, &at);
+    *defaultItem = -1;
+    m_desktop.Script([this, defaultItem] {
+      if (g_TrackedMenu) *defaultItem = g_TrackedMenu->m_defaultItem;
+      m_desktop.Key(VK_ESCAPE);
+    });
+    m_desktop.Click(at, platform::MouseButton::Right);
+    m_desktop.Advance(300);
+    list.DestroyWindow();
+    m_desktop.Pump();
+    return m_desktop.LastMenu();
+  }
+  BCContact* Make(const MenuRow& r) {
+    m_contacts.push_back(std::make_unique<BCContact>(r.kind, r.number, "Pat"));
+    BCContact* contact = m_contacts.back().get();
+    if (r.unread) contact->QueueUnreadEvent(new BCEventRecord(EVT_MESSAGE, r.number, "hi"));
+    if (r.stored) contact->AddStoredEvent(new BCEventRecord(EVT_MESSAGE, r.number, "old"));
+    contact->m_statusFlags = r.status;
+    if (r.homepage) contact->SetHomepage(r.homepage);
+    return contact;
+  }
+
+  platform::HeadlessDesktop m_desktop;
+  MenuOwner m_main;
+  BCOwner* m_owner = nullptr;
+  BCServiceOps m_previousService;
+  std::vector<std::unique_ptr<BCContact>> m_contacts;
+};
+
+}  // namespace
+
+TEST_F(PopupMenusTest, ContactMenusByKind) {
+  const MenuRow rows[] = {
+      {"listed, no unread: message is the default, history greyed", 2, 5001, false, false, 0, nullptr, 0, 0,
+       "61341# 61204 61208 61205 61597 61206> 61653# 61214 61643> 61211> - 61221~ - 61207~ 61210 61213 61212 - "
+       "61209> 61388",
+       61204},
+      {"listed with unread: 61220 first and the default", 0, 5002, true, true, 0, "http://h", 1, 0,
+       "61220 61341# 61204 61208 61205 61597 61206> 61653# 61214 61643> 61211> - 61221 - 61207 61210 61213 61212 - "
+       "61209> 61388",
+       61220},
+      {"away and occupied at once: away only", 2, 5003, false, false, 0x11, nullptr, 0, 0,
+       "61341# 61204 61208 61205 61597 61206> 61653# 61214 61643> 61211> 61399 - 61221~ - 61207~ 61210 61213 "
+       "61212 - 61209> 61388",
+       61204},
+      {"occupied alone", 2, 5004, false, false, 0x10, "http://h", 0, 0,
+       "61341# 61204 61208 61205 61597 61206> 61653# 61214 61643> 61211> 61436 - 61221~ - 61207~ 61210 61213 "
+       "61212 - 61209> 61388",
+       61204},
+      {"not listed, above 1000", 1, 5005, false, false, 0, nullptr, 0, 0,
+       "61215 61216 61470 61341# 61204 61205 61206> - 61221~ - 61207~ 61210 61213 61212 - 61209>", 61204},
+      {"not listed, 1000 or below: unread, history, details, delete", 1, 1000, true, false, 0, nullptr, 0, 0,
+       "61220 - - 61221~ - 61210 61212", 61220},
+      {"random partner above 1000", 7, 5006, false, false, 0, nullptr, 0, 0,
+       "61749 - 61215 61216 61470 61341# 61204 61205 61206> 61653# 61214 - 61221~ - 61207~ 61210 61213 61212 - "
+       "61209>",
+       61204},
+      {"awaiting authorization", 3, 5007, false, true, 0, nullptr, 0, 0,
+       "61341# 61204 61206> - 61221 - 61222 - 61207~ 61210 61213 61212 - 61209>", 61204},
+      {"future user above 1000", 4, 5008, false, false, 0, nullptr, 0, 0, "61215 - 61298 61206> - 61212 61213",
+       61215},
+      {"address book only: empty", 5, 5009, true, false, 0, nullptr, 0, 0, "", 0},
+      {"the owner without a browser", 6, 1001, false, false, 0, nullptr, 0, 0,
+       "61227 61392# 61301 61393 61396# 61226~ 61394 61238~ 61395# 61228~ 61229~ 61230~ 61541~ @", 61226},
+      {"the owner with unread and a browser", 6, 1001, true, true, 0, nullptr, 1, 0,
+       "61225 61227 61392# 61301 61393 61396# 61226 61394 61238 61395# 61228 61229 61230 61541 @", 61225},
+      {"the pager pseudo-contact", 8, 11, false, false, 0, nullptr, 0, 0,
+       "61226 - 61212 61392# 61301 61393 - 61781", 61226},
+      {"another pseudo-contact with unread", 8, 12, true, false, 0, nullptr, 0, 0, "61220 - 61226 - 61212 - 61780",
+       61220},
+      {"novice listed: no default", 2, 5010, false, false, 0, nullptr, 0, 1,
+       "61341# 61204 61205 61214 - 61210 61213 61212 - 61817", 0},
+      {"novice listed with unread", 0, 5011, true, false, 0, nullptr, 0, 1,
+       "61220 61341# 61204 61205 61214 - 61210 61213 61212 - 61817", 61220},
+      {"novice random partner", 7, 5012, false, false, 0, nullptr, 0, 1,
+       "61749 - 61215 61341# 61204 - 61210 61213 61212 61205 61214 - 61817", 0},
+      {"novice stranger 1000 or below", 1, 999, false, false, 0, nullptr, 0, 1, "- 61817", 0},
+      {"novice awaiting", 3, 5013, false, false, 0, nullptr, 0, 1,
+       "61341# 61204 - 61222 - 61210 61213 61212 - 61817", 0},
+      {"novice future user", 4, 5014, false, false, 0, nullptr, 0, 1, "61212 61213 - 61817", 0},
+      {"novice address book only: empty", 5, 5015, false, false, 0, nullptr, 0, 1, "", 0},
+      {"novice owner", 6, 1001, false, false, 0, nullptr, 1, 1,
+       "61227 61392# 61301 61393 61395# 61228 61229 61230 61541 @ - 61817", 0},
+      {"novice pager", 8, 11, false, false, 0, nullptr, 0, 1, "61226 61212 61392# 61301 61393 61781 - 61817", 61226},
+  };
+  for (const MenuRow& r : rows) {
+    g_browser = r.browser;
+    m_owner->m_novice = r.novice;
+    m_owner->m_noviceCounter = 10;
+    BCContact* contact = Make(r);
+    int defaultItem = -1;
+    const platform::MenuSnapshot& menu = OpenMenu(contact, &defaultItem);
+    EXPECT_EQ(Describe(menu.items), WithWebLinks(r.items)) << r.what;
+    EXPECT_EQ(defaultItem, r.defaultItem) << r.what;
+    EXPECT_EQ(menu.owner, m_main.m_hWnd) << r.what;
+    EXPECT_EQ(g_TrackedMenu, nullptr) << r.what;
+  }
+}
+
+// The full menu's first ten openings end with the simple-mode command, and
+// the count is stored at each raise, so a restart goes on from it.
+TEST_F(PopupMenusTest, TheSimpleModeCommandEndsTheFirstTenFullMenus) {
+  m_owner->m_noviceCounter = 0;
+  m_contacts.push_back(std::make_unique<BCContact>(2, 5100, "Pat"));
+  for (int opening = 1; opening <= 11; ++opening) {
+    int defaultItem = -1;
+    const platform::MenuSnapshot& menu = OpenMenu(m_contacts.back().get(), &defaultItem);
+    ASSERT_GE(menu.items.size(), 2u);
+    const std::string ending = Describe(menu.items[menu.items.size() - 2]) + " " + Describe(menu.items.back());
+    EXPECT_EQ(ending == "- 61816", opening <= 10) << opening;
+  }
+  m_owner->m_noviceCounter = 0;
+  m_owner->ReadPrefs();
+  EXPECT_EQ(m_owner->m_noviceCounter, 10);
+}
+
+// The submenus of a listed contact: mail greyed without an address and
+// with its help id, the applications' help id, the options' headings.
+TEST_F(PopupMenusTest, ContactSubmenus) {
+  struct Row {
+    const char* what;
+    const char* email;
+    const char* mail;
+  } rows[] = {
+      {"no address: both sends greyed", nullptr, "32907~ 32908~ - 32909"},
+      {"empty address: both sends greyed", "", "32907~ 32908~ - 32909"},
+      {"an address: all enabled", "pat@example.org", "32907 32908 - 32909"},
+  };
+  for (const Row& r : rows) {
+    m_contacts.push_back(std::make_unique<BCContact>(2, 5200 + m_contacts.size(), "Pat"));
+    BCContact* contact = m_contacts.back().get();
+    if (r.email) contact->SetEmail(r.email);
+    int defaultItem = -1;
+    const platform::MenuSnapshot& menu = OpenMenu(contact, &defaultItem);
+    const platform::MenuItemSnapshot* mail = nullptr;
+    const platform::MenuItemSnapshot* apps = nullptr;
+    const platform::MenuItemSnapshot* options = nullptr;
+    for (const auto& item : menu.items) {
+      const std::string text = Describe(item);
+      if (text == "61206>") mail = &item;
+      if (text == "61211>") apps = &item;
+      if (text == "61209>") options = &item;
+    }
+    ASSERT_TRUE(mail && apps && options) << r.what;
+    EXPECT_EQ(Describe(mail->submenu), r.mail) << r.what;
+    EXPECT_EQ(mail->submenuHelpId, 61206u) << r.what;
+    EXPECT_EQ(apps->submenuHelpId, 34u) << r.what;
+    EXPECT_EQ(options->submenuHelpId, 0u) << r.what;
+    ASSERT_FALSE(options->submenu.empty()) << r.what;
+    EXPECT_EQ(Describe(options->submenu.front()), "61805#") << r.what;
+  }
+}
+
+// From a contact's floating window the menus end with its own stop items
+// instead of rename, delete and float; the window owns the tracking.
+TEST_F(PopupMenusTest, FromTheFloatingWindow) {
+  struct Row {
+    const char* what;
+    int novice;
+    const char* items;
+  } rows[] = {
+      {"full", 0,
+       "61341# 61204 61208 61205 61597 61206> 61653# 61214 61643> 61211> - 61221~ - 61207~ 61210 - 61209> 61383 "
+       "61387"},
+      {"novice", 1, "61341# 61204 61205 61214 - 61210 - 61383 61387 - - 61817"},
+  };
+  InstallFloatingWindows();
+  g_MainWnd = &m_main;
+  BCContact* contact = AddListed(5300, 2, "Flo");
+  ShowFloatingWindow(5300, 200, 300);
+  m_desktop.Pump();
+  ASSERT_NE(contact->m_floatingWindow, nullptr);
+  const HWND window = contact->m_floatingWindow->m_hWnd;
+  for (const Row& r : rows) {
+    m_owner->m_novice = r.novice;
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    int defaultItem = -1;
+    m_desktop.Script([this, &defaultItem] {
+      if (g_TrackedMenu) defaultItem = g_TrackedMenu->m_defaultItem;
+      m_desktop.Key(VK_ESCAPE);
+    });
+    m_desktop.Advance(1000);
+    m_desktop.Click(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, platform::MouseButton::Right);
+    m_desktop.Advance(1000);
+    const platform::MenuSnapshot& menu = m_desktop.LastMenu();
+    EXPECT_EQ(Describe(menu.items), r.items) << r.what;
+    EXPECT_EQ(menu.owner, window) << r.what;
+    EXPECT_EQ(defaultItem, r.novice ? 0 : 61204) << r.what;
+  }
+  CloseFloatingWindow(nullptr, FLOATING_ALL);
+  m_desktop.Pump();
+  g_MainWnd = nullptr;
+}
+
+// The owner's floating window opens the window menu: open, stop floating,
+// check mail, the status and windows submenus, and the waiting event as
+// the default when there is one, else the first item.
+TEST_F(PopupMenusTest, TheWindowMenuFromTheOwnersFloatingWindow) {
+  struct Row {
+    const char* what;
+    bool waiting;
+    int novice;
+    int allOptions;
+    int autoHide;
+    const char* items;
+    const char* windows;
+    int defaultPosition;
+  } rows[] = {
+      {"no waiting event: the first item is the default", false, 0, 0x04, 1, "61434 61463 - 61594 Mode> Windows/Events>",
+       "61419# 61555+ 61428 61427# 61788 61429+ 61430", 0},
+      {"a waiting event is the default", true, 0, 0x01, 0,
+       "61434 61463 - 61594 Mode> Windows/Events> - 61435", "61419# 61555 61428 61427# 61788+ 61429 61430", 7},
+  };
+  InstallFloatingWindows();
+  g_MainWnd = &m_main;
+  ShowFloatingWindow(m_owner->m_number, 200, 300);
+  m_desktop.Pump();
+  ASSERT_NE(m_owner->m_floatingWindow, nullptr);
+  const HWND window = m_owner->m_floatingWindow->m_hWnd;
+  BCEventRecord waiting(EVT_MESSAGE, 5400, "hi");
+  for (const Row& r : rows) {
+    m_owner->m_allOptions = r.allOptions;
+    m_owner->m_autoHide = r.autoHide;
+    if (r.waiting) g_PendingEvents.Add(&waiting);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    m_desktop.AnswerMenu(0);
+    m_desktop.Advance(1000);
+    m_desktop.Click(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, platform::MouseButton::Right);
+    m_desktop.Advance(1000);
+    g_PendingEvents.RemoveLastOf(&waiting);
+    const platform::MenuSnapshot& menu = m_desktop.LastMenu();
+    EXPECT_EQ(Describe(menu.items), r.items) << r.what;
+    EXPECT_EQ(menu.defaultPosition, r.defaultPosition) << r.what;
+    EXPECT_EQ(menu.owner, m_main.m_hWnd) << r.what;
+    ASSERT_EQ(menu.items.size() >= 6, true) << r.what;
+    EXPECT_EQ(Describe(menu.items[5].submenu), r.windows) << r.what;
+    EXPECT_EQ(menu.items[4].submenuHelpId, 208u) << r.what;
+    EXPECT_EQ(Describe(menu.items[4].submenu), "61422 61704 61424 61671 61670 61425 61426 61423") << r.what;
+  }
+  CloseFloatingWindow(nullptr, FLOATING_ALL);
+  m_desktop.Pump();
+  g_MainWnd = nullptr;
+}
+
+static int g_mainVisible = 0;
+
+// The tray's and the status button's menus (their callers open them so,
+// at the pointer, for the main window), by menu, mode and window state.
+TEST_F(PopupMenusTest, StatusAndWindowMenusByMode) {
+  struct Row {
+    const char* what;
+    bool simple;
+    int mode;
+    int visible;
+    bool floating;
+    const char* items;
+    int defaultPosition;
+  } rows[] = {
+      {"tray, main window hidden", false, 1, 0, false, "61434 - 61594 Mode> Windows/Events>", 0},
+      {"tray, main window shown", false, 1, 1, false, "61434 61431 - 61594 Mode> Windows/Events>", 0},
+      {"status button", false, -1, 1, false, "61749 61421# 61422 61704 61424 61671 61670 61425 61426 61423", -1},
+      {"simple tray", true, 1, 0, false, "61434 - Online Status>", 0},
+      {"simple, owner's floating window", true, 0, 1, false, "61434 61431 61463 - Online Status>", 0},
+      {"simple status button", true, -1, 0, false, "61422 61423", -1},
+  };
+  BCMainWindowOps mainOps = MainWindowOps();
+  mainOps.IsVisible = [] { return g_mainVisible; };
+  const BCMainWindowOps previous = InstallMainWindowOps(mainOps);
+  for (const Row& r : rows) {
+    g_mainVisible = r.visible;
+    m_desktop.AnswerMenu(0);
+    if (r.simple) {
+      ShowStatusMenu(&m_main, 50, 60, r.mode);
+    } else {
+      ShowWindowMenu(&m_main, 50, 60, r.mode);
+    }
+    const platform::MenuSnapshot& menu = m_desktop.LastMenu();
+    EXPECT_EQ(Describe(menu.items), r.items) << r.what;
+    EXPECT_EQ(menu.defaultPosition, r.defaultPosition) << r.what;
+    if (r.simple && r.mode != -1) {
+      EXPECT_EQ(Describe(menu.items.back().submenu), "61422 61423") << r.what;
+      EXPECT_EQ(menu.items.back().submenuHelpId, 208u) << r.what;
+    }
+    if (!r.simple && r.mode == 1) {
+      EXPECT_EQ(Describe(menu.items.back().submenu).substr(0, 6), "61419#") << r.what;
+      EXPECT_EQ(Describe(menu.items.back().submenu.back()), "61482") << r.what;
+    }
+  }
+  InstallMainWindowOps(previous);
+}
