@@ -26,6 +26,9 @@
 #include "platform/wm/WinPaint.h"
 #include "platform/wm/WinWindowManager.h"
 #include "ui/BCAppBarDialog.h"
+#include "ui/BCContactDragDrop.h"
+#include "ui/BCOwnerDrawMenu.h"
+#include "ui/BCPopupMenus.h"
 
 namespace {
 
@@ -97,6 +100,30 @@ HWND GetMainWindowHandle() { return g_mainHandle.load(); }
 
 // ---- the relay window ------------------------------------------------------------
 
+namespace {
+
+// The popup menus the windows track are owner-drawn: the window that owns a
+// tracking measures and draws their items (submenu items by their handle).
+bool AnswersMenuItem(UINT message, LPARAM lParam) {
+  if (message == WM_MEASUREITEM)
+    return MeasureMenuItemRequest(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)) != FALSE;
+  if (message == WM_DRAWITEM && lParam && reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)->CtlType == ODT_MENU)
+    return CMenu::DispatchDrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)) != FALSE;
+  return false;
+}
+
+}  // namespace
+
+LRESULT BCMainRelayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (AnswersMenuItem(message, lParam)) return TRUE;
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
+LRESULT BCMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (AnswersMenuItem(message, lParam)) return TRUE;
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
 BEGIN_MESSAGE_MAP(BCMainRelayWnd, CWnd)
   ON_MESSAGE(WM_CLIENT_REGISTRY, OnClientRegistry)
   ON_MESSAGE(WM_CORE_QUERY, OnCoreQuery)
@@ -150,6 +177,7 @@ BEGIN_MESSAGE_MAP(BCMainWnd, CWnd)
   ON_MESSAGE(WM_ENDSESSION, OnEndSession)
   ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
   ON_MESSAGE(WM_CONTEXTMENU, OnContextMenu)
+  ON_MESSAGE(WM_OPEN_FLOATING_CONTACT, OnOpenFloatingContact)
   ON_COMMAND(kTrayDoubleClickCommand, OnTrayDoubleClick)
 END_MESSAGE_MAP()
 
@@ -319,6 +347,15 @@ LRESULT BCMainWnd::OnContextMenu(WPARAM wParam, LPARAM lParam) {
   if (reinterpret_cast<HWND>(wParam) != m_hWnd) return Default();
   ++m_trayMenuRequests;
   m_trayMenuAt = POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  // The tray's menu request: the window menu in its tray form, for an owner.
+  if (g_CurrentOwner) ShowWindowMenu(this, m_trayMenuAt.x, m_trayMenuAt.y, 1);
+  return 0;
+}
+
+// A contact dropped on the desktop: his floating window where he was let go.
+LRESULT BCMainWnd::OnOpenFloatingContact(WPARAM wParam, LPARAM lParam) {
+  if (!g_CurrentOwner || !wParam) return 0;
+  ShowFloatingWindow(static_cast<DWORD>(wParam), static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
   return 0;
 }
 

@@ -35,6 +35,8 @@ class BCMainRelayWnd : public CWnd {
  public:
   BCContact* m_participant = nullptr;
 
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
   afx_msg LRESULT OnClientRegistry(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnCoreQuery(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPeerEvent(WPARAM wParam, LPARAM lParam);
@@ -111,6 +113,8 @@ class BCMainWnd : public CWnd {
   afx_msg LRESULT OnQueryEndSession(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnContextMenu(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnOpenFloatingContact(WPARAM wParam, LPARAM lParam);
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnTrayDoubleClick();
   afx_msg LRESULT OnEndSession(WPARAM wParam, LPARAM lParam);
 

@@ -20,7 +20,9 @@
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/menu/WinMenus.h"
 #include "ui/BCContactListBox.h"
+#include "ui/BCContactDragDrop.h"
 #include "ui/BCFloatingWnd.h"
+#include "ui/BCMainWnd.h"
 #include "ui/BCMenuHelp.h"
 #include "ui/BCMenuItem.h"
 #include "ui/BCMenuItems.h"
@@ -430,4 +432,44 @@ TEST_F(PopupMenusTest, StatusAndWindowMenusByMode) {
     }
   }
   InstallMainWindowOps(previous);
+}
+
+// The program's main window owns the menus of the lists, the tray and the
+// owner's floating window: it measures and draws their items, opens the
+// tray's window menu, and opens a contact dropped on the desktop as a
+// floating window where he was let go.
+TEST_F(PopupMenusTest, TheMainWindowAnswersTheMenusItOwnsAndTheDesktopDrop) {
+  InstallFloatingWindows();
+  BCMainWnd main;
+  ASSERT_TRUE(main.CreateMain());
+  g_MainWnd = &main;
+  BCContact* ann = AddListed(5401, 0, "Ann");
+  m_desktop.AnswerMenu(0);
+  ShowContactMenu(&main, 50, 60, ann, 0);
+  const platform::MenuSnapshot& shown = m_desktop.LastMenu();
+  EXPECT_EQ(shown.owner, main.m_hWnd);
+  ASSERT_FALSE(shown.items.empty());
+  for (const platform::MenuItemSnapshot& item : shown.items)
+    if (item.flags & MF_OWNERDRAW) {
+      EXPECT_TRUE(item.measured) << item.id;
+      EXPECT_GT(item.height, 0u) << item.id << ": measured by the window that owns the menu";
+    }
+
+  m_desktop.AnswerMenu(0);
+  main.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(main.m_hWnd), MAKELPARAM(70, 80));
+  EXPECT_EQ(m_desktop.LastMenu().at.x, 70) << "the tray's request opens the window menu there";
+  EXPECT_EQ(m_desktop.LastMenu().owner, main.m_hWnd);
+
+  BCContact* dropped = AddListed(5400, 2, "Dee");
+  main.PostMessage(WM_OPEN_FLOATING_CONTACT, 5400, MAKELPARAM(300, 200));
+  m_desktop.Pump();
+  ASSERT_NE(dropped->m_floatingWindow, nullptr);
+  RECT at{};
+  GetWindowRect(dropped->m_floatingWindow->m_hWnd, &at);
+  EXPECT_EQ((at.left + at.right) / 2, 300);
+  CloseFloatingWindow(nullptr, FLOATING_ALL);
+  m_desktop.Pump();
+  g_MainWnd = nullptr;
+  main.DestroyWindow();
+  m_desktop.Pump();
 }

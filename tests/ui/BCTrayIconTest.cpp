@@ -4,6 +4,8 @@
 // while the window may not be shown are ignored.
 #include <gtest/gtest.h>
 
+#include "platform/menu/WinMenus.h"
+
 #include <memory>
 #include <string>
 
@@ -103,13 +105,29 @@ TEST_F(TrayIconTest, ActivationBringsTheHiddenWindowForward) {
 }
 
 TEST_F(TrayIconTest, TheMenuClickAsksForTheWindowMenuAtThePointer) {
+  // The menu that opens is answered with nothing chosen, as a person
+  // pressing Esc would, and kept to be read.
+  static platform::MenuSnapshot shown;
+  shown = platform::MenuSnapshot{};
+  platform::SetMenuTrackHook(
+      [](const platform::MenuSnapshot& menu, UINT* command, void*) {
+        shown = menu;
+        *command = 0;
+        return true;
+      },
+      nullptr);
   mainwnd::SetTrayIcon(MakeIcon(0x00FF00), 23, "ZEL Online [5700]");
   m_watcher->Click(Item(), "ContextMenu", 5, 6);
   EXPECT_TRUE(testsupport::PumpUntil([&] { return m_wnd.m_trayMenuRequests == 1; }));
+  platform::SetMenuTrackHook(nullptr, nullptr);
   EXPECT_EQ(m_wnd.m_trayMenuAt.x, 5);
   EXPECT_EQ(m_wnd.m_trayMenuAt.y, 6);
   EXPECT_EQ(GetForegroundWindow(), m_wnd.m_hWnd);
   EXPECT_FALSE(m_wnd.IsWindowVisible()) << "the menu opens without showing the window";
+  if (g_CurrentOwner) {
+    EXPECT_EQ(shown.owner, m_wnd.m_hWnd) << "the window menu, owned by the main window";
+    EXPECT_EQ(shown.at.x, 5);
+  }
 }
 
 TEST_F(TrayIconTest, ClicksAreIgnoredWhileTheWindowMayNotBeShown) {
