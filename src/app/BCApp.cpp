@@ -16,6 +16,7 @@
 #include "data/BCRegKey.h"
 #include "data/BCSerializable.h"
 #include "data/BCUtil.h"
+#include "messaging/BCMessagingInstall.h"
 #include "net/BCServerSession.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/ipc/IpcSingleInstance.h"
@@ -131,6 +132,7 @@ BOOL BCApp::InitInstance() {
   InstallAppDialogs();
   InstallFloatingWindows();
   InstallPopupMenus();
+  InstallMessagingWindows();
   if (int code = CommandLineOptionsExit(m_lpCmdLine); code >= 0) {
     m_exitReason = static_cast<BCExitReason>(code);
     return FALSE;

@@ -27,6 +27,7 @@
 #include "platform/wm/WinWindowManager.h"
 #include "ui/BCAppBarDialog.h"
 #include "ui/BCContactDragDrop.h"
+#include "ui/BCMainCommands.h"
 #include "ui/BCOwnerDrawMenu.h"
 #include "ui/BCPopupMenus.h"
 
@@ -171,14 +172,12 @@ BEGIN_MESSAGE_MAP(BCMainWnd, CWnd)
   ON_MESSAGE(WM_REQUEST_FAILED, OnConnectionEvent)
   ON_MESSAGE(WM_AUTO_SLEEP, OnAutoSleep)
   ON_MESSAGE(WM_MAIL_CHECK_REPLY, OnMailCheckReply)
-  ON_COMMAND(kShowRunningCommand, OnShowRunning)
   ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
   ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
   ON_MESSAGE(WM_ENDSESSION, OnEndSession)
   ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
   ON_MESSAGE(WM_CONTEXTMENU, OnContextMenu)
   ON_MESSAGE(WM_OPEN_FLOATING_CONTACT, OnOpenFloatingContact)
-  ON_COMMAND(kTrayDoubleClickCommand, OnTrayDoubleClick)
 END_MESSAGE_MAP()
 
 BCMainWnd::BCMainWnd() = default;
@@ -359,15 +358,6 @@ LRESULT BCMainWnd::OnOpenFloatingContact(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-void BCMainWnd::OnTrayDoubleClick() {
-  if (HasUnreadEvents() && OpenOldestEvent()) return;
-  if (IsWindowVisible() && !IsOnlineOrConnecting()) {
-    GoOnline(this, 1, 0);
-    return;
-  }
-  if (ShowNextUnreadContact()) BringToFront();
-}
-
 void BCMainWnd::MoveContactToTop(BCContact* contact) {
   if (!contact || contact == g_CurrentOwner) return;
   for (std::vector<BCContact*>* list : {&m_onlineList, &m_allList}) {
@@ -417,11 +407,6 @@ LRESULT BCMainWnd::OnAutoSleep(WPARAM, LPARAM) {
   return 1;
 }
 
-void BCMainWnd::OnShowRunning() {
-  ShowAlreadyRunningNote();
-  ShowWindow(SW_SHOW);
-}
-
 LRESULT BCMainWnd::OnSysCommand(WPARAM wParam, LPARAM) {
   // Closing by the caption ends the program; it is not hidden.
   if ((wParam & 0xFFF0) == SC_CLOSE) {
@@ -446,3 +431,22 @@ LRESULT BCMainWnd::OnEndSession(WPARAM ending, LPARAM) {
   }
   return Default();
 }
+
+BOOL BCMainWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (RunMainCommand(*this, LOWORD(wParam))) return TRUE;
+  return CWnd::OnCommand(wParam, lParam);
+}
+
+BCContact* BCMainWnd::GetSelectedContact() { return m_selected == g_CurrentOwner ? nullptr : m_selected; }
+
+BCContact* BCMainWnd::GetSelectedOwner() { return m_selected && m_selected == g_CurrentOwner ? m_selected : nullptr; }
+
+BOOL BCMainWnd::GetSelectionScreenRect(RECT*, int) { return FALSE; }
+
+void BCMainWnd::StartRename() {}
+
+void BCMainWnd::ShowMainMenu() {}
+
+void BCMainWnd::FlipAutoHide() {}
+
+void BCMainWnd::FlipAlwaysOnTop() {}

@@ -74,6 +74,24 @@ class BCMainWnd : public CWnd {
   // with the list boxes).
   void MoveContactToTop(BCContact* contact);
   HWND GetRelayWindow() const { return m_relay ? m_relay->m_hWnd : nullptr; }
+  BCMainRelayWnd* GetRelay() const { return m_relay; }
+
+  // What the commands act on and ask of the window.
+  // The selected contact of the current tab list; null when no contact
+  // row is selected (nothing, a separator or a button row).
+  BCContact* GetSelectedContact();
+  // The owner when the owner list's row is selected, else null.
+  BCContact* GetSelectedOwner();
+  // The screen rectangle of the selected row of the current tab list
+  // (ownerList 0) or of the owner list (1); FALSE when none is selected.
+  BOOL GetSelectionScreenRect(RECT* rect, int ownerList);
+  // Renames the selected contact in place in the current list.
+  void StartRename();
+  // The main menu at the menu button (command 1109).
+  void ShowMainMenu();
+  // Auto-hide and always-on-top flip; the edge stays (61429, 61430).
+  void FlipAutoHide();
+  void FlipAlwaysOnTop();
 
   // State kept for tests.
   std::vector<BCContact*> m_allList;
@@ -108,14 +126,15 @@ class BCMainWnd : public CWnd {
   afx_msg LRESULT OnConnectionEvent(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnAutoSleep(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMailCheckReply(WPARAM wParam, LPARAM lParam);
-  afx_msg void OnShowRunning();
   afx_msg LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnQueryEndSession(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnContextMenu(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnOpenFloatingContact(WPARAM wParam, LPARAM lParam);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  afx_msg void OnTrayDoubleClick();
+  // Enter opens the selected contact; every other command goes to the
+  // command table (ui/BCMainCommands.h), then the class library's routing.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg LRESULT OnEndSession(WPARAM wParam, LPARAM lParam);
 
  protected:

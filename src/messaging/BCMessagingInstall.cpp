@@ -1,0 +1,3 @@
+#include "messaging/BCMessagingInstall.h"
+
+void InstallMessagingWindows() {}
