@@ -706,3 +706,10 @@ int OpenOtherDirectories() {
   auto* make = WindowMakers().MakeOtherDirectoriesDialog;
   return launch::OpenMade(owner, row, make ? make(texts.data(), static_cast<int>(texts.size())) : nullptr);
 }
+
+int DialPhoneEntry(int, BCContact*) { return 0; }
+int OpenChatInviteSend(int, DWORD) { return 0; }
+int OpenFileSendByUin(DWORD, const std::vector<std::string>&) { return 0; }
+int OpenMailCheckProgress(const char*, const char*, const char*, int, HWND) { return 0; }
+int OpenAddressBook() { return 0; }
+int OpenAddFindUser() { return 0; }

@@ -170,3 +170,15 @@ int OpenUnregisterOwner(int command);
 // owner's current location, into a 256-byte area: false (and empty) when
 // there is no such location or the text would not fit.
 bool BuildDialString(BCContact* user, int index, char* output);
+
+// The launchers still to be built in full (their least forms open nothing
+// and answer 0): dialing a user's phone location i (command 33568 + i), the
+// chat invitation for a room on a port, a file send to a listed number,
+// the mail check's progress window, the address book and the add/find
+// users window.
+int DialPhoneEntry(int command, BCContact* user);
+int OpenChatInviteSend(int port, DWORD uin);
+int OpenFileSendByUin(DWORD uin, const std::vector<std::string>& files);
+int OpenMailCheckProgress(const char* server, const char* user, const char* password, int headers, HWND parent);
+int OpenAddressBook();
+int OpenAddFindUser();
