@@ -132,9 +132,9 @@ bool WaitingIconLit(const Row& row, const BCContact* contact) {
   return g_BlinkPhase != 0;
 }
 
-int OverlayOf(const Row& row, const BCContact* contact) {
+int OverlayOf(const BCOwner* owner, const BCContact* contact) {
   if (contact->GetListKind() == KIND_OWNER)
-    return row.owner && row.owner->m_acceptOnlyFromList ? ICON_OVERLAY_ONLY_FROM_LIST : -1;
+    return owner && owner->m_acceptOnlyFromList ? ICON_OVERLAY_ONLY_FROM_LIST : -1;
   return ContactOverlayIcon(contact->m_statusFlags);
 }
 
@@ -143,19 +143,19 @@ void DrawPicture(const Row& row, int index) {
   if (icons && index >= 0) ImageList_Draw(*icons, index, row.dc, kIconX, (row.height - kSharedIconSize) / 2, ILD_TRANSPARENT);
 }
 
-void DrawPictures(const Row& row, const BCContact* contact) {
-  if (contact->m_firstEventKind != 0) {
-    if (WaitingIconLit(row, contact)) DrawPicture(row, GetEventTypeIcon(contact->m_firstEventKind));
+void DrawPictures(const Row& row, const BCContact* contact, const BCRowLook& look) {
+  if (look.waiting) {
+    if (WaitingIconLit(row, contact)) DrawPicture(row, look.picture);
     return;
   }
-  DrawPicture(row, GetReadEventIcon(contact->m_prevFirstEventKind));
-  DrawPicture(row, OverlayOf(row, contact));
+  DrawPicture(row, look.picture);
+  DrawPicture(row, look.overlay);
 }
 
-bool ShownItalic(const Row& row, const BCContact* contact) {
+bool ShownItalic(const BCOwner* owner, const BCContact* contact) {
   if (contact->m_awayToUser) return true;
   DWORD number = contact->m_number;
-  return number != 0 && row.owner && (row.owner->IsInInvisibleList(number) || row.owner->IsInVisibleList(number));
+  return number != 0 && owner && (owner->IsInInvisibleList(number) || owner->IsInVisibleList(number));
 }
 
 COLORREF ListColor(const Row& row, int listKind) {
@@ -163,23 +163,36 @@ COLORREF ListColor(const Row& row, int listKind) {
   return listKind >= 0 && listKind < LIST_COLORS ? row.owner->GetListColor(listKind) : GetSysColor(COLOR_WINDOWTEXT);
 }
 
+BCRowLook RecordLook(const BCListItem* item, const BCOwner* owner) {
+  BCRowLook look;
+  const char* name = item->GetName();
+  look.text = name ? name : "";
+  const auto* contact = dynamic_cast<const BCContact*>(item);
+  if (!contact) return look;
+  look.waiting = contact->m_firstEventKind != 0;
+  if (look.waiting) {
+    look.picture = GetEventTypeIcon(contact->m_firstEventKind);
+  } else {
+    look.picture = GetReadEventIcon(contact->m_prevFirstEventKind);
+    look.overlay = OverlayOf(owner, contact);
+  }
+  look.italic = ShownItalic(owner, contact);
+  look.doubled = contact->m_storedEventMark != 0;
+  return look;
+}
+
 void DrawContact(const Row& row, const BCListItem* item) {
   const auto* contact = dynamic_cast<const BCContact*>(item);
+  BCRowLook look = RecordLook(item, row.owner);
   Fill(row, row.selected ? GetSysColor(COLOR_HIGHLIGHT) : Background(row.owner));
   SetTextColor(row.dc, row.selected ? kWhite : ListColor(row, item->m_group));
-  if (contact) {
-    DrawPictures(row, contact);
-    Select(row.dc, ShownItalic(row, contact) ? GetItalicFont() : GetNormalFont());
-  } else {
-    Select(row.dc, GetNormalFont());
-  }
-  const char* name = item->GetName();
-  std::string text = name ? name : "";
-  SIZE size = Extent(row.dc, text);
+  if (contact) DrawPictures(row, contact, look);
+  Select(row.dc, look.italic ? GetItalicFont() : GetNormalFont());
+  SIZE size = Extent(row.dc, look.text);
   int y = (row.height - size.cy) / 2;
   SetBkMode(row.dc, TRANSPARENT);
-  Text(row.dc, kNameX, y, text);
-  if (contact && contact->m_storedEventMark) Text(row.dc, kNameX + 1, y, text);
+  Text(row.dc, kNameX, y, look.text);
+  if (look.doubled) Text(row.dc, kNameX + 1, y, look.text);
 }
 
 }  // namespace
@@ -215,4 +228,20 @@ void DrawContactItem(HDC dc, const DRAWITEMSTRUCT* item) {
   SelectObject(mem, oldBitmap);
   DeleteObject(bitmap);
   DeleteDC(mem);
+}
+
+BCRowLook DescribeContactItem(const BCRowEntry* entry) {
+  BCRowLook look;
+  if (!entry || !entry->item) return look;
+  const BCListItem* what = entry->item;
+  if (what->m_tag == TAG_SEPR) {
+    look.kind = BCRowLook::Separator;
+    look.text = SeparatorText(what);
+  } else if (const auto* button = dynamic_cast<const BCButtonItem*>(what); button && what->m_tag == TAG_BUTT) {
+    look.kind = BCRowLook::Button;
+    look.text = button->m_longText ? button->m_longText : "";
+  } else {
+    look = RecordLook(what, g_CurrentOwner);
+  }
+  return look;
 }

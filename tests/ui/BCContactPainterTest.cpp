@@ -191,6 +191,24 @@ class ContactPainterTest : public ::testing::Test {
   std::vector<int> saved_;
 };
 
+// The row as described (what the driver lists) is the row as drawn: the
+// same text, the same pictures (a waiting event's only while lit) and the
+// same italics.
+void ExpectLookAsDrawn(const BCRowLook& look, const Drawn& drawn) {
+  std::vector<Text> texts = drawn.Texts();
+  ASSERT_FALSE(texts.empty());
+  if (look.kind != BCRowLook::Button) {
+    EXPECT_EQ(texts[0].text, look.text);
+  }
+  EXPECT_EQ(texts.size(), look.doubled ? 2u : 1u);
+  if (look.kind != BCRowLook::Record) return;
+  EXPECT_EQ(texts[0].italic, look.italic);
+  std::vector<int> shown;
+  if (look.picture >= 0 && (!look.waiting || !drawn.Icons().empty())) shown.push_back(look.picture);
+  if (!look.waiting && look.overlay >= 0) shown.push_back(look.overlay);
+  EXPECT_EQ(drawn.Icons(), shown);
+}
+
 struct Case {
   const char* name;
   std::function<void(Scene&, BCOwner&)> setup;
@@ -512,6 +530,7 @@ TEST_F(ContactPainterTest, DrawsEachRowAsItsStateSays) {
     c.setup(*scene, owner_);
     Drawn drawn = Draw(*scene);
     c.check(drawn, *scene);
+    ExpectLookAsDrawn(DescribeContactItem(&entry_), drawn);
     SendMessage(list_, LB_RESETCONTENT, 0, 0);
     g_CurrentOwner = nullptr;
   }

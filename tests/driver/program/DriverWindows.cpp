@@ -13,9 +13,12 @@
 #include "core/BCLaunchers.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/kernel/WinMessages.h"
+#include "data/BCListItem.h"
 #include "ui/BCAppDialogs.h"
+#include "ui/BCContactPainter.h"
 #include "ui/BCDirDialog.h"
 #include "ui/BCInputDialog.h"
+#include "ui/BCUserListBox.h"
 
 namespace driver {
 
@@ -109,6 +112,23 @@ std::string RowText(HWND list, int row) {
   return text;
 }
 
+// A contact list's row as it is drawn: what it is, its pictures, its
+// name's look and its text.
+std::string LookText(int row, const BCRowLook& look) {
+  static const char* const kKinds[] = {"separator", "button", "contact"};
+  std::string flags;
+  if (look.waiting) flags += 'w';
+  if (look.italic) flags += 'i';
+  if (look.doubled) flags += 'd';
+  if (flags.empty()) flags = "-";
+  return "look " + std::to_string(row) + " " + kKinds[look.kind] + " " + std::to_string(look.picture) + " " +
+         std::to_string(look.overlay) + " " + flags + " " + Escape(look.text.c_str());
+}
+
+bool IsContactList(HWND list) {
+  return dynamic_cast<BCUserListBox*>(CWnd::FromHandlePermanent(list)) != nullptr;
+}
+
 }  // namespace
 
 bool WindowCommands::Run(const std::string& command, const std::string& rest, std::string* answer) {
@@ -163,6 +183,7 @@ std::string WindowCommands::Rows(const std::string& args) const {
   platform::ControlInfo list = m_input.Control(parent, static_cast<int>(id));
   if (!list.hwnd || strcasecmp(list.className.c_str(), "ListBox") != 0) return "error " + w[1] + " is not a list box";
   int count = static_cast<int>(SendMessage(list.hwnd, LB_GETCOUNT, 0, 0));
+  bool contactList = IsContactList(list.hwnd);
   for (int row = 0; row < count; ++row) {
     auto data = static_cast<unsigned long long>(SendMessage(list.hwnd, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
     char hex[32];
@@ -170,6 +191,7 @@ std::string WindowCommands::Rows(const std::string& args) const {
     RECT r{};
     SendMessage(list.hwnd, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
     Out("row " + std::to_string(row) + " " + hex + " " + RectText(r) + " " + Escape(RowText(list.hwnd, row).c_str()));
+    if (contactList) Out(LookText(row, DescribeContactItem(reinterpret_cast<const BCRowEntry*>(data))));
   }
   return "ok " + std::to_string(count);
 }
