@@ -29,10 +29,13 @@
 #include "data/BCOwnerStores.h"
 #include "data/BCPrefs.h"
 #include "data/BCRegKey.h"
+#include "data/BCUtil.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/shell/ShellOpen.h"
 #include "support/ScopedOps.h"
+#include "core/BCFloatingWindows.h"
+#include "ui/BCFloatingWnd.h"
 #include "ui/BCMainCommands.h"
 #include "ui/BCMainWnd.h"
 #include "ui/BCMenuItems.h"
@@ -197,6 +200,8 @@ class MainCommandsTest : public coretest::CoreFixture {
     g_seen.clear();
     m_main.SendMessage(WM_COMMAND, command, 0);
     Pump();
+    // What it started has ended, so that the record keeps the order.
+    EXPECT_TRUE(platform::WaitStartedPrograms(10000));
     return Joined(g_seen);
   }
   std::vector<std::string> Opened() const { return ReadRecord(m_opened); }
@@ -608,4 +613,39 @@ TEST_F(MainCommandsTest, ParticipantCommandsRunForTheKeptRecord) {
   EXPECT_EQ(relay->m_participant, &stranger) << "kept for its own command";
   RunParticipantCommand(*relay, 61215);
   EXPECT_NE(FindAnyUser(7007), nullptr) << "added from the record";
+}
+
+// The folder of received files and, with a browser, the folder of received
+// links (then the note about it) open in the desktop.
+TEST_F(MainCommandsTest, TheOwnersFoldersOpenInTheDesktop) {
+  m_owner->SetDefaultFileDir(Home().c_str());
+  Run(61394);
+  EXPECT_EQ(Joined(Opened()), Home() + "|");
+  std::filesystem::remove(m_opened);
+  RegWriteStringAt(HKEY_CURRENT_USER, kProductKey, "Bookmarks", "Dest", Home().c_str());
+  m_owner->m_warnings[WARN_BOOKMARK] = 1;
+  EXPECT_EQ(Run(61238), "") << "no browser: nothing";
+  EXPECT_TRUE(Opened().empty());
+  g_browser = 1;
+  EXPECT_EQ(Run(61238), "note 2052");
+  EXPECT_EQ(Joined(Opened()), "file://" + Home() + "|");
+}
+
+// A contact's floating window runs the same contact commands for its
+// contact.
+TEST_F(MainCommandsTest, TheFloatingWindowRunsTheSameContactCommands) {
+  InstallFloatingWindows();
+  m_ann->AddStoredEvent(new BCEventRecord(EVT_MESSAGE, 5001, "old"));
+  ShowFloatingWindow(5001, 200, 300);
+  Pump();
+  ASSERT_NE(m_ann->m_floatingWindow, nullptr);
+  const HWND floating = m_ann->m_floatingWindow->m_hWnd;
+  for (const CommandRow& r : {CommandRow{61204, "", "message 5001"}, CommandRow{61221, "", "history 5001 entry -1 tab 2"},
+                              CommandRow{61399, "", "fetch 5001 1000"}}) {
+    g_seen.clear();
+    ::SendMessage(floating, WM_COMMAND, r.command, 0);
+    EXPECT_EQ(Joined(g_seen), r.seen) << r.command;
+  }
+  CloseFloatingWindow(nullptr, FLOATING_ALL);
+  Pump();
 }
