@@ -649,3 +649,31 @@ TEST_F(MainCommandsTest, TheFloatingWindowRunsTheSameContactCommands) {
   CloseFloatingWindow(nullptr, FLOATING_ALL);
   Pump();
 }
+
+// Floating a contact and the owner from the main window, and stopping.
+TEST_F(MainCommandsTest, FloatingWindowsFromTheMainWindow) {
+  InstallFloatingWindows();
+  struct Row {
+    UINT command;
+    BCContact* selected;
+    BCContact* who;
+    bool floating;
+  } rows[] = {
+      {61388, m_ann, m_ann, true},
+      {61383, m_ann, m_ann, false},
+      {61388, nullptr, m_ann, false},
+      {61482, nullptr, m_owner, true},
+      {61549, nullptr, m_owner, false},
+  };
+  for (const Row& r : rows) {
+    mainwnd::SelectContact(r.selected);
+    Run(r.command);
+    EXPECT_EQ(r.who->m_floatingWindow != nullptr, r.floating) << r.command;
+  }
+  Run(61482);
+  ASSERT_NE(m_owner->m_floatingWindow, nullptr);
+  Run(61463);
+  EXPECT_EQ(m_owner->m_floatingWindow, nullptr) << "closed by its WM_CLOSE";
+  CloseFloatingWindow(nullptr, FLOATING_ALL);
+  Pump();
+}
