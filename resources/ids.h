@@ -81,6 +81,10 @@
 #define IDR_CONTACT_MENU 163       // the contact's pop-up menu (its first popup)
 #define IDR_SYSTEM_MENU 165        // the main menu (its first popup)
 #define IDR_MAIL_MENU 304          // a contact's mail submenu (its first popup)
+// -- the popup menus' resources (menus.rc) --
+#define IDR_HELP_MENU 165          // the help submenu (its first popup)
+#define IDR_PHONE_MENU 239         // a contact's phone submenu (its first popup)
+#define IDR_QUICK_DIAL_ROW 32904   // phone menu: the quick-dial popup's placeholder row
 
 // ---- Bitmaps ----
 #define IDB_TIP 105                // tips: the bulb beside the heading

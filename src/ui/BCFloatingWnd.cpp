@@ -21,6 +21,7 @@
 #include "platform/gdi/WinText.h"
 #include "platform/kernel/WinClock.h"
 #include "platform/res/WinResourceLoad.h"
+#include "ui/BCContactCommands.h"
 #include "ui/BCContactDragDrop.h"
 #include "ui/BCContactPainter.h"
 #include "ui/BCDialog.h"
@@ -43,87 +44,6 @@ constexpr WPARAM kTrayDoubleClick = 106;
 constexpr char kProductText[] = "ZEL";
 
 BCFloatingMenus g_Menus;
-
-// The per-contact options the contact menu toggles, by command.
-struct OptionCommand {
-  UINT command;
-  int BCUserSettings::*option;
-};
-constexpr OptionCommand kOptionCommands[] = {
-    {32874, &BCUserSettings::m_awayToUser},       {32887, &BCUserSettings::m_contactListPopup},
-    {32847, &BCUserSettings::m_accessFileServer}, {32848, &BCUserSettings::m_autoAcceptChat},
-    {32849, &BCUserSettings::m_autoAddUrl},       {32850, &BCUserSettings::m_autoReceiveFile},
-    {32888, &BCUserSettings::m_acceptInDnd},      {32906, &BCUserSettings::m_acceptInOccupied},
-    {32889, &BCUserSettings::m_acceptInAway},     {33133, &BCUserSettings::m_acceptInNa},
-};
-constexpr UINT kAwayToUser = 32874;
-constexpr UINT kOnlineAlert = 32846;
-constexpr UINT kInvisibleToUser = 32899;
-constexpr UINT kVisibleToUser = 32903;
-
-// The status texts the fetch window reads, by command.
-struct FetchCommand {
-  UINT command;
-  int kind;
-};
-constexpr FetchCommand kFetchCommands[] = {{61399, 1000}, {61436, 1001}, {61664, 1002}, {61663, 1003}, {61711, 1004}};
-
-constexpr BYTE kInvisibleList = 1;
-constexpr BYTE kVisibleList = 2;
-
-// Puts the contact on or off the owner's invisible (or visible) list, with
-// the note the first time it goes on, and tells the server.
-void ToggleVisibilityList(BCContact* contact, bool invisible) {
-  BCOwner* owner = g_CurrentOwner;
-  if (!owner) return;
-  DWORD number = contact->m_number;
-  bool listed = invisible ? owner->IsInInvisibleList(number) : owner->IsInVisibleList(number);
-  BYTE list = invisible ? kInvisibleList : kVisibleList;
-  if (listed) {
-    (invisible ? RemoveFromInvisibleList : RemoveFromVisibleList)(contact, nullptr, nullptr);
-    RequestVisibilityChange(number, list, 0);
-  } else {
-    if (invisible)
-      ShowInvisibleToUserNote();
-    else
-      ShowVisibleToUserNote();
-    (invisible ? AddToInvisibleList : AddToVisibleList)(contact, nullptr, nullptr);
-    RequestVisibilityChange(number, list, 1);
-  }
-  mainwnd::RefreshContact(contact);
-}
-
-// Runs a command of the contact menu for the contact; false when the
-// command is none of the menu's.
-bool RunContactCommand(BCContact* contact, UINT command) {
-  for (const OptionCommand& o : kOptionCommands) {
-    if (o.command != command) continue;
-    contact->*o.option = !(contact->*o.option);
-    SaveContact(contact, 1);
-    if (command == kAwayToUser) mainwnd::RefreshContact(contact);
-    return true;
-  }
-  for (const FetchCommand& f : kFetchCommands) {
-    if (f.command != command) continue;
-    OpenFetchWindow(f.kind, contact);
-    return true;
-  }
-  switch (command) {
-    case 61204: OpenMessageSend(contact); return true;
-    case 61205: OpenUrlSend(contact, nullptr); return true;
-    case 61208: OpenFileSend(contact, nullptr); return true;
-    case 61214: OpenChatRequestSend(contact, nullptr); return true;
-    case 61220: OpenPendingEvent(contact); return true;
-    case 61221: OpenEventHistory(contact, 0, -1); return true;
-    case kOnlineAlert:
-      contact->m_onlineAlert = !contact->ShouldAlertOnline(1);
-      SaveContact(contact, 1);
-      return true;
-    case kInvisibleToUser: ToggleVisibilityList(contact, true); return true;
-    case kVisibleToUser: ToggleVisibilityList(contact, false); return true;
-    default: return false;
-  }
-}
 
 BCPrefs* Prefs() { return g_CurrentOwner; }
 bool MenuOnLeftClick() { return Prefs() && Prefs()->m_menuLeftClick; }

@@ -16,27 +16,17 @@
 #include "ui/BCContactListBox.h"
 #include "ui/BCDialogText.h"
 #include "ui/BCFloatingWnd.h"
+#include "ui/BCMenuBuilding.h"
 #include "ui/BCMenuItems.h"
 #include "ui/BCOwnerDrawMenu.h"
 
 namespace {
 
+using namespace menus;
+
 constexpr int kNoviceMenuLimit = 10;
 constexpr DWORD kPagerNumber = 11;
 constexpr DWORD kLowestRealNumber = 1000;
-constexpr UINT kGreyed = MF_GRAYED | MF_DISABLED;
-constexpr DWORD kExternalAppsHelpId = 34;
-
-void Add(CMenu* menu, UINT id) {
-  if (BCMenuItem* record = FindMenuItem(static_cast<int>(id))) AppendOwnerDrawItem(menu, id, record);
-}
-void Heading(CMenu* menu, UINT id) {
-  if (BCMenuItem* record = FindMenuItem(static_cast<int>(id))) AppendMenuHeading(menu, id, record);
-}
-void Popup(CMenu* menu, UINT id, CMenu* submenu) {
-  if (BCMenuItem* record = FindMenuItem(static_cast<int>(id))) AppendOwnerDrawPopup(menu, record, submenu);
-}
-void Grey(CMenu* menu, UINT id) { menu->EnableMenuItem(id, MF_BYCOMMAND | kGreyed); }
 
 // The unread item opens the menu as its default.
 void AddUnread(BCOwnerDrawMenu* menu, BCContact* contact, UINT id, bool separator) {
@@ -50,11 +40,6 @@ void AddUnread(BCOwnerDrawMenu* menu, BCContact* contact, UINT id, bool separato
 void AddRandomPartnerItem(CMenu* menu) {
   if (BCMenuItem* record = FindMenuItem(61828)) AppendOwnerDrawItem(menu, 61749, record);
   AppendSeparator(menu);
-}
-
-bool HasText(const char* text) { return text && *text; }
-void GreyHomePage(CMenu* menu, BCContact* contact) {
-  if (!HasText(contact->m_homepage) || !HasBrowser()) Grey(menu, 61207);
 }
 
 // The first status text that applies, away first.
@@ -108,17 +93,10 @@ void AddStoredEventsDefault(BCOwnerDrawMenu* menu, BCContact* contact) {
 // The submenus that live as long as the tracking of the top menu.
 struct ContactSubmenus {
   BCOwnerDrawMenu mail, phone, installedApps, otherApps, options;
-  CMenu* MailPopup() {
-    CMenu* popup = mail.GetSubMenu(0);
-    return popup ? popup : &mail;
-  }
+  CMenu* MailPopup() { return FirstPopup(&mail); }
+  CMenu* PhonePopup() { return FirstPopup(&phone); }
 };
 
-void Track(BCOwnerDrawMenu* menu, CWnd* window, int x, int y) {
-  g_TrackedMenu = menu;
-  menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, window);
-  g_TrackedMenu = nullptr;
-}
 
 void ListedItems(BCOwnerDrawMenu* menu, ContactSubmenus* sub, BCContact* contact, int fromFloating) {
   AddUnread(menu, contact, 61220, false);
@@ -127,7 +105,7 @@ void ListedItems(BCOwnerDrawMenu* menu, ContactSubmenus* sub, BCContact* contact
   Popup(menu, 61206, sub->MailPopup());
   Heading(menu, 61653);
   Add(menu, 61214);
-  Popup(menu, 61643, &sub->phone);
+  Popup(menu, 61643, sub->PhonePopup());
   Popup(menu, 61211, &sub->installedApps);
   AddStatusText(menu, contact->m_statusFlags);
   AppendHistoryItems(menu, contact);
@@ -288,20 +266,7 @@ void AwaitingNoviceItems(BCOwnerDrawMenu* menu, BCContact* contact) {
 }
 
 constexpr DWORD kStatusMenuHelpId = 208;
-constexpr int kPlaySoundsOption = 0x04;
-constexpr int kShowAsDialogOption = 0x01;
 constexpr UINT kOwnerStatusCommands[] = {61422, 61704, 61424, 61671, 61670, 61425, 61426, 61423};
-
-void Plain(CMenu* menu, UINT id, bool checked = false) {
-  menu->AppendMenu(MF_STRING | (checked ? MF_CHECKED : MF_UNCHECKED), id, ResourceText(id));
-}
-void PlainPopup(CMenu* menu, CMenu* submenu, const char* caption) {
-  menu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(static_cast<HMENU>(*submenu)), caption);
-}
-
-bool MainWindowOnTop() {
-  return g_MainWnd && g_MainWnd->m_hWnd && (::GetWindowLong(g_MainWnd->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
-}
 
 // Open, minimise while the main window shows, stop floating from the
 // owner's floating window, a separator.
@@ -310,19 +275,6 @@ void AddWindowItems(CMenu* menu, int mode) {
   if (mainwnd::IsVisible()) Plain(menu, 61431);
   if (mode == 0) Plain(menu, 61463);
   menu->AppendMenu(MF_SEPARATOR);
-}
-
-void AddWindowsAndEvents(CMenu* menu, int mode) {
-  BCOwner* owner = g_CurrentOwner;
-  const int options = owner ? owner->m_allOptions : 0;
-  Heading(menu, 61419);
-  Plain(menu, 61555, options & kPlaySoundsOption);
-  Plain(menu, 61428, owner && owner->m_contactListPopup);
-  Heading(menu, 61427);
-  Plain(menu, 61788, options & kShowAsDialogOption);
-  Plain(menu, 61429, owner && owner->m_autoHide);
-  Plain(menu, 61430, MainWindowOnTop());
-  if (mode == 1) Add(menu, owner && HasFloatingWindow(owner->m_number) ? 61549 : 61482);
 }
 
 // The waiting event is the default when there is one, else the first item.
@@ -336,9 +288,6 @@ void AddWaitingEvent(CMenu* menu) {
   }
 }
 
-void TrackPlain(CMenu* menu, CWnd* window, int x, int y) {
-  menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, window);
-}
 
 void ShowListMenu(CWnd* window, BCContact* contact, POINT screen, int novice) {
   if (novice) {
@@ -379,19 +328,8 @@ void LoadMailMenu(CMenu* menu, BCContact* contact) {
 }
 
 void BuildContactOptionsMenu(CMenu* menu, BCContact* contact) {
-  if (!menu->CreatePopupMenu()) return;
+  if (!CopyFirstPopup(menu, IDR_CONTACT_MENU)) return;
   SetMenuContextHelpId(*menu, 0);
-  CMenu source;
-  if (source.LoadMenu(IDR_CONTACT_MENU)) {
-    if (CMenu* first = source.GetSubMenu(0)) {
-      for (UINT i = 0; i < first->GetMenuItemCount(); ++i) {
-        char caption[100] = {};
-        first->GetMenuString(i, caption, sizeof caption, MF_BYPOSITION);
-        const UINT id = first->GetMenuItemID(static_cast<int>(i));
-        menu->AppendMenu(id == 0 ? MF_SEPARATOR : MF_STRING, id, caption);
-      }
-    }
-  }
   BCOwner* owner = g_CurrentOwner;
   const struct {
     UINT id;
@@ -435,7 +373,7 @@ void ShowContactMenu(CWnd* window, int x, int y, BCContact* contact, int fromFlo
     const bool ending = RaiseNoviceCounter();
     ContactSubmenus sub;
     LoadMailMenu(&sub.mail, contact);
-    sub.phone.CreatePopupMenu();
+    BuildPhoneMenu(&sub.phone, contact);
     sub.installedApps.CreatePopupMenu();
     sub.otherApps.CreatePopupMenu();
     BuildExternalAppsMenu(&sub.installedApps, &sub.otherApps);
@@ -501,7 +439,7 @@ void ShowWindowMenu(CWnd* window, int x, int y, int mode) {
   for (UINT id : kOwnerStatusCommands) Add(&status, id);
   SetMenuContextHelpId(status, kStatusMenuHelpId);
   PlainPopup(&menu, &status, "Mode");
-  AddWindowsAndEvents(&windows, mode);
+  AddWindowsAndEvents(&windows, mode == 1);
   PlainPopup(&menu, &windows, "Windows/Events");
   AddWaitingEvent(&menu);
   TrackPlain(&menu, window, x, y);

@@ -1,12 +1,13 @@
 #pragma once
-// The contact menus, built afresh from the owner-drawn item records each
+// The popup menus, built afresh from the owner-drawn item records each
 // time one opens and tracked at a screen point for a window, which then
-// receives the chosen command as WM_COMMAND. InstallPopupMenus hands them
-// to the contact lists and the floating windows.
+// receives the chosen command as WM_COMMAND. InstallPopupMenus hands the
+// contact and window menus to the contact lists and the floating windows.
 #include "platform/afx/AfxMenu.h"
 #include "platform/afx/AfxWnd.h"
 
 class BCContact;
+class BCEventRecord;
 class BCOwnerDrawMenu;
 
 // The full and the short (simple mode) menu of a contact; fromFloating is
@@ -23,5 +24,34 @@ void ShowStatusMenu(CWnd* window, int x, int y, int mode);
 void AppendHistoryItems(BCOwnerDrawMenu* menu, BCContact* contact);
 void LoadMailMenu(CMenu* menu, BCContact* contact);
 void BuildContactOptionsMenu(CMenu* menu, BCContact* contact);
+// The phone submenu (its first popup) with a quick-dial row per phone
+// location of the contact, at most 11 (commands 33568 to 33578).
+void BuildPhoneMenu(CMenu* menu, BCContact* contact);
+// The help submenu, a new popup.
+void BuildHelpMenu(CMenu* menu);
+// The local owners by name, switch commands 33348 + i and unregister
+// commands 33458 + i, the current owner checked; at most 101 owners, so
+// the two ranges never meet.
+void BuildOwnerMenus(CMenu* switchMenu, CMenu* unregisterMenu);
+
+// The main menus of the menu button, for the main window.
+void ShowAdvancedMainMenu(CWnd* window, int x, int y);
+void ShowSimpleMainMenu(CWnd* window, int x, int y);
+
+// A chat participant's menu, for the window that keeps his record.
+void ShowParticipantMenu(CWnd* window, int x, int y, BCContact* record);
+// An event's row in the event lists; some events open no menu.
+void ShowEventPopupMenu(CWnd* window, int x, int y, BCEventRecord* event);
+// A row of the security lists: addSide 1 on the list of users to add,
+// else on the list itself.
+void ShowIgnoreListMenu(CWnd* window, int x, int y, DWORD number, int addSide);
+void ShowInvisibleListMenu(CWnd* window, int x, int y, DWORD number, int addSide);
+void ShowVisibleListMenu(CWnd* window, int x, int y, DWORD number, int addSide);
+// A row of the search results.
+void ShowAddressBookRowMenu(CWnd* window, int x, int y, DWORD number);
+// The phone book tree: a folder (deleting it only when allowed) and an
+// entry.
+void ShowPhoneBookFolderMenu(CWnd* window, int x, int y, int mayDelete);
+void ShowPhoneBookEntryMenu(CWnd* window, int x, int y, BCContact* contact);
 
 void InstallPopupMenus();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
 #include "core/BCFloatingWindows.h"
@@ -17,6 +18,9 @@
 #include "data/BCEventRecord.h"
 #include "data/BCListOfData.h"
 #include "data/BCOwner.h"
+#include "data/BCOwnerStores.h"
+#include "data/BCPrefs.h"
+#include "data/BCReminder.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/menu/WinMenus.h"
 #include "ui/BCContactListBox.h"
@@ -54,7 +58,7 @@ std::string Describe(const platform::MenuItemSnapshot& item) {
   if ((item.flags & MF_SEPARATOR) && !(item.flags & MF_OWNERDRAW)) return "-";
   std::string text;
   if (item.submenuHandle) {
-    for (int id : {61206, 61643, 61211, 61209}) {
+    for (int id : {61206, 61643, 61211, 61209, 61217, 61219, 61756, 61232}) {
       if (item.itemData == reinterpret_cast<ULONG_PTR>(FindMenuItem(id))) text = std::to_string(id) + ">";
     }
     if (text.empty()) text = item.text + ">";
@@ -472,4 +476,327 @@ TEST_F(PopupMenusTest, TheMainWindowAnswersTheMenusItOwnsAndTheDesktopDrop) {
   g_MainWnd = nullptr;
   main.DestroyWindow();
   m_desktop.Pump();
+}
+
+namespace {
+
+const platform::MenuItemSnapshot* FindItem(const std::vector<platform::MenuItemSnapshot>& items,
+                                           const std::string& described) {
+  for (const auto& item : items)
+    if (Describe(item) == described) return &item;
+  return nullptr;
+}
+
+// A menu shown only so that the next row can tell whether its own opened.
+void ShowMarkerMenu(CWnd* window) {
+  CMenu marker;
+  marker.CreatePopupMenu();
+  marker.AppendMenu(MF_STRING, 1, "marker");
+  platform::SetMenuTrackHook(
+      [](const platform::MenuSnapshot&, UINT* command, void*) {
+        *command = 0;
+        return true;
+      },
+      nullptr);
+  marker.TrackPopupMenu(TPM_LEFTALIGN, 0, 0, window);
+  platform::SetMenuTrackHook(nullptr, nullptr);
+}
+
+}  // namespace
+
+// The main menus of the menu button by mode, connection type and browser:
+// their items, the submenus of the advanced one and the help submenu.
+TEST_F(PopupMenusTest, MainMenusByModeConnectionAndBrowser) {
+  struct Row {
+    const char* what;
+    bool simple;
+    int connection;
+    int browser;
+    const char* items;
+    const char* help;
+  } rows[] = {
+      {"advanced, permanent connection, no browser", false, CONNECTION_PERMANENT, 0,
+       "61217> 61251 61299 61586# 61725 61219> 61572 61218 61756> 61573# 61232> 61223",
+       "32869 32870 32873 32924 61827# 32864~ 32895~ 33134 32896~ - 33136 - 32871 - 32890"},
+      {"advanced, dial-up: sleep", false, CONNECTION_DYNAMIC, 1,
+       "61217> 61251 61299 61586# 61725 61219> 61572 61218 61756> 61573# 61232> 61249 61223",
+       "32869 32870 32873 32924 61827# 32864 32895 33134 32896 - 33136 - 32871 - 32890"},
+      {"simple, permanent", true, CONNECTION_PERMANENT, 1, "61251 61586# 61726 61218 61232> 61573# 61223",
+       "32869 32870 32873 32924 61827# 32864 32895 33134 32896 - 33136 - 32871 - 32890"},
+      {"simple, dial-up", true, CONNECTION_DYNAMIC, 0, "61251 61586# 61726 61218 61232> 61573# 61249 61223",
+       "32869 32870 32873 32924 61827# 32864~ 32895~ 33134 32896~ - 33136 - 32871 - 32890"},
+  };
+  const int connection = g_ConnectionType;
+  m_owner->m_allOptions = 0x04;
+  m_owner->m_autoHide = 1;
+  for (const Row& r : rows) {
+    g_ConnectionType = r.connection;
+    g_browser = r.browser;
+    m_desktop.AnswerMenu(0);
+    if (r.simple)
+      ShowSimpleMainMenu(&m_main, 40, 50);
+    else
+      ShowAdvancedMainMenu(&m_main, 40, 50);
+    const platform::MenuSnapshot& menu = m_desktop.LastMenu();
+    EXPECT_EQ(Describe(menu.items), r.items) << r.what;
+    EXPECT_EQ(menu.helpId, 0u) << r.what;
+    EXPECT_EQ(menu.owner, m_main.m_hWnd) << r.what;
+    EXPECT_EQ(g_TrackedMenu, nullptr) << r.what;
+    const platform::MenuItemSnapshot* help = FindItem(menu.items, "61232>");
+    ASSERT_NE(help, nullptr) << r.what;
+    EXPECT_EQ(Describe(help->submenu), r.help) << r.what;
+    EXPECT_EQ(help->submenuHelpId, 202u) << r.what;
+    if (r.simple) continue;
+    const platform::MenuItemSnapshot* find = FindItem(menu.items, "61217>");
+    const platform::MenuItemSnapshot* details = FindItem(menu.items, "61219>");
+    const platform::MenuItemSnapshot* windows = FindItem(menu.items, "61756>");
+    ASSERT_TRUE(find && details && windows) << r.what;
+    EXPECT_EQ(Describe(find->submenu), "61773 61774 - 61775 61776 61777 61813 61812 - 61778") << r.what;
+    EXPECT_EQ(Describe(details->submenu),
+              "61792# 61750 61814 61815 61745# Change User> 61755 Remove a Number from This Computer> 61744# 61751 "
+              "61752")
+        << r.what;
+    EXPECT_EQ(Describe(windows->submenu), "61419# 61555+ 61428 61427# 61788 61429+ 61430 61482") << r.what;
+  }
+  g_ConnectionType = connection;
+}
+
+// The owners' submenus: every local owner by name, the current one
+// checked, at most 101 so that no switch command takes an unregister id.
+TEST_F(PopupMenusTest, TheOwnersSubmenusStopAt101) {
+  struct Row {
+    int owners;
+    const char* first;
+    const char* last;
+    std::size_t rows;
+  } rows[] = {
+      {1, "33348+", "33348+", 1},
+      {3, "33348+", "33350", 3},
+      {101, "33348+", "33448", 101},
+      {110, "33348+", "33448", 101},
+  };
+  for (const Row& r : rows) {
+    while (g_Owners.GetCount() < r.owners) g_Owners.Add(new BCOwner(static_cast<DWORD>(30000 + g_Owners.GetCount())));
+    ASSERT_EQ(g_Owners.GetAt(0), m_owner);
+    m_desktop.AnswerMenu(0);
+    ShowAdvancedMainMenu(&m_main, 40, 50);
+    const platform::MenuItemSnapshot* details = FindItem(m_desktop.LastMenu().items, "61219>");
+    ASSERT_NE(details, nullptr);
+    const platform::MenuItemSnapshot* change = FindItem(details->submenu, "Change User>");
+    const platform::MenuItemSnapshot* remove = FindItem(details->submenu, "Remove a Number from This Computer>");
+    ASSERT_TRUE(change && remove) << r.owners;
+    ASSERT_EQ(change->submenu.size(), r.rows) << r.owners;
+    ASSERT_EQ(remove->submenu.size(), r.rows) << r.owners;
+    EXPECT_EQ(Describe(change->submenu.front()), r.first) << r.owners;
+    EXPECT_EQ(Describe(change->submenu.back()), r.last) << r.owners;
+    EXPECT_EQ(remove->submenu.back().id, change->submenu.back().id + 110) << r.owners;
+    EXPECT_EQ(change->submenu.front().text, m_owner->GetDisplayName()) << r.owners;
+  }
+}
+
+// The phone submenu of the contact menu: the quick-dial popup is greyed
+// without phone locations, else one row per location (at most 11), the
+// current one checked.
+TEST_F(PopupMenusTest, TheQuickDialRows) {
+  struct Row {
+    int locations;
+    int current;
+    const char* phone;
+    const char* quickDial;
+  } rows[] = {
+      {0, -1, "32901 - 32900 Quick Dial>~ - 32905 - 33137", ""},
+      {2, 1, "32901 - 32900 Quick Dial> - 32905 - 33137", "33568 33569+"},
+      {13, 0, "32901 - 32900 Quick Dial> - 32905 - 33137",
+       "33568+ 33569 33570 33571 33572 33573 33574 33575 33576 33577 33578"},
+  };
+  for (const Row& r : rows) {
+    m_contacts.push_back(std::make_unique<BCContact>(2, 5600 + m_contacts.size(), "Pat"));
+    BCContact* contact = m_contacts.back().get();
+    for (int i = 0; i < r.locations; ++i) {
+      const std::string name = "Place" + std::to_string(i);
+      const std::string number = "555" + std::to_string(i);
+      contact->m_phoneLocations.Add(new BCPhoneLocation(name.c_str(), nullptr, number.c_str(), nullptr, nullptr,
+                                                        nullptr, nullptr, i == r.current, 0, nullptr));
+    }
+    int defaultItem = -1;
+    const platform::MenuSnapshot& menu = OpenMenu(contact, &defaultItem);
+    const platform::MenuItemSnapshot* phone = FindItem(menu.items, "61643>");
+    ASSERT_NE(phone, nullptr) << r.locations;
+    EXPECT_EQ(Describe(phone->submenu), r.phone) << r.locations;
+    ASSERT_EQ(phone->submenu.size(), 8u);
+    EXPECT_EQ(Describe(phone->submenu[3].submenu), r.quickDial) << r.locations;
+    if (r.locations > 0) {
+      EXPECT_EQ(phone->submenu[3].submenu.front().text, "Place0 5550") << r.locations;
+    }
+  }
+}
+
+// A chat participant's menu: add only when he is not on the list, mail
+// greyed without an address, his home page without one or a browser.
+TEST_F(PopupMenusTest, TheParticipantsMenu) {
+  struct Row {
+    const char* what;
+    bool listed;
+    const char* email;
+    const char* homepage;
+    int browser;
+    const char* items;
+  } rows[] = {
+      {"a stranger with mail and a page", false, "g@example.org", "http://g", 1,
+       "61215 61341# 61204 61208 61205 61597 61653# 61214 61643> 61211> - 61206 - 61207 61210"},
+      {"on the list, nothing of his own", true, nullptr, nullptr, 1,
+       "61341# 61204 61208 61205 61597 61653# 61214 61643> 61211> - 61206~ - 61207~ 61210"},
+      {"a page but no browser", false, nullptr, "http://g", 0,
+       "61215 61341# 61204 61208 61205 61597 61653# 61214 61643> 61211> - 61206~ - 61207~ 61210"},
+  };
+  DWORD number = 5700;
+  for (const Row& r : rows) {
+    ++number;
+    if (r.listed) AddListed(number, 2, "Guest");
+    BCContact record(KIND_LISTED_ONLINE, number, "Guest");
+    record.SetEmail(r.email);
+    record.SetHomepage(r.homepage);
+    g_browser = r.browser;
+    m_desktop.AnswerMenu(0);
+    ShowParticipantMenu(&m_main, 40, 50, &record);
+    const platform::MenuSnapshot& menu = m_desktop.LastMenu();
+    EXPECT_EQ(Describe(menu.items), r.items) << r.what;
+    EXPECT_EQ(menu.owner, m_main.m_hWnd) << r.what;
+    const platform::MenuItemSnapshot* apps = FindItem(menu.items, "61211>");
+    ASSERT_NE(apps, nullptr) << r.what;
+    EXPECT_EQ(apps->submenuHelpId, 34u) << r.what;
+  }
+}
+
+// An event's row: by its reminder flag, type and direction; some open no
+// menu at all.
+TEST_F(PopupMenusTest, EventRowMenus) {
+  struct Row {
+    const char* what;
+    int kind;
+    int direction;
+    bool reminder;
+    bool due;
+    const char* folder;
+    int browser;
+    DWORD sender;
+    const char* items;  // null: no menu
+  } rows[] = {
+      {"a received message: reply, reply to all, copy", EVT_MESSAGE, 0, false, false, nullptr, 0, 5001,
+       "61691 61692 - 61379"},
+      {"a sent message: reply to all only", EVT_MESSAGE, 1, false, false, nullptr, 0, 5001, "61692 - 61379"},
+      {"a queued message: an empty menu", EVT_MESSAGE, 2, false, false, nullptr, 0, 5001, ""},
+      {"a reminder due at its time", EVT_MESSAGE, 0, true, true, nullptr, 0, 5001, "61782"},
+      {"a reminder no longer due", EVT_MESSAGE, 0, true, false, nullptr, 0, 5001, "61782~"},
+      {"a file request with its folder", EVT_FILE_REQUEST, 0, false, false, "C:\\in", 0, 5001, "61402"},
+      {"a file request without one: no menu", EVT_FILE_REQUEST, 0, false, false, nullptr, 0, 5001, nullptr},
+      {"a URL without a browser", EVT_URL, 0, false, false, nullptr, 0, 5001, "61357~ 61358"},
+      {"a URL with one", EVT_URL, 0, false, false, nullptr, 1, 5001, "61357 61358"},
+      {"an authorization request from a stranger", EVT_AUTH_REQUEST, 0, false, false, nullptr, 0, 5801,
+       "61215 61250"},
+      {"'added you' from a listed user", EVT_ADDED_YOU, 0, false, false, nullptr, 0, 5802, "61215~ 61250~"},
+      {"a pager message: copy", EVT_PAGER_MESSAGE, 0, false, false, nullptr, 0, 11, "61379"},
+      {"a chat request: no menu", EVT_CHAT_REQUEST, 0, false, false, nullptr, 0, 5001, nullptr},
+  };
+  AddListed(5802, 2, "Known");
+  for (const Row& r : rows) {
+    std::unique_ptr<BCEventRecord> event;
+    if (r.kind == EVT_FILE_REQUEST) {
+      auto* request = new BCFileRequestEvent;
+      request->m_kind = static_cast<short>(r.kind);
+      request->m_number = r.sender;
+      if (r.folder) request->m_saveFolder = strdup(r.folder);
+      event.reset(request);
+    } else {
+      event = std::make_unique<BCEventRecord>(r.kind, r.sender, "text");
+    }
+    event->m_direction = r.direction;
+    event->m_reminderFlag = r.reminder ? 1 : 0;
+    event->m_time.SetSeconds(100000);
+    auto* reminder = new BCReminder;
+    reminder->m_due.SetSeconds(r.due ? 100000 : 200000);
+    g_Reminders.Add(reminder);
+    g_browser = r.browser;
+    ShowMarkerMenu(&m_main);
+    m_desktop.AnswerMenu(0);
+    ShowEventPopupMenu(&m_main, 40, 50, event.get());
+    const platform::MenuSnapshot& menu = m_desktop.LastMenu();
+    const bool opened = menu.items.empty() || menu.items.front().id != 1;
+    EXPECT_EQ(opened, r.items != nullptr) << r.what;
+    if (opened && r.items) {
+      EXPECT_EQ(Describe(menu.items), r.items) << r.what;
+    }
+    if (r.kind == EVT_MESSAGE && r.direction == 0 && !r.reminder) {
+      EXPECT_EQ(menu.items.back().text, "Copy") << r.what;
+    }
+    delete static_cast<BCReminder*>(g_Reminders.RemoveAt(g_Reminders.GetCount() - 1));
+    m_desktop.AnswerMenu(0);
+  }
+  platform::SetMenuTrackHook(nullptr, nullptr);
+}
+
+// The security lists, the search results and the phone book rows.
+TEST_F(PopupMenusTest, ListAndBookRowMenus) {
+  AddListed(5901, 2, "Known");
+  AddToIgnoreList(AddListed(5902, 2, "Ignored"), nullptr, nullptr);
+  AddToInvisibleList(AddListed(5903, 2, "Hidden from"), nullptr, nullptr);
+  AddToVisibleList(AddListed(5904, 2, "Seen by"), nullptr, nullptr);
+  ASSERT_TRUE(IsIgnored(5902));
+  ASSERT_TRUE(m_owner->IsInInvisibleList(5903));
+  ASSERT_TRUE(m_owner->IsInVisibleList(5904));
+  struct Row {
+    const char* what;
+    void (*show)(CWnd*, DWORD, int);
+    DWORD number;
+    int flag;
+    const char* items;
+  } rows[] = {
+      {"ignore, add side", [](CWnd* w, DWORD n, int f) { ShowIgnoreListMenu(w, 40, 50, n, f); }, 5901, 1, "61470 61210"},
+      {"ignore, add side, ignored already", [](CWnd* w, DWORD n, int f) { ShowIgnoreListMenu(w, 40, 50, n, f); },
+       5902, 1, "61470~ 61210"},
+      {"ignore, add side, the owner", [](CWnd* w, DWORD n, int f) { ShowIgnoreListMenu(w, 40, 50, n, f); }, 1001, 1,
+       "61470~ 61210"},
+      {"ignore, list side", [](CWnd* w, DWORD n, int f) { ShowIgnoreListMenu(w, 40, 50, n, f); }, 5902, 0,
+       "61473 61210"},
+      {"invisible, add side, on it", [](CWnd* w, DWORD n, int f) { ShowInvisibleListMenu(w, 40, 50, n, f); }, 5903,
+       1, "61634~ 61210"},
+      {"invisible, list side", [](CWnd* w, DWORD n, int f) { ShowInvisibleListMenu(w, 40, 50, n, f); }, 5903, 0,
+       "61641 61210"},
+      {"visible, add side", [](CWnd* w, DWORD n, int f) { ShowVisibleListMenu(w, 40, 50, n, f); }, 5901, 1,
+       "61639 61210"},
+      {"visible, list side", [](CWnd* w, DWORD n, int f) { ShowVisibleListMenu(w, 40, 50, n, f); }, 5904, 0,
+       "61642 61210"},
+      {"search result, a stranger", [](CWnd* w, DWORD n, int) { ShowAddressBookRowMenu(w, 40, 50, n); }, 5999, 0,
+       "61215 61250 61210 61204"},
+      {"search result, listed", [](CWnd* w, DWORD n, int) { ShowAddressBookRowMenu(w, 40, 50, n); }, 5901, 0,
+       "61215~ 61250~ 61210 61204"},
+      {"search result, the owner", [](CWnd* w, DWORD n, int) { ShowAddressBookRowMenu(w, 40, 50, n); }, 1001, 0,
+       "61215~ 61250~ 61210 61204~"},
+      {"phone book folder", [](CWnd* w, DWORD, int f) { ShowPhoneBookFolderMenu(w, 40, 50, f); }, 0, 0,
+       "61300 - 61213 61212~"},
+      {"phone book folder that may go", [](CWnd* w, DWORD, int f) { ShowPhoneBookFolderMenu(w, 40, 50, f); }, 0, 1,
+       "61300 - 61213 61212"},
+  };
+  for (const Row& r : rows) {
+    m_desktop.AnswerMenu(0);
+    r.show(&m_main, r.number, r.flag);
+    EXPECT_EQ(Describe(m_desktop.LastMenu().items), r.items) << r.what;
+  }
+  struct EntryRow {
+    int kind;
+    const char* homepage;
+    const char* items;
+  } entries[] = {
+      {KIND_ADDRESS_BOOK, nullptr, "61215 - 61300 - 61206> - 61207~ 61213 61212"},
+      {KIND_LISTED_OFFLINE, "http://p", "61300 - 61206> - 61207 61213 61212"},
+  };
+  g_browser = 1;
+  for (const EntryRow& e : entries) {
+    BCContact entry(e.kind, 6001, "Pat");
+    entry.SetHomepage(e.homepage);
+    m_desktop.AnswerMenu(0);
+    ShowPhoneBookEntryMenu(&m_main, 40, 50, &entry);
+    EXPECT_EQ(Describe(m_desktop.LastMenu().items), e.items) << e.kind;
+    EXPECT_EQ(g_TrackedMenu, nullptr);
+  }
 }

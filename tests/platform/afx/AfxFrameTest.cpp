@@ -324,7 +324,7 @@ TEST_F(Frames, TheMenuResourceIsTheFramesMenuAndClosingDeletesFrameAndViews) {
   ASSERT_NE(Make(false, true, MAKEINTRESOURCE(IDR_CONTACT_MENU)), nullptr);
   HMENU menu = ::GetMenu(hwnd_);
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(::GetMenuItemID(::GetSubMenu(menu, 0), 0), 40001u);
+  EXPECT_EQ(::GetMenuItemID(::GetSubMenu(menu, 0), 0), 32926u);
   EXPECT_EQ(g_live, 3);
   ::SendMessage(hwnd_, WM_CLOSE, 0, 0);
   EXPECT_FALSE(::IsWindow(hwnd_));

@@ -1,0 +1,96 @@
+#include "ui/BCMenuBuilding.h"
+
+#include "core/BCCoreOps.h"
+#include "core/BCFloatingWindows.h"
+#include "data/BCContact.h"
+#include "data/BCControllerState.h"
+#include "data/BCOwner.h"
+#include "ui/BCDialogText.h"
+#include "ui/BCMenuItems.h"
+#include "ui/BCOwnerDrawMenu.h"
+
+namespace menus {
+
+namespace {
+
+constexpr int kPlaySoundsOption = 0x04;
+constexpr int kShowAsDialogOption = 0x01;
+
+bool MainWindowOnTop() {
+  return g_MainWnd && g_MainWnd->m_hWnd && (::GetWindowLong(g_MainWnd->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+}
+
+}  // namespace
+
+void Add(CMenu* menu, UINT id) {
+  if (BCMenuItem* record = FindMenuItem(static_cast<int>(id))) AppendOwnerDrawItem(menu, id, record);
+}
+
+void Heading(CMenu* menu, UINT id) {
+  if (BCMenuItem* record = FindMenuItem(static_cast<int>(id))) AppendMenuHeading(menu, id, record);
+}
+
+void Popup(CMenu* menu, UINT id, CMenu* submenu) {
+  if (BCMenuItem* record = FindMenuItem(static_cast<int>(id))) AppendOwnerDrawPopup(menu, record, submenu);
+}
+
+void Grey(CMenu* menu, UINT id) { menu->EnableMenuItem(id, MF_BYCOMMAND | kGreyed); }
+
+void Plain(CMenu* menu, UINT id, bool checked) {
+  menu->AppendMenu(MF_STRING | (checked ? MF_CHECKED : MF_UNCHECKED), id, ResourceText(id));
+}
+
+void PlainPopup(CMenu* menu, CMenu* submenu, const char* caption) {
+  menu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(static_cast<HMENU>(*submenu)), caption);
+}
+
+bool HasText(const char* text) { return text && *text; }
+
+void GreyHomePage(CMenu* menu, const BCContact* contact) {
+  if (!HasText(contact->m_homepage) || !HasBrowser()) Grey(menu, 61207);
+}
+
+bool CopyFirstPopup(CMenu* menu, UINT resource) {
+  if (!menu->CreatePopupMenu()) return false;
+  CMenu source;
+  if (!source.LoadMenu(resource)) return true;
+  CMenu* first = source.GetSubMenu(0);
+  if (!first) return true;
+  for (UINT i = 0; i < first->GetMenuItemCount(); ++i) {
+    char caption[100] = {};
+    first->GetMenuString(i, caption, sizeof caption, MF_BYPOSITION);
+    const UINT id = first->GetMenuItemID(static_cast<int>(i));
+    menu->AppendMenu(id == 0 ? MF_SEPARATOR : MF_STRING, id, caption);
+  }
+  return true;
+}
+
+CMenu* FirstPopup(CMenu* menu) {
+  CMenu* popup = menu->GetSubMenu(0);
+  return popup ? popup : menu;
+}
+
+void AddWindowsAndEvents(CMenu* menu, bool withFloating) {
+  BCOwner* owner = g_CurrentOwner;
+  const int options = owner ? owner->m_allOptions : 0;
+  Heading(menu, 61419);
+  Plain(menu, 61555, options & kPlaySoundsOption);
+  Plain(menu, 61428, owner && owner->m_contactListPopup);
+  Heading(menu, 61427);
+  Plain(menu, 61788, options & kShowAsDialogOption);
+  Plain(menu, 61429, owner && owner->m_autoHide);
+  Plain(menu, 61430, MainWindowOnTop());
+  if (withFloating) Add(menu, owner && HasFloatingWindow(owner->m_number) ? 61549 : 61482);
+}
+
+void Track(BCOwnerDrawMenu* menu, CWnd* window, int x, int y) {
+  g_TrackedMenu = menu;
+  menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, window);
+  g_TrackedMenu = nullptr;
+}
+
+void TrackPlain(CMenu* menu, CWnd* window, int x, int y) {
+  menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, window);
+}
+
+}  // namespace menus
