@@ -399,7 +399,9 @@ int ShowContactNotice(BCContact* contact, int code, int modal, HWND parent = nul
 // packet).
 int OpenUpdateDownload(BCPacket* packet);
 int OpenPreferences(int page);
-int OpenAnnouncements();
+// The announcements window, handed the value (1: it closes by itself after
+// a while; the menu's command passes 0).
+int OpenAnnouncements(int value = 0);
 // The user search, forced into its wizard form or as the owner prefers.
 int OpenAddUsersSearch(int wizardForm);
 int OpenMessageSend(BCContact* contact);

@@ -324,11 +324,11 @@ int ShowContactNotice(BCContact* user, int code, int modal, HWND parent, void** 
 
 // ---- the owner's windows --------------------------------------------------------
 
-int OpenAnnouncements() {
+int OpenAnnouncements(int value) {
   const BCLaunchRow row{WK_ANNOUNCEMENTS, KEY_NONE, 1640, BCLaunchShow::Show, "announcements"};
   if (!g_CurrentOwner) return NoOwner(row.what);
   if (g_CurrentOwner->m_splashOpen) return 0;
-  return LaunchWindow(g_CurrentOwner->m_windows, row, WindowMakers().MakeAnnouncementsDialog, 0);
+  return LaunchWindow(g_CurrentOwner->m_windows, row, WindowMakers().MakeAnnouncementsDialog, value);
 }
 
 int OpenUserSearch(int choice, int force) {

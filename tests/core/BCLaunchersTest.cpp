@@ -376,6 +376,8 @@ TEST_F(LaunchersTest, EachRowOpensItsKindInItsRegistryAndASecondLaunchBringsItFo
       {"reminder", [] { return OpenReminderEvent(g_user, nullptr); }, {"reminder", {2001}}, true, 2059, KEY_NONE,
        1622},
       {"announcements", [] { return OpenAnnouncements(); }, {"announcements", {0}}, false, 2025, KEY_NONE, 1640},
+      {"announcements closing by themselves", [] { return OpenAnnouncements(1); }, {"announcements", {1}}, false,
+       2025, KEY_NONE, 1640},
       {"away message", [] { return OpenStatusMessage(2019); }, {"status message", {2019}}, false, 2019, KEY_NONE,
        1546},
       {"occupied message", [] { return OpenStatusMessage(2026); }, {"status message", {2026}}, false, 2026,
