@@ -90,7 +90,6 @@ int RunConnectionLostDialog(int* autoRetry) { return g_windowOps.RunConnectionLo
 int RunWarningDialog(int captionId, int textId, int withBox, int* dontShowAgain) {
   return g_windowOps.RunWarningDialog(captionId, textId, withBox, dontShowAgain);
 }
-int StartAgentProgram(const char* path) { return g_windowOps.StartAgentProgram(path); }
 int MessageBoxById(int textId, int captionId, UINT type) { return g_windowOps.MessageBoxById(textId, captionId, type); }
 // -- requests --
 int HostChatSession(HWND relay, BCConnectionSettings* settings, int show, const char* keyPath) {
@@ -137,7 +136,8 @@ int ConfirmExternalApp(const BCExternalApp* app, const BCContact* c) {
   return g_serviceOps.ConfirmExternalApp(app, c);
 }
 int HasBrowser() { return g_serviceOps.HasBrowser(); }
-int OpenHelpTopic(const char* topic) { return g_serviceOps.OpenHelpTopic(topic); }
+int FindChatNameByPort(int port, char* name, int size) { return g_serviceOps.FindChatNameByPort(port, name, size); }
+int StartToneDialing(const char* dial) { return g_serviceOps.StartToneDialing(dial); }
 // -- presence, timers and the tray (notify) --
 int OpenMailProgram(const char* path) { return g_serviceOps.OpenMailProgram(path); }
 int OpenUrl(const char* url) { return g_serviceOps.OpenUrl(url); }

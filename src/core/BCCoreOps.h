@@ -9,7 +9,11 @@
 // closed without a choice, a modeless one is not made and answers "not
 // opened" (0); each least form that would have shown something writes one
 // line on standard error.
+#include <string>
+#include <vector>
+
 #include "core/BCController.h"
+#include "core/BCDesktopStarts.h"
 #include "core/BCFloatingWindows.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/kernel/WinTypes.h"
@@ -25,6 +29,7 @@ class CWnd;
 struct BCConnectionSettings;
 struct BCPeerAddress;
 class BCPacket;
+class BCPtrVector;
 
 // ---- the main window (BCMainWnd) ------------------------------------------
 // Installed by the user interface when the main window is made; while no
@@ -66,6 +71,10 @@ struct BCMainWindowOps {
   // -- presence --
   // The lists are drawn again (automatic away ended).
   void (*Redraw)() = [] {};
+  // -- launchers --
+  // The menu button is shown released again (the add/find window opened
+  // from its menu).
+  void (*ResetMenuButton)() = [] {};
 };
 
 BCMainWindowOps InstallMainWindowOps(const BCMainWindowOps& ops);
@@ -98,6 +107,7 @@ inline int GetModalCounter() { return MainWindowOps().GetModalCounter(); }
 inline void MoveContactToTop(BCContact* c) { MainWindowOps().MoveContactToTop(c); }
 inline void SetTrayIcon(HICON icon, int number, const char* tip) { MainWindowOps().SetTrayIcon(icon, number, tip); }
 inline void Redraw() { MainWindowOps().Redraw(); }
+inline void ResetMenuButton() { MainWindowOps().ResetMenuButton(); }
 }  // namespace mainwnd
 
 // ---- the windows these steps open ------------------------------------------
@@ -147,11 +157,6 @@ struct BCWindowOps {
   int (*RunWarningDialog)(int captionId, int textId, int withBox, int* dontShowAgain) = [](int captionId, int textId,
                                                                                            int, int*) {
     return least::Say(IDCANCEL, "warning %d/%d cancelled", captionId, textId);
-  };
-  // Starts the program the App Paths value "Agent" names (the shell's
-  // answer, above 32 when it started). Least form: not started, 0.
-  int (*StartAgentProgram)(const char* path) = [](const char* path) {
-    return least::Say(0, "%s not started", least::Text(path));
   };
   // A string-table box (text id, caption id, MB_ type). Least form: the ids
   // on standard error and the box's default answer.
@@ -227,7 +232,6 @@ int RunNetMonitorDialog();
 int RunLinkTextDialog(int captionId, int textId, const char* linkCaption, const char* link);
 int RunConnectionLostDialog(int* autoRetry);
 int RunWarningDialog(int captionId, int textId, int withBox, int* dontShowAgain);
-int StartAgentProgram(const char* path);
 int MessageBoxById(int textId, int captionId, UINT type);
 // -- requests --
 int HostChatSession(HWND relay, BCConnectionSettings* settings, int show, const char* keyPath);
@@ -358,6 +362,20 @@ struct BCWindowMakers {
   CWnd* (*MakeInviteByMailDialog)(BCContact* record, const char* text) = nullptr;
   // The other directories (297) with their names (the window keeps a copy).
   CWnd* (*MakeOtherDirectoriesDialog)(const char* const* names, int count) = nullptr;
+  // The chat invitation of a user to the open room on a port, with the
+  // room's name (150), and the file send of a user with a list of paths
+  // (151), the window's own copy.
+  CWnd* (*MakeChatInviteDialog)(BCContact* user, int port, const char* room) = nullptr;
+  CWnd* (*MakeSendFileListDialog)(BCContact* user, std::vector<std::string> files) = nullptr;
+  // The mail check's progress (1564): the mail server, the account and its
+  // password, whether the headers are read, and the window that waits.
+  CWnd* (*MakeMailCheckDialog)(const char* server, const char* user, const char* password, int headers,
+                               HWND parent) = nullptr;
+  // The address book's frame window over the listed contacts, 625 x 360
+  // with the large flag (else 500 x 300), already made and shown.
+  CWnd* (*MakeAddressBookWindow)(BCPtrVector* contacts, int large) = nullptr;
+  // The add/find users window (263).
+  CWnd* (*MakeAddFindDialog)() = nullptr;
 };
 
 BCWindowMakers InstallWindowMakers(const BCWindowMakers& makers);
@@ -381,7 +399,9 @@ int ShowContactNotice(BCContact* contact, int code, int modal, HWND parent = nul
 // packet).
 int OpenUpdateDownload(BCPacket* packet);
 int OpenPreferences(int page);
-int OpenAnnouncements();
+// The announcements window, handed the value (1: it closes by itself after
+// a while; the menu's command passes 0).
+int OpenAnnouncements(int value = 0);
 // The user search, forced into its wizard form or as the owner prefers.
 int OpenAddUsersSearch(int wizardForm);
 int OpenMessageSend(BCContact* contact);
@@ -458,11 +478,21 @@ struct BCServiceOps {
       [](const BCExternalApp*, const BCContact*) { return 0; };
   // -- the application dialogs --
   // Whether a web browser is registered (the web buttons are enabled only
-  // then), and the program's help topic by its key through the browser
-  // (nonzero when a page opened). Least forms: no browser, nothing opens.
+  // then; the help topics open in it). Least form: no browser.
   int (*HasBrowser)() = [] { return 0; };
-  int (*OpenHelpTopic)(const char* topic) = [](const char* topic) {
-    return least::Say(0, "help topic \"%s\" not opened: no browser", least::Text(topic));
+  // -- launchers --
+  // The name of the open chat room that listens on the port, into name
+  // (size bytes): nonzero when there is one. Least form: no room is open,
+  // 0 and an empty name.
+  int (*FindChatNameByPort)(int port, char* name, int size) = [](int, char* name, int size) {
+    if (name && size > 0) *name = 0;
+    return 0;
+  };
+  // Dials the text as tones through the speaker on a thread of its own:
+  // nonzero when dialling started. Least form: no tone dialing, nothing
+  // dialled (a line on standard error that does not repeat the number), 0.
+  int (*StartToneDialing)(const char* dial) = [](const char*) {
+    return least::Say(0, "tone dialing not available: nothing dialled");
   };
 
   // -- presence, timers and the tray (notify) --
@@ -505,7 +535,8 @@ int LaunchExternalApp(const BCExternalApp* app, BCContact* contact, const BCExte
 int ConfirmExternalApp(const BCExternalApp* app, const BCContact* contact);
 // -- the application dialogs --
 int HasBrowser();
-int OpenHelpTopic(const char* topic);
+int FindChatNameByPort(int port, char* name, int size);
+int StartToneDialing(const char* dial);
 // -- presence, timers and the tray (notify) --
 int OpenMailProgram(const char* mailerPath);
 // -- windows --

@@ -24,6 +24,8 @@
 #include "data/BCWindowRegistry.h"
 #include "platform/afx/AfxString.h"
 #include "platform/afx/AfxWnd.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/wm/WinPaint.h"
 #include "platform/wm/WinWindowManager.h"
 
 namespace {
@@ -322,11 +324,11 @@ int ShowContactNotice(BCContact* user, int code, int modal, HWND parent, void** 
 
 // ---- the owner's windows --------------------------------------------------------
 
-int OpenAnnouncements() {
+int OpenAnnouncements(int value) {
   const BCLaunchRow row{WK_ANNOUNCEMENTS, KEY_NONE, 1640, BCLaunchShow::Show, "announcements"};
   if (!g_CurrentOwner) return NoOwner(row.what);
   if (g_CurrentOwner->m_splashOpen) return 0;
-  return LaunchWindow(g_CurrentOwner->m_windows, row, WindowMakers().MakeAnnouncementsDialog, 0);
+  return LaunchWindow(g_CurrentOwner->m_windows, row, WindowMakers().MakeAnnouncementsDialog, value);
 }
 
 int OpenUserSearch(int choice, int force) {
@@ -707,9 +709,86 @@ int OpenOtherDirectories() {
   return launch::OpenMade(owner, row, make ? make(texts.data(), static_cast<int>(texts.size())) : nullptr);
 }
 
-int DialPhoneEntry(int, BCContact*) { return 0; }
-int OpenChatInviteSend(int, DWORD) { return 0; }
-int OpenFileSendByUin(DWORD, const std::vector<std::string>&) { return 0; }
-int OpenMailCheckProgress(const char*, const char*, const char*, int, HWND) { return 0; }
-int OpenAddressBook() { return 0; }
-int OpenAddFindUser() { return 0; }
+// ---- dialing ---------------------------------------------------------------------------
+
+int DialPhoneEntry(int command, BCContact* user) {
+  constexpr int kQuickDialCommand = 33568;
+  const int index = command - kQuickDialCommand;
+  if (!user || !g_CurrentOwner || index < 0 || index >= user->m_phoneLocations.GetCount()) return 0;
+  char dial[256];
+  if (!BuildDialString(user, index, dial))
+    return least::Say(0, "phone location %d of %u not dialled: its dial text is too long", index, user->m_number);
+  return StartToneDialing(dial);
+}
+
+int OpenDialing(BCContact* user) {
+  if (!user) return 0;
+  const BCLaunchRow row{WK_DIAL_COMMAND, KEY_NONE, 1616, BCLaunchShow::Show, "dialing window"};
+  return LaunchWindow(user->m_windows, row, WindowMakers().MakeDialingDialog, user,
+                      static_cast<BCEventRecord*>(nullptr));
+}
+
+// ---- windows for a listed user by his number -----------------------------------------------
+
+int OpenChatInviteSend(int port, DWORD uin) {
+  BCContact* user = FindContact(uin);
+  if (!user || user->GetListKind() != KIND_LISTED_ONLINE) return 0;
+  const BCLaunchRow row{WK_CHAT_REQUEST, KEY_NONE, 150, BCLaunchShow::Show, "chat invitation"};
+  if (launch::ActivateOpen(user->m_windows, row)) return 1;
+  char room[260];
+  if (!FindChatNameByPort(port, room, sizeof room)) return 0;
+  auto* make = WindowMakers().MakeChatInviteDialog;
+  return launch::OpenMade(&user->m_windows, row, make ? make(user, port, room) : nullptr);
+}
+
+// The caller frees its list when this answers (a request of another
+// program): the window is handed a copy of its own.
+int OpenFileSendByUin(DWORD uin, const std::vector<std::string>& files) {
+  BCContact* user = FindContact(uin);
+  if (!user) return 0;
+  const BCLaunchRow row{WK_FILE, KEY_NONE, 151, BCLaunchShow::ShowThenForeground, "file send window"};
+  return LaunchWindow(user->m_windows, row, WindowMakers().MakeSendFileListDialog, user, files);
+}
+
+// ---- more windows of the owner -------------------------------------------------------------
+
+namespace {
+
+// The main window's large-fonts flag: the screen has 120 pixels to the
+// logical inch.
+int ScreenHasLargeFonts() {
+  HDC screen = ::GetDC(nullptr);
+  const int large = GetDeviceCaps(screen, LOGPIXELSX) == 120 ? 1 : 0;
+  ::ReleaseDC(nullptr, screen);
+  return large;
+}
+
+}  // namespace
+
+int OpenMailCheckProgress(const char* server, const char* user, const char* password, int headers, HWND parent) {
+  return LaunchOwnerWindow({WK_MAIL_CHECK, KEY_NONE, 1564, BCLaunchShow::Show, "mail check"},
+                           WindowMakers().MakeMailCheckDialog, server, user, password, headers, parent);
+}
+
+// The address book makes and shows its frame itself; it is only
+// registered here.
+int OpenAddressBook() {
+  const BCLaunchRow row{WK_ADDRESS_BOOK, KEY_NONE, 0, BCLaunchShow::TemplateVisible, "address book"};
+  BCWindowRegistry* owner = launch::OwnerWindows();
+  if (!owner) return NoOwner(row.what);
+  if (launch::ActivateOpen(*owner, row)) return 1;
+  auto* make = WindowMakers().MakeAddressBookWindow;
+  CWnd* frame = make ? make(&g_Contacts, ScreenHasLargeFonts()) : nullptr;
+  if (!frame) return least::Say(0, "%s not opened", row.what);
+  owner->Add(frame, row.kind, row.key, 0);
+  return least::Say(1, "%s opened", row.what);
+}
+
+int OpenAddFindUser() {
+  const BCLaunchRow row{WK_ADD_FIND_USER, KEY_NONE, 263, BCLaunchShow::Show, "add/find users window"};
+  BCWindowRegistry* owner = launch::OwnerWindows();
+  if (owner && launch::ActivateOpen(*owner, row)) return 1;
+  if (!LaunchOwnerWindow(row, WindowMakers().MakeAddFindDialog)) return 0;
+  mainwnd::ResetMenuButton();
+  return 1;
+}

@@ -37,6 +37,9 @@ constexpr int WK_FILE = 3;
 constexpr int WK_SEARCH = 2002;
 constexpr int WK_UPDATE_DOWNLOAD = 2018;
 constexpr int WK_DIAL_WINDOW = 2037;
+constexpr int WK_DIAL_COMMAND = 1007;
+constexpr int WK_MAIL_CHECK = 2003;
+constexpr int WK_ADD_FIND_USER = 2038;
 constexpr int WK_REMINDER = 2059;
 constexpr int WK_ABOUT = 2013;
 constexpr int WK_TIP = 2017;
@@ -171,14 +174,23 @@ int OpenUnregisterOwner(int command);
 // there is no such location or the text would not fit.
 bool BuildDialString(BCContact* user, int index, char* output);
 
-// The launchers still to be built in full (their least forms open nothing
-// and answer 0): dialing a user's phone location i (command 33568 + i), the
-// chat invitation for a room on a port, a file send to a listed number,
-// the mail check's progress window, the address book and the add/find
-// users window.
+// Dialing a user's phone location i (command 33568 + i): the dial text
+// (BuildDialString) is dialled as tones; nothing happens without the user
+// or the location, and a text that does not fit the dial area is not
+// dialled. Nonzero when dialling started.
 int DialPhoneEntry(int command, BCContact* user);
+// The dialing window of a user, for no reminder (kind 1007).
+int OpenDialing(BCContact* user);
+// The invitation of a listed, on-line user to the open chat room that
+// listens on the port (none there: nothing opens).
 int OpenChatInviteSend(int port, DWORD uin);
+// The file send window of a listed user with the files; the window gets
+// its own copy of the list.
 int OpenFileSendByUin(DWORD uin, const std::vector<std::string>& files);
+// The owner's windows: the mail check's progress (the main window or a
+// page waits as parent), the address book (the window makes and shows its
+// own frame, which is then registered) and the add/find users window,
+// after which the menu button shows released.
 int OpenMailCheckProgress(const char* server, const char* user, const char* password, int headers, HWND parent);
 int OpenAddressBook();
 int OpenAddFindUser();

@@ -77,7 +77,7 @@ bool BCUserListBox::IsUserItem(const BCListItem* item) { return item && item->m_
 
 bool BCUserListBox::IsUserRow(int row) const { return IsUserItem(ItemAt(row)); }
 
-void BCUserListBox::AddRow(BCRowEntry* entry) { AddString(reinterpret_cast<LPCSTR>(entry)); }
+int BCUserListBox::AddRow(BCRowEntry* entry) { return AddString(reinterpret_cast<LPCSTR>(entry)); }
 
 void BCUserListBox::DeleteRowOf(const BCRowEntry* entry) {
   for (int row = GetCount() - 1; row >= 0; --row) {
@@ -85,13 +85,11 @@ void BCUserListBox::DeleteRowOf(const BCRowEntry* entry) {
   }
 }
 
-int BCUserListBox::AddRecord(BCListItem* record) {
-  auto* entry = new BCRowEntry{record, m_entryTag};
-  InsertEntry(entry);
-  return FindRow(record);
-}
+// The row comes from the insertion itself: looking it up afterwards would
+// walk the whole list for every contact added.
+int BCUserListBox::AddRecord(BCListItem* record) { return InsertEntry(new BCRowEntry{record, m_entryTag}); }
 
-void BCUserListBox::InsertEntry(BCRowEntry* entry) {
+int BCUserListBox::InsertEntry(BCRowEntry* entry) {
   EndRename();
   for (int i = m_hiddenSeparators.GetCount() - 1; i >= 0; --i) {
     auto* separator = static_cast<BCRowEntry*>(m_hiddenSeparators.GetAt(i));
@@ -100,8 +98,9 @@ void BCUserListBox::InsertEntry(BCRowEntry* entry) {
     AddRow(separator);
     break;
   }
-  AddRow(entry);
+  const int row = AddRow(entry);
   m_entries.Add(entry);
+  return row;
 }
 
 void BCUserListBox::AddSeparator(BCSeparatorItem* separator) {

@@ -26,8 +26,9 @@ class BCUserListBox : public CListBox {
   BCUserListBox(const BCUserListBox&) = delete;
   BCUserListBox& operator=(const BCUserListBox&) = delete;
 
+  // Both answer the record's row.
   int AddRecord(BCListItem* record);
-  void InsertEntry(BCRowEntry* entry);
+  int InsertEntry(BCRowEntry* entry);
   // The list takes the item; its row shows once a record of its group does.
   void AddSeparator(BCSeparatorItem* separator);
   // The list takes the item.
@@ -74,7 +75,7 @@ class BCUserListBox : public CListBox {
   int CompareNames(const BCRowEntry* first, const BCRowEntry* second) const;
   bool IsUserRow(int row) const;
   static bool IsUserItem(const BCListItem* item);
-  void AddRow(BCRowEntry* entry);
+  int AddRow(BCRowEntry* entry);
   void DeleteRowOf(const BCRowEntry* entry);
   void HideAllSeparators();
   void AddButtonRows();

@@ -4,6 +4,7 @@
 // installed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include <string>
@@ -25,8 +26,12 @@
 #include "data/BCPacket.h"
 #include "data/BCOwner.h"
 #include "data/BCPrefs.h"
+#include "data/BCRegKey.h"
+#include "data/BCUtil.h"
 #include "data/BCWindowRegistry.h"
 #include "platform/afx/AfxWnd.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/wm/WinPaint.h"
 #include "support/PrivateHome.h"
 #include "support/ScopedOps.h"
 
@@ -44,6 +49,7 @@ std::vector<UINT> g_created;  // the templates CreateModeless was asked for
 BOOL g_createAnswer = TRUE;
 CWnd g_window;                // handed out by every maker; never created
 std::string g_text;           // the text of the last text dialog
+std::vector<std::string> g_files;  // the list the last file-list window got
 // The user and queued event of the launchers' rows (the fixture's), so that
 // a row is a plain function.
 BCContact* g_user = nullptr;
@@ -146,6 +152,23 @@ BCWindowMakers RecordingMakers() {
     return Record("other directories", {count});
   };
   m.MakeMissingAppDialog = [](BCContact* c, BCExternalApp*, int kind) { return Record("missing app", {Uin(c), kind}); };
+  m.MakeChatInviteDialog = [](BCContact* c, int port, const char* room) {
+    g_text = room ? room : "(null)";
+    return Record("chat invitation", {Uin(c), port});
+  };
+  m.MakeSendFileListDialog = [](BCContact* c, std::vector<std::string> files) {
+    g_files = std::move(files);
+    return Record("file list", {Uin(c)});
+  };
+  m.MakeMailCheckDialog = [](const char* server, const char* user, const char* password, int headers, HWND parent) {
+    g_text = std::string(server ? server : "(null)") + "|" + (user ? user : "(null)") + "|" +
+             (password ? password : "(null)");
+    return Record("mail check", {headers, parent ? 1 : 0});
+  };
+  m.MakeAddressBookWindow = [](BCPtrVector* contacts, int large) {
+    return Record("address book", {contacts == &g_Contacts ? 1 : 0, large});
+  };
+  m.MakeAddFindDialog = [] { return Record("add find", {}); };
   return m;
 }
 
@@ -353,6 +376,8 @@ TEST_F(LaunchersTest, EachRowOpensItsKindInItsRegistryAndASecondLaunchBringsItFo
       {"reminder", [] { return OpenReminderEvent(g_user, nullptr); }, {"reminder", {2001}}, true, 2059, KEY_NONE,
        1622},
       {"announcements", [] { return OpenAnnouncements(); }, {"announcements", {0}}, false, 2025, KEY_NONE, 1640},
+      {"announcements closing by themselves", [] { return OpenAnnouncements(1); }, {"announcements", {1}}, false,
+       2025, KEY_NONE, 1640},
       {"away message", [] { return OpenStatusMessage(2019); }, {"status message", {2019}}, false, 2019, KEY_NONE,
        1546},
       {"occupied message", [] { return OpenStatusMessage(2026); }, {"status message", {2026}}, false, 2026,
@@ -389,6 +414,10 @@ TEST_F(LaunchersTest, EachRowOpensItsKindInItsRegistryAndASecondLaunchBringsItFo
       {"random chat", [] { return OpenRandomChatSearch(); }, {"random chat", {}}, false, 2045, KEY_NONE, 102},
       {"invitation", [] { return OpenSendProgram(g_user, "come"); }, {"invitation", {2001}}, true, 2012, KEY_NONE,
        1543},
+      {"dialing for no reminder", [] { return OpenDialing(g_user); }, {"dialing", {2001}}, true, 1007, KEY_NONE, 1616},
+      {"mail check", [] { return OpenMailCheckProgress("pop.example", "ann", "secret", 1, nullptr); },
+       {"mail check", {1, 0}}, false, 2003, KEY_NONE, 1564},
+      {"add/find users", [] { return OpenAddFindUser(); }, {"add find", {}}, false, 2038, KEY_NONE, 263},
   };
   m_user.m_protocolVersion = 7;
   g_user = &m_user;
@@ -458,6 +487,11 @@ TEST_F(LaunchersTest, WithoutItsMakerEachLauncherSaysNotOpenedAndAnswersZero) {
       {"random chat", [] { return OpenRandomChatSearch(); }, "random chat search not opened"},
       {"invitation", [] { return OpenSendProgram(g_user, nullptr); }, "invitation by mail not opened"},
       {"URL to several", [] { return OpenUrlSendPrefilled(g_user, "u", "d"); }, "URL send to several users not opened"},
+      {"dialing for no reminder", [] { return OpenDialing(g_user); }, "dialing window not opened"},
+      {"mail check", [] { return OpenMailCheckProgress("pop.example", "ann", "secret", 0, nullptr); },
+       "mail check not opened"},
+      {"address book", [] { return OpenAddressBook(); }, "address book not opened"},
+      {"add/find users", [] { return OpenAddFindUser(); }, "add/find users window not opened"},
   };
   m_user.m_protocolVersion = 7;
   BCEventRecord event(EVT_CHAT_REQUEST, 2001, "queued");
@@ -845,15 +879,18 @@ TEST_F(LaunchersTest, AnExternalApplicationOpensANewWindowUnderADynamicKindOrSay
 }
 
 TEST_F(LaunchersTest, TheBasicStepsHelpIsItsTopic) {
-  static std::string topic;
+  static std::string opened;
   BCServiceOps ops;
-  ops.OpenHelpTopic = [](const char* t) {
-    topic = t;
+  ops.HasBrowser = [] { return 1; };
+  ops.OpenUrl = [](const char* url) {
+    opened = url;
     return 1;
   };
   ScopedOps<BCServiceOps, InstallServiceOps> scoped(ops);
+  ASSERT_TRUE(RegWriteStringAt(HKEY_CURRENT_USER, kProductKey, "Bookmarks", "Basics Steps", "http://help.example/basics"));
   EXPECT_EQ(ShowBasicStepsHelp(), 1);
-  EXPECT_EQ(topic, "Basics Steps");
+  EXPECT_EQ(opened, "http://help.example/basics");
+  RegDeleteKeyTree(HKEY_CURRENT_USER, (std::string(kProductKey) + "Bookmarks").c_str());
 }
 
 namespace {
@@ -878,4 +915,213 @@ TEST_F(LaunchersTest, TheOtherDirectoriesAreNamedUpToTheEndMarker) {
   EXPECT_EQ(g_created, std::vector<UINT>{297});
   EXPECT_EQ(OpenOtherDirectories(), 1);
   EXPECT_EQ(g_made.size(), 1u) << "the open one is brought forward";
+}
+
+// ---- the launchers for a listed user by his number -------------------------------
+
+namespace {
+
+int g_roomPort = 0;  // the port of the one open chat room (0: none)
+std::vector<std::string> g_dialled;
+int g_menuButtonResets = 0;
+
+BCServiceOps ChatRoomAndDialing() {
+  BCServiceOps ops;
+  ops.FindChatNameByPort = [](int port, char* name, int size) {
+    if (!g_roomPort || port != g_roomPort) return 0;
+    std::snprintf(name, static_cast<std::size_t>(size), "%s", "Lounge");
+    return 1;
+  };
+  ops.StartToneDialing = [](const char* dial) {
+    g_dialled.emplace_back(dial);
+    return 1;
+  };
+  return ops;
+}
+
+// The fixture's user listed in g_Contacts for one test.
+class ListedLaunchersTest : public LaunchersTest {
+ protected:
+  void SetUp() override {
+    LaunchersTest::SetUp();
+    g_Contacts.Add(&m_user);
+    g_roomPort = 0;
+    g_dialled.clear();
+    g_files.clear();
+    g_menuButtonResets = 0;
+  }
+  void TearDown() override {
+    g_Contacts.RemoveLastOf(&m_user);
+    m_user.m_phoneLocations.DeleteLocations();
+    m_owner.m_phoneLocationList.DeleteLocations();
+    LaunchersTest::TearDown();
+  }
+  ScopedOps<BCServiceOps, InstallServiceOps> m_services{ChatRoomAndDialing()};
+};
+
+}  // namespace
+
+TEST_F(ListedLaunchersTest, TheChatInvitationOpensOnlyForAListedOnlineUserToAnOpenRoom) {
+  struct Row {
+    const char* name;
+    int listKind;
+    int roomPort;
+    DWORD uin;
+    int answer;
+  };
+  const Row rows[] = {
+      {"on-line, the room open", KIND_LISTED_ONLINE, 4100, 2001, 1},
+      {"off-line", KIND_LISTED_OFFLINE, 4100, 2001, 0},
+      {"awaiting authorization", KIND_AWAITING_AUTH, 4100, 2001, 0},
+      {"no room on the port", KIND_LISTED_ONLINE, 4200, 2001, 0},
+      {"no room at all", KIND_LISTED_ONLINE, 0, 2001, 0},
+      {"not listed", KIND_LISTED_ONLINE, 4100, 2002, 0},
+  };
+  for (const Row& row : rows) {
+    m_user.m_windows.Clear();
+    g_made.clear();
+    g_created.clear();
+    m_user.SetListKind(row.listKind);
+    g_roomPort = row.roomPort;
+    EXPECT_EQ(OpenChatInviteSend(4100, row.uin), row.answer) << row.name;
+    if (!row.answer) {
+      EXPECT_TRUE(g_made.empty()) << row.name;
+      continue;
+    }
+    EXPECT_EQ(g_made, (std::vector<Made>{{"chat invitation", {2001, 4100}}})) << row.name;
+    EXPECT_EQ(g_text, "Lounge") << row.name;
+    EXPECT_EQ(g_created, std::vector<UINT>{150}) << row.name;
+    EXPECT_TRUE(m_user.m_windows.HasKind(WK_CHAT_REQUEST)) << row.name;
+    EXPECT_EQ(OpenChatInviteSend(4100, row.uin), 1) << row.name;
+    EXPECT_EQ(g_made.size(), 1u) << row.name << ": the open chat window is brought forward";
+  }
+}
+
+TEST_F(ListedLaunchersTest, AFileSendByNumberGetsACopyOfTheListThatOutlivesTheCallersOne) {
+  {
+    std::vector<std::string> files{"/home/ann/a.txt", "/home/ann/b c.png"};
+    EXPECT_EQ(OpenFileSendByUin(2001, files), 1);
+    files.assign(2, "changed by the caller");
+  }
+  EXPECT_EQ(g_files, (std::vector<std::string>{"/home/ann/a.txt", "/home/ann/b c.png"}));
+  EXPECT_EQ(g_made, (std::vector<Made>{{"file list", {2001}}}));
+  EXPECT_EQ(g_created, std::vector<UINT>{151});
+  EXPECT_TRUE(m_user.m_windows.HasKind(WK_FILE));
+  EXPECT_EQ(OpenFileSendByUin(2001, {"/other"}), 1);
+  EXPECT_EQ(g_made.size(), 1u) << "the open file window is brought forward";
+  EXPECT_EQ(OpenFileSendByUin(2002, {"/other"}), 0) << "not a listed contact";
+  EXPECT_EQ(g_made.size(), 1u);
+}
+
+TEST_F(ListedLaunchersTest, AQuickDialDialsTheLocationsTextAndNothingOutsideTheLocationsOrTheDialArea) {
+  m_owner.m_phoneLocationList.Add(Location("Germany", "030", "111", 1));
+  m_user.m_phoneLocations.Add(Location("Germany", "089", "555123", 0));
+  m_user.m_phoneLocations.Add(Location("Germany", "030", std::string(255, '1').c_str(), 0));
+  m_user.m_phoneLocations.Add(Location("Germany", "089", std::string(250, '2').c_str(), 0));
+  m_owner.SetLocalDialPrefix("");
+  m_owner.SetLongDistancePrefix("0");
+  struct Row {
+    const char* name;
+    int command;
+    bool withUser;
+    std::vector<std::string> dialled;
+  };
+  const Row rows[] = {
+      {"the first location", 33568, true, {"0-089-555123"}},
+      {"255 bytes fill the dial area", 33569, true, {std::string(255, '1')}},
+      {"the prefixes make it longer than 255 bytes", 33570, true, {}},
+      {"one past the locations", 33571, true, {}},
+      {"below the first command", 33567, true, {}},
+      {"no user", 33568, false, {}},
+  };
+  for (const Row& row : rows) {
+    g_dialled.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(DialPhoneEntry(row.command, row.withUser ? &m_user : nullptr), row.dialled.empty() ? 0 : 1) << row.name;
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_dialled, row.dialled) << row.name;
+  }
+  EXPECT_TRUE(g_made.empty()) << "dialling opens no window";
+}
+
+TEST_F(ListedLaunchersTest, WithoutToneDialingNothingIsDialledAndTheNumberIsNotSaid) {
+  ScopedOps<BCServiceOps, InstallServiceOps> none{BCServiceOps{}};
+  m_user.m_phoneLocations.Add(Location("Germany", "089", "555123", 0));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DialPhoneEntry(33568, &m_user), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "zel: tone dialing not available: nothing dialled\n");
+}
+
+TEST_F(ListedLaunchersTest, TheMailCheckGetsTheOwnersAccountAndNeverSaysThePassword) {
+  HWND parent = reinterpret_cast<HWND>(0x1234);
+  EXPECT_EQ(OpenMailCheckProgress("pop.example", "ann", "secret", 0, parent), 1);
+  EXPECT_EQ(g_made, (std::vector<Made>{{"mail check", {0, 1}}}));
+  EXPECT_EQ(g_text, "pop.example|ann|secret");
+  m_owner.m_windows.Clear();
+  ScopedOps<BCWindowMakers, InstallWindowMakers> none{BCWindowMakers{}};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(OpenMailCheckProgress("pop.example", "ann", "secret", 0, parent), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("secret"), std::string::npos);
+}
+
+TEST_F(ListedLaunchersTest, TheAddressBookRegistersTheFrameItMadeAndShowedOverTheListedContacts) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(OpenAddressBook(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "zel: address book opened\n");
+  HDC screen = ::GetDC(nullptr);
+  const int large = GetDeviceCaps(screen, LOGPIXELSX) == 120 ? 1 : 0;
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_EQ(g_made, (std::vector<Made>{{"address book", {1, large}}}));
+  EXPECT_TRUE(g_created.empty()) << "the frame is made and shown by the address book itself";
+  ASSERT_EQ(m_owner.m_windows.GetCount(), 1);
+  EXPECT_EQ(m_owner.m_windows.GetEntry(0)->m_kind, WK_ADDRESS_BOOK);
+  EXPECT_EQ(m_owner.m_windows.GetEntry(0)->m_key, KEY_NONE);
+  EXPECT_EQ(m_owner.m_windows.GetEntry(0)->m_window, &g_window);
+  EXPECT_EQ(OpenAddressBook(), 1);
+  EXPECT_EQ(g_made.size(), 1u) << "the open one is brought forward";
+}
+
+TEST_F(ListedLaunchersTest, TheAddFindWindowReleasesTheMenuButtonOnceItShows) {
+  BCMainWindowOps main;
+  main.ResetMenuButton = [] { ++g_menuButtonResets; };
+  ScopedOps<BCMainWindowOps, InstallMainWindowOps> scoped(main);
+  EXPECT_EQ(OpenAddFindUser(), 1);
+  EXPECT_EQ(g_menuButtonResets, 1);
+  EXPECT_EQ(OpenAddFindUser(), 1);
+  EXPECT_EQ(g_menuButtonResets, 1) << "an open one is only brought forward";
+  m_owner.m_windows.Clear();
+  g_createAnswer = FALSE;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(OpenAddFindUser(), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_menuButtonResets, 1) << "nothing opened";
+}
+
+TEST_F(LaunchersTest, AnUpdateOfferWithATextLongerThanItsFieldIsDroppedWhole) {
+  for (int field = 0; field < 5; ++field) {
+    SCOPED_TRACE(field);
+    std::string texts[5] = {"/pub/zel-2.exe", "update.example", "2.0", "A better one", "http://update.example/"};
+    texts[field] = std::string(260, 'x');
+    BCPacket offer(330, 0);
+    offer.WriteString(texts[0].c_str());
+    offer.WriteString(texts[1].c_str());
+    offer.WriteInt(123456);
+    offer.WriteByte(1);
+    for (int i = 2; i < 5; ++i) offer.WriteString(texts[i].c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenUpdateDownload(&offer), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "zel: update offer cut short: dropped\n");
+    EXPECT_TRUE(g_made.empty());
+    EXPECT_EQ(g_UpdateMandatory, 0);
+  }
+  BCPacket longest(330, 0);
+  const std::string full(259, 'y');
+  longest.WriteString(full.c_str());
+  longest.WriteString(full.c_str());
+  longest.WriteInt(1);
+  longest.WriteByte(0);
+  for (int i = 0; i < 3; ++i) longest.WriteString(full.c_str());
+  EXPECT_EQ(OpenUpdateDownload(&longest), 1) << "259 characters fit";
+  EXPECT_EQ(g_text, full + "|" + full + "|" + full + "|" + full + "|" + g_VersionText + "|" + full);
 }

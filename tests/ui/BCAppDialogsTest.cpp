@@ -18,6 +18,8 @@
 #include "data/BCExternalApp.h"
 #include "data/BCOwner.h"
 #include "data/BCPrefs.h"
+#include "data/BCRegKey.h"
+#include "data/BCUtil.h"
 #include "data/BCWindowRegistry.h"
 #include "platform/ctl/WinControls.h"
 #include "resources/ids.h"
@@ -35,21 +37,15 @@ int g_modeRefreshes = 0;
 int g_browser = 0;
 int g_browserAnswer = 1;
 std::string g_opened;
-std::string g_helpTopic;
 
 void InstallBrowser(int present, int answer) {
   g_browser = present;
   g_browserAnswer = answer;
   g_opened.clear();
-  g_helpTopic.clear();
   BCServiceOps services = ServiceOps();
   services.HasBrowser = [] { return g_browser; };
   services.OpenUrl = [](const char* url) {
     g_opened = url ? url : "";
-    return g_browserAnswer;
-  };
-  services.OpenHelpTopic = [](const char* topic) {
-    g_helpTopic = topic ? topic : "";
     return g_browserAnswer;
   };
   InstallServiceOps(services);
@@ -153,6 +149,8 @@ TEST_F(AppDialogs, TheConnectionLostQuestionAnswersOneThreeOrZero) {
 }
 
 TEST_F(AppDialogs, TheNetworkStatusButtonOpensTheHelpTopicOrSaysTheBrowserFailed) {
+  ASSERT_TRUE(RegWriteStringAt(HKEY_CURRENT_USER, kProductKey, "Bookmarks", "Network Status",
+                               "http://help.example/network"));
   for (int answer : {1, 0}) {
     SCOPED_TRACE(answer);
     InstallBrowser(1, answer);
@@ -176,7 +174,7 @@ TEST_F(AppDialogs, TheNetworkStatusButtonOpensTheHelpTopicOrSaysTheBrowserFailed
     });
     int autoRetry = 0;
     EXPECT_EQ(RunConnectionLostDialog(&autoRetry), 0);
-    EXPECT_FALSE(g_helpTopic.empty());
+    EXPECT_EQ(g_opened, "http://help.example/network");
     EXPECT_EQ(boxes, answer ? 0 : 1);
   }
 }

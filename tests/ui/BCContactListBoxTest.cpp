@@ -169,12 +169,12 @@ TEST_F(ContactListBoxTest, HeadingsShowWhileTheirGroupHasRecords) {
     std::vector<std::string> rows;
   } steps[] = {
       {"empty", [] {}, {"<Add>"}},
-      {"first offline", [&] { list.AddRecord(ann); }, {"[Offline]", "Ann", "<Add>"}},
-      {"online first", [&] { list.AddRecord(bob); }, {"[Online]", "Bob", "[Offline]", "Ann", "<Add>"}},
+      {"first offline", [&] { EXPECT_EQ(list.AddRecord(ann), 1); }, {"[Offline]", "Ann", "<Add>"}},
+      {"online first", [&] { EXPECT_EQ(list.AddRecord(bob), 1); }, {"[Online]", "Bob", "[Offline]", "Ann", "<Add>"}},
       {"not in list, random",
        [&] {
-         list.AddRecord(dee);
-         list.AddRecord(cy);
+         EXPECT_EQ(list.AddRecord(dee), 3);
+         EXPECT_EQ(list.AddRecord(cy), 3);
        },
        {"[Online]", "Bob", "[Not In List]", "Cy", "[Random]", "Dee", "[Offline]", "Ann", "<Add>"}},
       {"last online leaves", [&] { list.RemoveRecord(bob); },
@@ -208,6 +208,8 @@ TEST_F(ContactListBoxTest, NameOrderOnlyWithTheFlagAndHiddenButtonsStayHidden) {
   EXPECT_EQ(Rows(list), (std::vector<std::string>{"[Offline]", "Abe", "bea", "carl"}));
   list.SetButtonRowsHidden(0);
   EXPECT_EQ(Rows(list), (std::vector<std::string>{"[Offline]", "Abe", "bea", "carl", "<Add>"}));
+  EXPECT_EQ(list.AddRecord(Contact(2004, KIND_LISTED_OFFLINE, "Bart")), 2) << "the row the name order gave it";
+  EXPECT_EQ(Rows(list), (std::vector<std::string>{"[Offline]", "Abe", "Bart", "bea", "carl", "<Add>"}));
   list.RebuildRows();
   EXPECT_EQ(Rows(list), (std::vector<std::string>{"<Add>"}));
 }

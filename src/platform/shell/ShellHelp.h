@@ -26,5 +26,8 @@ void ClearHelpRequests();
 // Writes the bundled page where WinHelp opens it; answers its host path, or
 // empty when it cannot be written.
 std::string WriteHelpPage();
+// Writes the bundled page and hands it to the desktop's opener: false when
+// it could not be written or the opener not started.
+bool OpenHelpPage();
 
 }  // namespace platform

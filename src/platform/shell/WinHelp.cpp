@@ -63,6 +63,11 @@ std::string WriteHelpPage() {
   return path;
 }
 
+bool OpenHelpPage() {
+  std::string page = WriteHelpPage();
+  return !page.empty() && OpenWithDesktop(page);
+}
+
 }  // namespace platform
 
 BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, ULONG_PTR data) {
@@ -71,6 +76,5 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, ULONG_PTR data) {
     platform::Recorded().list.push_back(platform::HelpRequest{hwnd, helpFile ? helpFile : "", command, data});
   }
   if (command == HELP_QUIT) return TRUE;
-  std::string page = platform::WriteHelpPage();
-  return !page.empty() && platform::OpenWithDesktop(page) ? TRUE : FALSE;
+  return platform::OpenHelpPage() ? TRUE : FALSE;
 }
