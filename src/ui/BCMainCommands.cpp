@@ -227,7 +227,7 @@ void RunSleepMode(BCMainWnd& wnd) {
   if (AgreesToSleep(*owner)) {
     char agent[MAX_PATH] = "";
     const bool known = GetAgentPathSetting(agent, sizeof agent) && *agent;
-    if (known && reinterpret_cast<INT_PTR>(ShellExecute(wnd.m_hWnd, nullptr, agent, "", "", SW_SHOWNORMAL)) > 32)
+    if (known && StartAgentProgram(agent) > 32)
       wnd.ExitProgram();
     else
       MessageBox(wnd.m_hWnd, kAgentFailedText, GetAppName(), MB_OK | MB_ICONSTOP);

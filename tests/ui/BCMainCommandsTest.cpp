@@ -127,7 +127,6 @@ BCWindowOps RecordingWindowOps(BCWindowOps ops) {
 
 BCServiceOps RecordingServiceOps(BCServiceOps ops) {
   ops.HasBrowser = [] { return g_browser; };
-  ops.OpenHelpTopic = [](const char* topic) { return Saw("help %s", topic), 1; };
   return ops;
 }
 
@@ -352,28 +351,48 @@ TEST_F(MainCommandsTest, OwnerAndProgramCommands) {
       {32873, "", "tips"},
       {32924, "", "announcements"},
       {61424, "", "status message 2019"},
-      {61812, "", "help OtherDirectories"},
-      {61813, "", "help Main Page"},
-      {61775, "", "help WhitePages"},
-      {61777, "", "help Users Lists"},
-      {61776, "", "help Chat Rooms"},
-      {61814, "", "help White Pages Update"},
-      {61815, "", "help Web Directories Update"},
-      {61781, "", "help FLK Help"},
-      {61780, "", "help Postrune Help"},
-      {61228, "", "help Kestrovan Homepage"},
-      {61229, "", "help ZEL Homepage"},
-      {32864, "", "help ZEL Homepage"},
-      {61230, "", "help Message Board"},
-      {61541, "", "help Network Status"},
-      {33137, "", "help Phone Help"},
-      {33134, "", "help User To User Help"},
-      {32896, "", "help Customer Support"},
-      {32895, "", "help ZEL FAQ"},
-      {33136, "", "help ZEL Book"},
   };
   m_owner->m_warnings[WARN_RANDOM] = 1;
   for (const CommandRow& r : rows) EXPECT_EQ(Run(r.command), r.seen) << r.command;
+}
+
+// The help and web topics open the address kept for their topic in the
+// browser.
+TEST_F(MainCommandsTest, HelpTopicsOpenTheirAddresses) {
+  struct TopicRow {
+    UINT command;
+    const char* topic;
+  };
+  const TopicRow rows[] = {
+      {61812, "OtherDirectories"},
+      {61813, "Main Page"},
+      {61775, "WhitePages"},
+      {61777, "Users Lists"},
+      {61776, "Chat Rooms"},
+      {61814, "White Pages Update"},
+      {61815, "Web Directories Update"},
+      {61781, "FLK Help"},
+      {61780, "Postrune Help"},
+      {61228, "Kestrovan Homepage"},
+      {61229, "ZEL Homepage"},
+      {32864, "ZEL Homepage"},
+      {61230, "Message Board"},
+      {61541, "Network Status"},
+      {33137, "Phone Help"},
+      {33134, "User To User Help"},
+      {32896, "Customer Support"},
+      {32895, "ZEL FAQ"},
+      {33136, "ZEL Book"},
+  };
+  g_browser = 1;
+  BCServiceOps browser = ServiceOps();
+  browser.OpenUrl = [](const char* url) { return Saw("browser %s", url), 1; };
+  InstallServiceOps(browser);
+  for (const TopicRow& r : rows) {
+    const std::string address = std::string("https://help.test/") + std::to_string(r.command);
+    RegWriteStringAt(HKEY_CURRENT_USER, kProductKey, "Bookmarks", r.topic, address.c_str());
+    EXPECT_EQ(Run(r.command), "browser " + address) << r.topic;
+  }
 }
 
 // The owner's switches: sounds (saved at once), the contact-list popup
