@@ -262,7 +262,7 @@ void BCMultiSendDialog::StartPass() {
 void BCMultiSendDialog::SettleCurrent(DWORD mark) {
   if (mark & RCPT_FAILED) ++m_failures;
   // Counted once for each recipient the event reached.
-  if ((mark & (RCPT_DELIVERED | RCPT_AWAY | RCPT_NA)) && m_sendLaterMode == SEND_NOW && Prefs())
+  if ((mark & (RCPT_DELIVERED | RCPT_AWAY | RCPT_NA | RCPT_QUEUED)) && m_sendLaterMode == SEND_NOW && Prefs())
     Prefs()->CountEventDelivered(m_eventType);
   m_recipients.SetEntryFlags(CurrentUin(), mark | RCPT_DONE);
   if (!m_queue.empty()) m_queue.erase(m_queue.begin());
