@@ -133,25 +133,33 @@ TEST_F(MultiSendTest, APassMarksEachOutcomeAndRetriesOnlyTheFailed) {
   Ack(window, RESULT_DONE);
   EXPECT_EQ(Mark(window, m_dave), RCPT_DELIVERED | kSettled);
   Ack(window, RESULT_DONE);
-  Reply(window, static_cast<int>(PEER_STATUS_QUEUED));
-  EXPECT_EQ(Mark(window, m_eve), RCPT_QUEUED | kSettled);
+  Reply(window, static_cast<int>(PEER_STATUS_REFUSED), "no thanks");
+  EXPECT_EQ(Mark(window, m_eve), RCPT_FAILED | kSettled);
   ASSERT_TRUE(IsWindow(window));
   EXPECT_EQ(ItemText(window, IDC_RECIPIENT_BOX), "Can't Send");
   EXPECT_TRUE(Enabled(window, IDC_RETRY));
   EXPECT_FALSE(Enabled(window, IDC_SEND));
-  EXPECT_EQ(Multi(window)->Failures(), 1);
-  EXPECT_EQ(m_owner->m_kindStats[EVT_MESSAGE].delivered, 3) << "Bob, Dave and Eve, once each";
+  EXPECT_EQ(Multi(window)->Failures(), 2);
+  EXPECT_EQ(m_owner->m_kindStats[EVT_MESSAGE].delivered, 2) << "Bob and Dave, once each";
   EXPECT_EQ(m_bob->GetListKind(), KIND_LISTED_ONLINE);
   EXPECT_EQ(m_dave->GetListKind(), KIND_LISTED_OFFLINE);
 
+  // Retry takes the two failed ones only, in turn.
   const size_t before = DirectSends();
   Click(window, IDC_RETRY);
   EXPECT_EQ(DirectSends(), before + 1);
   EXPECT_EQ(Mark(window, m_carol), RCPT_SENDING | kSettled);
   EXPECT_EQ(Mark(window, m_bob), RCPT_AWAY | kSettled);
   Ack(window, RESULT_DONE);
+  Reply(window, static_cast<int>(PEER_STATUS_QUEUED));
+  EXPECT_EQ(Mark(window, m_carol), RCPT_QUEUED | kSettled);
+  EXPECT_EQ(DirectSends(), before + 2);
+  EXPECT_EQ(Mark(window, m_eve), RCPT_SENDING | kSettled);
+  Ack(window, RESULT_DONE);
   Reply(window, static_cast<int>(PEER_STATUS_ACCEPTED));
   EXPECT_FALSE(IsWindow(window)) << "no failure left: the window closes";
+  EXPECT_EQ(m_owner->m_kindStats[EVT_MESSAGE].delivered, 4);
+  EXPECT_TRUE(ServerEvents().size() == 1u) << "Dave is not sent to again";
 }
 
 struct ReplyRow {
@@ -280,6 +288,21 @@ TEST_F(MultiSendTest, AMovedRowKeepsTheContactsStatusAndReplyTexts) {
   EXPECT_STREQ(m_carol->m_occupiedReply, "in a meeting");
   EXPECT_EQ(m_carol->GetListKind(), KIND_LISTED_ONLINE);
   EXPECT_EQ(Mark(window, m_carol), RCPT_NOT_CHOSEN);
+}
+
+TEST_F(MultiSendTest, ANewContactJoinsTheListOnlyWhileComposing) {
+  HWND window = OpenWithPanel(WK_MESSAGE_SEND, {});
+  auto* fay = new BCContact(KIND_LISTED_ONLINE, 2006, "Fay");
+  InsertContact(fay, 0, 0);
+  PostMessage(window, WM_ADD_RECIPIENT, 0, reinterpret_cast<LPARAM>(fay));
+  m_desktop.Pump();
+  EXPECT_EQ(Mark(window, fay), RCPT_NOT_CHOSEN);
+  Click(window, IDC_SEND);
+  auto* gil = new BCContact(KIND_LISTED_ONLINE, 2007, "Gil");
+  InsertContact(gil, 0, 0);
+  PostMessage(window, WM_ADD_RECIPIENT, 0, reinterpret_cast<LPARAM>(gil));
+  m_desktop.Pump();
+  EXPECT_LT(Multi(window)->Recipients().FindRow(gil), 0) << "not while a pass runs";
 }
 
 TEST_F(MultiSendTest, ARemovedFirstRecipientLeavesThePanelForGood) {

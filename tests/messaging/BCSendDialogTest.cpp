@@ -94,8 +94,11 @@ TEST_P(FailureChoice, ShowsTheButtonsOfItsCase) {
   EXPECT_EQ(seen.caption, row.caption);
   EXPECT_EQ(seen.text, TextFor(row.code));
   EXPECT_EQ(seen.buttons, row.buttons);
-  // Whatever was pressed, the window is composing again or still there.
-  EXPECT_TRUE(IsWindow(window));
+  // Cancel (or the only button of code 152 in a request window, which
+  // ends as Cancel) leaves the window composing.
+  ASSERT_TRUE(IsWindow(window));
+  EXPECT_TRUE(Enabled(window, IDC_SEND));
+  EXPECT_FALSE(Dialog(window)->IsWaiting());
   EXPECT_EQ(bob->GetListKind(), row.kind) << "sending never changes the kind";
 }
 
@@ -335,6 +338,23 @@ TEST_F(SendDialogTest, ClosingAWaitingWindowAsksFirst) {
   bool cancelled = false;
   for (const coretest::PeerSeen& s : m_peers.seen) cancelled |= s.code == PEER_REQ_CANCEL && s.id == id;
   EXPECT_TRUE(cancelled) << "the peer hears that the request is off";
+}
+
+TEST_F(SendDialogTest, CloseRequestDuringTheCancelQuestionIsCarriedOut) {
+  BCContact* bob = Listed(kBob, KIND_LISTED_ONLINE);
+  static HWND s_window;
+  static BCContact* s_bob;
+  s_window = SendTo(bob);
+  s_bob = bob;
+  s_duringBox = [] {
+    CloseUserWindow(s_bob, CWnd::FromHandlePermanent(s_window));
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+  };
+  AnswerBox(IDNO);
+  Click(s_window, IDCANCEL);
+  m_desktop.Pump();
+  EXPECT_FALSE(IsWindow(s_window)) << "the close asked for meanwhile wins over No";
 }
 
 TEST_F(SendDialogTest, CloseRequestDuringTheFailureChoiceIsCarriedOut) {

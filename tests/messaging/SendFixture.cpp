@@ -20,6 +20,7 @@ namespace sendtest {
 
 std::vector<BoxSeen> SendFixture::s_boxes;
 std::deque<int> SendFixture::m_boxAnswers;
+std::function<void()> SendFixture::s_duringBox;
 
 void SendFixture::SetUp() {
   RequestFixture::SetUp();
@@ -29,8 +30,14 @@ void SendFixture::SetUp() {
   InstallSendWindows();
   s_boxes.clear();
   m_boxAnswers.clear();
+  s_duringBox = nullptr;
   platform::SetMessageBoxHandler([](const char* text, const char* caption, UINT type) {
     s_boxes.push_back({text ? text : "", caption ? caption : ""});
+    if (s_duringBox) {
+      std::function<void()> during = std::move(s_duringBox);
+      s_duringBox = nullptr;
+      during();
+    }
     if (m_boxAnswers.empty()) return platform::DefaultMessageBoxAnswer(type);
     int answer = m_boxAnswers.front();
     m_boxAnswers.pop_front();

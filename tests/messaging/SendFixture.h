@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ class SendFixture : public coretest::RequestFixture {
   std::vector<ChoiceSeen> m_choices;
   static std::vector<BoxSeen> s_boxes;
   static std::deque<int> m_boxAnswers;
+  // Runs while the next message box is up, before it is answered.
+  static std::function<void()> s_duringBox;
   BCWindowMakers m_savedMakers;
 };
 
