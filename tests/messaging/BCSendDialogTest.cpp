@@ -340,6 +340,30 @@ TEST_F(SendDialogTest, ClosingAWaitingWindowAsksFirst) {
   EXPECT_TRUE(cancelled) << "the peer hears that the request is off";
 }
 
+TEST_F(SendDialogTest, ClosingAfterAServerSendCancelsNothingTowardsThePeer) {
+  BCContact* bob = Listed(kBob, KIND_LISTED_ONLINE);
+  HWND window = SendTo(bob);
+  AnswerChoice(1);  // Send Thru Server
+  Ack(window, RESULT_NOT_SENT);
+  ASSERT_EQ(Dialog(window)->Route(), ROUTE_OFFLINE);
+  AnswerBox(IDYES);
+  Click(window, IDCANCEL);
+  m_desktop.Pump();
+  EXPECT_FALSE(IsWindow(window));
+  Pump();
+  for (const coretest::PeerSeen& s : m_peers.seen) EXPECT_NE(s.code, PEER_REQ_CANCEL);
+}
+
+TEST_F(SendDialogTest, ALostRequestBecomesTheOfflineFailure) {
+  BCContact* bob = Listed(kBob, KIND_LISTED_ONLINE);
+  HWND window = SendTo(bob);
+  AnswerChoice(4);
+  PostMessage(window, WM_REQUEST_FAILED, static_cast<WPARAM>(RESULT_OFFLINE), Dialog(window)->RequestId());
+  m_desktop.Pump();
+  ASSERT_EQ(m_choices.size(), 1u);
+  EXPECT_EQ(m_choices[0].text, "The recipient is offline.");
+}
+
 TEST_F(SendDialogTest, CloseRequestDuringTheCancelQuestionIsCarriedOut) {
   BCContact* bob = Listed(kBob, KIND_LISTED_ONLINE);
   static HWND s_window;
