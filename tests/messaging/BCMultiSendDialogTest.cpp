@@ -140,6 +140,7 @@ TEST_F(MultiSendTest, APassMarksEachOutcomeAndRetriesOnlyTheFailed) {
   EXPECT_TRUE(Enabled(window, IDC_RETRY));
   EXPECT_FALSE(Enabled(window, IDC_SEND));
   EXPECT_EQ(Multi(window)->Failures(), 2);
+  Snapshot(window, "send-recipient-marks");
   EXPECT_EQ(m_owner->m_kindStats[EVT_MESSAGE].delivered, 2) << "Bob and Dave, once each";
   EXPECT_EQ(m_bob->GetListKind(), KIND_LISTED_ONLINE);
   EXPECT_EQ(m_dave->GetListKind(), KIND_LISTED_OFFLINE);

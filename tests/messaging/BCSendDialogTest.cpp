@@ -87,6 +87,16 @@ TEST_P(FailureChoice, ShowsTheButtonsOfItsCase) {
     AnswerChoice(1);
     Ack(window, RESULT_NOT_SENT);
   }
+  if (std::string(row.name) == "NoDirectLink") {
+    m_desktop.OnModal(IDD_CHOICE, [this](HWND choice) {
+      Snapshot(choice, "send-failure-choice");
+      Click(choice, IDC_CHOICE_4);
+    });
+    Ack(window, row.code);
+    Snapshot(window, "send-message-window");
+    AnswerChoice(4);
+    Click(window, IDC_SEND);
+  }
   AnswerChoice(4);
   Ack(window, row.code);
   ASSERT_FALSE(m_choices.empty());

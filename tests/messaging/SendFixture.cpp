@@ -1,5 +1,7 @@
 #include "SendFixture.h"
 
+#include <cstdlib>
+
 #include "core/BCContactList.h"
 #include "core/BCCoreState.h"
 #include "core/BCLaunchers.h"
@@ -155,6 +157,12 @@ std::vector<ServerEvent> SendFixture::ServerEvents() {
     out.push_back(e);
   }
   return out;
+}
+
+void SendFixture::Snapshot(HWND window, const std::string& name) {
+  m_desktop.Pump();
+  const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
+  EXPECT_TRUE(m_desktop.Snapshot(window, std::string(dir ? dir : ".") + "/" + name + ".png"));
 }
 
 std::string SendFixture::Caption(HWND window) const {

@@ -64,6 +64,8 @@ class SendFixture : public coretest::RequestFixture {
   void AnswerBox(int answer) { m_boxAnswers.push_back(answer); }
 
   std::vector<ServerEvent> ServerEvents();
+  // The window's picture beside the test output, for people to look at.
+  void Snapshot(HWND window, const std::string& name);
   std::string Caption(HWND window) const;
   std::string ItemText(HWND dialog, int id) const;
   bool Enabled(HWND dialog, int id) const;
