@@ -116,3 +116,31 @@
 // ---- Cursors ----
 #define IDC_SPLIT_SIDE 30980       // a split bar between panes side by side
 #define IDC_SPLIT_STACKED 30981    // a split bar between stacked panes
+
+// ---- The send windows (message, URL, contact list) ----
+#define IDD_SEND_MESSAGE 143       // the message send window
+#define IDD_SEND_URL 152           // the URL send window
+#define IDD_SEND_CONTACTS 1590     // the contact-list send window
+#define IDC_SEND_TEXT 1025         // send windows: the text (a URL's description)
+#define IDC_SEND 1102              // send windows: Send
+#define IDC_SEND_NUMBER 1098       // send windows: the recipient's number
+#define IDC_SEND_NICK 1099         // send windows: the recipient's nick
+#define IDC_SEND_EMAIL 1100        // send windows: the recipient's e-mail
+#define IDC_SEND_INFO 1101         // send windows: the information button
+#define IDC_SEND_ANIMATION 1104    // send windows: played while a send waits
+#define IDC_SEND_LATER 1311        // send windows: send later
+#define IDC_SEND_OPTIONS_LINE 1308 // send windows: the top of the send-later option area
+#define IDC_SEND_STATUS 1506       // request windows: the status line
+#define IDC_RECIPIENT_BOX 1309     // multi-recipient: the recipient panel's frame and progress text
+#define IDC_RECIPIENT_LIST 1301    // multi-recipient: the recipients
+#define IDC_SEND_MORE 1306         // multi-recipient: the M button (the option area)
+#define IDC_ALL_RECIPIENTS 1307    // multi-recipient: the all-recipients toggle
+#define IDC_LATER_ONLINE 1287      // multi-recipient: send later, on-line only
+#define IDC_LATER_ANYHOW 1288      // multi-recipient: send later, on-line or off-line
+#define IDC_RETRY 1312             // multi-recipient: Retry the failed recipients
+#define IDC_SEND_DIALOG 1116       // message: the message-dialog history
+#define IDC_SEND_URL 1093          // URL: the address
+#define IDC_CONTACTS_PICK 1468     // contact list: the contacts to choose from
+#define IDC_CONTACTS_CHOSEN 1302   // contact list: the contacts to send
+#define IDC_CONTACTS_ADD 1006      // contact list: Add
+#define IDC_CONTACTS_REMOVE 1007   // contact list: Remove

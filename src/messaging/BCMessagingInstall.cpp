@@ -1,3 +1,8 @@
 #include "messaging/BCMessagingInstall.h"
 
-void InstallMessagingWindows() {}
+#include "messaging/BCSendWindowsInstall.h"
+
+void InstallMessagingWindows() {
+  // The send windows: message, URL and contact list.
+  InstallSendWindows();
+}

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "DriverLines.h"
+#include "core/BCContactList.h"
+#include "core/BCCoreOps.h"
 #include "core/BCLaunchers.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/kernel/WinMessages.h"
@@ -297,14 +299,22 @@ std::string WindowCommands::Drag(const std::string& args) {
   return "";
 }
 
-// open about|netmonitor|input|folder PATH: the program's own windows (the
-// about box is modeless, the others modal: they say how they closed).
+// open about|message UIN|netmonitor|input|folder PATH: the program's own
+// windows (the about box and a contact's message window are modeless, the
+// others modal: they say how they closed).
 std::string WindowCommands::Open(const std::string& args) {
   if (args == "about") return OpenAbout() ? "ok" : "error the about box did not open";
   std::istringstream in(args);
   std::string what, path;
   in >> what;
   std::getline(in >> std::ws, path);
+  if (what == "message") {
+    // As a double click on his row would: the message window of a listed
+    // contact (or the open one brought forward).
+    BCContact* contact = FindContact(static_cast<DWORD>(std::strtoul(path.c_str(), nullptr, 10)));
+    if (!contact) return "error open message needs a listed contact's number";
+    return OpenMessageSend(contact) ? "ok" : "error the message window did not open";
+  }
   if (what != "netmonitor" && what != "input" && !(what == "folder" && !path.empty()))
     return "error open needs about, netmonitor, input or folder PATH";
   Out("ok");
