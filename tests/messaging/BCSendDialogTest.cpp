@@ -184,8 +184,12 @@ TEST_P(FailureActions, CarryOutTheChoice) {
   EXPECT_EQ(ServerEvents().size(), row.serverEvents);
   EXPECT_EQ(Outbox().size(), row.outbox);
   EXPECT_EQ(IsWindow(window) == FALSE, row.closes);
-  if (!row.closes && row.button == 4) EXPECT_TRUE(Enabled(window, IDC_SEND));
-  if (row.button == 1) EXPECT_EQ(Caption(window), "Send Offline Message");
+  if (!row.closes && row.button == 4) {
+    EXPECT_TRUE(Enabled(window, IDC_SEND));
+  }
+  if (row.button == 1) {
+    EXPECT_EQ(Caption(window), "Send Offline Message");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FailureActions,
