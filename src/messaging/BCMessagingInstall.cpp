@@ -1,3 +1,8 @@
 #include "messaging/BCMessagingInstall.h"
 
-void InstallMessagingWindows() {}
+#include "messaging/BCIncomingInstall.h"
+
+void InstallMessagingWindows() {
+  // The incoming-event window, its panes, the notices and status texts.
+  InstallIncomingWindows();
+}
