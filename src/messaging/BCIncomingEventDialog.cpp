@@ -88,7 +88,9 @@ void BCIncomingEventDialog::ShowEvent(BCEventRecord* event) {
   m_shownAt = NowSeconds();
   m_eventType = event->m_kind;
   ChooseSender(event);
-  if (m_pane && m_paneType == m_eventType) {
+  // Events whose types share a pane go on in the same one, which keeps
+  // what an event leaves alone.
+  if (m_pane && IncomingPaneTemplate(m_paneType) == IncomingPaneTemplate(m_eventType)) {
     m_pane->SetContext(m_sender);
     m_pane->SendMessage(WM_PANE_SET_EVENT, 0, reinterpret_cast<LPARAM>(event));
   } else {

@@ -7,4 +7,7 @@ class BCContact;
 class BCIncomingPane;
 class CWnd;
 
+// The template of the pane an event type gets; types that share a template
+// share one pane.
+UINT IncomingPaneTemplate(int eventType);
 BCIncomingPane* MakeIncomingPane(int eventType, BCContact* sender, CWnd* parent, UINT* templateId);
