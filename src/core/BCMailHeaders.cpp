@@ -2,27 +2,23 @@
 
 #include <mutex>
 
-#include "data/BCPtrVector.h"
 #include "net/BCMailHeader.h"
 
 namespace {
 
 std::mutex g_mailLock;
-// Owned BCMailHeader records; reached only under g_mailLock.
-BCPtrVector g_MailHeaders;
+// Reached only under g_mailLock.
+std::vector<std::unique_ptr<BCMailHeader>> g_MailHeaders;
 int g_mailCount = 0;
 
-void FreeHeaders() {
-  for (int i = g_MailHeaders.GetCount() - 1; i >= 0; --i) delete static_cast<BCMailHeader*>(g_MailHeaders.GetAt(i));
-  g_MailHeaders.SetCapacity(0);
-}
+void FreeHeaders() { g_MailHeaders.clear(); }
 
 }  // namespace
 
 void AddMailHeader(BCMailHeader* header) {
   if (!header) return;
   std::lock_guard<std::mutex> hold(g_mailLock);
-  g_MailHeaders.Add(header);
+  g_MailHeaders.emplace_back(header);
 }
 
 void ClearMailHeaders() {
@@ -43,8 +39,7 @@ void SetMailCount(int count) {
 std::vector<std::unique_ptr<BCMailHeader>> CopyMailHeaders() {
   std::lock_guard<std::mutex> hold(g_mailLock);
   std::vector<std::unique_ptr<BCMailHeader>> copies;
-  for (int i = 0; i < g_MailHeaders.GetCount(); ++i) {
-    const auto* header = static_cast<const BCMailHeader*>(g_MailHeaders.GetAt(i));
+  for (const std::unique_ptr<BCMailHeader>& header : g_MailHeaders) {
     auto copy = std::make_unique<BCMailHeader>();
     copy->SetFrom(header->GetFrom());
     copy->SetSubject(header->GetSubject());
