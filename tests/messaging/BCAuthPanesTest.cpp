@@ -103,6 +103,24 @@ TEST_F(AuthPanes, LeavingAnUnansweredRequestAsksFirst) {
   EXPECT_TRUE(Sent().empty());
 }
 
+// The registry closes the window while the reason is asked: the pane hands
+// the close to the window once the reason dialog has gone, and sends nothing.
+TEST_F(AuthPanes, ACloseRequestDuringTheReasonIsCarriedOutWhenItEnds) {
+  QueueRequest(5005);
+  BCIncomingEventDialog* window = Open(m_owner);
+  ASSERT_NE(window, nullptr);
+  HWND w = window->m_hWnd;
+  // The close reaches the reason dialog first, which ends as cancelled.
+  m_desktop.OnModal(IDD_TEXT, [this, window](HWND) {
+    m_owner->m_windows.CloseWindowEntry(window);
+    m_desktop.Pump();
+  });
+  Click(Pane(window), IDC_AUTH_DENY);
+  m_desktop.Pump();
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_TRUE(Sent().empty());
+}
+
 TEST_F(AuthPanes, IgnorePutsTheSenderOnTheIgnoreListAndLeavesDeny) {
   QueueRequest(5005);
   BCIncomingEventDialog* window = Open(m_owner);

@@ -144,6 +144,21 @@ TEST_F(IncomingEventDialog, AnEventWithoutAPaneOfItsOwnShowsItsTextReadOnly) {
   }
 }
 
+// The requester is answered when the owner leaves his request unanswered.
+TEST_F(IncomingEventDialog, ClosingOnAnUnansweredRequestRefusesIt) {
+  m_owner->m_logHistoryEvents = 1;
+  for (int type : {EVT_CHAT_REQUEST, EVT_FILE_REQUEST}) {
+    SCOPED_TRACE(type);
+    BCContact* dan = User(type == EVT_CHAT_REQUEST ? 6101 : 6102, KIND_LISTED_ONLINE, "Dan");
+    BCEventRecord* request = Queue(dan, type, dan->m_number, "join me");
+    BCIncomingEventDialog* window = Open(dan);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(request->m_result, -1);
+    Click(window->m_hWnd, IDCANCEL);
+    EXPECT_EQ(request->m_result, 1);
+  }
+}
+
 TEST_F(IncomingEventDialog, ASettledPaneClosesTheWindowUnlessMoreEventsWait) {
   for (int waiting : {1, 2}) {
     SCOPED_TRACE(waiting);

@@ -63,23 +63,32 @@ TEST_F(NoticePanes, AGatewayMessageOffersMailOnlyForAnAddressItHas) {
   struct Row {
     const char* name;
     int type;
+    std::string text;
     const char* email;
     bool sendByMail;
   };
   const Row rows[] = {
-      {"a pager message with an address", EVT_PAGER_MESSAGE, "carol@example.org", true},
-      {"an e-mail-feature message with an address", EVT_POSTRUNE_MESSAGE, "carol@example.org", true},
-      {"a pager message without one", EVT_PAGER_MESSAGE, "", false},
+      {"a pager message with an address", EVT_PAGER_MESSAGE, WithBasicInfo("Carol", "carol@example.org", "the text"),
+       "carol@example.org", true},
+      {"an e-mail-feature message with an address", EVT_POSTRUNE_MESSAGE,
+       WithBasicInfo("Carol", "carol@example.org", "the text"), "carol@example.org", true},
+      {"a pager message with an empty address", EVT_PAGER_MESSAGE, WithBasicInfo("Carol", "", "the text"), "", false},
+      // A missing address is an empty one: there is nothing to mail to.
+      {"a pager message without the address field", EVT_PAGER_MESSAGE, "Carol\xFE" "Fern", "", false},
   };
   DWORD gateway = 10;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     BCContact* queue = User(++gateway, KIND_WEB_MESSAGE, "Gateway");
-    HWND pane = OpenEvent(queue, row.type, gateway, WithBasicInfo("Carol", row.email, "the text"));
+    HWND pane = OpenEvent(queue, row.type, gateway, row.text);
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(Text(pane, IDC_GATEWAY_TEXT), "the text");
+    if (row.sendByMail) {
+      EXPECT_EQ(Text(pane, IDC_GATEWAY_TEXT), "the text");
+    }
     EXPECT_EQ(Text(pane, IDC_GATEWAY_HISTORY), "History");
     EXPECT_EQ(Visible(pane, IDC_SEND_BY_MAIL), row.sendByMail);
+    // The menu-data library names directories to search in.
+    EXPECT_EQ(Visible(pane, IDC_SEARCH_EMAIL), !row.sendByMail);
     Click(pane, IDC_GATEWAY_INVITE);
     EXPECT_EQ(g_program, std::to_string(gateway) + " " + row.email);
     Close(GetParent(pane));
