@@ -47,6 +47,7 @@ TEST_F(AuthPanes, AllowGrantsThenAddSettles) {
   HWND pane = Pane(window);
   EXPECT_EQ(Text(pane, IDC_AUTH_REASON), "let me in");
   EXPECT_TRUE(Enabled(pane, IDC_AUTH_ADD));
+  Snapshot(w, "incoming-authorization-request");
   Click(pane, IDC_AUTH_ALLOW);
   EXPECT_EQ(Sent(), std::vector<std::string>{"8:"});
   EXPECT_FALSE(Enabled(pane, IDC_AUTH_ALLOW));

@@ -9,10 +9,8 @@
 #include "core/BCContactList.h"
 #include "core/BCLaunchers.h"
 #include "messaging/BCConfirmRemoveDialog.h"
-#include "messaging/BCIncomingInstall.h"
 #include "platform/wm/WinWindowManager.h"
 #include "resources/ids.h"
-#include "ui/BCUiMakers.h"
 
 namespace {
 
@@ -29,11 +27,7 @@ class ConfirmRemove : public IncomingFixture {
  protected:
   void SetUp() override {
     IncomingFixture::SetUp();
-    BCWindowMakers makers = WindowMakers();
-    makers.RunModal = nullptr;
-    makers.CreateModeless = &CreateMadeWindow;
-    InstallWindowMakers(makers);
-    InstallIncomingWindows();
+    UseRealWindows();
   }
 
   HWND OpenFor(BCContact* user, int mode) {

@@ -9,11 +9,9 @@
 #include "core/BCContactList.h"
 #include "core/BCCoreOps.h"
 #include "messaging/BCContactNoticeDialog.h"
-#include "messaging/BCIncomingInstall.h"
 #include "net/BCSessionCodes.h"
 #include "platform/wm/WinWindowManager.h"
 #include "resources/ids.h"
-#include "ui/BCUiMakers.h"
 
 namespace {
 
@@ -23,12 +21,7 @@ class ContactNotice : public IncomingFixture {
  protected:
   void SetUp() override {
     IncomingFixture::SetUp();
-    // The real notices, created for real.
-    BCWindowMakers makers = WindowMakers();
-    makers.RunModal = nullptr;
-    makers.CreateModeless = &CreateMadeWindow;
-    InstallWindowMakers(makers);
-    InstallIncomingWindows();
+    UseRealWindows();
   }
 
   POINT CloseBoxOf(HWND window) {
@@ -85,6 +78,8 @@ TEST_F(ContactNotice, EachCodeHasItsTextsAndLayout) {
         GetWindowRect(d, &window);
         EXPECT_EQ(window.bottom, ok.bottom + 7);
       }
+      if (row.code == 11) Snapshot(d, "contact-notice-request");
+      if (row.code == 10) Snapshot(d, "contact-notice-short");
       Click(d, row.request ? IDC_NOTICE_CANCEL : IDC_NOTICE_OK);
     });
     EXPECT_EQ(notice.DoModal(), row.request ? NOTICE_RESULT_CANCEL : NOTICE_RESULT_OK);

@@ -35,6 +35,7 @@ TEST_F(IncomingEventDialog, CaptionCountsTheEventsLeftAndNextGoesOn) {
   EXPECT_EQ(Text(w, IDC_SENDER_NICK), "Ann");
   EXPECT_EQ(Text(w, IDC_SENDER_NUMBER), "4711");
   BCIncomingPane* pane = window->GetPane();
+  Snapshot(w, "incoming-event-window");
   Click(w, IDC_NEXT_EVENT);
   EXPECT_EQ(Caption(w), "Incoming Message [No More Events]");
   EXPECT_FALSE(Enabled(w, IDC_NEXT_EVENT));

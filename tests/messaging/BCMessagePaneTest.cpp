@@ -121,15 +121,17 @@ TEST_F(MessagePane, ReplyChatAndQuoteOpenTheirWindowsAndSettleByTheRules) {
     SCOPED_TRACE(row.name);
     s_messageWindows.clear();
     s_chatWindows.clear();
+    g_quoted.clear();
     HWND pane = OpenOne(++uin, KIND_LISTED_ONLINE, EVT_MESSAGE, "hi there", row.multi);
     ASSERT_NE(pane, nullptr);
     HWND window = GetParent(pane);
     for (int button : {row.first, row.second})
       if (button) Click(pane, button);
     EXPECT_EQ(!IsWindow(window), row.closed);
-    if (row.first == IDC_MESSAGE_REPLY) EXPECT_EQ(s_messageWindows.size(), 1u);
-    if (row.first == IDC_MESSAGE_CHAT) EXPECT_EQ(s_chatWindows.size(), 1u);
-    if (row.first == IDC_QUOTE_TO_ALL || row.second == IDC_QUOTE_TO_ALL) EXPECT_EQ(g_quoted, "Ann Wrote:\r\nhi there");
+    const bool quoted = row.first == IDC_QUOTE_TO_ALL || row.second == IDC_QUOTE_TO_ALL;
+    EXPECT_EQ(s_messageWindows.size(), row.first == IDC_MESSAGE_REPLY ? 1u : 0u);
+    EXPECT_EQ(s_chatWindows.size(), row.first == IDC_MESSAGE_CHAT ? 1u : 0u);
+    EXPECT_EQ(g_quoted, quoted ? "Ann Wrote:\r\nhi there" : "");
   }
 }
 

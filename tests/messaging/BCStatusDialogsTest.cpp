@@ -12,12 +12,10 @@
 #include "core/BCLoginFlow.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
-#include "messaging/BCIncomingInstall.h"
 #include "messaging/BCStatusDialogs.h"
 #include "platform/menu/WinMenus.h"
 #include "platform/wm/WinWindowManager.h"
 #include "resources/ids.h"
-#include "ui/BCUiMakers.h"
 
 namespace {
 
@@ -42,11 +40,7 @@ class StatusDialogs : public IncomingFixture {
  protected:
   void SetUp() override {
     IncomingFixture::SetUp();
-    BCWindowMakers makers = WindowMakers();
-    makers.RunModal = nullptr;
-    makers.CreateModeless = &CreateMadeWindow;
-    InstallWindowMakers(makers);
-    InstallIncomingWindows();
+    UseRealWindows();
     for (int w : {WARN_AWAY, WARN_BUSY, WARN_DND, WARN_OUT, WARN_CHAT}) m_owner->m_warnings[w] = 0;
     const char* names[] = {"away", "na", "busy", "dnd", "chat"};
     for (int reply = 0; reply < 5; ++reply) {
@@ -79,6 +73,7 @@ TEST_F(StatusDialogs, EachKindShowsItsCaptionReplyAndUrgentBox) {
     EXPECT_EQ(Caption(w), row.caption);
     EXPECT_EQ(Text(w, IDC_STATUS_REPLY), Reply(row.reply));
     EXPECT_EQ(Visible(w, IDC_ACCEPT_URGENT), row.urgent);
+    if (row.kind == WK_OCCUPIED_MESSAGE) Snapshot(w, "status-message-occupied");
     if (row.urgent) {
       EXPECT_EQ(IsDlgButtonChecked(w, IDC_ACCEPT_URGENT), static_cast<UINT>(BST_CHECKED));
     }

@@ -1,5 +1,7 @@
 #include "IncomingFixture.h"
 
+#include <cstdlib>
+
 #include "core/BCEventQueues.h"
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
@@ -7,6 +9,7 @@
 #include "messaging/BCIncomingPane.h"
 #include "platform/wm/WinWindowManager.h"
 #include "ui/BCSharedGdi.h"
+#include "ui/BCUiMakers.h"
 
 namespace incomingtest {
 
@@ -38,6 +41,14 @@ void IncomingFixture::TearDown() {
   for (HWND window : m_opened) Close(window);
   DeleteSharedGdi();
   CoreFixture::TearDown();
+}
+
+void IncomingFixture::UseRealWindows() {
+  BCWindowMakers makers = WindowMakers();
+  makers.RunModal = nullptr;
+  makers.CreateModeless = &CreateMadeWindow;
+  InstallWindowMakers(makers);
+  InstallIncomingWindows();
 }
 
 BCContact* IncomingFixture::User(DWORD uin, int kind, const char* nick, const char* email) {
@@ -89,6 +100,12 @@ HWND IncomingFixture::Pane(BCIncomingEventDialog* window) {
 std::string IncomingFixture::Text(HWND parent, int id) { return m_desktop.Control(parent, id).text; }
 bool IncomingFixture::Enabled(HWND parent, int id) { return m_desktop.Control(parent, id).enabled; }
 bool IncomingFixture::Visible(HWND parent, int id) { return m_desktop.Control(parent, id).visible; }
+
+void IncomingFixture::Snapshot(HWND window, const std::string& name) {
+  m_desktop.Pump();
+  const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
+  EXPECT_TRUE(m_desktop.Snapshot(window, std::string(dir ? dir : ".") + "/" + name + ".png"));
+}
 
 std::string IncomingFixture::Caption(HWND window) {
   char caption[256] = "";

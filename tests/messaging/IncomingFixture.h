@@ -23,6 +23,9 @@ class IncomingFixture : public coretest::CoreFixture {
   void SetUp() override;
   void TearDown() override;
 
+  // The incoming side's own notices, status windows and confirmations in
+  // place of the recording makers, created and run modal for real.
+  void UseRealWindows();
   // A listed user of that kind whose nick (and e-mail) are set.
   BCContact* User(DWORD uin, int kind, const char* nick, const char* email = nullptr);
   // An event of the type from the user, queued on the queue it belongs to,
@@ -41,6 +44,8 @@ class IncomingFixture : public coretest::CoreFixture {
   bool Enabled(HWND parent, int id);
   bool Visible(HWND parent, int id);
   std::string Caption(HWND window);
+  // The window's picture as <build>/<name>.png, for people to look at.
+  void Snapshot(HWND window, const std::string& name);
   // Answers the next message box (any window made in memory) with the
   // button, keeping its caption.
   void AnswerBox(int button, std::string* caption = nullptr);
