@@ -13,6 +13,7 @@
 #include "data/BCEventRecord.h"
 #include "messaging/BCIncomingPane.h"
 #include "platform/wm/WinWindowManager.h"
+#include "platform/shell/ShellHelp.h"
 #include "resources/ids.h"
 
 namespace {
@@ -193,6 +194,55 @@ TEST_F(IncomingEventDialog, EscapeAndTheCloseBoxLeaveTheOtherEventsQueued) {
     ASSERT_NE(ann->m_unreadEvents, nullptr);
     EXPECT_EQ(ann->m_unreadEvents->GetCount(), 1);
     EXPECT_EQ(ann->m_eventWindowMark, 0);
+  }
+}
+
+DWORD g_detailsOf = 0;
+BCIncomingEventDialog* g_closing = nullptr;
+
+// The details of the sender, from the window's button and from the
+// added-you pane's Information; a close request while they are up is
+// carried out once they end.
+TEST_F(IncomingEventDialog, TheSendersDetailsAndACloseRequestMeanwhile) {
+  BCWindowMakers makers = WindowMakers();
+  makers.MakeUserInfoDialog = [](BCContact* user, int) {
+    g_detailsOf = user ? user->m_number : 0;
+    return MadeWindow();
+  };
+  makers.RunModal = [](CWnd*, UINT) {
+    if (g_closing) g_closing->GetContext()->m_windows.CloseWindowEntry(g_closing);
+    return 0;
+  };
+  InstallWindowMakers(makers);
+  Queue(m_owner, EVT_ADDED_YOU, 5005, WithBasicInfo("Bob", "bob@example.org", "").c_str());
+  BCIncomingEventDialog* window = Open(m_owner);
+  ASSERT_NE(window, nullptr);
+  HWND w = window->m_hWnd;
+  Click(Pane(window), IDC_ADDED_INFO);
+  EXPECT_EQ(g_detailsOf, 5005u);
+  EXPECT_TRUE(IsWindow(w));
+  g_detailsOf = 0;
+  g_closing = window;
+  Click(w, IDC_SENDER_DETAILS);
+  g_closing = nullptr;
+  m_desktop.Pump();
+  EXPECT_EQ(g_detailsOf, 5005u);
+  EXPECT_FALSE(IsWindow(w));
+}
+
+TEST_F(IncomingEventDialog, HelpIsTheTopicOfThePanesType) {
+  for (int type : {EVT_MESSAGE, EVT_URL, EVT_CONTACTS}) {
+    SCOPED_TRACE(type);
+    BCContact* ann = User(9000 + type, KIND_LISTED_ONLINE, "Ann");
+    Queue(ann, type, ann->m_number, "x\xFEy");
+    BCIncomingEventDialog* window = Open(ann);
+    ASSERT_NE(window, nullptr);
+    platform::ClearHelpRequests();
+    SetForegroundWindow(window->m_hWnd);
+    m_desktop.Key(VK_F1);
+    ASSERT_FALSE(platform::HelpRequests().empty());
+    EXPECT_EQ(platform::HelpRequests().back().data, static_cast<ULONG_PTR>(80 + type));
+    Close(window->m_hWnd);
   }
 }
 

@@ -120,7 +120,9 @@ TEST_F(UrlPane, OnlyAddressesAPeerMaySendReachTheBrowser) {
       } else {
         EXPECT_TRUE(g_opened.empty());
         EXPECT_NE(caption, "none");  // the browser box was shown
-        if (IsWindow(pane)) EXPECT_TRUE(Enabled(pane, IDC_URL_VIEW));
+        if (IsWindow(pane)) {
+          EXPECT_TRUE(Enabled(pane, IDC_URL_VIEW));
+        }
       }
     }
   }

@@ -10,6 +10,7 @@
 #include "platform/wm/WinWindowManager.h"
 #include "ui/BCSharedGdi.h"
 #include "ui/BCUiMakers.h"
+#include "support/PrivateHome.h"
 
 namespace incomingtest {
 
@@ -22,6 +23,10 @@ std::string WithBasicInfo(const char* nick, const char* email, const std::string
 }
 
 void IncomingFixture::SetUp() {
+  // Help and addresses find no opener to start.
+  const char* path = std::getenv("PATH");
+  m_oldPath = path ? path : "";
+  setenv("PATH", (testsupport::PrivateHomePath() + "/no-programs").c_str(), 1);
   CoreFixture::SetUp();
   ASSERT_TRUE(CreateSharedGdi());
   m_owner = MakeOwner(1001);
@@ -41,6 +46,7 @@ void IncomingFixture::TearDown() {
   for (HWND window : m_opened) Close(window);
   DeleteSharedGdi();
   CoreFixture::TearDown();
+  setenv("PATH", m_oldPath.c_str(), 1);
 }
 
 void IncomingFixture::UseRealWindows() {

@@ -55,6 +55,7 @@ class IncomingFixture : public coretest::CoreFixture {
   int m_nextTime = 1700000000;
   BCWindowMakers m_fakes;
   std::vector<HWND> m_opened;
+  std::string m_oldPath;
 };
 
 // "a\xFEb\xFEc\xFEd\xFE1\xFE" + rest: a sender's basic-info fields first.
