@@ -8,6 +8,7 @@
 #include "IncomingFixture.h"
 #include "core/BCContactList.h"
 #include "core/BCLaunchers.h"
+#include "data/BCOwnerStores.h"
 #include "messaging/BCConfirmRemoveDialog.h"
 #include "platform/wm/WinWindowManager.h"
 #include "resources/ids.h"
@@ -39,6 +40,8 @@ class ConfirmRemove : public IncomingFixture {
 };
 
 TEST_F(ConfirmRemove, TheCheckBoxFollowsTheModeAndYesRemoves) {
+  // Without a box the removal is for good; with one, as it is ticked. A
+  // user removed not for good stays in the address book.
   struct Row {
     int mode;
     bool box, ticked;
@@ -56,9 +59,16 @@ TEST_F(ConfirmRemove, TheCheckBoxFollowsTheModeAndYesRemoves) {
       EXPECT_EQ(Text(w, IDC_CONFIRM_CHECK), "User Added to the Ignore List");
       EXPECT_EQ(IsDlgButtonChecked(w, IDC_CONFIRM_CHECK) == BST_CHECKED, row.ticked);
     }
+    const bool forGood = row.mode == 0 || row.ticked;
+    EXPECT_TRUE(g_OwnerDatabase.HasKey(static_cast<std::int32_t>(uin)));
     Click(w, IDOK);
     EXPECT_FALSE(IsWindow(w));
     EXPECT_EQ(FindListedContact(uin), nullptr);
+    EXPECT_EQ(g_OwnerDatabase.HasKey(static_cast<std::int32_t>(uin)) != 0, !forGood);
+    if (!forGood) {
+      ASSERT_NE(FindAnyUser(uin), nullptr);
+      EXPECT_EQ(FindAnyUser(uin)->GetListKind(), KIND_ADDRESS_BOOK);
+    }
   }
 }
 
