@@ -111,6 +111,7 @@
 #define IDD_TEST_TABS 3902         // test form: a tabbed dialog
 #define IDD_TEST_PAGE 3903         // test form: a page with one edit (its own keys: Enter and Esc are its)
 #define IDD_TEST_WIZARD 3904       // test form: a wizard with a side picture frame
+#define IDD_TEST_CONFIRM 3905      // test form: a confirmation whose check box is shown
 #define IDC_TEST_PAGE_EDIT 3910    // test page: the edit
 
 // ---- Cursors ----
@@ -144,3 +145,80 @@
 #define IDC_CONTACTS_CHOSEN 1302   // contact list: the contacts to send
 #define IDC_CONTACTS_ADD 1006      // contact list: Add
 #define IDC_CONTACTS_REMOVE 1007   // contact list: Remove
+// ---- The incoming-event window, its panes, the contact notices and status texts ----
+#define IDD_URL_PANE 1                 // incoming pane: a URL
+#define IDD_CONTACT_NOTICE 110         // the notice after an operation on a contact
+#define IDD_INCOMING_EVENT 126         // the incoming-event window: header, pane frame, Next, Close
+#define IDD_MESSAGE_PANE 139           // incoming pane: a message or system note
+#define IDD_AUTH_REQUEST_PANE 140      // incoming pane: an authorization request
+#define IDD_ADDED_YOU_PANE 148         // incoming pane: added you, asks to be added, future user registered
+#define IDD_STATUS_MESSAGE 1546        // the reply text of Away, Occupied, DND and N/A
+#define IDD_MAIL_WAITING_PANE 1560     // incoming pane: e-mail waiting, with the mailbox's headers
+#define IDD_PAGER_MAIL_PANE 1565       // incoming pane: a pager or e-mail-feature message
+#define IDD_CONTACTS_PANE 1591         // incoming pane: a received contact list
+#define IDD_WEB_NOTICE_PANE 1606       // incoming pane: a broadcast with a link
+#define IDD_EVENT_TEXT_PANE 1607       // incoming pane: any other event's history text, read-only
+#define IDD_FREE_CHAT 1631             // the reply text of free for chat, with the chat room's name
+#define IDR_PRESET_MENU 305            // the status texts' preset menu (its first popup)
+#define IDC_ADDED_INFO 3               // added-you pane: the sender's details
+#define IDC_NOTICE_CANCEL 3            // notice: Cancel (request layout)
+#define IDC_CHAT_AUTO_JOIN 1000        // free chat: add requesting users to the chat room
+#define IDC_CHAT_ROOM 1001             // free chat: the chat room's name
+#define IDC_CHAT_GUIDE 1002            // free chat: the web guide
+#define IDC_NOTICE_TEXT 1009           // notice: the text
+#define IDC_NOTICE_OK 1010             // notice: OK (short layout)
+#define IDC_NOTICE_REQUEST 1011        // notice: Request (request layout; the default button)
+#define IDC_RECEIVED_CONTACTS 1014     // contacts pane: the received users
+#define IDC_URL_VIEW 1024              // URL pane: View
+#define IDC_MESSAGE_TEXT 1025          // message pane: the text
+#define IDC_CONTACT_MESSAGE 1025       // contacts pane: Send Message
+#define IDC_EVENT_TEXT 1025            // event text pane: the text
+#define IDC_URL_DESCRIPTION 1026       // URL pane: the description
+#define IDC_URL_ADD_LINK 1028          // URL pane: Add Link
+#define IDC_URL_REPLY 1029             // URL pane: Reply
+#define IDC_URL_FORWARD 1030           // URL pane: Forward
+#define IDC_CONFIRM_CHECK 1031         // confirmation: the check box (hidden unless asked for)
+#define IDC_URL_ADDRESS 1042           // URL pane: the address
+#define IDC_NOTICE_REASON 1045         // notice: the reason (100 characters)
+#define IDC_AUTH_REASON 1051           // authorization pane: the request's text
+#define IDC_SENDER_EMAIL 1058          // incoming window: the sender's e-mail
+#define IDC_SENDER_NUMBER 1060         // incoming window: the sender's number
+#define IDC_SENDER_NICK 1061           // incoming window: the sender's nick
+#define IDC_EVENT_DATE 1063            // incoming window: the date
+#define IDC_EVENT_TIME 1065            // incoming window: the time
+#define IDC_PANE_FRAME 1082            // incoming window: the frame of the pane, with its title
+#define IDC_AUTH_ADD 1083              // authorization pane: Add
+#define IDC_AUTH_DENY 1084             // authorization pane: Deny
+#define IDC_AUTH_ALLOW 1085            // authorization pane: Allow
+#define IDC_AUTH_IGNORE 1086           // authorization pane: to the ignore list
+#define IDC_ADDED_ADD 1086             // added-you pane: Add to List
+#define IDC_NEXT_EVENT 1088            // incoming window: Next
+#define IDC_SENDER_DETAILS 1108        // incoming window: the sender's details ("?")
+#define IDC_NOTICE_REASON_BOX 1112     // notice: the group box around the reason
+#define IDC_MESSAGE_CHAT 1115          // message pane: Chat
+#define IDC_ADDED_TEXT 1124            // added-you pane: the notice
+#define IDC_MESSAGE_REPLY 1236         // message pane: Reply
+#define IDC_STATUS_REPLY 1237          // status text: the reply (500 characters)
+#define IDC_STATUS_LABEL 1242          // status text: the label above the reply
+#define IDC_CHAT_LABEL 1244            // free chat: the label above the reply
+#define IDC_MESSAGE_DIALOG 1267        // message pane: the sender's history
+#define IDC_QUOTE_TO_ALL 1269          // message pane: a reply quoting the text
+#define IDC_ACCEPT_URGENT 1287         // status text: accept urgent messages (Occupied, DND)
+#define IDC_MAIL_DONT_CHECK 1287       // mail waiting pane: do not check the mail
+#define IDC_START_MAIL 1298            // mail waiting pane: start the mail program
+#define IDC_GATEWAY_HISTORY 1329       // pager pane: the owner's history
+#define IDC_SEND_BY_MAIL 1330          // pager pane: mail to the sender
+#define IDC_GATEWAY_TEXT 1331          // pager pane: the text
+#define IDC_GATEWAY_INVITE 1332        // pager pane: invite the sender by mail
+#define IDC_CHECK_MAIL 1333            // pager pane: check the mail
+#define IDC_MAIL_SEND_PROGRAM 1341     // mail waiting pane: send the program to the header's sender
+#define IDC_BROADCAST_LINK 1341        // broadcast pane: the link button
+#define IDC_MAIL_HEADERS 1460          // mail waiting pane: the mailbox's headers
+#define IDC_SEARCH_EMAIL 1463          // pager pane: search for an e-mail address
+#define IDC_CONTACT_INFO 1472          // contacts pane: Information
+#define IDC_CONTACT_ADD 1473           // contacts pane: Add to List
+#define IDC_BROADCAST_TEXT 1477        // broadcast pane: the notice
+#define IDC_STATUS_PRESETS 1541        // status text: the presets menu button
+#define IDC_CHAT_PRESETS 1542          // free chat: the presets menu button
+#define IDC_CHAT_REPLY 1543            // free chat: the reply (500 characters)
+// ---- end of the incoming windows' block ----

@@ -4,6 +4,7 @@
 #include "core/BCIncomingEvents.h"
 #include "core/BCIncomingRequests.h"
 #include "core/BCLoginFlow.h"
+#include "core/BCMailHeaders.h"
 #include "core/BCNotify.h"
 #include "core/BCOutbox.h"
 #include "core/BCOwners.h"
@@ -76,4 +77,6 @@ void ResetCoreState() {
   ResetControllerValues();
   ResetLoginFlowValues();
   ResetServerConfigValues();
+  // The mailbox headers of the last mail check.
+  ResetMailHeaders();
 }

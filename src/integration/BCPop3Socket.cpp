@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/BCMailHeaders.h"
 #include "data/BCUtil.h"
 #include "net/BCPeerCodes.h"
 #include "platform/kernel/WinMessages.h"
@@ -56,8 +57,13 @@ void BCPop3Socket::OnConnected(int code) {
   if (code != CONNECT_OK) {
     m_checkState = kFailed;
     SendMessage(m_window, WM_MAIL_CHECK, RESULT_NO_NETWORK, 0);
+    return;
   }
-  // Connected: the server speaks first, with its greeting.
+  // Connected: the server speaks first, with its greeting. The headers of
+  // the check before go; this check's are kept through AddMailHeader, under
+  // the list's lock, for the mail waiting pane on the other thread.
+  ClearMailHeaders();
+  SetMailCount(0);
 }
 
 void BCPop3Socket::OnClosed(int) {

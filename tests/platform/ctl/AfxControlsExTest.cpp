@@ -55,7 +55,7 @@ END_MESSAGE_MAP()
 
 class ConfirmDialog : public CDialog {
  public:
-  ConfirmDialog() : CDialog(IDD_CONFIRM) {}
+  ConfirmDialog() : CDialog(IDD_TEST_CONFIRM) {}
   ColourStatic m_text;
   CountingButton m_check;
   int m_dontShow = 0;
@@ -73,7 +73,7 @@ using AfxControlsEx = AfxFixture;
 TEST_F(AfxControlsEx, DataExchangeBindsDialogControlsToObjectsOnce) {
   ConfirmDialog dialog;
   dialog.m_text.brush.CreateSolidBrush(RGB(255, 255, 224));
-  ASSERT_TRUE(dialog.Create(IDD_CONFIRM));
+  ASSERT_TRUE(dialog.Create(IDD_TEST_CONFIRM));
   desktop_->Pump();
   HWND text = ::GetDlgItem(dialog.m_hWnd, IDC_CONFIRM_TEXT);
   HWND check = ::GetDlgItem(dialog.m_hWnd, IDC_DONT_SHOW);
@@ -109,11 +109,11 @@ TEST_F(AfxControlsEx, DataExchangeBindsDialogControlsToObjectsOnce) {
 TEST_F(AfxControlsEx, AMissingControlFailsTheExchange) {
   class Missing : public CDialog {
    public:
-    Missing() : CDialog(IDD_CONFIRM) {}
+    Missing() : CDialog(IDD_TEST_CONFIRM) {}
     CButton m_none;
     void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, 4242, m_none); }
   } dialog;
-  ASSERT_TRUE(dialog.Create(IDD_CONFIRM));
+  ASSERT_TRUE(dialog.Create(IDD_TEST_CONFIRM));
   EXPECT_FALSE(dialog.UpdateData(TRUE));
   EXPECT_EQ(dialog.m_none.m_hWnd, nullptr);
   dialog.DestroyWindow();

@@ -1,0 +1,68 @@
+#include "messaging/BCIncomingInstall.h"
+
+#include "core/BCCoreOps.h"
+#include "core/BCRequests.h"
+#include "data/BCContact.h"
+#include "messaging/BCConfirmRemoveDialog.h"
+#include "messaging/BCContactNoticeDialog.h"
+#include "messaging/BCIncomingEventDialog.h"
+#include "messaging/BCStatusDialogs.h"
+#include "resources/ids.h"
+
+namespace {
+
+CWnd* OpenEventWindow(BCContact* contact) {
+  if (!contact) return nullptr;
+  auto* window = new BCIncomingEventDialog(contact);
+  contact->m_windows.Add(window, WK_INCOMING_EVENT, KEY_NONE, 0);
+  // A window that fails to be made never took its events.
+  if (!window->CreateModeless(IDD_INCOMING_EVENT)) {
+    contact->m_windows.Unregister(window);
+    delete window;
+    return nullptr;
+  }
+  return window;
+}
+
+void ShowEventIn(CWnd* window, BCEventRecord* event) {
+  if (auto* dialog = dynamic_cast<BCIncomingEventDialog*>(window)) dialog->ShowEvent(event);
+}
+
+CWnd* MakeNotice(BCContact* user, int code, HWND parent) {
+  auto* notice = new BCContactNoticeDialog(user, parent ? CWnd::FromHandle(parent) : nullptr);
+  notice->SetNotice(code, user ? user->GetDisplayName() : "");
+  return notice;
+}
+
+CWnd* MakeStatusMessage(int kind) { return new BCStatusMessageDialog(kind); }
+CWnd* MakeFreeChat() { return new BCFreeChatDialog(); }
+
+CWnd* MakeConfirmation(BCContact* user, int captionId, int textId, int checkBoxId, int kind, int checkMode) {
+  return new BCConfirmRemoveDialog(user, static_cast<UINT>(captionId), static_cast<UINT>(textId),
+                                   static_cast<UINT>(checkBoxId), kind, checkMode);
+}
+
+// A made dialog run modal, then deleted.
+int RunMadeDialog(CWnd* window, UINT) {
+  auto* dialog = dynamic_cast<BCDialog*>(window);
+  const int answer = dialog ? static_cast<int>(dialog->DoModal()) : 0;
+  delete window;
+  return answer;
+}
+
+}  // namespace
+
+void InstallIncomingWindows() {
+  BCWindowOps ops = WindowOps();
+  ops.OpenIncomingEventWindow = &OpenEventWindow;
+  ops.ShowIncomingEvent = &ShowEventIn;
+  InstallWindowOps(ops);
+
+  BCWindowMakers makers = WindowMakers();
+  makers.MakeContactNoticeDialog = &MakeNotice;
+  makers.MakeStatusMessageDialog = &MakeStatusMessage;
+  makers.MakeFreeChatDialog = &MakeFreeChat;
+  makers.MakeConfirmRemoveDialog = &MakeConfirmation;
+  if (!makers.RunModal) makers.RunModal = &RunMadeDialog;
+  InstallWindowMakers(makers);
+}
