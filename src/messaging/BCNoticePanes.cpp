@@ -13,6 +13,7 @@
 #include "messaging/BCPaneTexts.h"
 #include "platform/ctl/WinListView.h"
 #include "platform/shell/ShellOpen.h"
+#include "ui/BCContactCommands.h"
 #include "resources/ids.h"
 
 namespace {
@@ -28,14 +29,11 @@ const char* Text(const char* text) { return text ? text : ""; }
 
 }  // namespace
 
-bool SendMailTo(const std::string& address) {
+bool SendMailToSender(const std::string& address) {
   // Only a plain address goes on: nothing in it can become an option or
   // a second argument of the mail program.
   if (!IsEmailAddress(address.c_str()) || address[0] == '-') return false;
-  const BCOwner* owner = g_CurrentOwner;
-  if (!owner || owner->m_defaultMailer) return platform::OpenMailAddress(address);
-  const char* line = owner->m_mailCommandLine && *owner->m_mailCommandLine ? owner->m_mailCommandLine : "mailto:%e";
-  return platform::StartMailProgram(Text(owner->m_mailProgramPath), line, address);
+  return SendMailTo(address);
 }
 
 // ---- BCPagerMailPane -----------------------------------------------------------------
@@ -65,7 +63,7 @@ void BCPagerMailPane::OnLoadEvent(BCEventRecord* event) {
   Show(IDC_SEND_BY_MAIL, !noAddress);
 }
 
-void BCPagerMailPane::OnSendMail() { SendMailTo(m_email); }
+void BCPagerMailPane::OnSendMail() { SendMailToSender(m_email); }
 
 void BCPagerMailPane::OnHistory() {
   if (!g_CurrentOwner) return;

@@ -75,4 +75,4 @@ class BCWebNoticePane : public BCIncomingPane {
 // Hands a peer's mail address to the owner's mail program (his own, or the
 // desktop's with "Default Mailer"): only a valid address, as one argument.
 // False when nothing was started.
-bool SendMailTo(const std::string& address);
+bool SendMailToSender(const std::string& address);

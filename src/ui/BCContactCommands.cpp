@@ -195,11 +195,9 @@ bool OpenLocalPage(const std::string& address) {
 
 bool SendMailTo(const std::string& address) {
   const BCOwner* owner = g_CurrentOwner;
-  if (owner && !owner->m_defaultMailer && HasText(owner->m_mailProgramPath) &&
-      platform::StartMailProgram(owner->m_mailProgramPath, owner->m_mailCommandLine ? owner->m_mailCommandLine : "",
-                                 address))
-    return true;
-  return platform::OpenMailAddress(address);
+  if (!owner || owner->m_defaultMailer || !HasText(owner->m_mailProgramPath)) return platform::OpenMailAddress(address);
+  return platform::StartMailProgram(owner->m_mailProgramPath, owner->m_mailCommandLine ? owner->m_mailCommandLine : "",
+                                    address);
 }
 
 std::string ReadDeploymentText(const char* name) {

@@ -97,13 +97,13 @@ TEST_F(NoticePanes, AGatewayMessageOffersMailOnlyForAnAddressItHas) {
 
 // The address goes on as one argument, and only when it is one.
 TEST_F(NoticePanes, AMailAddressReachesTheMailerOnlyWhenValid) {
-  EXPECT_FALSE(SendMailTo(""));
-  EXPECT_FALSE(SendMailTo("not an address"));
-  EXPECT_FALSE(SendMailTo("-oProgram@x.org"));
-  EXPECT_FALSE(SendMailTo("a b@c.d"));
+  EXPECT_FALSE(SendMailToSender(""));
+  EXPECT_FALSE(SendMailToSender("not an address"));
+  EXPECT_FALSE(SendMailToSender("-oProgram@x.org"));
+  EXPECT_FALSE(SendMailToSender("a b@c.d"));
   m_owner->m_defaultMailer = 0;
   m_owner->SetMailProgramPath("/nonexistent/mailer");
-  EXPECT_FALSE(SendMailTo("ann@example.org"));  // no such program: nothing started
+  EXPECT_FALSE(SendMailToSender("ann@example.org"));  // no such program: nothing started
 }
 
 TEST_F(NoticePanes, TheMailWaitingPaneShowsACopyOfTheLastChecksHeaders) {

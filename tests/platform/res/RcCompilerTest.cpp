@@ -165,7 +165,7 @@ TEST(Resources, DialogTemplatesAreFoundById) {
   for (unsigned i = 0; i < t->itemCount; ++i)
     if (t->items[i].id == IDC_PASSWORD) hasPassword = std::string(t->items[i].className) == "Edit";
   EXPECT_TRUE(hasPassword);
-  EXPECT_EQ(FindResource(nullptr, MAKEINTRESOURCE(1), RT_DIALOG), nullptr);
+  EXPECT_EQ(FindResource(nullptr, MAKEINTRESOURCE(9), RT_DIALOG), nullptr);
   EXPECT_EQ(FindResource(nullptr, "IDD_PASSWORD", RT_DIALOG), nullptr);
 }
 
