@@ -845,7 +845,8 @@ void BCMainWnd::OnDestroy() {
     m_relay->ForgetParticipant();
     m_relay->DestroyWindow();
   }
-  Default();
+  // The app bar leaves its edge and the tray icon goes with the window.
+  OnDestroyBar(0, 0);
   PostQuitMessage(0);
 }
 

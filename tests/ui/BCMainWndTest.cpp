@@ -562,14 +562,119 @@ TEST_F(MainWndTest, ThePurgeKeepsTheParticipantWhoseMenuTheRelayShows) {
 }
 
 TEST_F(MainWndTest, ExitDestroysTheWindowAndEndsTheLoop) {
-  BCMainWindowOps ops = MainWindowOps();
-  EXPECT_EQ(ops.GetRelayWindow(), m_wnd->GetRelayWindow());
-  m_wnd->SendMessage(WM_CLOSE, 0, 0);
-  EXPECT_EQ(m_wnd->m_hWnd, nullptr);
-  MSG msg;
-  bool quit = false;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) quit = quit || msg.message == WM_QUIT;
-  EXPECT_TRUE(quit);
+  // Also while the window waits to be painted: its WM_PAINT stays in the
+  // queue while the network's messages are drained.
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "shown" : "hidden");
+    DestroyMain();
+    MakeWindow();
+    BCMainWindowOps ops = MainWindowOps();
+    EXPECT_EQ(ops.GetRelayWindow(), m_wnd->GetRelayWindow());
+    if (shown) {
+      m_wnd->ShowWindow(SW_SHOW);
+      InvalidateRect(m_wnd->m_hWnd, nullptr, TRUE);
+    }
+    PostMessage(m_wnd->GetRelayWindow(), WM_SESSION_EVENT, 0, 0);
+    m_wnd->SendMessage(WM_CLOSE, 0, 0);
+    EXPECT_EQ(m_wnd->m_hWnd, nullptr);
+    MSG msg;
+    bool quit = false;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) quit = quit || msg.message == WM_QUIT;
+    EXPECT_TRUE(quit);
+  }
+}
+
+TEST_F(MainWndTest, EnterOpensTheSelectedContactAndEscapeKeepsTheWindow) {
+  LogIn();
+  ShowAt(100, 50, 200, 450);
+  BCContact* ann = AddListed(5201, KIND_LISTED_OFFLINE, "Ann");
+  mainwnd::SelectContact(ann);
+  ASSERT_EQ(m_wnd->GetSelectedContact(), ann);
+  // The key reaches the window from its owner's row, which does not take it.
+  ::SetFocus(m_wnd->GetOwnerList()->m_hWnd);
+  s_messageWindows.clear();
+  m_desktop.Key(VK_ESCAPE);
+  m_desktop.Key(VK_RETURN);
+  m_desktop.Pump();
+  EXPECT_EQ(s_messageWindows, std::vector<DWORD>{5201});
+  EXPECT_TRUE(m_wnd->IsWindowVisible()) << "neither key closes the window";
+}
+
+TEST_F(MainWndTest, OneSelectionAtATimeBetweenTheListsAndTheOwner) {
+  BCOwner* owner = LogIn();
+  ShowAt(100, 50, 200, 450);
+  BCContact* ann = AddListed(5301, KIND_LISTED_OFFLINE, "Ann");
+  mainwnd::SelectContact(ann);
+  m_desktop.Pump();
+  mainwnd::SelectContact(owner);
+  m_desktop.Pump();
+  EXPECT_EQ(m_wnd->GetSelectedOwner(), owner);
+  EXPECT_EQ(m_wnd->GetSelectedContact(), nullptr) << "the owner's row took the selection";
+  mainwnd::SelectContact(ann);
+  m_desktop.Pump();
+  EXPECT_EQ(m_wnd->GetSelectedContact(), ann);
+  EXPECT_EQ(m_wnd->GetSelectedOwner(), nullptr);
+  RECT row{};
+  EXPECT_TRUE(m_wnd->GetSelectionScreenRect(&row, 0));
+  EXPECT_FALSE(m_wnd->GetSelectionScreenRect(&row, 1));
+}
+
+TEST_F(MainWndTest, TheWindowIsNotSizedBelowItsLeast) {
+  ShowAt(100, 50, 200, 450);
+  MINMAXINFO info{};
+  m_wnd->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.x, 88);
+  EXPECT_EQ(info.ptMinTrackSize.y, 200);
+}
+
+TEST_F(MainWndTest, TheMenuButtonPlaysItsFramesWhileThePointerIsOverIt) {
+  ShowAt(100, 50, 200, 450);
+  BCAnimatedButton& button = m_wnd->GetMenuButton();
+  const POINT away{700, 700};
+  struct Row {
+    UINT bitmap;
+    int loop;
+    bool playThrough;
+    std::vector<int> frames;  // after each step of the animation
+    int rest;                 // the frame it rests on
+  } rows[] = {
+      {IDB_SEARCHING, 0, false, {1, 2, 3, 3}, 3},
+      {IDB_CONNECTING, 1, false, {1, 2, 3, 0}, 0},
+      // Played through, its last frame is drawn and the run starts over.
+      {IDB_SEARCHING, 0, true, {1, 2, 0, 0}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.loop) + (row.playThrough ? " play-through" : ""));
+    m_desktop.Move(away);
+    m_desktop.Advance(2 * kAnimationStepMs);
+    ASSERT_TRUE(button.LoadImages(row.bitmap, 16, row.loop));
+    ASSERT_EQ(button.GetFrameCount(), 4);
+    if (row.playThrough)
+      button.PlayThrough();  // the pointer stays away
+    else
+      m_desktop.Move(Centre(button.m_hWnd));
+    EXPECT_TRUE(button.IsAnimating());
+    std::vector<int> frames;
+    for (size_t i = 0; i < row.frames.size(); ++i) {
+      m_desktop.Advance(kAnimationStepMs);
+      frames.push_back(button.GetFrame());
+    }
+    EXPECT_EQ(frames, row.frames);
+    EXPECT_FALSE(button.IsAnimating()) << "a run ends on its last frame";
+    EXPECT_EQ(button.GetFrame(), row.rest);
+  }
+  // A run played once is not started again on its last frame; once the
+  // pointer has left, it goes back to its first frame and stops its timer.
+  ASSERT_TRUE(button.LoadImages(IDB_SEARCHING, 16, 0));
+  m_desktop.Move(Centre(button.m_hWnd));
+  m_desktop.Advance(4 * kAnimationStepMs);
+  ASSERT_EQ(button.GetFrame(), 3);
+  button.SetAnimating(1, 1);
+  EXPECT_FALSE(button.IsAnimating());
+  m_desktop.Move(away);
+  m_desktop.Advance(kAnimationStepMs);
+  EXPECT_EQ(button.GetFrame(), 0);
+  EXPECT_EQ(button.GetTimer(), 0u);
 }
 
 TEST_F(MainWndTest, ClosingByTheCaptionEndsTheProgram) {
