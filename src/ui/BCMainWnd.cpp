@@ -137,6 +137,7 @@ void InstallOps(BCMainWnd* w) {
   ops.MoveContactToTop = [](BCContact* c) { GetMainWindow()->MoveContactToTop(c); };
   ops.SetTrayIcon = [](HICON icon, int number, const char* tip) { GetMainWindow()->SetTrayIcon(icon, number, tip); };
   ops.Redraw = [] { GetMainWindow()->RepaintList(); };
+  ops.ResetMenuButton = [] { GetMainWindow()->ResetMenuButton(); };
   InstallMainWindowOps(ops);
 }
 

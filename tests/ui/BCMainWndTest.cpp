@@ -703,7 +703,7 @@ TEST_F(MainWndTest, TheMenuButtonPlaysItsFramesWhileThePointerIsOverIt) {
     ASSERT_TRUE(button.LoadImages(row.bitmap, 16, row.loop));
     ASSERT_EQ(button.GetFrameCount(), 4);
     if (row.playThrough)
-      button.PlayThrough();  // the pointer stays away
+      mainwnd::ResetMenuButton();  // the pointer stays away
     else
       m_desktop.Move(Centre(button.m_hWnd));
     EXPECT_TRUE(button.IsAnimating());
