@@ -72,8 +72,8 @@ struct BCMainWindowOps {
   // The lists are drawn again (automatic away ended).
   void (*Redraw)() = [] {};
   // -- launchers --
-  // The menu button is shown released again (the add/find window opened
-  // from its menu).
+  // The menu button plays its pictures once through (the add/find window
+  // opened). Least form: no button, nothing plays.
   void (*ResetMenuButton)() = [] {};
 };
 
@@ -517,6 +517,11 @@ struct BCServiceOps {
   // 1 right, 2 left, 3 top, 4 bottom). Least forms: nobody to tell.
   void (*MsgAPINotify_AppBarStateChange)(int code) = [](int) {};
   void (*ZELDDENotify_AppBarStateChange)(int code) = [](int) {};
+  // -- the main window's tabs --
+  // The same programs learn of the contact list now shown (its window).
+  // Least forms: nobody to tell.
+  void (*MsgAPINotify_OnlineListHandle_Change)(HWND list) = [](HWND) {};
+  void (*ZELDDENotify_OnlineListHandle_Change)(HWND list) = [](HWND) {};
 };
 
 BCServiceOps InstallServiceOps(const BCServiceOps& ops);
@@ -544,3 +549,6 @@ int OpenUrl(const char* url);
 // -- app bar and tray --
 void MsgAPINotify_AppBarStateChange(int code);
 void ZELDDENotify_AppBarStateChange(int code);
+// -- the main window's tabs --
+void MsgAPINotify_OnlineListHandle_Change(HWND list);
+void ZELDDENotify_OnlineListHandle_Change(HWND list);
