@@ -337,8 +337,9 @@ bool RunParticipantCommand(BCMainRelayWnd& relay, UINT command) {
               (command >= 33138 && command <= kLastExternalAppCommand);
   for (UINT id : kParticipantCommands) ours = ours || id == command;
   if (!ours) return false;
-  // The record is forgotten whatever the command does with it.
-  relay.m_participant = nullptr;
+  // The record is forgotten whatever the command does with it (it stays
+  // alive until the purge, which no longer sees it kept).
+  relay.ForgetParticipant();
   if (!record) return true;
   if (command == 61215)
     AddUserFromRecord(record);

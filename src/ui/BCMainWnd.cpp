@@ -42,11 +42,6 @@
 #include "ui/BCPopupMenus.h"
 #include "ui/BCSharedGdi.h"
 
-// The main menus come with the popup menus; until they are linked in the
-// menu button opens nothing.
-[[gnu::weak]] void ShowSimpleMainMenu(CWnd* window, int x, int y);
-[[gnu::weak]] void ShowAdvancedMainMenu(CWnd* window, int x, int y);
-
 #ifndef WM_SETICON
 #define WM_SETICON 0x0080
 #define ICON_SMALL 0
@@ -173,6 +168,7 @@ BEGIN_MESSAGE_MAP(BCMainRelayWnd, CWnd)
   ON_MESSAGE(WM_SESSION_EVENT, OnSessionEvent)
   ON_MESSAGE(WM_MAIL_CHECK_RESULT, OnMailCheckResult)
   ON_MESSAGE(WM_CLOSE_DIALOG, OnCloseRelay)
+  ON_MESSAGE(WM_PARTICIPANT_MENU_CLOSED, OnParticipantMenuClosed)
 END_MESSAGE_MAP()
 
 BCMainRelayWnd::~BCMainRelayWnd() { ForgetParticipant(); }
@@ -207,10 +203,26 @@ void BCMainRelayWnd::ForgetParticipant() {
   if (record && IsTemporaryRecord(record)) record->m_windows.Unregister(this);
 }
 
-LRESULT BCMainRelayWnd::OnContactPopupMenu(WPARAM, LPARAM lParam) {
+// A chat window asks for a participant's menu at the screen point wParam
+// points to. The chosen command is posted before the closing notice, so it
+// finds the record still kept.
+LRESULT BCMainRelayWnd::OnContactPopupMenu(WPARAM wParam, LPARAM lParam) {
   const auto* block = reinterpret_cast<const BCChatParticipant*>(lParam);
   if (!block || !g_CurrentOwner) return 1;
   KeepParticipant(GetChatParticipantRecord(block));
+  if (!m_participant) return 1;
+  POINT at{};
+  if (const auto* point = reinterpret_cast<const POINT*>(wParam))
+    at = *point;
+  else
+    GetCursorPos(&at);
+  ShowParticipantMenu(this, at.x, at.y, m_participant);
+  PostMessage(WM_PARTICIPANT_MENU_CLOSED, 0, 0);
+  return 1;
+}
+
+LRESULT BCMainRelayWnd::OnParticipantMenuClosed(WPARAM, LPARAM) {
+  ForgetParticipant();
   return 1;
 }
 
@@ -594,8 +606,7 @@ void BCMainWnd::ShowMainMenu() {
   m_menuButton.GetWindowRect(&r);
   const int novice = Novice() ? 1 : 0;
   const POINT at = MainMenuPoint(r, novice);
-  auto show = novice ? ShowSimpleMainMenu : ShowAdvancedMainMenu;
-  if (show) show(this, at.x, at.y);
+  (novice ? ShowSimpleMainMenu : ShowAdvancedMainMenu)(this, at.x, at.y);
   m_menuButton.Release();
 }
 

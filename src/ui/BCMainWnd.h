@@ -35,6 +35,9 @@ class BCMenuButton;
 #ifndef WM_CONTACT_POPUP_MENU
 #define WM_CONTACT_POPUP_MENU (WM_USER + 10)
 #endif
+// Posted by the relay window to itself when a participant's menu closes:
+// the record is forgotten unless the menu's command already took it.
+#define WM_PARTICIPANT_MENU_CLOSED (WM_USER + 460)
 #ifndef WM_INVITE_TO_CHAT
 #define WM_INVITE_TO_CHAT (WM_USER + 12)
 #endif
@@ -74,6 +77,7 @@ class BCMainRelayWnd : public CWnd {
   afx_msg LRESULT OnSessionEvent(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMailCheckResult(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnCloseRelay(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnParticipantMenuClosed(WPARAM wParam, LPARAM lParam);
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  private:

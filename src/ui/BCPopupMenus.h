@@ -38,10 +38,6 @@ void BuildHelpMenu(CMenu* menu);
 // the two ranges never meet.
 void BuildOwnerMenus(CMenu* switchMenu, CMenu* unregisterMenu);
 
-// The main menus of the menu button, for the main window.
-void ShowAdvancedMainMenu(CWnd* window, int x, int y);
-void ShowSimpleMainMenu(CWnd* window, int x, int y);
-
 // A chat participant's menu, for the window that keeps his record.
 void ShowParticipantMenu(CWnd* window, int x, int y, BCContact* record);
 // An event's row in the event lists; some events open no menu.

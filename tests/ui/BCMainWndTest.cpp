@@ -35,19 +35,6 @@
 #include "ui/BCPopupMenus.h"
 #include "ui/BCSharedGdi.h"
 
-// The main menus' stand-ins until the popup menus bring theirs: each tracks
-// a one-item menu where it is asked to open, as the real ones do.
-namespace {
-void TrackStandInMenu(CWnd* window, int x, int y) {
-  HMENU menu = CreatePopupMenu();
-  AppendMenu(menu, MF_STRING, 61573, "Exit");
-  TrackPopupMenu(menu, TPM_LEFTALIGN, x, y, 0, window->m_hWnd, nullptr);
-  DestroyMenu(menu);
-}
-}  // namespace
-[[gnu::weak]] void ShowSimpleMainMenu(CWnd* window, int x, int y) { TrackStandInMenu(window, x, y); }
-[[gnu::weak]] void ShowAdvancedMainMenu(CWnd* window, int x, int y) { TrackStandInMenu(window, x, y); }
-
 namespace {
 
 constexpr DWORD kOwner = 4100;
@@ -603,6 +590,9 @@ TEST_F(MainWndTest, RelayAnswersTheCoreQueries) {
   delete owner;
 }
 
+// The participant's menu opens owned by the relay window, which keeps his
+// record while it is open (the purge leaves it) and forgets it when the
+// menu closes, with or without a command.
 TEST_F(MainWndTest, ThePurgeKeepsTheParticipantWhoseMenuTheRelayShows) {
   LogIn();
   HWND relay = m_wnd->GetRelayWindow();
@@ -610,14 +600,34 @@ TEST_F(MainWndTest, ThePurgeKeepsTheParticipantWhoseMenuTheRelayShows) {
   block.uin = 7007;
   block.nick = "Chatter";
   POINT at{10, 10};
+  struct Open {
+    BCMainWnd* wnd;
+    BCContact* kept = nullptr;
+    HWND owner = nullptr;
+    POINT at{};
+  } open{m_wnd.get()};
+  platform::SetMenuTrackHook(
+      [](const platform::MenuSnapshot& menu, UINT* command, void* context) {
+        auto* seen = static_cast<Open*>(context);
+        seen->kept = seen->wnd->GetRelay()->m_participant;
+        seen->owner = menu.owner;
+        seen->at = menu.at;
+        PurgeTemporaryContacts();
+        *command = 0;
+        return true;
+      },
+      &open);
   SendMessage(relay, WM_CONTACT_POPUP_MENU, reinterpret_cast<WPARAM>(&at), reinterpret_cast<LPARAM>(&block));
-  BCContact* kept = m_wnd->GetRelay()->m_participant;
-  ASSERT_NE(kept, nullptr);
+  platform::SetMenuTrackHook(nullptr, nullptr);
+  BCContact* kept = open.kept;
+  ASSERT_NE(kept, nullptr) << "the menu opened with the record kept";
+  EXPECT_EQ(open.owner, relay);
+  EXPECT_EQ(open.at.x, at.x);
+  EXPECT_EQ(open.at.y, at.y);
   EXPECT_EQ(kept->m_number, 7007u);
-  PurgeTemporaryContacts();
-  EXPECT_EQ(FindTemporaryContact(7007), kept) << "still kept";
-  m_wnd->GetRelay()->ForgetParticipant();
-  EXPECT_EQ(m_wnd->GetRelay()->m_participant, nullptr);
+  EXPECT_EQ(FindTemporaryContact(7007), kept) << "the purge left it while the menu was open";
+  m_desktop.Pump();
+  EXPECT_EQ(m_wnd->GetRelay()->m_participant, nullptr) << "closed without a command: forgotten";
   PurgeTemporaryContacts();
   EXPECT_EQ(FindTemporaryContact(7007), nullptr) << "forgotten, it goes";
 }
