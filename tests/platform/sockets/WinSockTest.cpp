@@ -17,6 +17,7 @@
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinMessages.h"
 #include "platform/kernel/WinSync.h"
+#include "platform/kernel/WinWaiter.h"
 #include "platform/system/WinModules.h"
 
 namespace ws = platform::wsock;
@@ -372,6 +373,22 @@ TEST_F(WinSockTest, AtMostOneReadNoticeWaits) {
 
   ASSERT_EQ(ws::send(c, "j", 1, 0), 1);
   EXPECT_EQ(WaitingReads(s), 1) << "new data after the receive";
+}
+
+// While a socket's FD_READ waits for its receive, more data does not wake
+// the window's thread again and again.
+TEST_F(WinSockTest, DataUnderAWaitingReadNoticeStopsWakingTheThread) {
+  auto [c, s] = Pair(0, FD_READ);
+  ASSERT_EQ(ws::send(c, "abc", 3, 0), 3);
+  PumpUntil([&, s = s] { return Has(s, FD_READ); });
+  ASSERT_EQ(ws::send(c, "def", 3, 0), 3);
+  Flush();
+  platform::RunReadyWatches();
+  EXPECT_EQ(platform::RunReadyWatches(), 0) << "the thread's sockets report nothing it waits for";
+  char got[8];
+  ASSERT_EQ(ws::recv(s, got, 2, 0), 2);  // data is left: the next notice comes
+  PumpUntil([&, s = s] { return NoticesOf(s).size() == 2; });
+  EXPECT_EQ(ws::recv(s, got, sizeof got, 0), 4);
 }
 
 TEST_F(WinSockTest, ANoticeForAClosedSocketNeverNamesItsSuccessor) {
