@@ -277,6 +277,9 @@ int BlockOn(SockLock& lock, short events) {
 // it has taken meanwhile.
 void AfterReceive(Sock& s) {
   s.readArmed = true;
+  // At the end of the stream the set no longer watches for reading: what
+  // is left is told now.
+  if (s.eof && s.hwnd && (s.mask & FD_READ) && host::Available(s.fd) > 0) PostRead(s);
   MaybePostClose(s);
   Rewatch(s);
 }

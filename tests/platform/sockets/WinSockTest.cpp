@@ -250,6 +250,7 @@ class SocketEvents : public WinSockTest, public ::testing::WithParamInterface<Ev
  public:
   using WinSockTest::Flush;
   using WinSockTest::Has;
+  using WinSockTest::NoticesOf;
   using WinSockTest::Open;
   using WinSockTest::Pair;
   using WinSockTest::PumpUntil;
@@ -287,6 +288,24 @@ SOCKET PeerClosesWithDataUnread(WinSockTest* tp) {
   t->PumpUntil([&, s = s] { return t->Has(s, FD_CLOSE); });
   char got[200];
   EXPECT_EQ(ws::recv(s, got, sizeof got, 0), 100);  // the data is still there
+  EXPECT_EQ(ws::recv(s, got, sizeof got, 0), 0);
+  return s;
+}
+
+// After the close, a receive that leaves data behind is told of the rest.
+SOCKET PeerClosesAndItsDataIsTakenInTwo(WinSockTest* tp) {
+  auto* t = static_cast<SocketEvents*>(tp);
+  auto [c, s] = t->Pair(0, FD_READ | FD_CLOSE);
+  char data[100];
+  std::memset(data, 'x', sizeof data);
+  EXPECT_EQ(ws::send(c, data, sizeof data, 0), 100);
+  ws::closesocket(c);
+  t->PumpUntil([&, s = s] { return t->Has(s, FD_CLOSE); });
+  t->Flush();  // the thread has looked at its sockets since
+  char got[200];
+  EXPECT_EQ(ws::recv(s, got, 60, 0), 60);
+  t->PumpUntil([&, s = s] { return t->NoticesOf(s).size() == 3; });
+  EXPECT_EQ(ws::recv(s, got, sizeof got, 0), 40);
   EXPECT_EQ(ws::recv(s, got, sizeof got, 0), 0);
   return s;
 }
@@ -338,6 +357,7 @@ const EventCase kEventCases[] = {
     {"RefusedConnect", RefusedConnect, {{FD_CONNECT, WSAECONNREFUSED}}},
     {"ConnectThenWriteOnce", ConnectThenWrite, {{FD_CONNECT, 0}, {FD_WRITE, 0}}},
     {"PeerClosesWithDataUnread", PeerClosesWithDataUnread, {{FD_READ, 0}, {FD_CLOSE, 0}}},
+    {"PeerClosesAndItsDataIsTakenInTwo", PeerClosesAndItsDataIsTakenInTwo, {{FD_READ, 0}, {FD_CLOSE, 0}, {FD_READ, 0}}},
     {"PeerResets", PeerResets, {{FD_CLOSE, WSAECONNRESET}}},
     {"WriteOnlyAfterWouldBlock", WriteAfterWouldBlock, {{FD_CONNECT, 0}, {FD_WRITE, 0}, {FD_WRITE, 0}}},
 };
