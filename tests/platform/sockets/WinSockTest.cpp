@@ -278,14 +278,20 @@ SOCKET ConnectThenWrite(WinSockTest* tp) {
   return c;
 }
 
-SOCKET PeerClosesWithDataUnread(WinSockTest* tp) {
-  auto* t = static_cast<SocketEvents*>(tp);
+// The accepted end of a pair whose peer sent 100 bytes and closed, once
+// FD_CLOSE has come.
+SOCKET PeerSentAndClosed(SocketEvents* t) {
   auto [c, s] = t->Pair(0, FD_READ | FD_CLOSE);
   char data[100];
   std::memset(data, 'x', sizeof data);
   EXPECT_EQ(ws::send(c, data, sizeof data, 0), 100);
   ws::closesocket(c);
   t->PumpUntil([&, s = s] { return t->Has(s, FD_CLOSE); });
+  return s;
+}
+
+SOCKET PeerClosesWithDataUnread(WinSockTest* tp) {
+  SOCKET s = PeerSentAndClosed(static_cast<SocketEvents*>(tp));
   char got[200];
   EXPECT_EQ(ws::recv(s, got, sizeof got, 0), 100);  // the data is still there
   EXPECT_EQ(ws::recv(s, got, sizeof got, 0), 0);
@@ -295,16 +301,11 @@ SOCKET PeerClosesWithDataUnread(WinSockTest* tp) {
 // After the close, a receive that leaves data behind is told of the rest.
 SOCKET PeerClosesAndItsDataIsTakenInTwo(WinSockTest* tp) {
   auto* t = static_cast<SocketEvents*>(tp);
-  auto [c, s] = t->Pair(0, FD_READ | FD_CLOSE);
-  char data[100];
-  std::memset(data, 'x', sizeof data);
-  EXPECT_EQ(ws::send(c, data, sizeof data, 0), 100);
-  ws::closesocket(c);
-  t->PumpUntil([&, s = s] { return t->Has(s, FD_CLOSE); });
+  SOCKET s = PeerSentAndClosed(t);
   t->Flush();  // the thread has looked at its sockets since
   char got[200];
   EXPECT_EQ(ws::recv(s, got, 60, 0), 60);
-  t->PumpUntil([&, s = s] { return t->NoticesOf(s).size() == 3; });
+  t->PumpUntil([&] { return t->NoticesOf(s).size() == 3; });
   EXPECT_EQ(ws::recv(s, got, sizeof got, 0), 40);
   EXPECT_EQ(ws::recv(s, got, sizeof got, 0), 0);
   return s;
