@@ -191,7 +191,7 @@ BOOL Retrieve(LPMSG msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
       std::unique_lock<std::mutex> lock(queue.mutex);
       WaitWhileSuspendedLocked(queue, lock);
     }
-    platform::RunReadyWatches();
+    platform::RunReadyWatches(true);
     ServeSent(queue);
     *taken = TakeNext(queue, msg, filter, filterMin, filterMax, remove);
     if (*taken != Take::Nothing) {
@@ -360,7 +360,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
   }
   auto start = std::chrono::steady_clock::now();
   for (;;) {
-    platform::RunReadyWatches();
+    platform::RunReadyWatches(true);
     std::unique_lock<std::mutex> lock(queue.mutex);
     if (HasInputLocked(queue)) return WAIT_OBJECT_0 + count;
     if (objects) {

@@ -14,14 +14,35 @@ Waiter::~Waiter() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
+namespace {
+bool IsCallingThreads(const Waiter* waiter);
+}  // namespace
+
 void Waiter::Signal() {
+  // The owner signals itself only between two waits: its next wait only
+  // looks, as it would at a written signal, and no one need be woken.
+  if (IsCallingThreads(this)) {
+    m_selfSignalled = true;
+    return;
+  }
+  // One write stands for every signal until the owner takes it.
+  if (m_written.exchange(true)) return;
   std::uint64_t one = 1;
   [[maybe_unused]] ssize_t r = ::write(m_fd, &one, sizeof one);
+}
+
+bool Waiter::TakeSelfSignal() {
+  bool was = m_selfSignalled;
+  m_selfSignalled = false;
+  return was;
 }
 
 void Waiter::Drain() {
   std::uint64_t count;
   [[maybe_unused]] ssize_t r = ::read(m_fd, &count, sizeof count);
+  // Cleared after the read: a signal that skipped its write in between made
+  // its change before this, and the owner looks at it after this wait.
+  m_written = false;
 }
 
 void Waiter::Hand(int fd, short events, WatchCallback onReady) {
@@ -55,10 +76,14 @@ struct Watch {
 struct ThreadWait {
   std::shared_ptr<Waiter> waiter;
   std::vector<Watch> watches;
+  // The last look of the thread at its queue or wait served every watch.
+  bool watchesJustServed = false;
 };
 
 thread_local ThreadWait t_wait;
 thread_local WatchId t_watchBase = 0;
+
+bool IsCallingThreads(const Waiter* waiter) { return t_wait.waiter.get() == waiter; }
 
 WatchId NextWatchId() {
   // Ids need only be unique per thread: the thread's own list holds them.
@@ -118,10 +143,11 @@ void WaitOnce(std::int64_t timeoutMs, std::vector<WaitFd>* extra, bool runWatche
     fds.push_back({w.fd, w.events, 0});
     ids.push_back(w.id);
   }
-  PollFor(fds, timeoutMs);
+  PollFor(fds, waiter.TakeSelfSignal() ? 0 : timeoutMs);
   if (fds[0].revents) waiter.Drain();
   for (std::size_t i = 0; i < extraCount; ++i) (*extra)[i].revents = fds[1 + i].revents;
   RunCallbacks(fds, 1 + extraCount, ids);
+  t_wait.watchesJustServed = runWatches;
 }
 
 WatchId WatchDescriptor(int fd, short events, WatchCallback onReady) {
@@ -136,7 +162,12 @@ void UnwatchDescriptor(WatchId id) {
   list.erase(std::remove_if(list.begin(), list.end(), [&](const Watch& w) { return w.id == id; }), list.end());
 }
 
-int RunReadyWatches() {
+int RunReadyWatches(bool unlessJustServed) {
+  if (unlessJustServed && t_wait.watchesJustServed) {
+    t_wait.watchesJustServed = false;
+    return 0;
+  }
+  t_wait.watchesJustServed = unlessJustServed;
   TakeHandedWatches();
   if (t_wait.watches.empty()) return 0;
   std::vector<pollfd> fds;

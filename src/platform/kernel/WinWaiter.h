@@ -46,6 +46,8 @@ class Waiter {
   int Descriptor() const { return m_fd; }
   // Takes a pending signal, if any.
   void Drain();
+  // The owner's thread: answers and takes a signal it gave itself.
+  bool TakeSelfSignal();
   // Any thread: fd joins every wait of the waiter's thread from its next
   // wait on, message loop or not, and onReady runs there when fd is ready;
   // it stays watched for the thread's life. onReady may run in any wait of
@@ -62,6 +64,8 @@ class Waiter {
 
  private:
   int m_fd;
+  std::atomic<bool> m_written{false};  // a signal written, not yet taken
+  bool m_selfSignalled = false;        // only the owner's thread reads or writes it
   std::atomic<bool> m_handed{false};
   std::mutex m_handMutex;
   std::vector<Handed> m_handedWatches;
@@ -99,7 +103,10 @@ WatchId WatchDescriptor(int fd, short events, WatchCallback onReady);
 // From the thread that watched it; also from inside its own callback.
 void UnwatchDescriptor(WatchId id);
 // Runs the callbacks of the calling thread's watched descriptors that are
-// ready now, without waiting. Answers how many ran.
-int RunReadyWatches();
+// ready now, without waiting. Answers how many ran. With unlessJustServed,
+// for the looks of a message loop: nothing is done when the thread's last
+// look or wait served the watches, and no look is skipped twice in a row,
+// so that a loop that only looks still serves them at every other look.
+int RunReadyWatches(bool unlessJustServed = false);
 
 }  // namespace platform

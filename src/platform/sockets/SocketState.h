@@ -23,7 +23,9 @@
 // A socket selected to a window is watched by the window's thread: each
 // thread that owns such windows has one socket set, handed to its waiter
 // (Waiter::Hand), and serves it in each of its waits. A call that changes
-// what a socket waits for changes its entry in the set at once.
+// what a socket waits for changes its entry in the set at once, except
+// that reading stays watched until the set reports data the socket does
+// not wait for (Rewatch).
 #include "platform/sockets/WinSock.h"
 
 #include <cstdint>

@@ -170,8 +170,6 @@ bool IsConnectOutcome(int code) {
   return code == WSAECONNREFUSED || code == WSAETIMEDOUT || code == WSAENETUNREACH || code == WSAEHOSTUNREACH;
 }
 
-// A receive re-enables FD_READ, posted at once when data is left behind.
-// Without reports of taken notices, the receive counts as taking the last
 // Selection of the sockets of a select() set.
 struct Selected {
   SOCKET id;

@@ -7,7 +7,8 @@
 // FD_READ, for every window alike: a notice is posted when data is there
 // and a receive has re-enabled it since the last one (or none was posted
 // yet), and never while one for the socket still waits in the window's
-// queue; a receive that leaves data behind posts the next one at once.
+// queue; data a receive leaves behind is posted at the next look of the
+// window's thread at its sockets.
 
 #include <algorithm>
 #include <cstring>
@@ -21,6 +22,12 @@
 namespace platform::wsock::detail {
 
 namespace {
+
+// What a socket's set may go on watching after the socket stopped waiting
+// for it, until the set reports it.
+constexpr short kNarrowable = host::kIn;
+
+void RewatchExactly(Sock& s);
 
 short Interest(const Sock& s) {
   if (!s.hwnd || !s.mask) return 0;
@@ -109,8 +116,14 @@ void Serve(SocketSet& set) {
     for (int i = 0; i < n; ++i) {
       SockLock lock(static_cast<SOCKET>(ready[i].key));
       if (!lock || lock->set.get() != &set) continue;
+      // Reported for what it no longer waits for: the set is narrowed now.
+      const bool unwanted = (ready[i].revents & kNarrowable & ~Interest(*lock)) != 0;
       Handle(*lock, ready[i].revents);
-      Rewatch(*lock);
+      if (unwanted) {
+        RewatchExactly(*lock);
+      } else {
+        Rewatch(*lock);
+      }
     }
     if (n < 64) return;
   }
@@ -168,8 +181,25 @@ void MaybePostClose(Sock& s) {
   Post(s, FD_CLOSE, s.closeError);
 }
 
+namespace {
+
+short Wanted(const Sock& s) { return s.closed || !s.set ? 0 : Interest(s); }
+
+void RewatchExactly(Sock& s) {
+  short want = Wanted(s);
+  if (s.set) host::SetWatch(s.set->fd, s.fd, s.id, s.watched, want);
+  s.watched = want;
+}
+
+}  // namespace
+
+// The set is changed at once for what the socket waits for, except that a
+// selected socket stays watched for reading until the set reports data it
+// does not wait for: an FD_READ taken by a receive soon after it was
+// posted, the usual case, then changes the set neither way.
 void Rewatch(Sock& s) {
-  short want = s.closed || !s.set ? 0 : Interest(s);
+  short want = Wanted(s);
+  if (s.set && !s.closed && s.hwnd && s.mask) want |= s.watched & kNarrowable;
   if (s.set) host::SetWatch(s.set->fd, s.fd, s.id, s.watched, want);
   s.watched = want;
 }
@@ -241,10 +271,15 @@ int BlockOn(SockLock& lock, short events) {
   return Unregister(*lock, waiter) ? -WSAEINTR : 0;
 }
 
-// A receive re-enables FD_READ, posted at once when data is left behind.
+// A receive re-enables FD_READ. Data it leaves behind is reported by the
+// watch at the thread's next look, so that a reader that takes a frame in
+// two receives (its length, then the rest) is not sent a notice for data
+// it has taken meanwhile.
 void AfterReceive(Sock& s) {
   s.readArmed = true;
-  if (s.hwnd && (s.mask & FD_READ) && host::Available(s.fd) > 0) PostRead(s);
+  // At the end of the stream the set no longer watches for reading: what
+  // is left is told now.
+  if (s.eof && s.hwnd && (s.mask & FD_READ) && host::Available(s.fd) > 0) PostRead(s);
   MaybePostClose(s);
   Rewatch(s);
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -125,6 +127,53 @@ TEST(OneWait, CallbackMayUnwatchItself) {
 
 // Under the virtual clock a waiting loop wakes for its timer when the clock
 // is moved, and not before.
+// A thread that signals itself is between two waits: nothing is written,
+// and its next wait only looks, as it would at a written signal.
+TEST(OneWait, ASignalOfItsOwnThreadEndsItsNextWaitWithoutAWrite) {
+  std::shared_ptr<platform::Waiter> waiter = platform::ThreadWaiter();
+  platform::WaitOnce(0);
+  waiter->Signal();
+  pollfd written{waiter->Descriptor(), POLLIN, 0};
+  EXPECT_EQ(poll(&written, 1, 0), 0);
+  long before = VoluntarySwitches();
+  platform::WaitOnce(-1);
+  EXPECT_EQ(VoluntarySwitches(), before) << "the wait did not block";
+}
+
+// Signals from other threads before the owner takes one are one write.
+TEST(OneWait, SignalsBeforeTheOwnerTakesOneAreWrittenOnce) {
+  platform::Waiter waiter;
+  pollfd written{waiter.Descriptor(), POLLIN, 0};
+  for (int i = 0; i < 3; ++i) waiter.Signal();
+  EXPECT_EQ(poll(&written, 1, 0), 1);
+  waiter.Drain();
+  EXPECT_EQ(poll(&written, 1, 0), 0);
+  waiter.Signal();
+  waiter.Signal();
+  std::uint64_t writes = 0;
+  ASSERT_EQ(read(waiter.Descriptor(), &writes, sizeof writes), static_cast<ssize_t>(sizeof writes));
+  EXPECT_EQ(writes, 1u);
+}
+
+// A message loop's look right after a wait that served the watches leaves
+// them to its next look; a look never skips them twice in a row.
+TEST(OneWait, ALoopsLookRightAfterAWaitLeavesTheWatchesToTheNextLook) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  char c = 1;
+  ASSERT_EQ(write(pipeFds[1], &c, 1), 1);  // stays readable: the callback reads nothing
+  int calls = 0;
+  platform::WatchId watch = platform::WatchDescriptor(pipeFds[0], POLLIN, [&](int, short) { ++calls; });
+  platform::WaitOnce(0, nullptr, true);
+  EXPECT_EQ(calls, 1);
+  const int expected[] = {0, 1, 0, 1};
+  for (int ran : expected) EXPECT_EQ(platform::RunReadyWatches(true), ran);
+  EXPECT_EQ(platform::RunReadyWatches(), 1) << "an explicit look always serves them";
+  platform::UnwatchDescriptor(watch);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
 TEST(OneWait, VirtualClockMoveWakesTheTimerOfAWaitingLoop) {
   platform::UseVirtualClock(1000000000);
   std::promise<DWORD> id;

@@ -17,6 +17,7 @@
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinMessages.h"
 #include "platform/kernel/WinSync.h"
+#include "platform/kernel/WinWaiter.h"
 #include "platform/system/WinModules.h"
 
 namespace ws = platform::wsock;
@@ -249,6 +250,7 @@ class SocketEvents : public WinSockTest, public ::testing::WithParamInterface<Ev
  public:
   using WinSockTest::Flush;
   using WinSockTest::Has;
+  using WinSockTest::NoticesOf;
   using WinSockTest::Open;
   using WinSockTest::Pair;
   using WinSockTest::PumpUntil;
@@ -276,16 +278,35 @@ SOCKET ConnectThenWrite(WinSockTest* tp) {
   return c;
 }
 
-SOCKET PeerClosesWithDataUnread(WinSockTest* tp) {
-  auto* t = static_cast<SocketEvents*>(tp);
+// The accepted end of a pair whose peer sent 100 bytes and closed, once
+// FD_CLOSE has come.
+SOCKET PeerSentAndClosed(SocketEvents* t) {
   auto [c, s] = t->Pair(0, FD_READ | FD_CLOSE);
   char data[100];
   std::memset(data, 'x', sizeof data);
   EXPECT_EQ(ws::send(c, data, sizeof data, 0), 100);
   ws::closesocket(c);
   t->PumpUntil([&, s = s] { return t->Has(s, FD_CLOSE); });
+  return s;
+}
+
+SOCKET PeerClosesWithDataUnread(WinSockTest* tp) {
+  SOCKET s = PeerSentAndClosed(static_cast<SocketEvents*>(tp));
   char got[200];
   EXPECT_EQ(ws::recv(s, got, sizeof got, 0), 100);  // the data is still there
+  EXPECT_EQ(ws::recv(s, got, sizeof got, 0), 0);
+  return s;
+}
+
+// After the close, a receive that leaves data behind is told of the rest.
+SOCKET PeerClosesAndItsDataIsTakenInTwo(WinSockTest* tp) {
+  auto* t = static_cast<SocketEvents*>(tp);
+  SOCKET s = PeerSentAndClosed(t);
+  t->Flush();  // the thread has looked at its sockets since
+  char got[200];
+  EXPECT_EQ(ws::recv(s, got, 60, 0), 60);
+  t->PumpUntil([&] { return t->NoticesOf(s).size() == 3; });
+  EXPECT_EQ(ws::recv(s, got, sizeof got, 0), 40);
   EXPECT_EQ(ws::recv(s, got, sizeof got, 0), 0);
   return s;
 }
@@ -337,6 +358,7 @@ const EventCase kEventCases[] = {
     {"RefusedConnect", RefusedConnect, {{FD_CONNECT, WSAECONNREFUSED}}},
     {"ConnectThenWriteOnce", ConnectThenWrite, {{FD_CONNECT, 0}, {FD_WRITE, 0}}},
     {"PeerClosesWithDataUnread", PeerClosesWithDataUnread, {{FD_READ, 0}, {FD_CLOSE, 0}}},
+    {"PeerClosesAndItsDataIsTakenInTwo", PeerClosesAndItsDataIsTakenInTwo, {{FD_READ, 0}, {FD_CLOSE, 0}, {FD_READ, 0}}},
     {"PeerResets", PeerResets, {{FD_CLOSE, WSAECONNRESET}}},
     {"WriteOnlyAfterWouldBlock", WriteAfterWouldBlock, {{FD_CONNECT, 0}, {FD_WRITE, 0}, {FD_WRITE, 0}}},
 };
@@ -372,6 +394,22 @@ TEST_F(WinSockTest, AtMostOneReadNoticeWaits) {
 
   ASSERT_EQ(ws::send(c, "j", 1, 0), 1);
   EXPECT_EQ(WaitingReads(s), 1) << "new data after the receive";
+}
+
+// While a socket's FD_READ waits for its receive, more data does not wake
+// the window's thread again and again.
+TEST_F(WinSockTest, DataUnderAWaitingReadNoticeStopsWakingTheThread) {
+  auto [c, s] = Pair(0, FD_READ);
+  ASSERT_EQ(ws::send(c, "abc", 3, 0), 3);
+  PumpUntil([&, s = s] { return Has(s, FD_READ); });
+  ASSERT_EQ(ws::send(c, "def", 3, 0), 3);
+  Flush();
+  platform::RunReadyWatches();
+  EXPECT_EQ(platform::RunReadyWatches(), 0) << "the thread's sockets report nothing it waits for";
+  char got[8];
+  ASSERT_EQ(ws::recv(s, got, 2, 0), 2);  // data is left: the next notice comes
+  PumpUntil([&, s = s] { return NoticesOf(s).size() == 2; });
+  EXPECT_EQ(ws::recv(s, got, sizeof got, 0), 4);
 }
 
 TEST_F(WinSockTest, ANoticeForAClosedSocketNeverNamesItsSuccessor) {
