@@ -386,6 +386,73 @@ void BCRecordIndex::Rekey(BCIndexEntry* entry, std::int32_t key, BCSerializable*
   entry->m_key = key;
   entry->m_object = object;
   LinkKey(entry);
+  if (object) NoteObject(entry);
+}
+
+void BCRecordIndex::Attach(BCIndexEntry* entry, BCSerializable* object) {
+  entry->m_object = object;
+  if (object) NoteObject(entry);
+}
+
+BCIndexEntry* BCRecordIndex::FindObject(std::int32_t key, const BCSerializable* object) {
+  if (!object) return nullptr;
+  if (!m_byObject.empty()) {
+    const ObjectSlot* hint = ProbeObject(object);
+    BCIndexEntry* e = hint->entry;
+    if (hint->object == object && e->m_object == object && e->m_key == key && e != m_last) return e;
+  }
+  // A chain runs from the last entry in file order to the first.
+  constexpr int kLongWalk = 64;
+  int walked = 0;
+  BCIndexEntry* found = nullptr;
+  for (BCIndexEntry* e = FindChain(key); e && !found; e = e->m_nextWithKey, ++walked)
+    if (e->m_object == object && e != m_last) found = e;
+  if (walked > kLongWalk && m_byObject.empty()) BuildObjects();
+  return found;
+}
+
+BCRecordIndex::ObjectSlot* BCRecordIndex::ProbeObject(const BCSerializable* object) {
+  std::size_t mask = m_byObject.size() - 1;
+  std::uint64_t bits = reinterpret_cast<std::uintptr_t>(object) >> 3;
+  std::size_t i = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (m_byObject[i].object && m_byObject[i].object != object) i = (i + 1) & mask;
+  return &m_byObject[i];
+}
+
+// Of two entries with the object, the later in file order stands, as the
+// walk of a chain finds it first.
+void BCRecordIndex::NoteObject(BCIndexEntry* entry) {
+  if (m_byObject.empty()) return;
+  ObjectSlot* slot = ProbeObject(entry->m_object);
+  if (!slot->object) {
+    if ((m_byObjectUsed + 1) * 2 > m_byObject.size()) {
+      BuildObjects();
+      slot = ProbeObject(entry->m_object);
+      if (slot->object) {
+        if (slot->entry->m_slot <= entry->m_slot) slot->entry = entry;
+        return;
+      }
+    }
+    ++m_byObjectUsed;
+    *slot = {entry->m_object, entry};
+    return;
+  }
+  BCIndexEntry* held = slot->entry;
+  bool stands = held->m_object == entry->m_object && held->m_key != KEY_DEAD && held->m_slot > entry->m_slot;
+  if (!stands) slot->entry = entry;
+}
+
+void BCRecordIndex::BuildObjects() {
+  std::size_t size = 1024;
+  while (size < static_cast<std::size_t>(m_count) * 4) size *= 2;
+  m_byObject.assign(size, ObjectSlot());
+  m_byObjectUsed = 0;
+  for (BCIndexEntry* e = m_first; e && e != m_last; e = e->m_next) {
+    if (!e->m_object || e->m_key == KEY_DEAD) continue;
+    ObjectSlot* slot = ProbeObject(e->m_object);
+    if (!slot->object) ++m_byObjectUsed;
+    *slot = {e->m_object, e};
+  }
 }
 
 void BCRecordIndex::Append(BCIndexEntry* entry) {
@@ -444,6 +511,8 @@ void BCRecordIndex::Clear() {
   m_first = m_last = nullptr;
   m_count = 0;
   m_chains.clear();
+  m_byObject = {};
+  m_byObjectUsed = 0;
   m_blocks.clear();
   m_blockSize = m_blockUsed = 0;
   m_free = nullptr;
@@ -897,8 +966,8 @@ BCIndexEntry* BCRecordStore::AddRecord(std::int32_t key, std::int32_t length, BC
   } else {
     entry = m_index.NewEntry();
     entry->m_key = key;
-    entry->m_object = object;
     m_index.Append(entry);
+    m_index.Attach(entry, object);
   }
   BCIndexEntry* sentinel = m_index.NewEntry();
   sentinel->m_offset = entry->m_offset + length;
@@ -1008,8 +1077,7 @@ int BCRecordStore::FlushData() {
 BCIndexEntry* BCRecordStore::Save(int appendOnly, std::int32_t key, BCSerializable* object) {
   if (!IsOpen() || !object || m_refused) return nullptr;
   if (!m_index.IsEmpty() && !appendOnly) {
-    for (BCIndexEntry* e = m_index.FirstOfKey(key); e; e = e->m_nextWithKey)
-      if (e->m_object == object && e != m_index.m_last) return RewriteRecord(e, key, object);
+    if (BCIndexEntry* e = m_index.FindObject(key, object)) return RewriteRecord(e, key, object);
   }
   if (!SerializeRecord(object, m_saving)) return nullptr;
   return AppendRecord(key, object, m_saving, nullptr);
@@ -1280,7 +1348,7 @@ int BCRecordStore::LoadObject(BCIndexEntry* entry, BCSerializable* object) {
   } catch (const ZCException&) {
     return 0;
   }
-  entry->m_object = object;
+  m_index.Attach(entry, object);
   return 1;
 }
 
@@ -1302,8 +1370,7 @@ int BCRecordStore::Remove(BCSerializable* object, std::int32_t key, int save) {
     for (BCIndexEntry* e = m_index.m_first; e && !found; e = e->m_next)
       if (e->m_object == object) found = e;
   } else {
-    for (BCIndexEntry* e = m_index.FirstOfKey(key); e && !found; e = e->m_nextWithKey)
-      if (e->m_object == object) found = e;
+    found = m_index.FindObject(key, object);
   }
   return found ? KillEntry(found, save) : 0;
 }

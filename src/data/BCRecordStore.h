@@ -106,6 +106,12 @@ class BCRecordIndex {
 
   // The head of the key's chain, or null.
   BCIndexEntry* FindChain(std::int32_t key) const;
+  // The key's live entry whose object this is (of several, the last in
+  // file order; the sentinel never counts), or null.
+  BCIndexEntry* FindObject(std::int32_t key, const BCSerializable* object);
+  // Gives the entry the object its record was read into. Non-null objects
+  // go to entries this way (or by Rekey), so that FindObject knows them.
+  void Attach(BCIndexEntry* entry, BCSerializable* object);
   void LinkKey(BCIndexEntry* entry);
   void UnlinkKey(BCIndexEntry* entry);
   void Rekey(BCIndexEntry* entry, std::int32_t key, BCSerializable* object);
@@ -144,6 +150,21 @@ class BCRecordIndex {
   std::size_t m_blockUsed = 0;
   // Entries given back, linked by m_next.
   BCIndexEntry* m_free = nullptr;
+
+  // Entries by their objects, made once a search has walked a long chain:
+  // then a rewrite finds its entry at once, however many records its key
+  // has. A hint: a hit counts only when the entry still holds the object
+  // under the key, and a miss walks the chain. Open addressing, never
+  // emptied but at Clear; filling up remakes it from the live entries.
+  struct ObjectSlot {
+    const BCSerializable* object = nullptr;
+    BCIndexEntry* entry = nullptr;
+  };
+  std::vector<ObjectSlot> m_byObject;
+  std::size_t m_byObjectUsed = 0;
+  ObjectSlot* ProbeObject(const BCSerializable* object);
+  void NoteObject(BCIndexEntry* entry);
+  void BuildObjects();
 };
 
 // A stream for one record after another that keeps its block: only the

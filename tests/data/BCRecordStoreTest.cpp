@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -560,6 +561,75 @@ TEST_F(BCRecordStoreTest, RemoveByObjectAndKey) {
   EXPECT_FALSE(store->HasKey(7));
   Bytes index = ReadFile(Idx());
   EXPECT_EQ(IntAt(index, 10), -1);
+}
+
+// A key with far more records than a chain walk should take: each rewrite
+// and removal still finds the object's own record (of two copies the later
+// one), and an object its entry no longer holds is saved as a new record.
+TEST_F(BCRecordStoreTest, AKeyOfManyRecordsRewritesEachObjectsOwnRecord) {
+  struct Case {
+    int enciphered;
+    bool longer;
+  };
+  for (Case c : {Case{0, false}, Case{0, true}, Case{1, false}, Case{1, true}}) {
+    SCOPED_TRACE(testing::Message() << "enciphered " << c.enciphered << " longer " << c.longer);
+    std::filesystem::remove_all(m_home.Path() + "/db");
+    constexpr int kCount = 400;
+    {
+      auto store = OpenStore(c.enciphered, 100000);
+      ASSERT_TRUE(store->LoadIndex());
+      BCRecordBatch batch(*store);
+      for (int i = 0; i < kCount; ++i) {
+        Rec r(i, "record " + std::to_string(i));
+        ASSERT_NE(store->Save(1, i % 3 == 0 ? 8 : 7, &r), nullptr);
+      }
+    }
+    auto store = OpenStore(c.enciphered, 100000);
+    ASSERT_TRUE(store->LoadIndex());
+    std::vector<Rec> loaded(kCount);
+    ASSERT_TRUE(store->BeginRead());
+    int n = 0;
+    for (BCIndexEntry* e = store->GetIndex().GetFirst(); e != store->GetIndex().GetSentinel(); e = e->m_next)
+      ASSERT_TRUE(store->LoadObject(e, &loaded[static_cast<std::size_t>(n++)]));
+    store->EndRead();
+    for (int k = 0; k < kCount; ++k) {
+      Rec& r = loaded[static_cast<std::size_t>(k * 7 % kCount)];
+      r.value += 1000;
+      if (c.longer) r.text += "+";
+      ASSERT_NE(store->Save(0, (r.value - 1000) % 3 == 0 ? 8 : 7, &r), nullptr);
+    }
+    // Not under the other key, nor once its entry has let it go.
+    Rec& removed = loaded[1];
+    EXPECT_EQ(store->Remove(&removed, 8, 1), 0);
+    EXPECT_EQ(store->Remove(&removed, 7, 1), 1);
+    Rec& let = loaded[2];
+    BCIndexEntry* held = store->GetIndex().FindObject(7, &let);
+    ASSERT_NE(held, nullptr);
+    held->m_object = nullptr;
+    let.value = -2;
+    ASSERT_NE(store->Save(0, 7, &let), nullptr);
+    Rec twice(-1, "twice");
+    store->Save(1, 7, &twice);
+    store->Save(1, 7, &twice);
+    twice.text = "twice, rewritten";
+    ASSERT_NE(store->Save(0, 7, &twice), nullptr);
+    store.reset();
+
+    auto reopened = OpenStore(c.enciphered, 100000);
+    ASSERT_TRUE(reopened->LoadIndex());
+    std::vector<Rec> all = LoadAll(*reopened);
+    std::map<int, std::vector<std::string>> byValue;
+    for (const Rec& r : all) byValue[r.value].push_back(r.text);
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kCount - 1 + 1 + 2));
+    for (int i = 0; i < kCount; ++i) {
+      if (i == 1) continue;
+      std::string text = "record " + std::to_string(i) + (c.longer ? "+" : "");
+      EXPECT_EQ(byValue[i + 1000], std::vector<std::string>{text}) << i;
+    }
+    EXPECT_EQ(byValue[1001].size(), 0u);
+    EXPECT_EQ(byValue[-2].size(), 1u);
+    EXPECT_EQ(byValue[-1], (std::vector<std::string>{"twice", "twice, rewritten"}));
+  }
 }
 
 TEST_F(BCRecordStoreTest, RemoveKeyOfMissingKeyWritesNothing) {
