@@ -795,12 +795,13 @@ void BCRecordStore::CountDeath(BCIndexEntry* entry) {
 }
 
 // Dead records are reclaimed once there are threshold of them and they make
-// up an eighth of the data: what a compaction costs is then paid by the
-// records that died, not by the size of the store.
+// up a quarter of the data: what a compaction costs (copying the live
+// records, and its two syncs) is then paid by the records that died, about
+// three copies of each, not by the size of the store.
 bool BCRecordStore::CompactionDue() const {
   if (m_dead < m_threshold) return false;
   std::int64_t end = m_index.m_last ? m_index.m_last->m_offset : 0;
-  return m_deadBytes * 8 >= end;
+  return m_deadBytes * 4 >= end;
 }
 
 int BCRecordStore::CompactOrWriteIfDue() {

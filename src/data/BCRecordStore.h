@@ -3,7 +3,7 @@
 // "<base>.idx" and "<base>.dat". Each record carries a check value and may be
 // enciphered; the index is held whole in memory. Removed records stay in the
 // data file as dead entries until their count reaches the threshold and
-// they make up an eighth of the data, when the data file is rewritten
+// they make up a quarter of the data, when the data file is rewritten
 // without them.
 //
 // Every save and every other write has reached the files (written, not

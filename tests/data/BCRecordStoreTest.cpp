@@ -457,7 +457,7 @@ TEST_F(BCRecordStoreTest, FifthKillCompacts) {
   EXPECT_EQ(all[1].value, 6);
 }
 
-TEST_F(BCRecordStoreTest, ABigStoreCompactsOnceAnEighthOfItIsDead) {
+TEST_F(BCRecordStoreTest, ABigStoreCompactsOnceAQuarterOfItIsDead) {
   auto store = OpenStore(0, 5);
   ASSERT_TRUE(store->LoadIndex());
   std::vector<std::unique_ptr<Rec>> recs;
@@ -466,12 +466,12 @@ TEST_F(BCRecordStoreTest, ABigStoreCompactsOnceAnEighthOfItIsDead) {
     ASSERT_NE(store->Save(1, i, recs.back().get()), nullptr);
   }
   std::size_t full = ReadFile(Dat()).size();
-  for (int i = 0; i < 9; ++i) ASSERT_TRUE(store->Remove(recs[static_cast<std::size_t>(i)].get(), -1, 1));
+  for (int i = 0; i < 19; ++i) ASSERT_TRUE(store->Remove(recs[static_cast<std::size_t>(i)].get(), -1, 1));
   EXPECT_EQ(ReadFile(Dat()).size(), full);
-  EXPECT_EQ(store->GetDeadCount(), 9);
-  ASSERT_TRUE(store->Remove(recs[9].get(), -1, 1));
+  EXPECT_EQ(store->GetDeadCount(), 19);
+  ASSERT_TRUE(store->Remove(recs[19].get(), -1, 1));
   EXPECT_EQ(store->GetDeadCount(), 0);
-  EXPECT_EQ(ReadFile(Dat()).size(), full / 8 * 7);
+  EXPECT_EQ(ReadFile(Dat()).size(), full / 4 * 3);
 }
 
 TEST_F(BCRecordStoreTest, ASameSizeRewriteAcrossABlockMovesTheRecord) {
