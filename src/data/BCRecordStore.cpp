@@ -601,7 +601,7 @@ void BCRecordStore::ResetIndex() {
 void BCRecordStore::Close() {
   if (IsOpen()) FlushTail();
   m_batch = 0;
-  m_pendingData.clear();
+  DropPending();
   DropPrefetch();
   CloseWriters();
   std::free(m_dataPath);
@@ -703,7 +703,7 @@ int BCRecordStore::LoadIndex() {
   FlushTail();
   CloseWriters();
   DropPrefetch();
-  m_pendingData.clear();
+  DropPending();
   ResetIndex();
   m_refused = 0;
   m_dead = 0;
@@ -827,7 +827,7 @@ void BCRecordStore::SetAside() {
 
 void BCRecordStore::Refuse(UINT textId) {
   m_refused = 1;
-  m_pendingData.clear();
+  DropPending();
   ReportStoreNotice(textId, m_indexPath, nullptr);
 }
 
@@ -995,12 +995,13 @@ int BCRecordStore::WriteNewData(BCMemoryStream& stream) {
   return 1;
 }
 
-bool BCRecordStore::SerializeRecord(BCSerializable* object, BCMemoryStream& stream) {
+bool BCRecordStore::SerializeRecord(BCSerializable* object, BCMemoryStream& stream, bool check) {
   try {
     stream.Seek(0);
     stream.Reserve(256);
     object->Serialize(&stream, TAG_WRIT);
-    stream.WriteInt(static_cast<std::int32_t>(ComputeCheck(stream.GetBuffer(), static_cast<std::size_t>(stream.Tell()))));
+    stream.WriteInt(check ? static_cast<std::int32_t>(ComputeCheck(stream.GetBuffer(), static_cast<std::size_t>(stream.Tell())))
+                          : 0);
   } catch (const ZCException&) {
     return false;
   }
@@ -1010,7 +1011,7 @@ bool BCRecordStore::SerializeRecord(BCSerializable* object, BCMemoryStream& stre
 // The record's bytes go past the data first; then one index write makes
 // them the record (and, for a rewrite, the old copy dead).
 BCIndexEntry* BCRecordStore::AppendRecord(std::int32_t key, BCSerializable* object, BCMemoryStream& stream,
-                                          BCIndexEntry* replacing) {
+                                          BCIndexEntry* replacing, bool checked) {
   std::int32_t length = stream.Tell();
   if (m_index.IsEmpty()) {
     if (!WriteNewData(stream)) return nullptr;
@@ -1019,8 +1020,9 @@ BCIndexEntry* BCRecordStore::AppendRecord(std::int32_t key, BCSerializable* obje
   }
   std::int32_t at = m_index.m_last->m_offset;
   if (length > INT32_MAX - at) return nullptr;  // its end would not fit an offset
-  if (m_enciphered) m_cipher.Apply(m_index.m_stamp, stream.GetBuffer(), static_cast<std::size_t>(length));
   bool through = m_batch == 0 && m_pendingData.empty();
+  if (!checked && (through || length < 4)) return nullptr;
+  if (m_enciphered && checked) m_cipher.Apply(m_index.m_stamp, stream.GetBuffer(), static_cast<std::size_t>(length));
   std::size_t written = static_cast<std::size_t>(length);
   if (through && replacing) {
     BYTE note[kNoteSize];
@@ -1043,7 +1045,11 @@ BCIndexEntry* BCRecordStore::AppendRecord(std::int32_t key, BCSerializable* obje
     }
   } else {
     if (m_pendingData.empty()) m_pendingFrom = at;
+    if (!checked) m_unchecked.emplace_back(m_pendingData.size(), static_cast<std::size_t>(length) - 4);
     m_pendingData.insert(m_pendingData.end(), stream.GetBuffer(), stream.GetBuffer() + length);
+    // Sealed a cache-sized group at a time, while the bytes are still near.
+    constexpr std::size_t kSealedTogether = 512;
+    if (m_unchecked.size() >= kSealedTogether) SealPending();
   }
   if (replacing) {
     CountDeath(replacing);
@@ -1057,11 +1063,38 @@ BCIndexEntry* BCRecordStore::AppendRecord(std::int32_t key, BCSerializable* obje
   return done ? entry : nullptr;
 }
 
+void BCRecordStore::SealPending() {
+  constexpr std::size_t kGroup = 64;
+  const BYTE* spans[kGroup];
+  std::size_t lengths[kGroup];
+  DWORD checks[kGroup];
+  for (std::size_t from = 0; from < m_unchecked.size(); from += kGroup) {
+    std::size_t n = std::min(kGroup, m_unchecked.size() - from);
+    for (std::size_t i = 0; i < n; ++i) {
+      spans[i] = &m_pendingData[m_unchecked[from + i].first];
+      lengths[i] = m_unchecked[from + i].second;
+    }
+    ComputeChecks(spans, lengths, n, checks);
+    for (std::size_t i = 0; i < n; ++i) {
+      BYTE* record = &m_pendingData[m_unchecked[from + i].first];
+      PutInt(record + lengths[i], static_cast<std::int32_t>(checks[i]));
+      if (m_enciphered) m_cipher.Apply(m_index.m_stamp, record, lengths[i] + 4);
+    }
+  }
+  m_unchecked.clear();
+}
+
+void BCRecordStore::DropPending() {
+  m_pendingData.clear();
+  m_unchecked.clear();
+}
+
 int BCRecordStore::FlushData() {
   if (m_pendingData.empty()) return 1;
+  SealPending();
   bool ok = EnsureFolder() && OpenWriter(&m_dataFd, m_dataPath) &&
             WriteAll(m_dataFd, m_pendingData.data(), m_pendingData.size(), static_cast<off_t>(m_pendingFrom), m_hostData);
-  m_pendingData.clear();
+  DropPending();
   if (ok) return 1;
   if (m_dataFd >= 0) ::close(m_dataFd);
   m_dataFd = -1;
@@ -1080,8 +1113,10 @@ BCIndexEntry* BCRecordStore::Save(int appendOnly, std::int32_t key, BCSerializab
   if (!m_index.IsEmpty() && !appendOnly) {
     if (BCIndexEntry* e = m_index.FindObject(key, object)) return RewriteRecord(e, key, object);
   }
-  if (!SerializeRecord(object, m_saving)) return nullptr;
-  return AppendRecord(key, object, m_saving, nullptr);
+  // An append that a batch holds gets its check with the others held.
+  bool held = !m_index.IsEmpty() && (m_batch > 0 || !m_pendingData.empty());
+  if (!SerializeRecord(object, m_saving, !held)) return nullptr;
+  return AppendRecord(key, object, m_saving, nullptr, !held);
 }
 
 BCIndexEntry* BCRecordStore::RewriteRecord(BCIndexEntry* entry, std::int32_t key, BCSerializable* object) {
@@ -1099,6 +1134,7 @@ int BCRecordStore::RewriteInPlace(BCIndexEntry* entry, BCMemoryStream& stream) {
   if (m_enciphered) m_cipher.Apply(m_index.m_stamp, bytes, n);
   DropPrefetch();
   if (!m_pendingData.empty() && entry->m_offset >= m_pendingFrom) {
+    SealPending();
     std::memcpy(&m_pendingData[static_cast<std::size_t>(entry->m_offset - m_pendingFrom)], bytes, n);
     return 1;
   }
@@ -1483,7 +1519,7 @@ int BCRecordStore::Compact() {
 void BCRecordStore::DeleteFiles() {
   // Files kept from writing are kept from deleting too.
   if (m_refused) return;
-  m_pendingData.clear();
+  DropPending();
   CloseWriters();
   DropPrefetch();
   // With its files gone the store is empty: the next save starts new files

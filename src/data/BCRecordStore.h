@@ -259,8 +259,12 @@ class BCRecordStore {
   int WriteNewData(BCMemoryStream& stream);
   BCIndexEntry* RewriteRecord(BCIndexEntry* entry, std::int32_t key, BCSerializable* object);
   int RewriteInPlace(BCIndexEntry* entry, BCMemoryStream& stream);
-  BCIndexEntry* AppendRecord(std::int32_t key, BCSerializable* object, BCMemoryStream& stream, BCIndexEntry* replacing);
-  bool SerializeRecord(BCSerializable* object, BCMemoryStream& stream);
+  BCIndexEntry* AppendRecord(std::int32_t key, BCSerializable* object, BCMemoryStream& stream, BCIndexEntry* replacing,
+                             bool checked = true);
+  // Without check, the record's last four bytes are held for it.
+  bool SerializeRecord(BCSerializable* object, BCMemoryStream& stream, bool check = true);
+  void SealPending();
+  void DropPending();
   bool RecoverCompaction();
   bool CompactionFits(const std::string& compactIndex, const std::string& data);
   void SetAside();
@@ -289,6 +293,10 @@ class BCRecordStore {
   // Appended records not yet written, from m_pendingFrom in the data file.
   std::vector<BYTE> m_pendingData;
   std::int32_t m_pendingFrom = 0;
+  // Held records whose checks are still to be made (and then enciphered),
+  // all together, several side by side: where each starts in m_pendingData
+  // and the length of its body.
+  std::vector<std::pair<std::size_t, std::size_t>> m_unchecked;
   std::int32_t m_readSize = 0;
   std::int32_t m_readPos = -1;
   int m_indexFd = -1;

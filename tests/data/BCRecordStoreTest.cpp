@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -629,6 +630,57 @@ TEST_F(BCRecordStoreTest, AKeyOfManyRecordsRewritesEachObjectsOwnRecord) {
     EXPECT_EQ(byValue[1001].size(), 0u);
     EXPECT_EQ(byValue[-2].size(), 1u);
     EXPECT_EQ(byValue[-1], (std::vector<std::string>{"twice", "twice, rewritten"}));
+  }
+}
+
+// A batch's appends get their checks together, and their bytes on file
+// are those of appends written one by one: also past a group of them, with a
+// held record rewritten in place and one read back before the batch ends.
+TEST_F(BCRecordStoreTest, RecordsHeldByABatchAreTheRecordsWrittenOneByOne) {
+  constexpr int kCount = 1300;
+  auto text = [](int i) { return "record " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 37), '.'); };
+  auto fill = [&](const std::string& base, int enciphered, bool batch) {
+    BCRecordStore store;
+    store.Open(base.c_str(), kOwner, enciphered, 100000);
+    ASSERT_TRUE(store.LoadIndex());
+    if (batch) store.BeginBatch();
+    std::vector<Rec> recs(kCount);
+    for (int i = 0; i < kCount; ++i) {
+      recs[static_cast<std::size_t>(i)] = Rec(i, text(i));
+      ASSERT_NE(store.Save(1, i % 7, &recs[static_cast<std::size_t>(i)]), nullptr);
+      if (i == 700) {
+        recs[600].value = -600;
+        ASSERT_NE(store.Save(0, 600 % 7, &recs[600]), nullptr);
+      }
+      if (i == 900) {
+        ASSERT_TRUE(store.BeginRead());
+        Rec back;
+        EXPECT_TRUE(store.LoadObject(store.FirstOfKey(900 % 7), &back));
+        EXPECT_EQ(back.value, 900);
+        store.EndRead();
+      }
+    }
+    if (batch) {
+      EXPECT_TRUE(store.EndBatch());
+    }
+  };
+  MakeFolder();
+  std::string one = m_home.Path() + "/db/one", held = m_home.Path() + "/db/held";
+  fill(one, 0, false);
+  fill(held, 0, true);
+  EXPECT_EQ(ReadFile(held + ".dat"), ReadFile(one + ".dat"));
+  EXPECT_EQ(ReadFile(held + ".idx"), ReadFile(one + ".idx"));
+  fill(m_base, 1, true);
+  Bytes data = ReadFile(Dat());
+  std::string plain = text(5);
+  EXPECT_EQ(std::search(data.begin(), data.end(), plain.begin(), plain.end()), data.end());
+  auto reopened = OpenStore(1, 100000);
+  ASSERT_TRUE(reopened->LoadIndex());
+  std::vector<Rec> all = LoadAll(*reopened);
+  ASSERT_EQ(all.size(), static_cast<std::size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) {
+    EXPECT_EQ(all[static_cast<std::size_t>(i)].value, i == 600 ? -600 : i);
+    EXPECT_EQ(all[static_cast<std::size_t>(i)].text, text(i));
   }
 }
 
