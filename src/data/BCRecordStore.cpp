@@ -444,7 +444,7 @@ void BCRecordIndex::NoteObject(BCIndexEntry* entry) {
 
 void BCRecordIndex::BuildObjects() {
   std::size_t size = 1024;
-  while (size < static_cast<std::size_t>(m_count) * 4) size *= 2;
+  while (size < static_cast<std::size_t>(m_count) * 2) size *= 2;
   m_byObject.assign(size, ObjectSlot());
   m_byObjectUsed = 0;
   for (BCIndexEntry* e = m_first; e && e != m_last; e = e->m_next) {
