@@ -344,9 +344,79 @@ void BCIndexEntry::Serialize(BCStream* stream, DWORD tag) {
   }
 }
 
+std::size_t BCKeyChains::Home(std::int32_t key) const {
+  std::uint64_t h = static_cast<std::uint32_t>(key) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h >> 32) & (m_slots.size() - 1);
+}
+
+BCIndexEntry* BCKeyChains::Find(std::int32_t key) const {
+  if (m_slots.empty()) return nullptr;
+  std::size_t mask = m_slots.size() - 1;
+  for (std::size_t i = Home(key);; i = (i + 1) & mask) {
+    const Slot& slot = m_slots[i];
+    if (!slot.head) return nullptr;
+    if (slot.key == key) return slot.head;
+  }
+}
+
+BCIndexEntry*& BCKeyChains::At(std::int32_t key) {
+  if ((m_used + 1) * 2 > m_slots.size()) Grow(std::max<std::size_t>(16, m_slots.size() * 2));
+  std::size_t mask = m_slots.size() - 1;
+  std::size_t i = Home(key);
+  while (m_slots[i].head && m_slots[i].key != key) i = (i + 1) & mask;
+  Slot& slot = m_slots[i];
+  if (!slot.head) {
+    // Taken as soon as the caller gives it its head.
+    ++m_used;
+    slot.key = key;
+  }
+  return slot.head;
+}
+
+void BCKeyChains::Erase(std::int32_t key) {
+  if (m_slots.empty()) return;
+  std::size_t mask = m_slots.size() - 1;
+  std::size_t i = Home(key);
+  while (m_slots[i].head && m_slots[i].key != key) i = (i + 1) & mask;
+  if (!m_slots[i].head) return;
+  --m_used;
+  m_slots[i] = Slot();
+  // Keys after the gap that their search would no longer reach move back into it.
+  for (std::size_t gap = i, j = (i + 1) & mask; m_slots[j].head; j = (j + 1) & mask) {
+    std::size_t home = Home(m_slots[j].key);
+    if (((j - home) & mask) >= ((j - gap) & mask)) {
+      m_slots[gap] = m_slots[j];
+      m_slots[j] = Slot();
+      gap = j;
+    }
+  }
+}
+
+void BCKeyChains::Clear() {
+  m_slots = {};
+  m_used = 0;
+}
+
+void BCKeyChains::Reserve(std::size_t n) {
+  std::size_t slots = 16;
+  while (slots < n * 2) slots *= 2;
+  if (slots > m_slots.size()) Grow(slots);
+}
+
+void BCKeyChains::Grow(std::size_t slots) {
+  std::vector<Slot> old = std::move(m_slots);
+  m_slots.assign(slots, Slot());
+  std::size_t mask = slots - 1;
+  for (const Slot& slot : old) {
+    if (!slot.head) continue;
+    std::size_t i = Home(slot.key);
+    while (m_slots[i].head) i = (i + 1) & mask;
+    m_slots[i] = slot;
+  }
+}
+
 BCIndexEntry* BCRecordIndex::FindChain(std::int32_t key) const {
-  auto it = m_chains.find(key);
-  return it == m_chains.end() ? nullptr : it->second;
+  return m_chains.Find(key);
 }
 
 int BCRecordIndex::CountKey(std::int32_t key) const {
@@ -358,7 +428,7 @@ int BCRecordIndex::CountKey(std::int32_t key) const {
 BCIndexEntry* BCRecordIndex::FirstOfKey(std::int32_t key) const { return FindChain(key); }
 
 void BCRecordIndex::LinkKey(BCIndexEntry* entry) {
-  BCIndexEntry*& head = m_chains[entry->m_key];
+  BCIndexEntry*& head = m_chains.At(entry->m_key);
   entry->m_prevWithKey = nullptr;
   entry->m_nextWithKey = head;
   if (head) head->m_prevWithKey = entry;
@@ -369,12 +439,11 @@ void BCRecordIndex::UnlinkKey(BCIndexEntry* entry) {
   if (entry->m_prevWithKey) {
     entry->m_prevWithKey->m_nextWithKey = entry->m_nextWithKey;
   } else {
-    auto it = m_chains.find(entry->m_key);
-    if (it != m_chains.end() && it->second == entry) {
+    if (m_chains.Find(entry->m_key) == entry) {
       if (entry->m_nextWithKey)
-        it->second = entry->m_nextWithKey;
+        m_chains.At(entry->m_key) = entry->m_nextWithKey;
       else
-        m_chains.erase(it);
+        m_chains.Erase(entry->m_key);
     }
   }
   if (entry->m_nextWithKey) entry->m_nextWithKey->m_prevWithKey = entry->m_prevWithKey;
@@ -510,7 +579,7 @@ void BCRecordIndex::DropDead() {
 void BCRecordIndex::Clear() {
   m_first = m_last = nullptr;
   m_count = 0;
-  m_chains.clear();
+  m_chains.Clear();
   m_byObject = {};
   m_byObjectUsed = 0;
   m_blocks.clear();
@@ -743,7 +812,7 @@ int BCRecordStore::LoadIndex() {
   kept = static_cast<std::int32_t>(parsed.entries.size());
   std::memcpy(m_index.m_stamp, parsed.stamp, kStampSize);
   m_index.m_oldFormat = parsed.oldFormat ? 1 : 0;
-  m_index.m_chains.reserve(static_cast<std::size_t>(kept / 8 + 1));
+  m_index.m_chains.Reserve(static_cast<std::size_t>(kept / 8 + 1));
   m_index.ReserveEntries(parsed.entries.size());
   for (const auto& [key, offset] : parsed.entries) {
     BCIndexEntry* entry = m_index.NewEntry();

@@ -55,7 +55,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -85,6 +84,29 @@ struct BCIndexEntry {
   BCIndexEntry* GetNextWithKey() const { return m_nextWithKey; }
   std::int32_t GetKey() const { return m_key; }
   BCSerializable* GetObject() const { return m_object; }
+};
+
+// The head of each key's chain, by key: open addressing in one block, for
+// an index that links an entry at a time while it loads.
+class BCKeyChains {
+ public:
+  BCIndexEntry* Find(std::int32_t key) const;
+  // The key's head, made null when the key had none.
+  BCIndexEntry*& At(std::int32_t key);
+  void Erase(std::int32_t key);
+  void Clear();
+  // Room for n keys without growing.
+  void Reserve(std::size_t n);
+
+ private:
+  struct Slot {
+    std::int32_t key = 0;
+    BCIndexEntry* head = nullptr;  // null: the slot is free
+  };
+  std::size_t Home(std::int32_t key) const;
+  void Grow(std::size_t slots);
+  std::vector<Slot> m_slots;
+  std::size_t m_used = 0;
 };
 
 class BCRecordIndex {
@@ -136,7 +158,7 @@ class BCRecordIndex {
   BYTE m_stamp[kStampSize] = {};
   int m_enciphered = 0;
   // Chain heads by key.
-  std::unordered_map<std::int32_t, BCIndexEntry*> m_chains;
+  BCKeyChains m_chains;
   std::int32_t m_count = 0;
   BCIndexEntry* m_first = nullptr;
   BCIndexEntry* m_last = nullptr;

@@ -415,6 +415,39 @@ TEST_F(BCRecordStoreTest, ANoteAfterTheLastRecordIsHeededOnlyForTheMoveItNames) 
   }
 }
 
+// The chain heads by key agree with a plain map through any run of links
+// and removals, with keys crowding the same slots.
+TEST(KeyChains, AgreeWithAMapThroughLinksAndRemovals) {
+  std::vector<BCIndexEntry> heads(64);
+  for (std::uint32_t seed : {1u, 7u, 12345u}) {
+    SCOPED_TRACE(seed);
+    BCKeyChains chains;
+    std::map<std::int32_t, BCIndexEntry*> expected;
+    std::uint32_t state = seed;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    for (int step = 0; step < 20000; ++step) {
+      std::uint32_t r = next();
+      std::int32_t key = static_cast<std::int32_t>((r >> 8) % 97) * (r & 1 ? 1024 : -1);
+      if ((r >> 20) % 3 == 0) {
+        chains.Erase(key);
+        expected.erase(key);
+      } else {
+        BCIndexEntry* head = &heads[(r >> 16) % heads.size()];
+        chains.At(key) = head;
+        expected[key] = head;
+      }
+      if (step % 97 == 0)
+        for (std::int32_t k = -100 * 1024; k <= 100 * 1024; k += 1024) {
+          auto it = expected.find(k);
+          ASSERT_EQ(chains.Find(k), it == expected.end() ? nullptr : it->second) << k;
+          ASSERT_EQ(chains.Find(-k / 1024), expected.count(-k / 1024) ? expected[-k / 1024] : nullptr);
+        }
+    }
+    chains.Clear();
+    EXPECT_EQ(chains.Find(expected.empty() ? 0 : expected.begin()->first), nullptr);
+  }
+}
+
 TEST(RecordStream, OnlyTheRecordItHoldsIsReadable) {
   BCRecordStream stream;
   std::memset(stream.Hold(300), 'x', 300);
