@@ -597,9 +597,10 @@ TEST_F(BCRecordStoreTest, RemoveByObjectAndKey) {
   EXPECT_EQ(IntAt(index, 10), -1);
 }
 
-// A key with far more records than a chain walk should take: each rewrite
-// and removal still finds the object's own record (of two copies the later
-// one), and an object its entry no longer holds is saved as a new record.
+// A key with far more records than a chain walk should take (more than the
+// first table of objects holds): each rewrite and removal still finds the
+// object's own record (of two copies the later one), and an object its entry
+// no longer holds is saved as a new record.
 TEST_F(BCRecordStoreTest, AKeyOfManyRecordsRewritesEachObjectsOwnRecord) {
   struct Case {
     int enciphered;
@@ -608,7 +609,7 @@ TEST_F(BCRecordStoreTest, AKeyOfManyRecordsRewritesEachObjectsOwnRecord) {
   for (Case c : {Case{0, false}, Case{0, true}, Case{1, false}, Case{1, true}}) {
     SCOPED_TRACE(testing::Message() << "enciphered " << c.enciphered << " longer " << c.longer);
     std::filesystem::remove_all(m_home.Path() + "/db");
-    constexpr int kCount = 400;
+    constexpr int kCount = 1200;
     {
       auto store = OpenStore(c.enciphered, 100000);
       ASSERT_TRUE(store->LoadIndex());
