@@ -588,21 +588,20 @@ void BCRecordIndex::Clear() {
 }
 
 BCIndexEntry* BCRecordIndex::NewEntry() {
-  BCIndexEntry* entry;
   if (m_free) {
-    entry = m_free;
+    BCIndexEntry* entry = m_free;
     m_free = entry->m_next;
-  } else {
-    if (m_blockUsed == m_blockSize) {
-      constexpr std::size_t kFewest = 256, kMost = 65536;
-      m_blockSize = std::clamp(static_cast<std::size_t>(m_count), kFewest, kMost);
-      m_blocks.emplace_back(new BCIndexEntry[m_blockSize]);
-      m_blockUsed = 0;
-    }
-    entry = &m_blocks.back()[m_blockUsed++];
+    *entry = BCIndexEntry();
+    return entry;
   }
-  *entry = BCIndexEntry();
-  return entry;
+  // A block's entries are new, as made with it.
+  if (m_blockUsed == m_blockSize) {
+    constexpr std::size_t kFewest = 256, kMost = 65536;
+    m_blockSize = std::clamp(static_cast<std::size_t>(m_count), kFewest, kMost);
+    m_blocks.emplace_back(new BCIndexEntry[m_blockSize]);
+    m_blockUsed = 0;
+  }
+  return &m_blocks.back()[m_blockUsed++];
 }
 
 void BCRecordIndex::FreeEntry(BCIndexEntry* entry) {
