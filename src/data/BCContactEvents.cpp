@@ -142,7 +142,7 @@ void BCContact::LoadStoredEvents() {
       unreadable += g_MessageStore.NoteUnreadable(entry);
       continue;
     }
-    entry->m_object = event;
+    g_MessageStore.GetIndex().Attach(entry, event);
     if (m_storedEvents == nullptr) m_storedEvents = new BCPtrVector;
     m_storedEvents->Add(event);
   }

@@ -56,7 +56,7 @@ void LoadRecords(BCRecordStore& store, Make make, Keep keep) {
       unreadable += store.NoteUnreadable(entry);
       return true;
     }
-    entry->m_object = object;
+    store.m_index.Attach(entry, object);
     keep(object);
     return true;
   });

@@ -344,9 +344,79 @@ void BCIndexEntry::Serialize(BCStream* stream, DWORD tag) {
   }
 }
 
+std::size_t BCKeyChains::Home(std::int32_t key) const {
+  std::uint64_t h = static_cast<std::uint32_t>(key) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h >> 32) & (m_slots.size() - 1);
+}
+
+BCIndexEntry* BCKeyChains::Find(std::int32_t key) const {
+  if (m_slots.empty()) return nullptr;
+  std::size_t mask = m_slots.size() - 1;
+  for (std::size_t i = Home(key);; i = (i + 1) & mask) {
+    const Slot& slot = m_slots[i];
+    if (!slot.head) return nullptr;
+    if (slot.key == key) return slot.head;
+  }
+}
+
+BCIndexEntry*& BCKeyChains::At(std::int32_t key) {
+  if ((m_used + 1) * 2 > m_slots.size()) Grow(std::max<std::size_t>(16, m_slots.size() * 2));
+  std::size_t mask = m_slots.size() - 1;
+  std::size_t i = Home(key);
+  while (m_slots[i].head && m_slots[i].key != key) i = (i + 1) & mask;
+  Slot& slot = m_slots[i];
+  if (!slot.head) {
+    // Taken as soon as the caller gives it its head.
+    ++m_used;
+    slot.key = key;
+  }
+  return slot.head;
+}
+
+void BCKeyChains::Erase(std::int32_t key) {
+  if (m_slots.empty()) return;
+  std::size_t mask = m_slots.size() - 1;
+  std::size_t i = Home(key);
+  while (m_slots[i].head && m_slots[i].key != key) i = (i + 1) & mask;
+  if (!m_slots[i].head) return;
+  --m_used;
+  m_slots[i] = Slot();
+  // Keys after the gap that their search would no longer reach move back into it.
+  for (std::size_t gap = i, j = (i + 1) & mask; m_slots[j].head; j = (j + 1) & mask) {
+    std::size_t home = Home(m_slots[j].key);
+    if (((j - home) & mask) >= ((j - gap) & mask)) {
+      m_slots[gap] = m_slots[j];
+      m_slots[j] = Slot();
+      gap = j;
+    }
+  }
+}
+
+void BCKeyChains::Clear() {
+  m_slots = {};
+  m_used = 0;
+}
+
+void BCKeyChains::Reserve(std::size_t n) {
+  std::size_t slots = 16;
+  while (slots < n * 2) slots *= 2;
+  if (slots > m_slots.size()) Grow(slots);
+}
+
+void BCKeyChains::Grow(std::size_t slots) {
+  std::vector<Slot> old = std::move(m_slots);
+  m_slots.assign(slots, Slot());
+  std::size_t mask = slots - 1;
+  for (const Slot& slot : old) {
+    if (!slot.head) continue;
+    std::size_t i = Home(slot.key);
+    while (m_slots[i].head) i = (i + 1) & mask;
+    m_slots[i] = slot;
+  }
+}
+
 BCIndexEntry* BCRecordIndex::FindChain(std::int32_t key) const {
-  auto it = m_chains.find(key);
-  return it == m_chains.end() ? nullptr : it->second;
+  return m_chains.Find(key);
 }
 
 int BCRecordIndex::CountKey(std::int32_t key) const {
@@ -358,7 +428,7 @@ int BCRecordIndex::CountKey(std::int32_t key) const {
 BCIndexEntry* BCRecordIndex::FirstOfKey(std::int32_t key) const { return FindChain(key); }
 
 void BCRecordIndex::LinkKey(BCIndexEntry* entry) {
-  BCIndexEntry*& head = m_chains[entry->m_key];
+  BCIndexEntry*& head = m_chains.At(entry->m_key);
   entry->m_prevWithKey = nullptr;
   entry->m_nextWithKey = head;
   if (head) head->m_prevWithKey = entry;
@@ -369,12 +439,11 @@ void BCRecordIndex::UnlinkKey(BCIndexEntry* entry) {
   if (entry->m_prevWithKey) {
     entry->m_prevWithKey->m_nextWithKey = entry->m_nextWithKey;
   } else {
-    auto it = m_chains.find(entry->m_key);
-    if (it != m_chains.end() && it->second == entry) {
+    if (m_chains.Find(entry->m_key) == entry) {
       if (entry->m_nextWithKey)
-        it->second = entry->m_nextWithKey;
+        m_chains.At(entry->m_key) = entry->m_nextWithKey;
       else
-        m_chains.erase(it);
+        m_chains.Erase(entry->m_key);
     }
   }
   if (entry->m_nextWithKey) entry->m_nextWithKey->m_prevWithKey = entry->m_prevWithKey;
@@ -386,6 +455,73 @@ void BCRecordIndex::Rekey(BCIndexEntry* entry, std::int32_t key, BCSerializable*
   entry->m_key = key;
   entry->m_object = object;
   LinkKey(entry);
+  if (object) NoteObject(entry);
+}
+
+void BCRecordIndex::Attach(BCIndexEntry* entry, BCSerializable* object) {
+  entry->m_object = object;
+  if (object) NoteObject(entry);
+}
+
+BCIndexEntry* BCRecordIndex::FindObject(std::int32_t key, const BCSerializable* object) {
+  if (!object) return nullptr;
+  if (!m_byObject.empty()) {
+    const ObjectSlot* hint = ProbeObject(object);
+    BCIndexEntry* e = hint->entry;
+    if (hint->object == object && e->m_object == object && e->m_key == key && e != m_last) return e;
+  }
+  // A chain runs from the last entry in file order to the first.
+  constexpr int kLongWalk = 64;
+  int walked = 0;
+  BCIndexEntry* found = nullptr;
+  for (BCIndexEntry* e = FindChain(key); e && !found; e = e->m_nextWithKey, ++walked)
+    if (e->m_object == object && e != m_last) found = e;
+  if (walked > kLongWalk && m_byObject.empty()) BuildObjects();
+  return found;
+}
+
+BCRecordIndex::ObjectSlot* BCRecordIndex::ProbeObject(const BCSerializable* object) {
+  std::size_t mask = m_byObject.size() - 1;
+  std::uint64_t bits = reinterpret_cast<std::uintptr_t>(object) >> 3;
+  std::size_t i = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (m_byObject[i].object && m_byObject[i].object != object) i = (i + 1) & mask;
+  return &m_byObject[i];
+}
+
+// Of two entries with the object, the later in file order stands, as the
+// walk of a chain finds it first.
+void BCRecordIndex::NoteObject(BCIndexEntry* entry) {
+  if (m_byObject.empty()) return;
+  ObjectSlot* slot = ProbeObject(entry->m_object);
+  if (!slot->object) {
+    if ((m_byObjectUsed + 1) * 2 > m_byObject.size()) {
+      BuildObjects();
+      slot = ProbeObject(entry->m_object);
+      if (slot->object) {
+        if (slot->entry->m_slot <= entry->m_slot) slot->entry = entry;
+        return;
+      }
+    }
+    ++m_byObjectUsed;
+    *slot = {entry->m_object, entry};
+    return;
+  }
+  BCIndexEntry* held = slot->entry;
+  bool stands = held->m_object == entry->m_object && held->m_key != KEY_DEAD && held->m_slot > entry->m_slot;
+  if (!stands) slot->entry = entry;
+}
+
+void BCRecordIndex::BuildObjects() {
+  std::size_t size = 1024;
+  while (size < static_cast<std::size_t>(m_count) * 2) size *= 2;
+  m_byObject.assign(size, ObjectSlot());
+  m_byObjectUsed = 0;
+  for (BCIndexEntry* e = m_first; e && e != m_last; e = e->m_next) {
+    if (!e->m_object || e->m_key == KEY_DEAD) continue;
+    ObjectSlot* slot = ProbeObject(e->m_object);
+    if (!slot->object) ++m_byObjectUsed;
+    *slot = {e->m_object, e};
+  }
 }
 
 void BCRecordIndex::Append(BCIndexEntry* entry) {
@@ -443,28 +579,29 @@ void BCRecordIndex::DropDead() {
 void BCRecordIndex::Clear() {
   m_first = m_last = nullptr;
   m_count = 0;
-  m_chains.clear();
+  m_chains.Clear();
+  m_byObject = {};
+  m_byObjectUsed = 0;
   m_blocks.clear();
   m_blockSize = m_blockUsed = 0;
   m_free = nullptr;
 }
 
 BCIndexEntry* BCRecordIndex::NewEntry() {
-  BCIndexEntry* entry;
   if (m_free) {
-    entry = m_free;
+    BCIndexEntry* entry = m_free;
     m_free = entry->m_next;
-  } else {
-    if (m_blockUsed == m_blockSize) {
-      constexpr std::size_t kFewest = 256, kMost = 65536;
-      m_blockSize = std::clamp(static_cast<std::size_t>(m_count), kFewest, kMost);
-      m_blocks.emplace_back(new BCIndexEntry[m_blockSize]);
-      m_blockUsed = 0;
-    }
-    entry = &m_blocks.back()[m_blockUsed++];
+    *entry = BCIndexEntry();
+    return entry;
   }
-  *entry = BCIndexEntry();
-  return entry;
+  // A block's entries are new, as made with it.
+  if (m_blockUsed == m_blockSize) {
+    constexpr std::size_t kFewest = 256, kMost = 65536;
+    m_blockSize = std::clamp(static_cast<std::size_t>(m_count), kFewest, kMost);
+    m_blocks.emplace_back(new BCIndexEntry[m_blockSize]);
+    m_blockUsed = 0;
+  }
+  return &m_blocks.back()[m_blockUsed++];
 }
 
 void BCRecordIndex::FreeEntry(BCIndexEntry* entry) {
@@ -532,7 +669,7 @@ void BCRecordStore::ResetIndex() {
 void BCRecordStore::Close() {
   if (IsOpen()) FlushTail();
   m_batch = 0;
-  m_pendingData.clear();
+  DropPending();
   DropPrefetch();
   CloseWriters();
   std::free(m_dataPath);
@@ -634,7 +771,7 @@ int BCRecordStore::LoadIndex() {
   FlushTail();
   CloseWriters();
   DropPrefetch();
-  m_pendingData.clear();
+  DropPending();
   ResetIndex();
   m_refused = 0;
   m_dead = 0;
@@ -674,7 +811,7 @@ int BCRecordStore::LoadIndex() {
   kept = static_cast<std::int32_t>(parsed.entries.size());
   std::memcpy(m_index.m_stamp, parsed.stamp, kStampSize);
   m_index.m_oldFormat = parsed.oldFormat ? 1 : 0;
-  m_index.m_chains.reserve(static_cast<std::size_t>(kept / 8 + 1));
+  m_index.m_chains.Reserve(static_cast<std::size_t>(kept / 8 + 1));
   m_index.ReserveEntries(parsed.entries.size());
   for (const auto& [key, offset] : parsed.entries) {
     BCIndexEntry* entry = m_index.NewEntry();
@@ -726,12 +863,13 @@ void BCRecordStore::CountDeath(BCIndexEntry* entry) {
 }
 
 // Dead records are reclaimed once there are threshold of them and they make
-// up an eighth of the data: what a compaction costs is then paid by the
-// records that died, not by the size of the store.
+// up a quarter of the data: what a compaction costs (copying the live
+// records, and its two syncs) is then paid by the records that died, about
+// three copies of each, not by the size of the store.
 bool BCRecordStore::CompactionDue() const {
   if (m_dead < m_threshold) return false;
   std::int64_t end = m_index.m_last ? m_index.m_last->m_offset : 0;
-  return m_deadBytes * 8 >= end;
+  return m_deadBytes * 4 >= end;
 }
 
 int BCRecordStore::CompactOrWriteIfDue() {
@@ -757,7 +895,7 @@ void BCRecordStore::SetAside() {
 
 void BCRecordStore::Refuse(UINT textId) {
   m_refused = 1;
-  m_pendingData.clear();
+  DropPending();
   ReportStoreNotice(textId, m_indexPath, nullptr);
 }
 
@@ -897,8 +1035,8 @@ BCIndexEntry* BCRecordStore::AddRecord(std::int32_t key, std::int32_t length, BC
   } else {
     entry = m_index.NewEntry();
     entry->m_key = key;
-    entry->m_object = object;
     m_index.Append(entry);
+    m_index.Attach(entry, object);
   }
   BCIndexEntry* sentinel = m_index.NewEntry();
   sentinel->m_offset = entry->m_offset + length;
@@ -925,12 +1063,13 @@ int BCRecordStore::WriteNewData(BCMemoryStream& stream) {
   return 1;
 }
 
-bool BCRecordStore::SerializeRecord(BCSerializable* object, BCMemoryStream& stream) {
+bool BCRecordStore::SerializeRecord(BCSerializable* object, BCMemoryStream& stream, bool check) {
   try {
     stream.Seek(0);
     stream.Reserve(256);
     object->Serialize(&stream, TAG_WRIT);
-    stream.WriteInt(static_cast<std::int32_t>(ComputeCheck(stream.GetBuffer(), static_cast<std::size_t>(stream.Tell()))));
+    stream.WriteInt(check ? static_cast<std::int32_t>(ComputeCheck(stream.GetBuffer(), static_cast<std::size_t>(stream.Tell())))
+                          : 0);
   } catch (const ZCException&) {
     return false;
   }
@@ -940,7 +1079,7 @@ bool BCRecordStore::SerializeRecord(BCSerializable* object, BCMemoryStream& stre
 // The record's bytes go past the data first; then one index write makes
 // them the record (and, for a rewrite, the old copy dead).
 BCIndexEntry* BCRecordStore::AppendRecord(std::int32_t key, BCSerializable* object, BCMemoryStream& stream,
-                                          BCIndexEntry* replacing) {
+                                          BCIndexEntry* replacing, bool checked) {
   std::int32_t length = stream.Tell();
   if (m_index.IsEmpty()) {
     if (!WriteNewData(stream)) return nullptr;
@@ -949,8 +1088,9 @@ BCIndexEntry* BCRecordStore::AppendRecord(std::int32_t key, BCSerializable* obje
   }
   std::int32_t at = m_index.m_last->m_offset;
   if (length > INT32_MAX - at) return nullptr;  // its end would not fit an offset
-  if (m_enciphered) m_cipher.Apply(m_index.m_stamp, stream.GetBuffer(), static_cast<std::size_t>(length));
   bool through = m_batch == 0 && m_pendingData.empty();
+  if (!checked && (through || length < 4)) return nullptr;
+  if (m_enciphered && checked) m_cipher.Apply(m_index.m_stamp, stream.GetBuffer(), static_cast<std::size_t>(length));
   std::size_t written = static_cast<std::size_t>(length);
   if (through && replacing) {
     BYTE note[kNoteSize];
@@ -973,7 +1113,11 @@ BCIndexEntry* BCRecordStore::AppendRecord(std::int32_t key, BCSerializable* obje
     }
   } else {
     if (m_pendingData.empty()) m_pendingFrom = at;
+    if (!checked) m_unchecked.emplace_back(m_pendingData.size(), static_cast<std::size_t>(length) - 4);
     m_pendingData.insert(m_pendingData.end(), stream.GetBuffer(), stream.GetBuffer() + length);
+    // Sealed a cache-sized group at a time, while the bytes are still near.
+    constexpr std::size_t kSealedTogether = 512;
+    if (m_unchecked.size() >= kSealedTogether) SealPending();
   }
   if (replacing) {
     CountDeath(replacing);
@@ -987,11 +1131,38 @@ BCIndexEntry* BCRecordStore::AppendRecord(std::int32_t key, BCSerializable* obje
   return done ? entry : nullptr;
 }
 
+void BCRecordStore::SealPending() {
+  constexpr std::size_t kGroup = 64;
+  const BYTE* spans[kGroup];
+  std::size_t lengths[kGroup];
+  DWORD checks[kGroup];
+  for (std::size_t from = 0; from < m_unchecked.size(); from += kGroup) {
+    std::size_t n = std::min(kGroup, m_unchecked.size() - from);
+    for (std::size_t i = 0; i < n; ++i) {
+      spans[i] = &m_pendingData[m_unchecked[from + i].first];
+      lengths[i] = m_unchecked[from + i].second;
+    }
+    ComputeChecks(spans, lengths, n, checks);
+    for (std::size_t i = 0; i < n; ++i) {
+      BYTE* record = &m_pendingData[m_unchecked[from + i].first];
+      PutInt(record + lengths[i], static_cast<std::int32_t>(checks[i]));
+      if (m_enciphered) m_cipher.Apply(m_index.m_stamp, record, lengths[i] + 4);
+    }
+  }
+  m_unchecked.clear();
+}
+
+void BCRecordStore::DropPending() {
+  m_pendingData.clear();
+  m_unchecked.clear();
+}
+
 int BCRecordStore::FlushData() {
   if (m_pendingData.empty()) return 1;
+  SealPending();
   bool ok = EnsureFolder() && OpenWriter(&m_dataFd, m_dataPath) &&
             WriteAll(m_dataFd, m_pendingData.data(), m_pendingData.size(), static_cast<off_t>(m_pendingFrom), m_hostData);
-  m_pendingData.clear();
+  DropPending();
   if (ok) return 1;
   if (m_dataFd >= 0) ::close(m_dataFd);
   m_dataFd = -1;
@@ -1008,11 +1179,12 @@ int BCRecordStore::FlushData() {
 BCIndexEntry* BCRecordStore::Save(int appendOnly, std::int32_t key, BCSerializable* object) {
   if (!IsOpen() || !object || m_refused) return nullptr;
   if (!m_index.IsEmpty() && !appendOnly) {
-    for (BCIndexEntry* e = m_index.FirstOfKey(key); e; e = e->m_nextWithKey)
-      if (e->m_object == object && e != m_index.m_last) return RewriteRecord(e, key, object);
+    if (BCIndexEntry* e = m_index.FindObject(key, object)) return RewriteRecord(e, key, object);
   }
-  if (!SerializeRecord(object, m_saving)) return nullptr;
-  return AppendRecord(key, object, m_saving, nullptr);
+  // An append that a batch holds gets its check with the others held.
+  bool held = !m_index.IsEmpty() && (m_batch > 0 || !m_pendingData.empty());
+  if (!SerializeRecord(object, m_saving, !held)) return nullptr;
+  return AppendRecord(key, object, m_saving, nullptr, !held);
 }
 
 BCIndexEntry* BCRecordStore::RewriteRecord(BCIndexEntry* entry, std::int32_t key, BCSerializable* object) {
@@ -1030,6 +1202,7 @@ int BCRecordStore::RewriteInPlace(BCIndexEntry* entry, BCMemoryStream& stream) {
   if (m_enciphered) m_cipher.Apply(m_index.m_stamp, bytes, n);
   DropPrefetch();
   if (!m_pendingData.empty() && entry->m_offset >= m_pendingFrom) {
+    SealPending();
     std::memcpy(&m_pendingData[static_cast<std::size_t>(entry->m_offset - m_pendingFrom)], bytes, n);
     return 1;
   }
@@ -1280,7 +1453,7 @@ int BCRecordStore::LoadObject(BCIndexEntry* entry, BCSerializable* object) {
   } catch (const ZCException&) {
     return 0;
   }
-  entry->m_object = object;
+  m_index.Attach(entry, object);
   return 1;
 }
 
@@ -1302,8 +1475,7 @@ int BCRecordStore::Remove(BCSerializable* object, std::int32_t key, int save) {
     for (BCIndexEntry* e = m_index.m_first; e && !found; e = e->m_next)
       if (e->m_object == object) found = e;
   } else {
-    for (BCIndexEntry* e = m_index.FirstOfKey(key); e && !found; e = e->m_nextWithKey)
-      if (e->m_object == object) found = e;
+    found = m_index.FindObject(key, object);
   }
   return found ? KillEntry(found, save) : 0;
 }
@@ -1415,7 +1587,7 @@ int BCRecordStore::Compact() {
 void BCRecordStore::DeleteFiles() {
   // Files kept from writing are kept from deleting too.
   if (m_refused) return;
-  m_pendingData.clear();
+  DropPending();
   CloseWriters();
   DropPrefetch();
   // With its files gone the store is empty: the next save starts new files

@@ -3,7 +3,7 @@
 // "<base>.idx" and "<base>.dat". Each record carries a check value and may be
 // enciphered; the index is held whole in memory. Removed records stay in the
 // data file as dead entries until their count reaches the threshold and
-// they make up an eighth of the data, when the data file is rewritten
+// they make up a quarter of the data, when the data file is rewritten
 // without them.
 //
 // Every save and every other write has reached the files (written, not
@@ -55,7 +55,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -87,6 +86,29 @@ struct BCIndexEntry {
   BCSerializable* GetObject() const { return m_object; }
 };
 
+// The head of each key's chain, by key: open addressing in one block, for
+// an index that links an entry at a time while it loads.
+class BCKeyChains {
+ public:
+  BCIndexEntry* Find(std::int32_t key) const;
+  // The key's head, made null when the key had none.
+  BCIndexEntry*& At(std::int32_t key);
+  void Erase(std::int32_t key);
+  void Clear();
+  // Room for n keys without growing.
+  void Reserve(std::size_t n);
+
+ private:
+  struct Slot {
+    std::int32_t key = 0;
+    BCIndexEntry* head = nullptr;  // null: the slot is free
+  };
+  std::size_t Home(std::int32_t key) const;
+  void Grow(std::size_t slots);
+  std::vector<Slot> m_slots;
+  std::size_t m_used = 0;
+};
+
 class BCRecordIndex {
  public:
   BCRecordIndex() = default;
@@ -106,6 +128,12 @@ class BCRecordIndex {
 
   // The head of the key's chain, or null.
   BCIndexEntry* FindChain(std::int32_t key) const;
+  // The key's live entry whose object this is (of several, the last in
+  // file order; the sentinel never counts), or null.
+  BCIndexEntry* FindObject(std::int32_t key, const BCSerializable* object);
+  // Gives the entry the object its record was read into. Non-null objects
+  // go to entries this way (or by Rekey), so that FindObject knows them.
+  void Attach(BCIndexEntry* entry, BCSerializable* object);
   void LinkKey(BCIndexEntry* entry);
   void UnlinkKey(BCIndexEntry* entry);
   void Rekey(BCIndexEntry* entry, std::int32_t key, BCSerializable* object);
@@ -130,7 +158,7 @@ class BCRecordIndex {
   BYTE m_stamp[kStampSize] = {};
   int m_enciphered = 0;
   // Chain heads by key.
-  std::unordered_map<std::int32_t, BCIndexEntry*> m_chains;
+  BCKeyChains m_chains;
   std::int32_t m_count = 0;
   BCIndexEntry* m_first = nullptr;
   BCIndexEntry* m_last = nullptr;
@@ -144,6 +172,21 @@ class BCRecordIndex {
   std::size_t m_blockUsed = 0;
   // Entries given back, linked by m_next.
   BCIndexEntry* m_free = nullptr;
+
+  // Entries by their objects, made once a search has walked a long chain:
+  // then a rewrite finds its entry at once, however many records its key
+  // has. A hint: a hit counts only when the entry still holds the object
+  // under the key, and a miss walks the chain. Open addressing, never
+  // emptied but at Clear; filling up remakes it from the live entries.
+  struct ObjectSlot {
+    const BCSerializable* object = nullptr;
+    BCIndexEntry* entry = nullptr;
+  };
+  std::vector<ObjectSlot> m_byObject;
+  std::size_t m_byObjectUsed = 0;
+  ObjectSlot* ProbeObject(const BCSerializable* object);
+  void NoteObject(BCIndexEntry* entry);
+  void BuildObjects();
 };
 
 // A stream for one record after another that keeps its block: only the
@@ -238,8 +281,12 @@ class BCRecordStore {
   int WriteNewData(BCMemoryStream& stream);
   BCIndexEntry* RewriteRecord(BCIndexEntry* entry, std::int32_t key, BCSerializable* object);
   int RewriteInPlace(BCIndexEntry* entry, BCMemoryStream& stream);
-  BCIndexEntry* AppendRecord(std::int32_t key, BCSerializable* object, BCMemoryStream& stream, BCIndexEntry* replacing);
-  bool SerializeRecord(BCSerializable* object, BCMemoryStream& stream);
+  BCIndexEntry* AppendRecord(std::int32_t key, BCSerializable* object, BCMemoryStream& stream, BCIndexEntry* replacing,
+                             bool checked = true);
+  // Without check, the record's last four bytes are held for it.
+  bool SerializeRecord(BCSerializable* object, BCMemoryStream& stream, bool check = true);
+  void SealPending();
+  void DropPending();
   bool RecoverCompaction();
   bool CompactionFits(const std::string& compactIndex, const std::string& data);
   void SetAside();
@@ -268,6 +315,10 @@ class BCRecordStore {
   // Appended records not yet written, from m_pendingFrom in the data file.
   std::vector<BYTE> m_pendingData;
   std::int32_t m_pendingFrom = 0;
+  // Held records whose checks are still to be made (and then enciphered),
+  // all together, several side by side: where each starts in m_pendingData
+  // and the length of its body.
+  std::vector<std::pair<std::size_t, std::size_t>> m_unchecked;
   std::int32_t m_readSize = 0;
   std::int32_t m_readPos = -1;
   int m_indexFd = -1;

@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -413,6 +415,39 @@ TEST_F(BCRecordStoreTest, ANoteAfterTheLastRecordIsHeededOnlyForTheMoveItNames) 
   }
 }
 
+// The chain heads by key agree with a plain map through any run of links
+// and removals, with keys crowding the same slots.
+TEST(KeyChains, AgreeWithAMapThroughLinksAndRemovals) {
+  std::vector<BCIndexEntry> heads(64);
+  for (std::uint32_t seed : {1u, 7u, 12345u}) {
+    SCOPED_TRACE(seed);
+    BCKeyChains chains;
+    std::map<std::int32_t, BCIndexEntry*> expected;
+    std::uint32_t state = seed;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    for (int step = 0; step < 20000; ++step) {
+      std::uint32_t r = next();
+      std::int32_t key = static_cast<std::int32_t>((r >> 8) % 97) * (r & 1 ? 1024 : -1);
+      if ((r >> 20) % 3 == 0) {
+        chains.Erase(key);
+        expected.erase(key);
+      } else {
+        BCIndexEntry* head = &heads[(r >> 16) % heads.size()];
+        chains.At(key) = head;
+        expected[key] = head;
+      }
+      if (step % 97 == 0)
+        for (std::int32_t k = -100 * 1024; k <= 100 * 1024; k += 1024) {
+          auto it = expected.find(k);
+          ASSERT_EQ(chains.Find(k), it == expected.end() ? nullptr : it->second) << k;
+          ASSERT_EQ(chains.Find(-k / 1024), expected.count(-k / 1024) ? expected[-k / 1024] : nullptr);
+        }
+    }
+    chains.Clear();
+    EXPECT_EQ(chains.Find(expected.empty() ? 0 : expected.begin()->first), nullptr);
+  }
+}
+
 TEST(RecordStream, OnlyTheRecordItHoldsIsReadable) {
   BCRecordStream stream;
   std::memset(stream.Hold(300), 'x', 300);
@@ -456,7 +491,7 @@ TEST_F(BCRecordStoreTest, FifthKillCompacts) {
   EXPECT_EQ(all[1].value, 6);
 }
 
-TEST_F(BCRecordStoreTest, ABigStoreCompactsOnceAnEighthOfItIsDead) {
+TEST_F(BCRecordStoreTest, ABigStoreCompactsOnceAQuarterOfItIsDead) {
   auto store = OpenStore(0, 5);
   ASSERT_TRUE(store->LoadIndex());
   std::vector<std::unique_ptr<Rec>> recs;
@@ -465,12 +500,12 @@ TEST_F(BCRecordStoreTest, ABigStoreCompactsOnceAnEighthOfItIsDead) {
     ASSERT_NE(store->Save(1, i, recs.back().get()), nullptr);
   }
   std::size_t full = ReadFile(Dat()).size();
-  for (int i = 0; i < 9; ++i) ASSERT_TRUE(store->Remove(recs[static_cast<std::size_t>(i)].get(), -1, 1));
+  for (int i = 0; i < 19; ++i) ASSERT_TRUE(store->Remove(recs[static_cast<std::size_t>(i)].get(), -1, 1));
   EXPECT_EQ(ReadFile(Dat()).size(), full);
-  EXPECT_EQ(store->GetDeadCount(), 9);
-  ASSERT_TRUE(store->Remove(recs[9].get(), -1, 1));
+  EXPECT_EQ(store->GetDeadCount(), 19);
+  ASSERT_TRUE(store->Remove(recs[19].get(), -1, 1));
   EXPECT_EQ(store->GetDeadCount(), 0);
-  EXPECT_EQ(ReadFile(Dat()).size(), full / 8 * 7);
+  EXPECT_EQ(ReadFile(Dat()).size(), full / 4 * 3);
 }
 
 TEST_F(BCRecordStoreTest, ASameSizeRewriteAcrossABlockMovesTheRecord) {
@@ -560,6 +595,127 @@ TEST_F(BCRecordStoreTest, RemoveByObjectAndKey) {
   EXPECT_FALSE(store->HasKey(7));
   Bytes index = ReadFile(Idx());
   EXPECT_EQ(IntAt(index, 10), -1);
+}
+
+// A key with far more records than a chain walk should take (more than the
+// first table of objects holds): each rewrite and removal still finds the
+// object's own record (of two copies the later one), and an object its entry
+// no longer holds is saved as a new record.
+TEST_F(BCRecordStoreTest, AKeyOfManyRecordsRewritesEachObjectsOwnRecord) {
+  struct Case {
+    int enciphered;
+    bool longer;
+  };
+  for (Case c : {Case{0, false}, Case{0, true}, Case{1, false}, Case{1, true}}) {
+    SCOPED_TRACE(testing::Message() << "enciphered " << c.enciphered << " longer " << c.longer);
+    std::filesystem::remove_all(m_home.Path() + "/db");
+    constexpr int kCount = 1200;
+    {
+      auto store = OpenStore(c.enciphered, 100000);
+      ASSERT_TRUE(store->LoadIndex());
+      BCRecordBatch batch(*store);
+      for (int i = 0; i < kCount; ++i) {
+        Rec r(i, "record " + std::to_string(i));
+        ASSERT_NE(store->Save(1, i % 3 == 0 ? 8 : 7, &r), nullptr);
+      }
+    }
+    auto store = OpenStore(c.enciphered, 100000);
+    ASSERT_TRUE(store->LoadIndex());
+    std::vector<Rec> loaded(kCount);
+    ASSERT_TRUE(store->BeginRead());
+    int n = 0;
+    for (BCIndexEntry* e = store->GetIndex().GetFirst(); e != store->GetIndex().GetSentinel(); e = e->m_next)
+      ASSERT_TRUE(store->LoadObject(e, &loaded[static_cast<std::size_t>(n++)]));
+    store->EndRead();
+    for (int k = 0; k < kCount; ++k) {
+      Rec& r = loaded[static_cast<std::size_t>(k * 7 % kCount)];
+      r.value += 1000;
+      if (c.longer) r.text += "+";
+      ASSERT_NE(store->Save(0, (r.value - 1000) % 3 == 0 ? 8 : 7, &r), nullptr);
+    }
+    // Not under the other key, nor once its entry has let it go.
+    Rec& removed = loaded[1];
+    EXPECT_EQ(store->Remove(&removed, 8, 1), 0);
+    EXPECT_EQ(store->Remove(&removed, 7, 1), 1);
+    Rec& let = loaded[2];
+    BCIndexEntry* held = store->GetIndex().FindObject(7, &let);
+    ASSERT_NE(held, nullptr);
+    held->m_object = nullptr;
+    let.value = -2;
+    ASSERT_NE(store->Save(0, 7, &let), nullptr);
+    Rec twice(-1, "twice");
+    store->Save(1, 7, &twice);
+    store->Save(1, 7, &twice);
+    twice.text = "twice, rewritten";
+    ASSERT_NE(store->Save(0, 7, &twice), nullptr);
+    store.reset();
+
+    auto reopened = OpenStore(c.enciphered, 100000);
+    ASSERT_TRUE(reopened->LoadIndex());
+    std::vector<Rec> all = LoadAll(*reopened);
+    std::map<int, std::vector<std::string>> byValue;
+    for (const Rec& r : all) byValue[r.value].push_back(r.text);
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kCount - 1 + 1 + 2));
+    for (int i = 0; i < kCount; ++i) {
+      if (i == 1) continue;
+      std::string text = "record " + std::to_string(i) + (c.longer ? "+" : "");
+      EXPECT_EQ(byValue[i + 1000], std::vector<std::string>{text}) << i;
+    }
+    EXPECT_EQ(byValue[1001].size(), 0u);
+    EXPECT_EQ(byValue[-2].size(), 1u);
+    EXPECT_EQ(byValue[-1], (std::vector<std::string>{"twice", "twice, rewritten"}));
+  }
+}
+
+// A batch's appends get their checks together, and their bytes on file
+// are those of appends written one by one: also past a group of them, with a
+// held record rewritten in place and one read back before the batch ends.
+TEST_F(BCRecordStoreTest, RecordsHeldByABatchAreTheRecordsWrittenOneByOne) {
+  constexpr int kCount = 1300;
+  auto text = [](int i) { return "record " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 37), '.'); };
+  auto fill = [&](const std::string& base, int enciphered, bool batch) {
+    BCRecordStore store;
+    store.Open(base.c_str(), kOwner, enciphered, 100000);
+    ASSERT_TRUE(store.LoadIndex());
+    if (batch) store.BeginBatch();
+    std::vector<Rec> recs(kCount);
+    for (int i = 0; i < kCount; ++i) {
+      recs[static_cast<std::size_t>(i)] = Rec(i, text(i));
+      ASSERT_NE(store.Save(1, i % 7, &recs[static_cast<std::size_t>(i)]), nullptr);
+      if (i == 700) {
+        recs[600].value = -600;
+        ASSERT_NE(store.Save(0, 600 % 7, &recs[600]), nullptr);
+      }
+      if (i == 900) {
+        ASSERT_TRUE(store.BeginRead());
+        Rec back;
+        EXPECT_TRUE(store.LoadObject(store.FirstOfKey(900 % 7), &back));
+        EXPECT_EQ(back.value, 900);
+        store.EndRead();
+      }
+    }
+    if (batch) {
+      EXPECT_TRUE(store.EndBatch());
+    }
+  };
+  MakeFolder();
+  std::string one = m_home.Path() + "/db/one", held = m_home.Path() + "/db/held";
+  fill(one, 0, false);
+  fill(held, 0, true);
+  EXPECT_EQ(ReadFile(held + ".dat"), ReadFile(one + ".dat"));
+  EXPECT_EQ(ReadFile(held + ".idx"), ReadFile(one + ".idx"));
+  fill(m_base, 1, true);
+  Bytes data = ReadFile(Dat());
+  std::string plain = text(5);
+  EXPECT_EQ(std::search(data.begin(), data.end(), plain.begin(), plain.end()), data.end());
+  auto reopened = OpenStore(1, 100000);
+  ASSERT_TRUE(reopened->LoadIndex());
+  std::vector<Rec> all = LoadAll(*reopened);
+  ASSERT_EQ(all.size(), static_cast<std::size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) {
+    EXPECT_EQ(all[static_cast<std::size_t>(i)].value, i == 600 ? -600 : i);
+    EXPECT_EQ(all[static_cast<std::size_t>(i)].text, text(i));
+  }
 }
 
 TEST_F(BCRecordStoreTest, RemoveKeyOfMissingKeyWritesNothing) {
