@@ -77,6 +77,14 @@
 #define IDC_MOUSE_SETTINGS 1003    // mode choice: the menu mouse-button settings
 #define IDC_TIP_TEXT 1004          // tips: the tip itself
 
+// ---- The main window (template IDD_MAIN) ----
+#define IDC_MAIN_TABS 107          // main window: the tab container of the "All" and "Online" lists
+#define IDC_MAIN_OWNER_LIST 108    // main window: the owner's one-row list
+#define IDC_MAIN_STATUS 109        // main window: the status button
+#define IDC_MAIN_MENU 1109         // main window: the menu button (frames of IDB_SEARCHING or IDB_CONNECTING)
+#define IDC_MAIN_ADD_FIND 1110     // main window: the add/find button (pictures of IDB_MENU_BUTTON)
+#define IDC_MAIN_RELAY 10          // main window: its hidden relay window
+
 // ---- Menus ----
 #define IDR_CONTACT_MENU 163       // the contact's pop-up menu (its first popup)
 #define IDR_SYSTEM_MENU 165        // the main menu (its first popup)

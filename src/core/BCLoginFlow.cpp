@@ -855,7 +855,9 @@ bool SessionEventCarriesPacket(WPARAM code) {
 
 void DiscardNetworkMessages() {
   MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  // Only the posted range: a window that waits to be painted keeps its
+  // WM_PAINT in the queue however often it is taken.
+  while (PeekMessage(&msg, nullptr, WM_USER, 0x7FFF, PM_REMOVE)) {
     BCPacket* packet = nullptr;
     if (msg.message == WM_SESSION_EVENT && SessionEventCarriesPacket(msg.wParam))
       packet = reinterpret_cast<BCPacket*>(msg.lParam);

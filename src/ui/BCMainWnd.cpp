@@ -9,6 +9,7 @@
 #include "core/BCCoreOps.h"
 #include "core/BCEventQueues.h"
 #include "core/BCFloatingWindows.h"
+#include "core/BCLaunchers.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCNotify.h"
 #include "core/BCOwners.h"
@@ -20,16 +21,37 @@
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
 #include "data/BCPacket.h"
+#include "data/BCPrefs.h"
 #include "data/BCRegKey.h"
+#include "data/BCSoundPair.h"
 #include "data/BCUtil.h"
 #include "net/BCSessionCodes.h"
+#include "platform/ctl/WinCommonControls.h"
+#include "platform/display/AppBar.h"
+#include "platform/menu/WinMenus.h"
+#include "platform/system/WinMci.h"
 #include "platform/wm/WinPaint.h"
 #include "platform/wm/WinWindowManager.h"
-#include "ui/BCAppBarDialog.h"
+#include "resources/ids.h"
 #include "ui/BCContactDragDrop.h"
+#include "ui/BCContactListBox.h"
 #include "ui/BCMainCommands.h"
+#include "ui/BCMenuButton.h"
+#include "ui/BCMenuItems.h"
 #include "ui/BCOwnerDrawMenu.h"
 #include "ui/BCPopupMenus.h"
+#include "ui/BCSharedGdi.h"
+
+// The main menus come with the popup menus; until they are linked in the
+// menu button opens nothing.
+[[gnu::weak]] void ShowSimpleMainMenu(CWnd* window, int x, int y);
+[[gnu::weak]] void ShowAdvancedMainMenu(CWnd* window, int x, int y);
+
+#ifndef WM_SETICON
+#define WM_SETICON 0x0080
+#define ICON_SMALL 0
+#define ICON_BIG 1
+#endif
 
 namespace {
 
@@ -37,27 +59,47 @@ BCMainWnd* g_theMainWnd = nullptr;
 // Read by the signal thread.
 std::atomic<HWND> g_mainHandle{nullptr};
 
-const char* StatusName(int code) {
-  switch (code) {
-    case 0: return "off-line";
-    case 1: return "on-line";
-    case 2: return "connecting";
-    case 3: return "registering";
-    case 5: return "away";
-    case 6: return "invisible";
-    case 7: return "occupied";
-    case 8: return "do not disturb";
-    case 9: return "free for chat";
-    case 10: return "N/A";
-    default: return nullptr;
-  }
+// A registration kind of the relay window in a participant's open-window
+// registry: while it is there the purge keeps the record.
+constexpr int kParticipantKeptKind = -1002;
+constexpr int kDialUpConnection = 10;
+constexpr int kMinTrackWidth = 88;
+constexpr int kMinTrackHeight = 200;
+constexpr int kMenuFrameWidth = 47;
+
+struct StatusRow {
+  int code;
+  int icon;
+  UINT caption;
+  int frames;
+  const char* name;
+};
+
+constexpr StatusRow kStatusTable[] = {
+    {0, 25, 61234, 1, "off-line"},      {1, 23, 61233, 1, "on-line"},   {2, 35, 61237, 8, "connecting"},
+    {3, 38, 61236, 1, "registering"},   {5, 24, 61235, 1, "away"},      {6, 61, 61452, 1, "invisible"},
+    {7, 59, 61451, 1, "occupied"},      {8, 87, 61665, 1, "do not disturb"},
+    {9, 81, 61710, 1, "free for chat"}, {10, 91, 61666, 1, "N/A"},
+};
+
+const StatusRow* FindStatus(int code) {
+  for (const StatusRow& row : kStatusTable)
+    if (row.code == code) return &row;
+  return nullptr;
 }
 
-void Drop(std::vector<BCContact*>& list, BCContact* contact) {
-  list.erase(std::remove(list.begin(), list.end(), contact), list.end());
-}
+bool Novice() { return g_CurrentOwner && g_CurrentOwner->m_novice; }
 
 bool OnlineKind(int kind) { return kind == KIND_LISTED_ONLINE || IsSpecialListKind(kind); }
+
+void Place(CWnd* control, int x, int y, int width, int height) {
+  if (control && control->m_hWnd) control->MoveWindow(x, y, width, height, TRUE);
+}
+
+int ReadAdsHeight() {
+  LONG height = 0;
+  return RegReadDwordAt(HKEY_CURRENT_USER, kDefaultPrefsKey, "", "Ads Contact Height", &height) ? height : 0;
+}
 
 void InstallOps(BCMainWnd* w) {
   BCMainWindowOps ops;
@@ -68,40 +110,35 @@ void InstallOps(BCMainWnd* w) {
   ops.AddContact = [](BCContact* c) { GetMainWindow()->AddContact(c); };
   ops.RemoveContact = [](BCContact* c) { GetMainWindow()->RemoveContact(c); };
   ops.ChangeContactKind = [](BCContact* c, int kind) { GetMainWindow()->ChangeContactKind(c, kind); };
+  ops.SelectContact = [](BCContact* c) { GetMainWindow()->SelectContact(c); };
+  ops.RefreshContact = [](BCContact* c) { GetMainWindow()->RefreshContact(c); };
   ops.RebuildLists = [] { GetMainWindow()->RebuildLists(); };
-  ops.SetListsSorted = [](int sorted) { GetMainWindow()->m_sorted = sorted; };
-  ops.SetListMode = [](int mode) {
-    if (mode == 1 || mode == 2) GetMainWindow()->m_listMode = mode;
-  };
-  ops.ShowAddFriendItems = [](int remove) { GetMainWindow()->m_addFriendHeight = remove ? 0 : 20; };
+  ops.SetListsSorted = [](int sorted) { GetMainWindow()->SetListsSorted(sorted); };
+  ops.SetListMode = [](int mode) { GetMainWindow()->SetListMode(mode); };
+  ops.ShowAddFriendItems = [](int remove) { GetMainWindow()->ShowAddFriendItems(remove); };
+  ops.UpdateModeItems = [] { GetMainWindow()->UpdateModeItems(); };
   ops.ShowStatus = [](int code) { GetMainWindow()->ShowStatus(code); };
   ops.SetCaption = [](const char* text) { GetMainWindow()->SetCaption(text); };
   ops.Show = [](int command) { GetMainWindow()->ShowWindow(command); };
   ops.BringToFront = [] { GetMainWindow()->BringToFront(); };
+  ops.ApplyAutoHide = [] { GetMainWindow()->ApplyAutoHide(); };
   ops.RestorePlacement = [](int minimize) { GetMainWindow()->RestorePlacement(minimize); };
   ops.SaveWindowState = [] { GetMainWindow()->SaveWindowState(); };
-  ops.IsMinimizedSaved = [] { return GetMainWindow()->m_minimized; };
+  ops.IsMinimizedSaved = [] { return GetMainWindow()->IsMinimizedSaved(); };
   ops.ExitProgram = [] { GetMainWindow()->ExitProgram(); };
   ops.GetRelayWindow = [] { return GetMainWindow()->GetRelayWindow(); };
   ops.ChangeModalCounter = [](int delta) { GetMainWindow()->m_modalCounter += delta; };
+  ops.GetScreenSize = [](int* width, int* height) {
+    *width = GetSystemMetrics(SM_CXSCREEN);
+    *height = GetSystemMetrics(SM_CYSCREEN);
+  };
   ops.IsVisible = [] { return GetMainWindow()->IsWindowVisible() ? 1 : 0; };
   ops.GetModalCounter = [] { return GetMainWindow()->m_modalCounter; };
-  // -- presence, timers and the tray (notify) --
-  ops.SelectContact = [](BCContact* c) { GetMainWindow()->m_selected = c; };
   ops.MoveContactToTop = [](BCContact* c) { GetMainWindow()->MoveContactToTop(c); };
   ops.SetTrayIcon = [](HICON icon, int number, const char* tip) { GetMainWindow()->SetTrayIcon(icon, number, tip); };
-  ops.Redraw = [] { ::InvalidateRect(GetMainWindow()->m_hWnd, nullptr, TRUE); };
+  ops.Redraw = [] { GetMainWindow()->RepaintList(); };
   InstallMainWindowOps(ops);
 }
-
-}  // namespace
-
-BCMainWnd* GetMainWindow() { return g_theMainWnd; }
-HWND GetMainWindowHandle() { return g_mainHandle.load(); }
-
-// ---- the relay window ------------------------------------------------------------
-
-namespace {
 
 // The popup menus the windows track are owner-drawn: the window that owns a
 // tracking measures and draws their items (submenu items by their handle).
@@ -113,25 +150,36 @@ bool AnswersMenuItem(UINT message, LPARAM lParam) {
   return false;
 }
 
+bool IsTemporaryRecord(const BCContact* record) {
+  for (int i = 0; i < g_TemporaryContacts.GetCount(); ++i)
+    if (g_TemporaryContacts.GetAt(i) == record) return true;
+  return false;
+}
+
 }  // namespace
+
+BCMainWnd* GetMainWindow() { return g_theMainWnd; }
+HWND GetMainWindowHandle() { return g_mainHandle.load(); }
+
+// ---- the relay window ------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(BCMainRelayWnd, CWnd)
+  ON_MESSAGE(WM_CLIENT_REGISTRY, OnClientRegistry)
+  ON_MESSAGE(WM_CORE_QUERY, OnCoreQuery)
+  ON_MESSAGE(WM_CONTACT_POPUP_MENU, OnContactPopupMenu)
+  ON_MESSAGE(WM_INVITE_TO_CHAT, OnInviteToChat)
+  ON_MESSAGE(WM_PEER_EVENT, OnPeerEvent)
+  ON_MESSAGE(WM_SESSION_EVENT, OnSessionEvent)
+  ON_MESSAGE(WM_MAIL_CHECK_RESULT, OnMailCheckResult)
+  ON_MESSAGE(WM_CLOSE_DIALOG, OnCloseRelay)
+END_MESSAGE_MAP()
+
+BCMainRelayWnd::~BCMainRelayWnd() { ForgetParticipant(); }
 
 LRESULT BCMainRelayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (AnswersMenuItem(message, lParam)) return TRUE;
   return CWnd::WindowProc(message, wParam, lParam);
 }
-
-LRESULT BCMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (AnswersMenuItem(message, lParam)) return TRUE;
-  return CWnd::WindowProc(message, wParam, lParam);
-}
-
-BEGIN_MESSAGE_MAP(BCMainRelayWnd, CWnd)
-  ON_MESSAGE(WM_CLIENT_REGISTRY, OnClientRegistry)
-  ON_MESSAGE(WM_CORE_QUERY, OnCoreQuery)
-  ON_MESSAGE(WM_PEER_EVENT, OnPeerEvent)
-  ON_MESSAGE(WM_SESSION_EVENT, OnSessionEvent)
-  ON_MESSAGE(WM_MAIL_CHECK_RESULT, OnMailCheckResult)
-END_MESSAGE_MAP()
 
 LRESULT BCMainRelayWnd::OnClientRegistry(WPARAM wParam, LPARAM lParam) {
   OnClientWindowMessage(wParam, lParam);
@@ -142,6 +190,44 @@ LRESULT BCMainRelayWnd::OnCoreQuery(WPARAM wParam, LPARAM lParam) {
   if (wParam == 17) return reinterpret_cast<LRESULT>(FindOwner(static_cast<DWORD>(lParam)));
   if (wParam == 18) g_PendingRequests.Unregister(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam)));
   return 1;
+}
+
+void BCMainRelayWnd::KeepParticipant(BCContact* record) {
+  if (record == m_participant) return;
+  ForgetParticipant();
+  m_participant = record;
+  if (record) record->m_windows.Add(this, kParticipantKeptKind, KEY_NONE, 1);
+}
+
+void BCMainRelayWnd::ForgetParticipant() {
+  BCContact* record = m_participant;
+  m_participant = nullptr;
+  // A record the purge or an owner change has freed is not touched.
+  if (record && IsTemporaryRecord(record)) record->m_windows.Unregister(this);
+}
+
+LRESULT BCMainRelayWnd::OnContactPopupMenu(WPARAM, LPARAM lParam) {
+  const auto* block = reinterpret_cast<const BCChatParticipant*>(lParam);
+  if (!block || !g_CurrentOwner) return 1;
+  KeepParticipant(GetChatParticipantRecord(block));
+  return 1;
+}
+
+LRESULT BCMainRelayWnd::OnInviteToChat(WPARAM wParam, LPARAM lParam) {
+  OpenChatInviteSend(static_cast<int>(wParam), static_cast<DWORD>(lParam));
+  return 1;
+}
+
+// The kept record's registry dropped this window (its windows closed or
+// the record went).
+LRESULT BCMainRelayWnd::OnCloseRelay(WPARAM, LPARAM) {
+  if (m_participant && !IsTemporaryRecord(m_participant)) m_participant = nullptr;
+  return 1;
+}
+
+BOOL BCMainRelayWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (RunParticipantCommand(*this, LOWORD(wParam))) return TRUE;
+  return CWnd::OnCommand(wParam, lParam);
 }
 
 LRESULT BCMainRelayWnd::OnPeerEvent(WPARAM wParam, LPARAM lParam) {
@@ -159,12 +245,24 @@ LRESULT BCMainRelayWnd::OnMailCheckResult(WPARAM, LPARAM lParam) {
   return 1;
 }
 
-// ---- the main window ------------------------------------------------------------------
+// ---- the main window: construction and the controls -------------------------------
 
-BEGIN_MESSAGE_MAP(BCMainWnd, CWnd)
+BEGIN_MESSAGE_MAP(BCMainWnd, BCAppBarDialog)
   ON_WM_CLOSE()
-  ON_WM_TIMER()
   ON_WM_DESTROY()
+  ON_MESSAGE(WM_TIMER, OnMainTimer)
+  ON_MESSAGE(WM_SIZE, OnSizeMain)
+  ON_MESSAGE(WM_GETMINMAXINFO, OnMinMaxInfo)
+  ON_MESSAGE(WM_INITMENU, OnInitMenuMain)
+  ON_MESSAGE(WM_SHOWWINDOW, OnShowMain)
+  ON_MESSAGE(WM_SYSCOLORCHANGE, OnSysColorChangeMain)
+  ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChangeMain)
+  ON_MESSAGE(WM_SETTINGCHANGE, OnDisplayChangeMain)
+  ON_MESSAGE(WM_SETCURSOR, OnSetCursorMain)
+  ON_MESSAGE(WM_CLEAR_OTHER_SELECTION, OnClearOtherSelection)
+  ON_MESSAGE(WM_SHOW_WORK_MODE, OnShowWorkMode)
+  ON_MESSAGE(MM_MCINOTIFY, OnMciNotify)
+  ON_MESSAGE(WM_NOTIFY, OnNotifyMain)
   ON_MESSAGE(WM_ASK_OWNER_PASSWORD, OnAskOwnerPassword)
   ON_MESSAGE(WM_LISTENER_READY, OnPeerEvent)
   ON_MESSAGE(WM_CONNECT_RESULT, OnSessionEvent)
@@ -175,12 +273,12 @@ BEGIN_MESSAGE_MAP(BCMainWnd, CWnd)
   ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
   ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
   ON_MESSAGE(WM_ENDSESSION, OnEndSession)
-  ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
+  ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotifyMain)
   ON_MESSAGE(WM_CONTEXTMENU, OnContextMenu)
   ON_MESSAGE(WM_OPEN_FLOATING_CONTACT, OnOpenFloatingContact)
 END_MESSAGE_MAP()
 
-BCMainWnd::BCMainWnd() = default;
+BCMainWnd::BCMainWnd() : BCAppBarDialog(IDD_MAIN), m_adsHeight(ReadAdsHeight()) {}
 
 BCMainWnd::~BCMainWnd() {
   if (g_theMainWnd == this) {
@@ -188,62 +286,286 @@ BCMainWnd::~BCMainWnd() {
     g_mainHandle = nullptr;
     InstallOps(nullptr);
   }
-  delete m_tray;
-  delete m_relay;
+  if (m_hWnd) DestroyWindow();
 }
 
 BOOL BCMainWnd::CreateMain() {
-  if (!CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr)) return FALSE;
-  m_relay = new BCMainRelayWnd;
-  if (!m_relay->CreateEx(0, nullptr, nullptr, WS_CHILD, 0, 0, 0, 0, m_hWnd,
-                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kRelayWindowId)))) {
-    delete m_relay;
-    m_relay = nullptr;
-  }
-  m_tray = new BCTrayIcon(kTrayIconId);
-  m_tray->Bind(m_hWnd, WM_TRAY_NOTIFY);
   g_theMainWnd = this;
+  if (!Create(IDD_MAIN, nullptr)) {
+    g_theMainWnd = nullptr;
+    return FALSE;
+  }
   g_mainHandle = m_hWnd;
   InstallOps(this);
-  ShowStatus(0);
   return TRUE;
 }
 
-void BCMainWnd::AddContact(BCContact* contact) {
-  if (contact->GetListKind() == KIND_OWNER || contact == g_CurrentOwner) {
-    if (std::find(m_ownerList.begin(), m_ownerList.end(), contact) == m_ownerList.end()) m_ownerList.push_back(contact);
+void BCMainWnd::DoDataExchange(CDataExchange* dx) {
+  BCAppBarDialog::DoDataExchange(dx);
+  DDX_Control(dx, IDC_MAIN_MENU, m_menuButton);
+  DDX_Control(dx, IDC_MAIN_ADD_FIND, m_addFind);
+}
+
+BOOL BCMainWnd::OnInitDialog() {
+  BCAppBarDialog::OnInitDialog();
+  m_relay = std::make_unique<BCMainRelayWnd>();
+  if (!m_relay->CreateEx(0, nullptr, nullptr, WS_CHILD, 0, 0, 0, 0, m_hWnd,
+                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kRelayWindowId)))) {
+    m_relay.reset();
+    return TRUE;
+  }
+  m_addFind.LoadImages(0, IDB_MENU_BUTTON, 74, 0);
+  m_addFind.ShowWindow(SW_HIDE);
+  m_bottomReserve = m_adsHeight + kBottomReserve;
+  RECT client{};
+  GetClientRect(&client);
+  const RECT tabs{1, 1, client.right - 1, client.bottom - m_bottomReserve};
+  if (m_tabs.Create(tabs, this, IDC_MAIN_TABS)) {
+    m_tabs.SetImageList(GetSharedImageList());
+    m_allList = m_tabs.AddTab("All", "All Contacts", 20, kAllListKind);
+    m_onlineList = m_tabs.AddTab("Online", "Online Only ", 21, kOnlineListKind);
+  }
+  AddListRows();
+  MeasureMargins();
+  if (!MakeOwnerList()) return TRUE;
+  MakeStatusButton();
+  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(GetSharedIcon(26)));
+  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(GetSharedIcon(26)));
+  ShowStatus(0);
+  MakeToolTips();
+  Relayout();
+  return TRUE;
+}
+
+void BCMainWnd::AddListRows() {
+  if (m_allList) {
+    m_allList->SetNotifyWindow(m_hWnd);
+    for (int group : {0, 1, 2, 3, 4, 7, 8}) m_allList->AddSeparator(new BCSeparatorItem(group));
+    m_allList->AddButton(new BCButtonItem(100, "ZEL Web Guide", "Web Guide", [] { return ShowBasicStepsHelp(); }));
+    m_allList->AddButton(new BCButtonItem(110, "To Simple Mode", "To Simple", [] { return OpenWorkModeChoice(); }));
+  }
+  if (m_onlineList) {
+    m_onlineList->SetNotifyWindow(m_hWnd);
+    for (int group : {1, 0, 7, 8}) m_onlineList->AddSeparator(new BCSeparatorItem(group));
+  }
+}
+
+void BCMainWnd::MeasureMargins() {
+  if (!m_tabs.m_hWnd) return;
+  RECT tabs{}, client{};
+  m_tabs.GetWindowRect(&tabs);
+  GetClientRect(&client);
+  POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
+  for (POINT& p : corners) ::ClientToScreen(m_hWnd, &p);
+  m_left = tabs.left - corners[0].x;
+  m_top = tabs.top - corners[0].y;
+  m_right = corners[1].x - tabs.right;
+  m_bottomReserve = corners[1].y - tabs.bottom;
+}
+
+BOOL BCMainWnd::MakeOwnerList() {
+  RECT client{};
+  GetClientRect(&client);
+  const int width = client.right - m_right - m_left - 2;
+  const RECT at{m_left + 1, client.bottom + m_adsHeight - m_bottomReserve + 1, m_left + 1 + width,
+                client.bottom + m_adsHeight - m_bottomReserve + 1 + kOwnerListHeight};
+  auto list = std::make_unique<BCContactListBox>(kOwnerListKind);
+  const DWORD style =
+      WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_SORT | LBS_OWNERDRAWVARIABLE | LBS_NOINTEGRALHEIGHT;
+  if (!list->CreateEx(WS_EX_CLIENTEDGE, "LISTBOX", nullptr, style, at, this, IDC_MAIN_OWNER_LIST)) return FALSE;
+  m_ownerList = std::move(list);
+  return TRUE;
+}
+
+void BCMainWnd::MakeStatusButton() {
+  RECT client{};
+  GetClientRect(&client);
+  m_statusButton = std::make_unique<BCMenuButton>(GetSharedImageList());
+  const RECT at{m_left + 53, client.bottom - 25, client.right - 3, client.bottom - 3};
+  if (!m_statusButton->Create(at, this, IDC_MAIN_STATUS)) {
+    m_statusButton.reset();
     return;
   }
-  if (OnlineKind(contact->GetListKind())) m_onlineList.push_back(contact);
-  m_allList.push_back(contact);
+  HWND button = m_statusButton->m_hWnd;
+  ::SetWindowLong(button, GWL_EXSTYLE, ::GetWindowLong(button, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+  ::SetWindowPos(button, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+}
+
+void BCMainWnd::MakeToolTips() {
+  if (!m_tips.Create(this)) return;
+  m_tips.Activate(TRUE);
+  if (m_statusButton) m_tips.AddTool(m_statusButton.get());
+  if (m_ownerList) m_tips.AddTool(m_ownerList.get(), 61657);
+  if (m_menuButton.m_hWnd) m_tips.AddTool(&m_menuButton, 61658);
+}
+
+BOOL BCMainWnd::PreTranslateMessage(MSG* msg) {
+  if (m_tips.m_hWnd) m_tips.RelayEvent(msg);
+  return BCAppBarDialog::PreTranslateMessage(msg);
+}
+
+// ---- layout -------------------------------------------------------------------------
+
+LRESULT BCMainWnd::OnSizeMain(WPARAM, LPARAM lParam) {
+  LRESULT result = Default();
+  if (m_tabs.m_hWnd) Layout(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+  return result;
+}
+
+void BCMainWnd::Layout(int w, int h) {
+  const int L = m_left, T = m_top, R = m_right, B = m_bottomReserve;
+  Place(&m_tabs, L, T, w - R - L, h - B - T);
+  Place(m_ownerList.get(), L + 1, h + m_adsHeight - B + 1, w - R - L - 2, kOwnerListHeight);
+  Place(&m_addFind, L, h - 46, w - R - L, kAddFriendStrip);
+  Place(&m_menuButton, L, h - 25, 50, 22);
+  Place(m_statusButton.get(), L + 53, h - 25, w - R - L - 54, 22);
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+}
+
+// The controls follow a change of the reserve without the window changing
+// its size.
+void BCMainWnd::Relayout() {
+  if (!m_tabs.m_hWnd) return;
+  RECT client{};
+  GetClientRect(&client);
+  Layout(client.right - client.left, client.bottom - client.top);
+}
+
+LRESULT BCMainWnd::OnMinMaxInfo(WPARAM wParam, LPARAM lParam) {
+  auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+  info->ptMinTrackSize.x = kMinTrackWidth;
+  info->ptMinTrackSize.y = kMinTrackHeight;
+  return OnGetMinMaxInfo(wParam, lParam);
+}
+
+void BCMainWnd::ShowAddFriendItems(int remove) {
+  if (remove) {
+    if (m_addFriendHeight != 0) {
+      m_bottomReserve -= m_addFriendHeight;
+      m_addFind.ShowWindow(SW_HIDE);
+      m_addFriendHeight = 0;
+    }
+  } else if (m_addFriendHeight == 0) {
+    m_bottomReserve += kAddFriendStrip;
+    m_addFriendHeight = kAddFriendStrip;
+    m_addFind.ShowWindow(SW_SHOW);
+  }
+  Relayout();
+  if (m_allList) m_allList->SetButtonRowsHidden(remove);
+}
+
+// ---- the lists ----------------------------------------------------------------------
+
+bool BCMainWnd::InOnlineList(const BCContact* contact) const {
+  return m_onlineList && m_onlineList->FindRow(contact) >= 0;
+}
+
+void BCMainWnd::AddContact(BCContact* contact) {
+  if (!contact) return;
+  if (contact->GetListKind() == KIND_OWNER) {
+    if (m_ownerList && m_ownerList->FindRow(contact) < 0) m_ownerList->AddRecord(contact);
+    return;
+  }
+  if (m_onlineList && OnlineKind(contact->GetListKind())) m_onlineList->AddRecord(contact);
+  if (m_allList) m_allList->AddRecord(contact);
 }
 
 void BCMainWnd::RemoveContact(BCContact* contact) {
-  Drop(m_allList, contact);
-  Drop(m_onlineList, contact);
+  if (m_allList) m_allList->RemoveRecord(contact);
+  if (m_onlineList) m_onlineList->RemoveRecord(contact);
 }
 
 void BCMainWnd::ChangeContactKind(BCContact* contact, int newKind) {
-  int oldKind = contact->GetListKind();
+  const int oldKind = contact->GetListKind();
   if (oldKind == newKind) return;
-  if (OnlineKind(oldKind))
-    Drop(m_onlineList, contact);
-  else if (newKind == KIND_LISTED_ONLINE || newKind == KIND_NOT_IN_LIST || newKind == KIND_RANDOM)
-    m_onlineList.push_back(contact);
+  if (OnlineKind(oldKind)) {
+    if (m_onlineList) m_onlineList->RemoveRecord(contact);
+    if (m_allList) m_allList->MoveRecordToGroup(contact, newKind);
+  } else {
+    if (m_allList) m_allList->MoveRecordToGroup(contact, newKind);
+    if (m_onlineList && (newKind == KIND_LISTED_ONLINE || newKind == KIND_NOT_IN_LIST || newKind == KIND_RANDOM))
+      m_onlineList->AddRecord(contact);
+  }
   if (oldKind == KIND_LISTED_ONLINE || newKind == KIND_LISTED_ONLINE) NotifyOnlineListChange(1);
 }
 
-void BCMainWnd::RebuildLists() {
-  m_allList.clear();
-  m_onlineList.clear();
-  m_ownerList.clear();
+void BCMainWnd::MoveContactToTop(BCContact* contact) {
+  if (!contact || contact->GetListKind() == KIND_OWNER || contact == g_CurrentOwner) return;
+  if (OnlineKind(contact->GetListKind())) {
+    if (m_onlineList) m_onlineList->MoveRecordToGroupTop(contact);
+  } else {
+    m_tabs.SelectTabByKind(kAllListKind);
+  }
+  if (m_allList) m_allList->MoveRecordToGroupTop(contact);
+  if (contact->GetListKind() == KIND_LISTED_ONLINE) NotifyOnlineListChange(3);
 }
 
+void BCMainWnd::SelectContact(BCContact* contact) {
+  if (!contact) return;
+  if (contact->GetListKind() == KIND_OWNER || contact == g_CurrentOwner) {
+    if (m_ownerList) m_ownerList->SelectRecord(contact);
+    return;
+  }
+  if (!InOnlineList(contact)) m_tabs.SelectTabByKind(kAllListKind);
+  if (BCContactListBox* list = GetCurrentList()) list->SelectRecord(contact);
+}
+
+void BCMainWnd::RefreshContact(BCContact* contact) { RefreshRow(contact); }
+
+void BCMainWnd::RefreshRow(BCListItem* item) {
+  if (!IsWindowVisible()) return;
+  if (BCContactListBox* list = GetCurrentList()) list->RedrawRecord(item);
+}
+
+void BCMainWnd::RepaintList() {
+  if (BCContactListBox* list = GetCurrentList()) ::InvalidateRect(list->m_hWnd, nullptr, TRUE);
+}
+
+void BCMainWnd::RebuildLists() {
+  for (BCContactListBox* list : {m_allList, m_onlineList, m_ownerList.get()})
+    if (list) list->RebuildRows();
+}
+
+void BCMainWnd::SetListsSorted(int sorted) {
+  for (BCContactListBox* list : {m_allList, m_onlineList})
+    if (list) list->SetSorted(sorted);
+}
+
+void BCMainWnd::SetListMode(int mode) { m_tabs.SetTabMode(mode); }
+
+void BCMainWnd::UpdateModeItems() {
+  const bool novice = Novice();
+  auto* button = m_allList ? static_cast<BCButtonItem*>(m_allList->FindItemByGroup(110)) : nullptr;
+  if (button) {
+    if (novice)
+      button->SetTexts("To Advanced Mode", "To Advanced");
+    else
+      button->SetTexts("To Simple Mode", "To Simple");
+  }
+  if (m_firstModeUpdate && g_CurrentOwner) {
+    m_firstModeUpdate = 0;
+    if (novice) {
+      m_menuButton.LoadImages(IDB_SEARCHING, kMenuFrameWidth, 0);
+    } else if (g_CurrentOwner->m_menuCounter < kMenuCounterRuns) {
+      m_menuButton.LoadImages(IDB_SEARCHING, kMenuFrameWidth, 0);
+      ++g_CurrentOwner->m_menuCounter;
+      g_CurrentOwner->SaveMenuCounter();
+    } else {
+      m_menuButton.LoadImages(IDB_CONNECTING, kMenuFrameWidth, 1);
+    }
+  }
+  if (button) RefreshRow(button);
+}
+
+// ---- status, caption and the menu button --------------------------------------------
+
 void BCMainWnd::ShowStatus(int code) {
-  const char* name = StatusName(code);
-  if (!name || code == m_status) return;
-  m_status = code;
-  std::fprintf(stderr, "zel: status %s\n", name);
+  const StatusRow* row = FindStatus(code);
+  if (!row) return;
+  if (m_statusButton) m_statusButton->SetContent(row->icon, row->caption, row->frames, 0);
+  if (code == m_statusCode) return;
+  m_statusCode = code;
+  std::fprintf(stderr, "zel: status %s\n", row->name);
 }
 
 void BCMainWnd::SetCaption(const char* text) {
@@ -254,17 +576,103 @@ void BCMainWnd::SetCaption(const char* text) {
   std::fprintf(stderr, "zel: caption \"%s\"\n", text ? text : "");
 }
 
-void BCMainWnd::RestorePlacement(int minimize) {
-  int minimized = 0;
+void BCMainWnd::ResetMenuButton() { m_menuButton.PlayThrough(); }
+
+POINT BCMainWnd::MainMenuPoint(const RECT& button, int novice) {
+  const int itemHeight = std::max(16, GetSystemMetrics(SM_CYMENUSIZE));
+  const int items = (g_ConnectionType == kDialUpConnection ? 11 : 10) - (novice ? 5 : 0);
+  int y = button.top + 2 * (1 - GetSystemMetrics(SM_CYDLGFRAME) - GetMenuItemHeight(61568)) - items * itemHeight;
+  if (y < 0) y = button.bottom + 1;
+  int x = button.left;
+  const int width = GetMenuItemWidth(novice ? 61251 : 61219) + 2 * GetSystemMetrics(SM_CXEDGE) + (novice ? 0 : 4) + 9;
+  if (button.left + width >= GetSystemMetrics(SM_CXSCREEN)) x = button.right;
+  return POINT{x, y};
+}
+
+void BCMainWnd::ShowMainMenu() {
+  RECT r{};
+  m_menuButton.GetWindowRect(&r);
+  const int novice = Novice() ? 1 : 0;
+  const POINT at = MainMenuPoint(r, novice);
+  auto show = novice ? ShowSimpleMainMenu : ShowAdvancedMainMenu;
+  if (show) show(this, at.x, at.y);
+  m_menuButton.Release();
+}
+
+// ---- placement ----------------------------------------------------------------------
+
+void BCMainWnd::ApplyAutoHide() {
+  SetDockOptions(g_CurrentOwner && g_CurrentOwner->m_autoHide, GetState().alwaysOnTop, kEdgeNone);
+}
+
+void BCMainWnd::FlipAutoHide() { SetDockOptions(!GetState().autoHide, GetState().alwaysOnTop, kEdgeNone); }
+
+void BCMainWnd::FlipAlwaysOnTop() { SetDockOptions(GetState().autoHide, !GetState().alwaysOnTop, kEdgeNone); }
+
+int BCMainWnd::LoadWindowState() {
+  const int tab = m_tabs.m_hWnd ? m_tabs.LoadSelectedTab(g_OwnerKeyPath, "Main") : 0;
+  const int bar = LoadState(g_OwnerKeyPath, "Main");
   m_minimized = 0;
-  if (IsOwnerLoggedIn() && RegReadBoolAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Main", "Minimized", &minimized))
-    m_minimized = minimized;
-  (void)minimize;
+  if (bar) {
+    int minimized = 0;
+    if (RegReadBoolAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Main", "Minimized", &minimized)) m_minimized = minimized;
+  }
+  return tab && bar;
+}
+
+void BCMainWnd::PlaceFirstTime() {
+  RECT now{}, client{};
+  GetWindowRect(&now);
+  GetClientRect(&client);
+  BCAppBarState state = GetState();
+  state.edge = kEdgeFloating;
+  state.alwaysOnTop = 1;
+  state.autoHide = 0;
+  const int width = now.right - now.left, height = now.bottom - now.top;
+  const int right = GetSystemMetrics(SM_CXSCREEN) - 10;
+  state.floating = RECT{right - width, 10, right, 10 + height};
+  RECT framed = client;
+  ::AdjustWindowRectEx(&framed, WS_CAPTION | WS_SYSMENU, FALSE, 0);
+  for (int edge : {ABE_LEFT, ABE_RIGHT}) state.dockSize[edge] = framed.right - framed.left;
+  for (int edge : {ABE_TOP, ABE_BOTTOM}) state.dockSize[edge] = framed.bottom - framed.top;
+  SetState(state);
+}
+
+void BCMainWnd::RestorePlacement(int minimize) {
+  SetAllowedOptions(kDockLeftRight | kDockFloatWithCtrl | kDockAutoHideFollowsTaskbar | kDockOnTopFollowsTaskbar);
+  if (LoadWindowState()) {
+    const BCAppBarState saved = GetState();
+    if (minimize || m_minimized) {
+      if (saved.edge == kEdgeFloating) {
+        SetEdge(kEdgeFloating);
+      } else {
+        SetEdge(kEdgeNone);
+        SetDockOptions(saved.autoHide, saved.alwaysOnTop, saved.edge);
+      }
+    } else {
+      ApplyEdge();
+    }
+  } else {
+    PlaceFirstTime();
+  }
+  // The controls follow the placement at the window's own size: a forced
+  // resize would widen the window by a pixel at every log-in.
+  Relayout();
+  PostMessage(WM_NCPAINT, 1, 0);
   StartTimer();
+}
+
+void BCMainWnd::OnEdgeChanged(int dragging, int edge) {
+  BCAppBarDialog::OnEdgeChanged(dragging, edge);
+  ::SetWindowLong(m_hWnd, GWL_STYLE, ::GetWindowLong(m_hWnd, GWL_STYLE) | WS_CAPTION | WS_SYSMENU);
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void BCMainWnd::SaveWindowState() {
   if (!IsOwnerLoggedIn()) return;
+  if (m_tabs.m_hWnd) m_tabs.SaveSelectedTab(g_OwnerKeyPath, "Main");
+  SaveState(g_OwnerKeyPath, "Main");
   RegWriteBoolAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Main", "Minimized", IsWindowVisible() ? 0 : 1);
 }
 
@@ -295,8 +703,12 @@ void BCMainWnd::OnClose() {
   --m_modalCounter;
 }
 
-void BCMainWnd::OnTimer(UINT_PTR id) {
+// ---- the periodic work --------------------------------------------------------------
+
+LRESULT BCMainWnd::OnMainTimer(WPARAM id, LPARAM lParam) {
   if (id == kMainTimerId && g_CurrentOwner) RunPeriodicWork();
+  // The app bar's auto-hide and delayed notices run on every timer message.
+  return OnBarTimer(id, lParam);
 }
 
 void BCMainWnd::RunPeriodicWork() {
@@ -315,9 +727,10 @@ void BCMainWnd::RunPeriodicWork() {
   int number = 0;
   HICON icon = UpdateTrayText(tip, sizeof tip, &number);
   if (IsWindowVisible()) {
-    // The status button and the lists blink and animate on these; until
-    // they exist the last ones posted are kept.
-    m_statusButtonTimer = icon ? kMainTimerId : kMainTimerId + 1;
+    m_statusButtonTimer = icon ? kMainTimerId : kPlainTimerTick;
+    if (m_statusButton) m_statusButton->PostMessage(WM_TIMER, m_statusButtonTimer, 0);
+    for (BCContactListBox* list : {GetCurrentList(), m_ownerList.get()})
+      if (list) list->PostMessage(WM_TIMER, kBlinkTimerId, 0);
     ++m_listTimerPosts;
   }
   if (icon) {
@@ -330,17 +743,80 @@ void BCMainWnd::RunPeriodicWork() {
 void BCMainWnd::SetTrayIcon(HICON icon, int number, const char* tip) {
   m_trayIcon = number;
   ++m_trayChanges;
-  if (m_tray) m_tray->SetIcon(icon, tip);
+  BCAppBarDialog::SetTrayIcon(icon, tip);
 }
 
-void BCMainWnd::BringToFront() {
-  BringWindowForward(m_hWnd, (::GetWindowLong(m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+// ---- messages -----------------------------------------------------------------------
+
+LRESULT BCMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (AnswersMenuItem(message, lParam)) return TRUE;
+  return BCAppBarDialog::WindowProc(message, wParam, lParam);
 }
 
-LRESULT BCMainWnd::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
-  if (!CanShowMainWindow() || !m_tray) return 1;
-  return m_tray->OnTrayNotify(wParam, lParam);
+LRESULT BCMainWnd::OnInitMenuMain(WPARAM wParam, LPARAM) {
+  LRESULT result = Default();
+  ::EnableMenuItem(reinterpret_cast<HMENU>(wParam), SC_MINIMIZE, MF_BYCOMMAND | MF_GRAYED);
+  return result;
 }
+
+LRESULT BCMainWnd::OnShowMain(WPARAM wParam, LPARAM lParam) {
+  LRESULT result = OnShowBar(wParam, lParam);
+  if (g_CurrentOwner)
+    g_CurrentOwner->SetActivityState(wParam || g_FloatingWindows.GetCount() ? 1 : 255, 0);
+  return result;
+}
+
+LRESULT BCMainWnd::OnSysColorChangeMain(WPARAM, LPARAM) {
+  if (g_CurrentOwner) SetSharedBrushColor(g_CurrentOwner->GetContactListColor());
+  return Default();
+}
+
+LRESULT BCMainWnd::OnDisplayChangeMain(WPARAM, LPARAM) {
+  OnDisplayChange();
+  if (g_CurrentOwner) SetSharedBrushColor(g_CurrentOwner->GetContactListColor());
+  return 1;
+}
+
+LRESULT BCMainWnd::OnSetCursorMain(WPARAM wParam, LPARAM) {
+  HWND now = reinterpret_cast<HWND>(wParam);
+  HWND button = m_menuButton.m_hWnd;
+  if (button && now == button)
+    m_menuButton.SetAnimating(1, 1);
+  else if (button && m_cursorWindow == button)
+    m_menuButton.SetAnimating(0, m_menuButton.Loops());
+  m_cursorWindow = now;
+  return Default();
+}
+
+LRESULT BCMainWnd::OnClearOtherSelection(WPARAM wParam, LPARAM) {
+  BCContactListBox* list = static_cast<int>(wParam) == kOwnerListKind ? GetCurrentList() : m_ownerList.get();
+  if (list) list->SetCurSel(-1);
+  return 1;
+}
+
+LRESULT BCMainWnd::OnShowWorkMode(WPARAM, LPARAM) {
+  OpenWorkModeChoice();
+  return 1;
+}
+
+LRESULT BCMainWnd::OnMciNotify(WPARAM wParam, LPARAM) {
+  if (wParam == MCI_NOTIFY_SUCCESSFUL) PlaySoundPair(nullptr);
+  return 0;
+}
+
+LRESULT BCMainWnd::OnNotifyMain(WPARAM, LPARAM lParam) {
+  auto* header = reinterpret_cast<NMHDR*>(lParam);
+  if (!header || header->code != TTN_NEEDTEXT || !m_statusButton ||
+      header->idFrom != reinterpret_cast<UINT_PTR>(m_statusButton->m_hWnd))
+    return Default();
+  auto* info = reinterpret_cast<NMTTDISPINFO*>(lParam);
+  info->szText[0] = '\0';
+  m_statusButton->GetToolTipText(info->szText, sizeof info->szText);
+  info->lpszText = info->szText;
+  return 1;
+}
+
+LRESULT BCMainWnd::OnTrayNotifyMain(WPARAM wParam, LPARAM lParam) { return OnTrayNotify(wParam, lParam); }
 
 LRESULT BCMainWnd::OnContextMenu(WPARAM wParam, LPARAM lParam) {
   if (reinterpret_cast<HWND>(wParam) != m_hWnd) return Default();
@@ -358,15 +834,6 @@ LRESULT BCMainWnd::OnOpenFloatingContact(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-void BCMainWnd::MoveContactToTop(BCContact* contact) {
-  if (!contact || contact == g_CurrentOwner) return;
-  for (std::vector<BCContact*>* list : {&m_onlineList, &m_allList}) {
-    auto it = std::find(list->begin(), list->end(), contact);
-    if (it != list->end()) std::rotate(list->begin(), it, it + 1);
-  }
-  if (contact->GetListKind() == KIND_LISTED_ONLINE) NotifyOnlineListChange(3);
-}
-
 LRESULT BCMainWnd::OnMailCheckReply(WPARAM wParam, LPARAM lParam) {
   OnMailCheckResult(static_cast<int>(wParam), static_cast<int>(lParam));
   return 1;
@@ -374,9 +841,12 @@ LRESULT BCMainWnd::OnMailCheckReply(WPARAM wParam, LPARAM lParam) {
 
 void BCMainWnd::OnDestroy() {
   if (g_theMainWnd == this) g_mainHandle = nullptr;
-  // The icon goes with the window.
-  delete m_tray;
-  m_tray = nullptr;
+  if (m_relay) {
+    m_relay->ForgetParticipant();
+    m_relay->DestroyWindow();
+  }
+  // The app bar leaves its edge and the tray icon goes with the window.
+  OnDestroyBar(0, 0);
   PostQuitMessage(0);
 }
 
@@ -433,20 +903,33 @@ LRESULT BCMainWnd::OnEndSession(WPARAM ending, LPARAM) {
 }
 
 BOOL BCMainWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (RunMainCommand(*this, LOWORD(wParam))) return TRUE;
-  return CWnd::OnCommand(wParam, lParam);
+  const UINT command = LOWORD(wParam);
+  if (command == IDOK) {
+    BCContactListBox* list = GetCurrentList();
+    if (list && list->GetSelectedContact()) list->OpenRow(list->GetCurSel());
+  }
+  if (RunMainCommand(*this, command)) return TRUE;
+  if (command == IDC_MAIN_MENU) {
+    ShowMainMenu();
+    return TRUE;
+  }
+  return BCAppBarDialog::OnCommand(wParam, lParam);
 }
 
-BCContact* BCMainWnd::GetSelectedContact() { return m_selected == g_CurrentOwner ? nullptr : m_selected; }
+// ---- what the commands ask ----------------------------------------------------------
 
-BCContact* BCMainWnd::GetSelectedOwner() { return m_selected && m_selected == g_CurrentOwner ? m_selected : nullptr; }
+BCContact* BCMainWnd::GetSelectedContact() {
+  BCContactListBox* list = GetCurrentList();
+  return list ? list->GetSelectedContact() : nullptr;
+}
 
-BOOL BCMainWnd::GetSelectionScreenRect(RECT*, int) { return FALSE; }
+BCContact* BCMainWnd::GetSelectedOwner() { return m_ownerList ? m_ownerList->GetSelectedContact() : nullptr; }
 
-void BCMainWnd::StartRename() {}
+BOOL BCMainWnd::GetSelectionScreenRect(RECT* rect, int ownerList) {
+  BCContactListBox* list = ownerList ? m_ownerList.get() : GetCurrentList();
+  return list && list->GetSelectionScreenRect(rect) ? TRUE : FALSE;
+}
 
-void BCMainWnd::ShowMainMenu() {}
-
-void BCMainWnd::FlipAutoHide() {}
-
-void BCMainWnd::FlipAlwaysOnTop() {}
+void BCMainWnd::StartRename() {
+  if (BCContactListBox* list = GetCurrentList()) list->StartRename();
+}

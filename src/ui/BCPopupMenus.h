@@ -20,6 +20,10 @@ void ShowNoviceContactMenu(CWnd* window, int x, int y, BCContact* contact, int f
 void ShowWindowMenu(CWnd* window, int x, int y, int mode);
 void ShowStatusMenu(CWnd* window, int x, int y, int mode);
 
+// The main menu at the menu button, in its simple and advanced forms.
+void ShowSimpleMainMenu(CWnd* window, int x, int y);
+void ShowAdvancedMainMenu(CWnd* window, int x, int y);
+
 // Submenu builders for a contact.
 void AppendHistoryItems(BCOwnerDrawMenu* menu, BCContact* contact);
 void LoadMailMenu(CMenu* menu, BCContact* contact);

@@ -222,7 +222,7 @@ std::vector<std::string> LoginFixture::LoginPasswords() {
   return out;
 }
 
-int LoginFixture::MainStatus() const { return m_main ? m_main->m_status : -1; }
+int LoginFixture::MainStatus() const { return m_main ? m_main->GetStatusCode() : -1; }
 
 Body& Body::Word(WORD w) {
   bytes.push_back(static_cast<BYTE>(w));

@@ -1,70 +1,517 @@
-// The hidden main window: its timer's work while an owner is current, its
-// relay window, the lists and status it keeps, and its end.
+// The main window on the headless desktop with a client core: its layout,
+// the status button's table, the lists following the contacts' kinds, the
+// add/find strip, the timer's work with and without an owner, the menu
+// button's pictures over many runs, the main menu's place, the window's
+// state across a restart, its relay window and its end.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
+#include "core/CoreFixture.h"
 #include "data/BCContact.h"
+#include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
+#include "data/BCRegKey.h"
+#include "data/BCUtil.h"
+#include "platform/display/AppBar.h"
+#include "platform/display/HeadlessDesktop.h"
 #include "platform/kernel/WinMessages.h"
-#include "support/PrivateHome.h"
-#include "support/RecordingWindow.h"
+#include "platform/menu/WinMenus.h"
 #include "platform/wm/WinWindowManager.h"
+#include "resources/ids.h"
+#include "support/ScopedOps.h"
+#include "ui/BCContactListBox.h"
 #include "ui/BCMainWnd.h"
+#include "ui/BCMenuButton.h"
+#include "ui/BCMenuItems.h"
+#include "ui/BCPopupMenus.h"
+#include "ui/BCSharedGdi.h"
+
+// The main menus' stand-ins until the popup menus bring theirs: each tracks
+// a one-item menu where it is asked to open, as the real ones do.
+namespace {
+void TrackStandInMenu(CWnd* window, int x, int y) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenu(menu, MF_STRING, 61573, "Exit");
+  TrackPopupMenu(menu, TPM_LEFTALIGN, x, y, 0, window->m_hWnd, nullptr);
+  DestroyMenu(menu);
+}
+}  // namespace
+[[gnu::weak]] void ShowSimpleMainMenu(CWnd* window, int x, int y) { TrackStandInMenu(window, x, y); }
+[[gnu::weak]] void ShowAdvancedMainMenu(CWnd* window, int x, int y) { TrackStandInMenu(window, x, y); }
 
 namespace {
 
-class MainWndTest : public ::testing::Test {
+constexpr DWORD kOwner = 4100;
+
+std::vector<int> g_onlineCodes;
+
+RECT ClientRectOf(HWND parent, HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+  for (POINT& p : corners) ScreenToClient(parent, &p);
+  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+RECT WindowRectOf(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
+std::string Show(const RECT& r) {
+  return "{" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + "}";
+}
+
+POINT Centre(HWND hwnd) {
+  RECT r = WindowRectOf(hwnd);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+class MainWndTest : public coretest::CoreFixture {
  protected:
-  void SetUp() override { ASSERT_TRUE(m_wnd.CreateMain()); }
+  void SetUp() override {
+    CoreFixture::SetUp();
+    ASSERT_TRUE(CreateSharedGdi());
+    InitMenuItems();
+    g_onlineCodes.clear();
+    BCServiceOps services = ServiceOps();
+    services.NotifyOnlineListChange = [](int code) { g_onlineCodes.push_back(code); };
+    m_services = std::make_unique<ScopedOps<BCServiceOps, InstallServiceOps>>(services);
+    MakeWindow();
+  }
   void TearDown() override {
-    if (m_wnd.m_hWnd) m_wnd.DestroyWindow();
-    testplatform::Pump();
+    DestroyMain();
+    m_services.reset();
+    FreeMenuItems();
+    DeleteSharedGdi();
+    CoreFixture::TearDown();
+  }
+  void MakeWindow() {
+    m_wnd = std::make_unique<BCMainWnd>();
+    ASSERT_TRUE(m_wnd->CreateMain());
+    g_MainWnd = m_wnd.get();
+  }
+  void DestroyMain() {
+    if (m_wnd && m_wnd->m_hWnd) m_wnd->DestroyWindow();
+    m_wnd.reset();
+    g_MainWnd = nullptr;
+    m_desktop.Pump();
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
-    g_CurrentOwner = nullptr;
   }
-  BCMainWnd m_wnd;
+  // The window shown at a place and size of its own.
+  void ShowAt(int x, int y, int width, int height) {
+    m_wnd->ShowWindow(SW_SHOW);
+    m_wnd->MoveWindow(x, y, width, height, TRUE);
+    m_desktop.Pump();
+  }
+  BCOwner* LogIn() {
+    BCOwner* owner = MakeOwner(kOwner);
+    owner->m_novice = 0;
+    m_desktop.Pump();
+    return owner;
+  }
+  static std::vector<std::string> Names(const BCUserListBox* list) {
+    std::vector<std::string> names;
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+      BCListItem* item = list->ItemAt(i);
+      if (item->m_tag == TAG_USER) names.emplace_back(item->GetName() ? item->GetName() : "");
+    }
+    return names;
+  }
+
+  platform::HeadlessDesktop m_desktop;
+  std::unique_ptr<BCMainWnd> m_wnd;
+  std::unique_ptr<ScopedOps<BCServiceOps, InstallServiceOps>> m_services;
 };
 
 }  // namespace
 
+TEST_F(MainWndTest, TheControlsFollowTheWindowAtTwoSizes) {
+  const int B = kBottomReserve + m_wnd->GetAdsHeight();
+  for (SIZE size : {SIZE{180, 420}, SIZE{260, 600}}) {
+    SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+    ShowAt(100, 50, size.cx, size.cy);
+    RECT client{};
+    GetClientRect(m_wnd->m_hWnd, &client);
+    const int w = client.right, h = client.bottom;
+    struct Row {
+      HWND control;
+      RECT expected;
+    } rows[] = {
+        {m_wnd->GetTabs().m_hWnd, RECT{1, 1, w - 1, h - B}},
+        {m_wnd->GetOwnerList()->m_hWnd, RECT{2, h - B + 1 + m_wnd->GetAdsHeight(), w - 2, h - B + 24}},
+        {m_wnd->GetMenuButton().m_hWnd, RECT{1, h - 25, 51, h - 3}},
+        {m_wnd->GetStatusButton()->m_hWnd, RECT{54, h - 25, w - 2, h - 3}},
+        {m_wnd->GetAddFindButton().m_hWnd, RECT{1, h - 46, w - 1, h - 26}},
+    };
+    for (const Row& row : rows) {
+      ASSERT_NE(row.control, nullptr);
+      EXPECT_EQ(Show(ClientRectOf(m_wnd->m_hWnd, row.control)), Show(row.expected));
+    }
+    // The "All" and "Online" lists fill the container below the tab header.
+    RECT tabs{};
+    GetClientRect(m_wnd->GetTabs().m_hWnd, &tabs);
+    EXPECT_EQ(Show(ClientRectOf(m_wnd->GetTabs().m_hWnd, m_wnd->GetAllList()->m_hWnd)),
+              Show(RECT{1, kTabHeaderHeight, tabs.right - 1, tabs.bottom - 1}));
+  }
+}
+
+TEST_F(MainWndTest, TheStatusButtonShowsEachStatusOfItsTable) {
+  ShowAt(100, 50, 300, 400);
+  struct Row {
+    int code;
+    int icon;
+    const char* caption;
+  } rows[] = {
+      {0, 25, "Offline"},   {1, 23, "Online"},    {2, 35, "Connecting..."},  {3, 38, "Registering"},
+      {5, 24, "Away"},      {6, 61, "Invisible"}, {7, 59, "Occupied"},       {8, 87, "Do Not Disturb"},
+      {9, 81, "Free For Chat"}, {10, 91, "N/A"},
+  };
+  BCMenuButton* button = m_wnd->GetStatusButton();
+  ASSERT_NE(button, nullptr);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.code);
+    mainwnd::ShowStatus(row.code);
+    m_desktop.Pump();
+    EXPECT_EQ(button->GetCurrentIcon(), row.icon);
+    EXPECT_EQ(std::string(button->GetShownText()), row.caption);
+    EXPECT_EQ(m_wnd->GetStatusCode(), row.code);
+  }
+  for (int unknown : {4, 11, -1}) {
+    mainwnd::ShowStatus(unknown);
+    EXPECT_EQ(button->GetCurrentIcon(), 91) << unknown << " changes nothing";
+    EXPECT_EQ(m_wnd->GetStatusCode(), 10);
+  }
+}
+
+TEST_F(MainWndTest, TheListsFollowTheKindsAndTheClientsHearOfTheOnlineGroup) {
+  LogIn();
+  struct Row {
+    int from;
+    int to;
+    bool onlineAfter;
+    std::vector<int> told;
+  } rows[] = {
+      {KIND_LISTED_OFFLINE, KIND_LISTED_ONLINE, true, {1}},
+      {KIND_LISTED_ONLINE, KIND_LISTED_OFFLINE, false, {1}},
+      {KIND_LISTED_OFFLINE, KIND_AWAITING_AUTH, false, {}},
+      {KIND_AWAITING_AUTH, KIND_NOT_IN_LIST, true, {}},
+      {KIND_NOT_IN_LIST, KIND_LISTED_OFFLINE, false, {}},
+      {KIND_LISTED_OFFLINE, KIND_WEB_MESSAGE, false, {}},
+      {KIND_LISTED_OFFLINE, KIND_LISTED_OFFLINE, false, {}},
+  };
+  // The records keep their names' texts, not copies.
+  static const char* const kNicks[] = {"Ann", "Bob", "Cid", "Dee", "Eve", "Fay", "Gus"};
+  DWORD uin = 5001;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.from) + "->" + std::to_string(row.to));
+    const char* nick = kNicks[uin - 5001];
+    BCContact* contact = AddListed(uin, row.from, nick);
+    ++uin;
+    g_onlineCodes.clear();
+    mainwnd::ChangeContactKind(contact, row.to);
+    EXPECT_EQ(contact->GetListKind(), row.to);
+    const auto online = Names(m_wnd->GetOnlineList());
+    EXPECT_EQ(std::count(online.begin(), online.end(), nick), row.onlineAfter ? 1 : 0);
+    const auto all = Names(m_wnd->GetAllList());
+    EXPECT_EQ(std::count(all.begin(), all.end(), nick), 1);
+    EXPECT_EQ(g_onlineCodes, row.told);
+  }
+  // The owner has his own list; a removed contact leaves both lists.
+  EXPECT_EQ(Names(m_wnd->GetOwnerList()).size(), 1u);
+  BCContact* going = AddListed(uin, KIND_LISTED_ONLINE, "Going");
+  mainwnd::RemoveContact(going);
+  EXPECT_EQ(m_wnd->GetAllList()->FindRow(going), -1);
+  EXPECT_EQ(m_wnd->GetOnlineList()->FindRow(going), -1);
+}
+
+TEST_F(MainWndTest, ANewEventMovesItsContactToTheTopOfItsGroup) {
+  LogIn();
+  AddListed(5101, KIND_LISTED_ONLINE, "N5101");
+  AddListed(5102, KIND_LISTED_ONLINE, "N5102");
+  BCContact* last = AddListed(5103, KIND_LISTED_ONLINE, "N5103");
+  g_onlineCodes.clear();
+  mainwnd::MoveContactToTop(last);
+  EXPECT_EQ(Names(m_wnd->GetOnlineList()).front(), "N5103");
+  EXPECT_EQ(Names(m_wnd->GetAllList()).front(), "N5103");
+  EXPECT_EQ(g_onlineCodes, std::vector<int>{3});
+  // An off-line contact's event makes the "All" tab current.
+  BCContact* away = AddListed(5104, KIND_LISTED_OFFLINE, "Off");
+  m_wnd->GetTabs().SelectTab(1);
+  mainwnd::MoveContactToTop(away);
+  EXPECT_EQ(m_wnd->GetCurrentList(), m_wnd->GetAllList());
+}
+
+TEST_F(MainWndTest, TheAddFindStripChangesTheReserveOnceEachWay) {
+  ShowAt(100, 50, 200, 450);
+  const RECT before = WindowRectOf(m_wnd->m_hWnd);
+  const int reserve = m_wnd->GetBottomReserve();
+  struct Row {
+    int remove;
+    int reserve;
+    bool shown;
+  } rows[] = {
+      {0, reserve + 20, true}, {0, reserve + 20, true}, {1, reserve, false}, {1, reserve, false}, {0, reserve + 20, true},
+  };
+  for (const Row& row : rows) {
+    mainwnd::ShowAddFriendItems(row.remove);
+    EXPECT_EQ(m_wnd->GetBottomReserve(), row.reserve);
+    EXPECT_EQ(m_wnd->GetAddFriendHeight(), row.shown ? 20 : 0);
+    EXPECT_EQ(m_wnd->GetAddFindButton().IsWindowVisible() != FALSE, row.shown);
+    EXPECT_EQ(Show(WindowRectOf(m_wnd->m_hWnd)), Show(before)) << "the window keeps its size";
+  }
+  RECT client{};
+  GetClientRect(m_wnd->m_hWnd, &client);
+  EXPECT_EQ(ClientRectOf(m_wnd->m_hWnd, m_wnd->GetTabs().m_hWnd).bottom, client.bottom - reserve - 20);
+}
+
 TEST_F(MainWndTest, TimerWorkRunsOnlyWhileAnOwnerIsCurrent) {
   int phase = g_BlinkPhase;
-  m_wnd.SendMessage(WM_TIMER, kMainTimerId, 0);
+  m_wnd->SendMessage(WM_TIMER, kMainTimerId, 0);
   EXPECT_EQ(g_BlinkPhase, phase);
   BCOwner owner(1001);
   g_CurrentOwner = &owner;
-  m_wnd.SendMessage(WM_TIMER, kMainTimerId, 0);
+  m_wnd->SendMessage(WM_TIMER, kMainTimerId, 0);
   EXPECT_EQ(g_BlinkPhase, 1 - phase);
-  m_wnd.SendMessage(WM_TIMER, kMainTimerId + 1, 0);
+  m_wnd->SendMessage(WM_TIMER, kMainTimerId + 1, 0);
   EXPECT_EQ(g_BlinkPhase, 1 - phase) << "another timer id runs none of the steps";
-  EXPECT_EQ(m_wnd.m_ticks, 1);
+  EXPECT_EQ(m_wnd->m_ticks, 1);
+  g_CurrentOwner = nullptr;
+}
+
+TEST_F(MainWndTest, WithoutAnOwnerTheAppBarStillHidesAndReturns) {
+  // Docked on the left with auto-hide, then hidden: the pointer at the
+  // screen's left edge brings it back on the timer, owner or not.
+  ShowAt(100, 50, 200, 450);
+  BCAppBarState state = m_wnd->GetState();
+  state.edge = ABE_LEFT;
+  state.autoHide = 1;
+  state.dockSize[ABE_LEFT] = 200;
+  m_wnd->SetAllowedOptions(0x35);
+  m_wnd->SetState(state);
+  m_desktop.Advance(kSlideMs + 50);
+  m_wnd->ShowWindow(SW_HIDE);
+  ASSERT_EQ(m_wnd->GetHiddenEdge(), ABE_LEFT);
+  m_wnd->StartTimer();
+  m_desktop.Move(POINT{0, 300});
+  m_desktop.Advance(600);
+  EXPECT_TRUE(m_wnd->IsWindowVisible());
+  EXPECT_EQ(m_wnd->m_ticks, 0) << "no periodic step ran";
+}
+
+TEST_F(MainWndTest, AVisibleWindowPostsTheTicksToTheStatusButtonAndTheLists) {
+  LogIn();
+  ShowAt(100, 50, 200, 450);
+  m_wnd->StartTimer();
+  m_desktop.Advance(510);
+  const int posts = m_wnd->m_listTimerPosts;
+  EXPECT_GE(posts, 1);
+  // The status button hears whether the tray's picture changed in the tick.
+  const int changes = m_wnd->m_trayChanges;
+  m_desktop.Advance(500);
+  EXPECT_EQ(m_wnd->m_statusButtonTimer, m_wnd->m_trayChanges != changes ? kMainTimerId : kPlainTimerTick);
+  EXPECT_EQ(m_wnd->m_listTimerPosts, posts + 1);
+  m_wnd->ShowWindow(SW_HIDE);
+  m_desktop.Advance(500);
+  EXPECT_EQ(m_wnd->m_listTimerPosts, posts + 1) << "hidden, nothing is posted";
+}
+
+TEST_F(MainWndTest, TheMenuButtonCountsNineteenRunsInAdvancedMode) {
+  BCOwner* owner = LogIn();
+  owner->m_menuCounter = 0;
+  owner->SaveMenuCounter();
+  // A run in simple mode neither counts nor loops.
+  struct Run {
+    int novice;
+    int loops;
+    int counterAfter;
+  };
+  std::vector<Run> runs{{1, 0, 0}};
+  for (int i = 1; i <= 19; ++i) runs.push_back({0, 0, i});
+  runs.push_back({0, 1, 19});
+  runs.push_back({0, 1, 19});
+  int number = 0;
+  for (const Run& run : runs) {
+    SCOPED_TRACE(++number);
+    DestroyMain();
+    MakeWindow();
+    DWORD stored = 0;
+    ASSERT_TRUE(RegReadDwordAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", "Menu Counter", &stored));
+    owner->m_menuCounter = static_cast<int>(stored);
+    owner->m_novice = run.novice;
+    mainwnd::UpdateModeItems();
+    mainwnd::UpdateModeItems();  // only the first call chooses
+    EXPECT_EQ(m_wnd->GetMenuButton().Loops(), run.loops);
+    ASSERT_TRUE(RegReadDwordAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", "Menu Counter", &stored));
+    EXPECT_EQ(static_cast<int>(stored), run.counterAfter);
+    auto* button = static_cast<BCButtonItem*>(m_wnd->GetAllList()->FindItemByGroup(110));
+    ASSERT_NE(button, nullptr);
+    EXPECT_STREQ(button->m_longText, run.novice ? "To Advanced Mode" : "To Simple Mode");
+  }
+}
+
+TEST_F(MainWndTest, TheMainMenuOpensAboveTheButtonOrBelowItAndLeftOrRight) {
+  BCOwner* owner = LogIn();
+  const int screen = GetSystemMetrics(SM_CXSCREEN);
+  struct Row {
+    int x, y;
+    int novice;
+    bool below;
+    bool atRight;
+  } rows[] = {
+      {100, 200, 0, false, false}, {100, 200, 1, false, false}, {100, -400, 0, true, false},
+      {screen - 120, 200, 0, false, true}, {screen - 120, -400, 1, true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.x) + "," + std::to_string(row.y) + " novice " + std::to_string(row.novice));
+    owner->m_novice = row.novice;
+    ShowAt(row.x, row.y, 200, 450);
+    HWND button = m_wnd->GetMenuButton().m_hWnd;
+    const RECT r = WindowRectOf(button);
+    ASSERT_LT(r.left, screen);
+    m_desktop.AnswerMenu(0);
+    m_desktop.Click(Centre(button));
+    m_desktop.Pump();
+    const platform::MenuSnapshot& menu = m_desktop.LastMenu();
+    EXPECT_EQ(menu.owner, m_wnd->m_hWnd);
+    if (row.below)
+      EXPECT_EQ(menu.at.y, r.bottom + 1);
+    else
+      EXPECT_LT(menu.at.y, r.top);
+    EXPECT_EQ(menu.at.x, row.atRight ? r.right : r.left);
+    EXPECT_EQ(m_wnd->GetMenuButton().IsPressed(), 0) << "released when the menu closed";
+  }
+}
+
+TEST_F(MainWndTest, TheWindowStateComesBackAfterARestart) {
+  LogIn();
+  struct Row {
+    int tab;
+    int edge;
+    bool hidden;
+  } rows[] = {{1, kEdgeFloating, false}, {0, kEdgeFloating, true}, {1, ABE_LEFT, true}, {0, ABE_RIGHT, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.tab) + " " + std::to_string(row.edge) + (row.hidden ? " hidden" : ""));
+    ShowAt(300, 100, 200, 450);
+    mainwnd::SetListMode(2);
+    m_wnd->GetTabs().SelectTab(row.tab);
+    BCAppBarState state = m_wnd->GetState();
+    state.edge = row.edge;
+    state.floating = RECT{300, 100, 500, 550};
+    state.dockSize[ABE_LEFT] = state.dockSize[ABE_RIGHT] = 210;
+    m_wnd->SetState(state);
+    m_desktop.Advance(kSlideMs + 50);
+    if (row.hidden) m_wnd->ShowWindow(SW_HIDE);
+    mainwnd::SaveWindowState();
+
+    DestroyMain();
+    MakeWindow();
+    mainwnd::SetListMode(2);
+    mainwnd::RestorePlacement(0);
+    EXPECT_EQ(m_wnd->GetTabs().GetSelectedTab(), row.tab);
+    EXPECT_EQ(mainwnd::IsMinimizedSaved(), row.hidden ? 1 : 0);
+    if (!row.hidden) mainwnd::Show(SW_SHOW);
+    m_wnd->ShowWindow(SW_SHOW);
+    m_desktop.Advance(kSlideMs + 50);
+    EXPECT_EQ(m_wnd->GetState().edge, row.edge);
+    EXPECT_NE(m_wnd->m_timer, 0u);
+  }
+}
+
+TEST_F(MainWndTest, TheFirstPlacementFloatsOnTopAtTheRightEdge) {
+  LogIn();
+  RegDeleteKeyTree(HKEY_CURRENT_USER, (std::string(g_OwnerKeyPath) + "Main").c_str());
+  DestroyMain();
+  MakeWindow();
+  const RECT before = WindowRectOf(m_wnd->m_hWnd);
+  mainwnd::RestorePlacement(0);
+  const BCAppBarState& state = m_wnd->GetState();
+  EXPECT_EQ(state.edge, kEdgeFloating);
+  EXPECT_EQ(state.alwaysOnTop, 1u);
+  EXPECT_EQ(state.autoHide, 0u);
+  EXPECT_EQ(state.floating.right, GetSystemMetrics(SM_CXSCREEN) - 10);
+  EXPECT_EQ(state.floating.top, 10);
+  EXPECT_EQ(state.floating.right - state.floating.left, before.right - before.left);
+}
+
+TEST_F(MainWndTest, LoggingInAgainAndAgainKeepsTheWindowsWidth) {
+  LogIn();
+  ShowAt(300, 100, 200, 450);
+  mainwnd::RestorePlacement(0);
+  m_desktop.Advance(kSlideMs + 50);
+  const RECT first = WindowRectOf(m_wnd->m_hWnd);
+  for (int i = 0; i < 3; ++i) {
+    mainwnd::ShowAddFriendItems(i % 2);
+    mainwnd::RestorePlacement(0);
+    m_desktop.Advance(kSlideMs + 50);
+    EXPECT_EQ(Show(WindowRectOf(m_wnd->m_hWnd)), Show(first));
+  }
+}
+
+TEST_F(MainWndTest, TheStoredTabIsLimitedToTheTabsThereAre) {
+  LogIn();
+  struct Row {
+    bool stored;
+    LONG value;
+    int answer;
+    int selected;
+  } rows[] = {{false, 0, 0, 0}, {true, 0, 1, 0}, {true, 1, 1, 1}, {true, 7, 1, 1}, {true, -5, 1, 0}, {true, -1, 1, 0}};
+  BCContactTabWnd& tabs = m_wnd->GetTabs();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value);
+    RegDeleteKeyTree(HKEY_CURRENT_USER, "Software\\ZelTabTest\\Main");
+    if (row.stored)
+      RegWriteDwordAt(HKEY_CURRENT_USER, "Software\\ZelTabTest\\", "Main", "SelectedCell",
+                      static_cast<DWORD>(row.value));
+    tabs.SelectTab(row.selected == 0 ? 1 : 0);  // the other one first
+    if (!row.stored) tabs.SelectTab(0);
+    EXPECT_EQ(tabs.LoadSelectedTab("Software\\ZelTabTest\\", "Main"), row.answer);
+    EXPECT_EQ(tabs.GetSelectedTab(), row.selected);
+    EXPECT_NE(tabs.GetCurrentList(), nullptr);
+  }
+}
+
+TEST_F(MainWndTest, ClickingATabShowsItsListAndOneListHasNoHeader) {
+  LogIn();
+  ShowAt(100, 50, 260, 450);
+  BCContactTabWnd& tabs = m_wnd->GetTabs();
+  mainwnd::SetListMode(2);
+  auto tabPoint = [&](int index) {
+    RECT r = tabs.TabRect(index);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(tabs.m_hWnd, &p);
+    return p;
+  };
+  m_desktop.Click(tabPoint(1));
+  m_desktop.Pump();
+  EXPECT_EQ(m_wnd->GetCurrentList(), m_wnd->GetOnlineList());
+  EXPECT_TRUE(m_wnd->GetOnlineList()->IsWindowVisible());
+  EXPECT_FALSE(m_wnd->GetAllList()->IsWindowVisible());
+  mainwnd::SetListMode(1);
+  EXPECT_EQ(m_wnd->GetCurrentList(), m_wnd->GetAllList());
+  EXPECT_EQ(ClientRectOf(tabs.m_hWnd, m_wnd->GetAllList()->m_hWnd).top, 1) << "no header";
+  const POINT header = tabPoint(1);
+  m_desktop.Click(header);
+  m_desktop.Pump();
+  EXPECT_EQ(m_wnd->GetCurrentList(), m_wnd->GetAllList()) << "the header area does nothing";
 }
 
 TEST_F(MainWndTest, RestoringThePlacementStartsTheTimer) {
-  EXPECT_EQ(m_wnd.m_timer, 0u);
+  EXPECT_EQ(m_wnd->m_timer, 0u);
   mainwnd::RestorePlacement(0);
-  EXPECT_NE(m_wnd.m_timer, 0u);
-}
-
-TEST_F(MainWndTest, ListsFollowTheKinds) {
-  BCContact online(KIND_LISTED_ONLINE, 2001, nullptr);
-  BCContact offline(KIND_LISTED_OFFLINE, 2002, nullptr);
-  mainwnd::AddContact(&online);
-  mainwnd::AddContact(&offline);
-  EXPECT_EQ(m_wnd.m_allList.size(), 2u);
-  EXPECT_EQ(m_wnd.m_onlineList.size(), 1u);
-  mainwnd::ChangeContactKind(&offline, KIND_LISTED_ONLINE);
-  offline.SetListKind(KIND_LISTED_ONLINE);
-  EXPECT_EQ(m_wnd.m_onlineList.size(), 2u);
-  mainwnd::ChangeContactKind(&online, KIND_LISTED_OFFLINE);
-  EXPECT_EQ(m_wnd.m_onlineList.size(), 1u);
-  mainwnd::RemoveContact(&offline);
-  EXPECT_EQ(m_wnd.m_allList.size(), 1u);
+  EXPECT_NE(m_wnd->m_timer, 0u);
 }
 
 TEST_F(MainWndTest, StatusAndCaptionChangesAreSaid) {
@@ -75,11 +522,11 @@ TEST_F(MainWndTest, StatusAndCaptionChangesAreSaid) {
   mainwnd::SetCaption("1001");
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said, "zel: status connecting\nzel: caption \"1001\"\n");
-  EXPECT_EQ(m_wnd.m_status, 2);
+  EXPECT_EQ(m_wnd->GetStatusCode(), 2);
 }
 
 TEST_F(MainWndTest, RelayAnswersTheCoreQueries) {
-  HWND relay = m_wnd.GetRelayWindow();
+  HWND relay = m_wnd->GetRelayWindow();
   ASSERT_NE(relay, nullptr);
   BCOwner* owner = new BCOwner(3003);
   g_Owners.Add(owner);
@@ -95,24 +542,148 @@ TEST_F(MainWndTest, RelayAnswersTheCoreQueries) {
   delete owner;
 }
 
+TEST_F(MainWndTest, ThePurgeKeepsTheParticipantWhoseMenuTheRelayShows) {
+  LogIn();
+  HWND relay = m_wnd->GetRelayWindow();
+  BCChatParticipant block{};
+  block.uin = 7007;
+  block.nick = "Chatter";
+  POINT at{10, 10};
+  SendMessage(relay, WM_CONTACT_POPUP_MENU, reinterpret_cast<WPARAM>(&at), reinterpret_cast<LPARAM>(&block));
+  BCContact* kept = m_wnd->GetRelay()->m_participant;
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->m_number, 7007u);
+  PurgeTemporaryContacts();
+  EXPECT_EQ(FindTemporaryContact(7007), kept) << "still kept";
+  m_wnd->GetRelay()->ForgetParticipant();
+  EXPECT_EQ(m_wnd->GetRelay()->m_participant, nullptr);
+  PurgeTemporaryContacts();
+  EXPECT_EQ(FindTemporaryContact(7007), nullptr) << "forgotten, it goes";
+}
+
 TEST_F(MainWndTest, ExitDestroysTheWindowAndEndsTheLoop) {
-  BCMainWindowOps ops = MainWindowOps();
-  EXPECT_EQ(ops.GetRelayWindow(), m_wnd.GetRelayWindow());
-  m_wnd.SendMessage(WM_CLOSE, 0, 0);
-  EXPECT_EQ(m_wnd.m_hWnd, nullptr);
-  MSG msg;
-  bool quit = false;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) quit = quit || msg.message == WM_QUIT;
-  EXPECT_TRUE(quit);
+  // Also while the window waits to be painted: its WM_PAINT stays in the
+  // queue while the network's messages are drained.
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "shown" : "hidden");
+    DestroyMain();
+    MakeWindow();
+    BCMainWindowOps ops = MainWindowOps();
+    EXPECT_EQ(ops.GetRelayWindow(), m_wnd->GetRelayWindow());
+    if (shown) {
+      m_wnd->ShowWindow(SW_SHOW);
+      InvalidateRect(m_wnd->m_hWnd, nullptr, TRUE);
+    }
+    PostMessage(m_wnd->GetRelayWindow(), WM_SESSION_EVENT, 0, 0);
+    m_wnd->SendMessage(WM_CLOSE, 0, 0);
+    EXPECT_EQ(m_wnd->m_hWnd, nullptr);
+    MSG msg;
+    bool quit = false;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) quit = quit || msg.message == WM_QUIT;
+    EXPECT_TRUE(quit);
+  }
+}
+
+TEST_F(MainWndTest, EnterOpensTheSelectedContactAndEscapeKeepsTheWindow) {
+  LogIn();
+  ShowAt(100, 50, 200, 450);
+  BCContact* ann = AddListed(5201, KIND_LISTED_OFFLINE, "Ann");
+  mainwnd::SelectContact(ann);
+  ASSERT_EQ(m_wnd->GetSelectedContact(), ann);
+  // The key reaches the window from its owner's row, which does not take it.
+  ::SetFocus(m_wnd->GetOwnerList()->m_hWnd);
+  s_messageWindows.clear();
+  m_desktop.Key(VK_ESCAPE);
+  m_desktop.Key(VK_RETURN);
+  m_desktop.Pump();
+  EXPECT_EQ(s_messageWindows, std::vector<DWORD>{5201});
+  EXPECT_TRUE(m_wnd->IsWindowVisible()) << "neither key closes the window";
+}
+
+TEST_F(MainWndTest, OneSelectionAtATimeBetweenTheListsAndTheOwner) {
+  BCOwner* owner = LogIn();
+  ShowAt(100, 50, 200, 450);
+  BCContact* ann = AddListed(5301, KIND_LISTED_OFFLINE, "Ann");
+  mainwnd::SelectContact(ann);
+  m_desktop.Pump();
+  mainwnd::SelectContact(owner);
+  m_desktop.Pump();
+  EXPECT_EQ(m_wnd->GetSelectedOwner(), owner);
+  EXPECT_EQ(m_wnd->GetSelectedContact(), nullptr) << "the owner's row took the selection";
+  mainwnd::SelectContact(ann);
+  m_desktop.Pump();
+  EXPECT_EQ(m_wnd->GetSelectedContact(), ann);
+  EXPECT_EQ(m_wnd->GetSelectedOwner(), nullptr);
+  RECT row{};
+  EXPECT_TRUE(m_wnd->GetSelectionScreenRect(&row, 0));
+  EXPECT_FALSE(m_wnd->GetSelectionScreenRect(&row, 1));
+}
+
+TEST_F(MainWndTest, TheWindowIsNotSizedBelowItsLeast) {
+  ShowAt(100, 50, 200, 450);
+  MINMAXINFO info{};
+  m_wnd->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.x, 88);
+  EXPECT_EQ(info.ptMinTrackSize.y, 200);
+}
+
+TEST_F(MainWndTest, TheMenuButtonPlaysItsFramesWhileThePointerIsOverIt) {
+  ShowAt(100, 50, 200, 450);
+  BCAnimatedButton& button = m_wnd->GetMenuButton();
+  const POINT away{700, 700};
+  struct Row {
+    UINT bitmap;
+    int loop;
+    bool playThrough;
+    std::vector<int> frames;  // after each step of the animation
+    int rest;                 // the frame it rests on
+  } rows[] = {
+      {IDB_SEARCHING, 0, false, {1, 2, 3, 3}, 3},
+      {IDB_CONNECTING, 1, false, {1, 2, 3, 0}, 0},
+      // Played through, its last frame is drawn and the run starts over.
+      {IDB_SEARCHING, 0, true, {1, 2, 0, 0}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.loop) + (row.playThrough ? " play-through" : ""));
+    m_desktop.Move(away);
+    m_desktop.Advance(2 * kAnimationStepMs);
+    ASSERT_TRUE(button.LoadImages(row.bitmap, 16, row.loop));
+    ASSERT_EQ(button.GetFrameCount(), 4);
+    if (row.playThrough)
+      button.PlayThrough();  // the pointer stays away
+    else
+      m_desktop.Move(Centre(button.m_hWnd));
+    EXPECT_TRUE(button.IsAnimating());
+    std::vector<int> frames;
+    for (size_t i = 0; i < row.frames.size(); ++i) {
+      m_desktop.Advance(kAnimationStepMs);
+      frames.push_back(button.GetFrame());
+    }
+    EXPECT_EQ(frames, row.frames);
+    EXPECT_FALSE(button.IsAnimating()) << "a run ends on its last frame";
+    EXPECT_EQ(button.GetFrame(), row.rest);
+  }
+  // A run played once is not started again on its last frame; once the
+  // pointer has left, it goes back to its first frame and stops its timer.
+  ASSERT_TRUE(button.LoadImages(IDB_SEARCHING, 16, 0));
+  m_desktop.Move(Centre(button.m_hWnd));
+  m_desktop.Advance(4 * kAnimationStepMs);
+  ASSERT_EQ(button.GetFrame(), 3);
+  button.SetAnimating(1, 1);
+  EXPECT_FALSE(button.IsAnimating());
+  m_desktop.Move(away);
+  m_desktop.Advance(kAnimationStepMs);
+  EXPECT_EQ(button.GetFrame(), 0);
+  EXPECT_EQ(button.GetTimer(), 0u);
 }
 
 TEST_F(MainWndTest, ClosingByTheCaptionEndsTheProgram) {
-  m_wnd.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_EQ(m_wnd.m_hWnd, nullptr);
+  m_wnd->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(m_wnd->m_hWnd, nullptr);
 }
 
 TEST_F(MainWndTest, EndOfSessionAsksOnlyWithEventsWaiting) {
-  EXPECT_EQ(m_wnd.SendMessage(WM_QUERYENDSESSION, 0, 0), TRUE);
+  EXPECT_EQ(m_wnd->SendMessage(WM_QUERYENDSESSION, 0, 0), TRUE);
   static int asked = 0;
   BCWindowOps ops = WindowOps();
   ops.MessageBoxById = [](int text, int caption, UINT) {
@@ -124,7 +695,7 @@ TEST_F(MainWndTest, EndOfSessionAsksOnlyWithEventsWaiting) {
   BCWindowOps previous = InstallWindowOps(ops);
   int event = 0;
   g_PendingEvents.Add(&event);
-  EXPECT_EQ(m_wnd.SendMessage(WM_QUERYENDSESSION, 0, 0), FALSE);
+  EXPECT_EQ(m_wnd->SendMessage(WM_QUERYENDSESSION, 0, 0), FALSE);
   g_PendingEvents.RemoveAt(0);
   InstallWindowOps(previous);
   EXPECT_EQ(asked, 1);

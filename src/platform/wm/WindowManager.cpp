@@ -389,6 +389,9 @@ LRESULT DefProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
       return 0;
     }
     case WM_SETCURSOR: {
+      // A child's parent is asked first and may take the cursor over.
+      HWND parent = (StyleOf(hwnd) & WS_CHILD) ? GetParent(hwnd) : nullptr;
+      if (parent && SendMessage(parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
       if (LOWORD(lParam) == HTCLIENT) {
         WNDCLASS wc = ClassOf(hwnd);
         if (wc.hCursor) SetCursor(wc.hCursor);
