@@ -66,6 +66,10 @@ struct BCMainWindowOps {
   // -- presence --
   // The lists are drawn again (automatic away ended).
   void (*Redraw)() = [] {};
+  // -- launchers --
+  // The menu button plays its pictures once through (the add/find window
+  // opened). Least form: no button, nothing plays.
+  void (*ResetMenuButton)() = [] {};
 };
 
 BCMainWindowOps InstallMainWindowOps(const BCMainWindowOps& ops);
@@ -98,6 +102,7 @@ inline int GetModalCounter() { return MainWindowOps().GetModalCounter(); }
 inline void MoveContactToTop(BCContact* c) { MainWindowOps().MoveContactToTop(c); }
 inline void SetTrayIcon(HICON icon, int number, const char* tip) { MainWindowOps().SetTrayIcon(icon, number, tip); }
 inline void Redraw() { MainWindowOps().Redraw(); }
+inline void ResetMenuButton() { MainWindowOps().ResetMenuButton(); }
 }  // namespace mainwnd
 
 // ---- the windows these steps open ------------------------------------------

@@ -28,7 +28,6 @@ BEGIN_MESSAGE_MAP(BCContactTabWnd, CWnd)
   ON_MESSAGE(WM_PAINT, OnPaintTabs)
   ON_MESSAGE(WM_LBUTTONDOWN, OnClick)
   ON_MESSAGE(WM_SIZE, OnSizeTabs)
-  ON_MESSAGE(WM_NOTIFY, OnNotifyTabs)
 END_MESSAGE_MAP()
 
 BCContactTabWnd::BCContactTabWnd() = default;
@@ -207,13 +206,19 @@ LRESULT BCContactTabWnd::OnSizeTabs(WPARAM, LPARAM) {
   return result;
 }
 
-LRESULT BCContactTabWnd::OnNotifyTabs(WPARAM, LPARAM lParam) {
-  auto* header = reinterpret_cast<NMHDR*>(lParam);
-  if (!header || header->code != TTN_NEEDTEXT) return Default();
+// The tooltips ask for their texts by the tool's number, not a control id,
+// so the request is taken before the message map looks for one.
+LRESULT BCContactTabWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NOTIFY && lParam && reinterpret_cast<NMHDR*>(lParam)->code == TTN_NEEDTEXT)
+    return OnToolTipText(reinterpret_cast<NMHDR*>(lParam));
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
+LRESULT BCContactTabWnd::OnToolTipText(NMHDR* header) {
   if (CaptionsShown()) return 0;
   const size_t tab = static_cast<size_t>(header->idFrom) - 1;
   if (tab >= m_tooltips.size()) return 0;
-  auto* info = reinterpret_cast<NMTTDISPINFO*>(lParam);
+  auto* info = reinterpret_cast<NMTTDISPINFO*>(header);
   CopyTextCut(info->szText, sizeof info->szText, m_tooltips[tab].c_str());
   info->lpszText = info->szText;
   return 1;

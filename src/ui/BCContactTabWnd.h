@@ -45,13 +45,14 @@ class BCContactTabWnd : public CWnd {
   int LoadSelectedTab(const char* key, const char* subkey);
 
   BOOL PreTranslateMessage(MSG* msg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   afx_msg LRESULT OnCreateTabs(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPaintTabs(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnClick(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSizeTabs(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnNotifyTabs(WPARAM wParam, LPARAM lParam);
+  LRESULT OnToolTipText(NMHDR* header);
 
  private:
   RECT ListArea() const;

@@ -137,6 +137,7 @@ void InstallOps(BCMainWnd* w) {
   ops.MoveContactToTop = [](BCContact* c) { GetMainWindow()->MoveContactToTop(c); };
   ops.SetTrayIcon = [](HICON icon, int number, const char* tip) { GetMainWindow()->SetTrayIcon(icon, number, tip); };
   ops.Redraw = [] { GetMainWindow()->RepaintList(); };
+  ops.ResetMenuButton = [] { GetMainWindow()->ResetMenuButton(); };
   InstallMainWindowOps(ops);
 }
 
@@ -262,7 +263,6 @@ BEGIN_MESSAGE_MAP(BCMainWnd, BCAppBarDialog)
   ON_MESSAGE(WM_CLEAR_OTHER_SELECTION, OnClearOtherSelection)
   ON_MESSAGE(WM_SHOW_WORK_MODE, OnShowWorkMode)
   ON_MESSAGE(MM_MCINOTIFY, OnMciNotify)
-  ON_MESSAGE(WM_NOTIFY, OnNotifyMain)
   ON_MESSAGE(WM_ASK_OWNER_PASSWORD, OnAskOwnerPassword)
   ON_MESSAGE(WM_LISTENER_READY, OnPeerEvent)
   ON_MESSAGE(WM_CONNECT_RESULT, OnSessionEvent)
@@ -750,6 +750,10 @@ void BCMainWnd::SetTrayIcon(HICON icon, int number, const char* tip) {
 
 LRESULT BCMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (AnswersMenuItem(message, lParam)) return TRUE;
+  // The status button's tip is asked for by its window, not a control id.
+  if (message == WM_NOTIFY && lParam && reinterpret_cast<NMHDR*>(lParam)->code == TTN_NEEDTEXT &&
+      OnStatusTipText(reinterpret_cast<NMHDR*>(lParam)))
+    return 1;
   return BCAppBarDialog::WindowProc(message, wParam, lParam);
 }
 
@@ -804,16 +808,13 @@ LRESULT BCMainWnd::OnMciNotify(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-LRESULT BCMainWnd::OnNotifyMain(WPARAM, LPARAM lParam) {
-  auto* header = reinterpret_cast<NMHDR*>(lParam);
-  if (!header || header->code != TTN_NEEDTEXT || !m_statusButton ||
-      header->idFrom != reinterpret_cast<UINT_PTR>(m_statusButton->m_hWnd))
-    return Default();
-  auto* info = reinterpret_cast<NMTTDISPINFO*>(lParam);
+bool BCMainWnd::OnStatusTipText(NMHDR* header) {
+  if (!m_statusButton || header->idFrom != reinterpret_cast<UINT_PTR>(m_statusButton->m_hWnd)) return false;
+  auto* info = reinterpret_cast<NMTTDISPINFO*>(header);
   info->szText[0] = '\0';
   m_statusButton->GetToolTipText(info->szText, sizeof info->szText);
   info->lpszText = info->szText;
-  return 1;
+  return true;
 }
 
 LRESULT BCMainWnd::OnTrayNotifyMain(WPARAM wParam, LPARAM lParam) { return OnTrayNotify(wParam, lParam); }

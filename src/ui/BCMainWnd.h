@@ -190,7 +190,6 @@ class BCMainWnd : public BCAppBarDialog {
   afx_msg LRESULT OnClearOtherSelection(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowWorkMode(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMciNotify(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnNotifyMain(WPARAM wParam, LPARAM lParam);
   afx_msg void OnDestroy();
   afx_msg LRESULT OnAskOwnerPassword(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPeerEvent(WPARAM wParam, LPARAM lParam);
@@ -226,6 +225,8 @@ class BCMainWnd : public BCAppBarDialog {
   // The first-use placement: floating at the right edge, on top.
   void PlaceFirstTime();
   bool InOnlineList(const BCContact* contact) const;
+  // Fills a tip request of the status button's tool; false for another tool.
+  bool OnStatusTipText(NMHDR* header);
   // Redraws the item's row in the current list while the window shows.
   void RefreshRow(BCListItem* item);
 

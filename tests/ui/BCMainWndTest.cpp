@@ -23,6 +23,7 @@
 #include "platform/display/AppBar.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/kernel/WinMessages.h"
+#include "platform/ctl/WinCommonControls.h"
 #include "platform/menu/WinMenus.h"
 #include "platform/wm/WinWindowManager.h"
 #include "resources/ids.h"
@@ -193,6 +194,15 @@ TEST_F(MainWndTest, TheStatusButtonShowsEachStatusOfItsTable) {
     mainwnd::ShowStatus(unknown);
     EXPECT_EQ(button->GetCurrentIcon(), 91) << unknown << " changes nothing";
     EXPECT_EQ(m_wnd->GetStatusCode(), 10);
+  }
+  // The tip gives the caption only when the button is too narrow for it.
+  mainwnd::ShowStatus(8);
+  for (int width : {300, 100}) {
+    ShowAt(100, 50, width, 400);
+    NMTTDISPINFO info{};
+    info.hdr = NMHDR{m_wnd->m_hWnd, reinterpret_cast<UINT_PTR>(button->m_hWnd), TTN_NEEDTEXT};
+    m_wnd->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_STREQ(info.szText, width == 300 ? "" : "Do Not Disturb") << width;
   }
 }
 
@@ -392,6 +402,49 @@ TEST_F(MainWndTest, TheMainMenuOpensAboveTheButtonOrBelowItAndLeftOrRight) {
       EXPECT_LT(menu.at.y, r.top);
     EXPECT_EQ(menu.at.x, row.atRight ? r.right : r.left);
     EXPECT_EQ(m_wnd->GetMenuButton().IsPressed(), 0) << "released when the menu closed";
+  }
+}
+
+TEST_F(MainWndTest, TheStatusButtonsMenuOpensBelowItWhenThereIsNoRoomAbove) {
+  BCOwner* owner = LogIn();
+  struct Row {
+    int y;
+    int novice;
+    bool below;
+  } rows[] = {{250, 0, false}, {250, 1, false}, {-420, 0, true}, {-420, 1, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.y) + " novice " + std::to_string(row.novice));
+    owner->m_novice = row.novice;
+    ShowAt(100, row.y, 200, 450);
+    HWND button = m_wnd->GetStatusButton()->m_hWnd;
+    const RECT r = WindowRectOf(button);
+    m_desktop.AnswerMenu(0);
+    m_desktop.Click(Centre(button));
+    m_desktop.Pump();
+    const platform::MenuSnapshot& menu = m_desktop.LastMenu();
+    EXPECT_EQ(menu.owner, m_wnd->m_hWnd);
+    EXPECT_EQ(menu.at.x, r.left);
+    if (row.below)
+      EXPECT_EQ(menu.at.y, r.bottom + 1);
+    else
+      EXPECT_LT(menu.at.y, r.top);
+  }
+}
+
+TEST_F(MainWndTest, TabCaptionsGiveWayToIconsAndTooltipsWhenNarrow) {
+  LogIn();
+  mainwnd::SetListMode(2);
+  BCContactTabWnd& tabs = m_wnd->GetTabs();
+  for (int width : {300, 100}) {
+    SCOPED_TRACE(width);
+    ShowAt(100, 50, width, 450);
+    const bool captions = width == 300;
+    EXPECT_EQ(tabs.CaptionsShown(), captions);
+    NMTTDISPINFO info{};
+    info.hdr = NMHDR{nullptr, 2, TTN_NEEDTEXT};
+    EXPECT_EQ(tabs.SendMessage(WM_NOTIFY, 2, reinterpret_cast<LPARAM>(&info)), captions ? 0 : 1);
+    EXPECT_STREQ(info.szText, captions ? "" : "Online Only ");
+    EXPECT_EQ(tabs.TabRect(1).right - tabs.TabRect(1).left, captions ? tabs.TabRect(1).right - tabs.TabRect(1).left : 22);
   }
 }
 
@@ -650,7 +703,7 @@ TEST_F(MainWndTest, TheMenuButtonPlaysItsFramesWhileThePointerIsOverIt) {
     ASSERT_TRUE(button.LoadImages(row.bitmap, 16, row.loop));
     ASSERT_EQ(button.GetFrameCount(), 4);
     if (row.playThrough)
-      button.PlayThrough();  // the pointer stays away
+      mainwnd::ResetMenuButton();  // the pointer stays away
     else
       m_desktop.Move(Centre(button.m_hWnd));
     EXPECT_TRUE(button.IsAnimating());
