@@ -2,8 +2,12 @@
 // started as scripts/run starts it: its own ZEL_HOME, a seeded owner and the
 // project's server. Al's main window shows and logs in with his contacts
 // drawn under their group; Bea, a second zel, logs in and her row moves
-// under Al's Online group; she quits and Al's list is drawn as before. Each
-// step's screenshot is saved beside the test's output.
+// under Al's Online group; she picks Away from her status button's menu and
+// Al's row of her shows the away overlay; she quits and Al's list is drawn
+// as before. The tray registers with the desktop's watcher and answers it;
+// the window docks at the left edge and floats again with Ctrl held. Each
+// step's screenshot is saved beside the test's output. Everything is done
+// with the pointer and keys, as a person would (xdotool).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -13,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,10 +32,22 @@ namespace {
 
 using displaytest::Pixels;
 
-// The main window's rows as drawn, in the window's own coordinates: the
-// "All" list under the caption and the tab header, past its edge, the
-// first seven rows.
-constexpr RECT kRowsArea{10, 50, 150, 190};
+// Places in the main window, in the window's own coordinates (the frame,
+// the caption and the tab header above the "All" list; its rows 17 pixels
+// high for a separator, 20 for a contact or a button).
+constexpr RECT kRowsArea{10, 50, 150, 190};  // the first seven rows
+constexpr POINT kListOrigin{8, 42};          // the "All" list's client area
+constexpr POINT kCaption{46, 10};
+constexpr POINT kStatusButton{108, 426};
+// The second row's 16 x 16 picture (one pixel in, centred in 20).
+constexpr RECT kSecondRowPicture{kListOrigin.x + 1, kListOrigin.y + 17 + 2, kListOrigin.x + 17,
+                                 kListOrigin.y + 17 + 18};
+// Bea alone: "Online", Al, "ZEL Web Guide", then the mode button.
+constexpr POINT kBeasModeButton{kListOrigin.x + 75, kListOrigin.y + 17 + 20 + 20 + 10};
+// "Away" in the status button's menu of the advanced mode, from the menu's
+// corner: "Random Chat Partner", the "Online Status" heading, "Online",
+// "Free For Chat", then "Away".
+constexpr POINT kAwayInMenu{40, 83};
 
 std::string Shell(const std::string& command) {
   std::string out;
@@ -51,6 +68,47 @@ bool Seed(const std::string& home, unsigned uin, int port, const std::vector<std
   }
   return apptest::Run(apptest::SeedOwnerPath(), args, home, "secret\n") == 0;
 }
+
+std::string Xdo(const std::string& args) { return Shell("xdotool " + args + " 2>/dev/null"); }
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A click as a person makes it: the pointer there first.
+void ClickAt(int x, int y) {
+  Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y));
+  Pause(200);
+  Xdo("click 1");
+}
+
+// A drag in small steps, with Ctrl held when asked: the first steps pass the
+// program's threshold before the move follows the pointer.
+void DragFromTo(POINT from, POINT to, bool ctrl = false) {
+  Xdo("mousemove " + std::to_string(from.x) + " " + std::to_string(from.y));
+  Pause(300);
+  if (ctrl) Xdo("keydown ctrl");
+  Xdo("mousedown 1");
+  Pause(300);
+  constexpr int kSteps = 8;
+  for (int i = 1; i <= kSteps; ++i) {
+    Xdo("mousemove " + std::to_string(from.x + (to.x - from.x) * i / kSteps) + " " +
+        std::to_string(from.y + (to.y - from.y) * i / kSteps));
+    Pause(200);
+  }
+  Pause(300);
+  Xdo("mouseup 1");
+  if (ctrl) Xdo("keyup ctrl");
+}
+
+// A window's place on the screen.
+POINT Position(const std::string& window) {
+  std::string g = Xdo("getwindowgeometry " + window);
+  int x = -1, y = -1;
+  size_t p = g.find("Position: ");
+  if (p != std::string::npos) std::sscanf(g.c_str() + p, "Position: %d,%d", &x, &y);
+  return POINT{x, y};
+}
+
+POINT Plus(POINT a, POINT b) { return POINT{a.x + b.x, a.y + b.y}; }
 
 class ZelMainWindow : public ::testing::Test {
  protected:
@@ -113,6 +171,19 @@ class ZelMainWindow : public ::testing::Test {
     return pixels;
   }
 
+  // Whether every pixel that differs lies inside the rectangle (and some
+  // do).
+  static bool DiffersOnlyInside(const Pixels& a, const Pixels& b, const RECT& r) {
+    int inside = 0;
+    for (int y = kRowsArea.top; y < kRowsArea.bottom; ++y)
+      for (int x = kRowsArea.left; x < kRowsArea.right; ++x) {
+        if (a.At(x, y) == b.At(x, y)) continue;
+        if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return false;
+        ++inside;
+      }
+    return inside > 0;
+  }
+
   static bool SameRows(const Pixels& a, const Pixels& b) {
     for (int y = kRowsArea.top; y < kRowsArea.bottom; ++y)
       for (int x = kRowsArea.left; x < kRowsArea.right; ++x)
@@ -141,6 +212,36 @@ class ZelMainWindow : public ::testing::Test {
     return now;
   }
 
+  // Bea switches to advanced mode (her list's mode button; the choice's
+  // focus starts on the advanced mode) and picks Away from her status
+  // button's menu.
+  void BeaPicksAway(const std::string& bea) {
+    const POINT at = Position(bea);
+    ClickAt(at.x + kBeasModeButton.x, at.y + kBeasModeButton.y);
+    std::string choice;
+    for (int i = 0; i < 100 && choice.empty(); ++i, Pause(100))
+      choice = Xdo("search --onlyvisible --name '^Simple or Advanced Mode$'");
+    ASSERT_FALSE(choice.empty()) << "the mode choice opens";
+    Xdo("key Return");
+    ClickAt(at.x + kStatusButton.x, at.y + kStatusButton.y);
+    std::string menu;
+    for (int i = 0; i < 100 && menu.empty(); ++i, Pause(100)) menu = NewWindowOf(bea);
+    ASSERT_FALSE(menu.empty()) << "the status menu opens";
+    const POINT corner = Position(menu);
+    ClickAt(corner.x + kAwayInMenu.x, corner.y + kAwayInMenu.y);
+    EXPECT_TRUE(AwaitSaid(m_bea, "zel: status away"));
+  }
+
+  // A visible window of the same X client as the given one, other than it
+  // and without a name (a popup menu); "" when none.
+  static std::string NewWindowOf(const std::string& window) {
+    const unsigned long base = std::stoul(window) >> 21;
+    std::istringstream ids(Xdo("search --onlyvisible --name '^$'"));
+    for (std::string id; ids >> id;)
+      if (id != window && std::stoul(id) >> 21 == base) return id;
+    return "";
+  }
+
   displaytest::XServer m_x;
   testsupport::ServerProcess m_server;
   testsupport::TempHome m_homeAl, m_homeBea;
@@ -159,15 +260,21 @@ TEST_F(ZelMainWindow, ShowsTheContactsByGroupAndFollowsTheOtherClient) {
 
   m_bea = apptest::Start(apptest::ZelPath(), {}, m_homeBea.Path());
   ASSERT_TRUE(AwaitSaid(m_bea, "zel: 1002 on-line")) << "Bea logs in";
-  // Both windows start at the same place, on top: Bea's goes aside.
+  // Both windows start at the same place, on top: Bea drags hers aside.
   const std::string bea = AwaitWindow(1002);
   ASSERT_FALSE(bea.empty());
-  ASSERT_EQ(std::system(("xdotool windowmove " + bea + " 400 10").c_str()), 0);
+  const POINT beaAt = Position(bea);
+  DragFromTo(Plus(beaAt, kCaption), Plus(POINT{beaAt.x - 500, beaAt.y}, kCaption));
+  ASSERT_EQ(Position(bea).x, beaAt.x - 500) << "Bea's window follows her drag";
   const Pixels withBea = AwaitRowsChange(al, alone, "2-bea-online");
   EXPECT_FALSE(SameRows(withBea, alone)) << "Bea's row moves under the Online group";
 
+  ASSERT_NO_FATAL_FAILURE(BeaPicksAway(bea));
+  const Pixels away = AwaitRowsChange(al, withBea, "3-bea-away");
+  EXPECT_TRUE(DiffersOnlyInside(withBea, away, kSecondRowPicture)) << "the overlay on Bea's picture, nothing else";
+
   Stop(&m_bea);
-  const Pixels after = AwaitRowsChange(al, withBea, "3-bea-gone");
+  const Pixels after = AwaitRowsChange(al, away, "4-bea-gone");
   EXPECT_TRUE(SameRows(after, alone)) << "Al's rows are drawn as before Bea came";
 }
 
