@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,8 @@
 #include "platform/display/XServer.h"
 #include "platform/display/XwdPng.h"
 #include "support/DriverProcess.h"
+#include "support/PrivateBus.h"
+#include "support/TrayWatcher.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -108,12 +111,23 @@ POINT Position(const std::string& window) {
   return POINT{x, y};
 }
 
+int Height(const std::string& window) {
+  std::string g = Xdo("getwindowgeometry " + window);
+  int width = 0, height = 0;
+  size_t p = g.find("Geometry: ");
+  if (p != std::string::npos) std::sscanf(g.c_str() + p, "Geometry: %dx%d", &width, &height);
+  return height;
+}
+
 POINT Plus(POINT a, POINT b) { return POINT{a.x + b.x, a.y + b.y}; }
 
 class ZelMainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(m_x.Display().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(m_bus.Address().empty()) << "no private bus";
+    setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().c_str(), 1);
+    m_watcher = std::make_unique<testsupport::TrayWatcher>(m_bus.Address());
     ASSERT_FALSE(displaytest::Which("xdotool").empty());
     ASSERT_FALSE(displaytest::Which("xwd").empty());
     ASSERT_GT(m_server.Port(), 0);
@@ -131,6 +145,7 @@ class ZelMainWindow : public ::testing::Test {
     if (HasFailure()) std::printf("Al said:\n%s\n", m_al.Stderr().c_str());
     unsetenv("ZEL_DISPLAY");
     unsetenv("LSAN_OPTIONS");
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
 
   static void Stop(apptest::Child* zel) {
@@ -242,17 +257,48 @@ class ZelMainWindow : public ::testing::Test {
     return "";
   }
 
+  // Al's zel started and his window shown and logged in; its X id.
+  std::string StartAl() {
+    m_al = apptest::Start(apptest::ZelPath(), {}, m_homeAl.Path());
+    const std::string al = AwaitWindow(1001);
+    EXPECT_FALSE(al.empty()) << "Al's main window shows";
+    EXPECT_TRUE(AwaitSaid(m_al, "zel: 1001 on-line")) << "Al logs in";
+    return al;
+  }
+
+  // The top-level windows' X ids, bottom first.
+  static std::vector<std::string> Stacking() {
+    std::istringstream tree(Shell("xwininfo -root -children"));
+    std::vector<std::string> ids;
+    for (std::string line; std::getline(tree, line);) {
+      size_t at = line.find("0x");
+      if (line.rfind("     0x", 0) == 0 && at != std::string::npos)
+        ids.push_back(std::to_string(std::stoul(line.substr(at), nullptr, 16)));
+    }
+    std::reverse(ids.begin(), ids.end());  // xwininfo lists the top first
+    return ids;
+  }
+
+  static size_t StackPlace(const std::string& window) {
+    std::vector<std::string> ids = Stacking();
+    return static_cast<size_t>(std::find(ids.begin(), ids.end(), window) - ids.begin());
+  }
+
+  static std::string Strut(const std::string& window) {
+    return Shell("xprop -id " + window + " _NET_WM_STRUT_PARTIAL");
+  }
+
   displaytest::XServer m_x;
+  testsupport::PrivateBus m_bus;
+  std::unique_ptr<testsupport::TrayWatcher> m_watcher;
   testsupport::ServerProcess m_server;
   testsupport::TempHome m_homeAl, m_homeBea;
   apptest::Child m_al, m_bea;
 };
 
 TEST_F(ZelMainWindow, ShowsTheContactsByGroupAndFollowsTheOtherClient) {
-  m_al = apptest::Start(apptest::ZelPath(), {}, m_homeAl.Path());
-  const std::string al = AwaitWindow(1001);
-  ASSERT_FALSE(al.empty()) << "Al's main window shows";
-  ASSERT_TRUE(AwaitSaid(m_al, "zel: 1001 on-line")) << "Al logs in";
+  const std::string al = StartAl();
+  ASSERT_FALSE(al.empty());
   // The rows settle once the server's answers are in.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const Pixels alone = Shot(al, "1-logged-in");
@@ -276,6 +322,63 @@ TEST_F(ZelMainWindow, ShowsTheContactsByGroupAndFollowsTheOtherClient) {
   Stop(&m_bea);
   const Pixels after = AwaitRowsChange(al, away, "4-bea-gone");
   EXPECT_TRUE(SameRows(after, alone)) << "Al's rows are drawn as before Bea came";
+}
+
+// The tray registers with the desktop's watcher; its activation brings the
+// window forward (over Bea's, which starts on top of it) and its menu
+// request opens the window menu where it was asked.
+TEST_F(ZelMainWindow, TheTrayRegistersBringsTheWindowForwardAndOpensTheWindowMenu) {
+  const std::string al = StartAl();
+  ASSERT_FALSE(al.empty());
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_watcher->Items().size() == 1; })) << "Al's tray registers";
+  const std::string alsTray = m_watcher->Items()[0];
+  m_bea = apptest::Start(apptest::ZelPath(), {}, m_homeBea.Path());
+  const std::string bea = AwaitWindow(1002);
+  ASSERT_FALSE(bea.empty());
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_watcher->Items().size() == 2; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return StackPlace(bea) > StackPlace(al); })) << "Bea's window on top";
+  Shot(al, "1-under-bea");
+
+  m_watcher->Click(alsTray, "Activate", 600, 700);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return StackPlace(al) > StackPlace(bea); }))
+      << "Al's window comes forward";
+  Shot(al, "2-forward");
+
+  m_watcher->Click(alsTray, "ContextMenu", 600, 700);
+  std::string menu;
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !(menu = NewWindowOf(al)).empty(); })) << "a menu opens";
+  const POINT at = Position(menu);
+  Shot(menu, "3-window-menu");
+  EXPECT_LE(std::abs(at.x - 600) + std::abs(at.y - 700), 400) << "near where it was asked, on the screen";
+  Xdo("key Escape");
+}
+
+// Dragged by its caption to the left edge the window docks there and takes
+// its strip off the work area (the strut); dragged away again, with Ctrl
+// held or without, it floats.
+TEST_F(ZelMainWindow, DockedAtTheLeftEdgeByADragAndFloatedAgain) {
+  const std::string al = StartAl();
+  ASSERT_FALSE(al.empty());
+  for (const bool ctrl : {true, false}) {
+    SCOPED_TRACE(ctrl ? "Ctrl-drag" : "drag away");
+    const POINT at = Position(al);
+    DragFromTo(Plus(at, kCaption), POINT{1, 300});
+    std::string strut;
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return (strut = Strut(al)).find("= 1") != std::string::npos; }))
+        << "docked: " << strut;
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return Height(al) == 800; })) << "the slide ends at the edge's height";
+    EXPECT_EQ(Position(al).x, 0);
+    EXPECT_NE(strut.find(", 0, 0, 0, 0, 799, 0, 0, 0, 0, 0, 0"), std::string::npos) << "the left strip: " << strut;
+    Shot(al, ctrl ? "1-docked" : "3-docked");
+
+    DragFromTo(Plus(Position(al), kCaption), POINT{600, 300}, ctrl);
+    EXPECT_TRUE(testsupport::PumpUntil([&] {
+      strut = Strut(al);
+      return strut.find("not found") != std::string::npos || strut.find("= 0,") != std::string::npos;
+    })) << "floating: " << strut;
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return Height(al) < 800; })) << "its floating size again";
+    Shot(al, ctrl ? "2-floating" : "4-floating");
+  }
 }
 
 }  // namespace
