@@ -47,6 +47,8 @@ constexpr RECT kSecondRowPicture{kListOrigin.x + 1, kListOrigin.y + 17 + 2, kLis
                                  kListOrigin.y + 17 + 18};
 // Bea alone: "Online", Al, "ZEL Web Guide", then the mode button.
 constexpr POINT kBeasModeButton{kListOrigin.x + 75, kListOrigin.y + 17 + 20 + 20 + 10};
+// Al alone: "Offline", Bea, then Cy.
+constexpr POINT kAlsThirdRow{kListOrigin.x + 60, kListOrigin.y + 17 + 20 + 10};
 // "Away" in the status button's menu of the advanced mode, from the menu's
 // corner: "Random Chat Partner", the "Online Status" heading, "Online",
 // "Free For Chat", then "Away".
@@ -311,7 +313,8 @@ TEST_F(ZelMainWindow, ShowsTheContactsByGroupAndFollowsTheOtherClient) {
   ASSERT_FALSE(bea.empty());
   const POINT beaAt = Position(bea);
   DragFromTo(Plus(beaAt, kCaption), Plus(POINT{beaAt.x - 500, beaAt.y}, kCaption));
-  ASSERT_EQ(Position(bea).x, beaAt.x - 500) << "Bea's window follows her drag";
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return Position(bea).x == beaAt.x - 500; }))
+      << "Bea's window follows her drag: " << Position(bea).x;
   const Pixels withBea = AwaitRowsChange(al, alone, "2-bea-online");
   EXPECT_FALSE(SameRows(withBea, alone)) << "Bea's row moves under the Online group";
 
@@ -379,6 +382,23 @@ TEST_F(ZelMainWindow, DockedAtTheLeftEdgeByADragAndFloatedAgain) {
     EXPECT_TRUE(testsupport::PumpUntil([&] { return Height(al) < 800; })) << "its floating size again";
     Shot(al, ctrl ? "2-floating" : "4-floating");
   }
+}
+
+// A contact dragged out of the list and let go over the desktop opens his
+// floating window there.
+TEST_F(ZelMainWindow, AContactDroppedOnTheDesktopFloatsThere) {
+  const std::string al = StartAl();
+  ASSERT_FALSE(al.empty());
+  const POINT at = Position(al);
+  const POINT drop{400, 400};
+  DragFromTo(Plus(at, kAlsThirdRow), drop);
+  std::string floating;
+  // (A floating window is a small frameless one without a caption.)
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !(floating = NewWindowOf(al)).empty(); }))
+      << "Cy's floating window opens";
+  const POINT placed = Position(floating);
+  EXPECT_LE(std::abs(placed.x - drop.x) + std::abs(placed.y - drop.y), 100) << placed.x << "," << placed.y;
+  Shot(floating, "1-floating-contact");
 }
 
 }  // namespace
