@@ -201,6 +201,15 @@ class ZelMainWindow : public ::testing::Test {
     return inside > 0;
   }
 
+  // A separator row's etched line (shadow over highlight) left of its
+  // heading, the row starting at top in the list.
+  static bool SeparatorLines(const Pixels& p, int top) {
+    const int y = kListOrigin.y + top + 8;
+    for (int x = kListOrigin.x + 4; x < kListOrigin.x + 30; ++x)
+      if (p.At(x, y) != 0x808080 || p.At(x, y + 1) != 0xFFFFFF) return false;
+    return true;
+  }
+
   static bool SameRows(const Pixels& a, const Pixels& b) {
     for (int y = kRowsArea.top; y < kRowsArea.bottom; ++y)
       for (int x = kRowsArea.left; x < kRowsArea.right; ++x)
@@ -305,6 +314,7 @@ TEST_F(ZelMainWindow, ShowsTheContactsByGroupAndFollowsTheOtherClient) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const Pixels alone = Shot(al, "1-logged-in");
   EXPECT_GT(Colours(alone), 2) << "a separator and names are drawn";
+  EXPECT_TRUE(SeparatorLines(alone, 0)) << "\"Offline\" heads the list";
 
   m_bea = apptest::Start(apptest::ZelPath(), {}, m_homeBea.Path());
   ASSERT_TRUE(AwaitSaid(m_bea, "zel: 1002 on-line")) << "Bea logs in";
@@ -317,6 +327,8 @@ TEST_F(ZelMainWindow, ShowsTheContactsByGroupAndFollowsTheOtherClient) {
       << "Bea's window follows her drag: " << Position(bea).x;
   const Pixels withBea = AwaitRowsChange(al, alone, "2-bea-online");
   EXPECT_FALSE(SameRows(withBea, alone)) << "Bea's row moves under the Online group";
+  // "Online" (17), Bea (20), then "Offline".
+  EXPECT_TRUE(SeparatorLines(withBea, 0) && SeparatorLines(withBea, 37)) << "two groups";
 
   ASSERT_NO_FATAL_FAILURE(BeaPicksAway(bea));
   const Pixels away = AwaitRowsChange(al, withBea, "3-bea-away");
