@@ -144,3 +144,5 @@ int OpenUrl(const char* url) { return g_serviceOps.OpenUrl(url); }
 // -- app bar and tray --
 void MsgAPINotify_AppBarStateChange(int code) { g_serviceOps.MsgAPINotify_AppBarStateChange(code); }
 void ZELDDENotify_AppBarStateChange(int code) { g_serviceOps.ZELDDENotify_AppBarStateChange(code); }
+void MsgAPINotify_OnlineListHandle_Change(HWND list) { g_serviceOps.MsgAPINotify_OnlineListHandle_Change(list); }
+void ZELDDENotify_OnlineListHandle_Change(HWND list) { g_serviceOps.ZELDDENotify_OnlineListHandle_Change(list); }

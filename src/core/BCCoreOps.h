@@ -492,6 +492,11 @@ struct BCServiceOps {
   // 1 right, 2 left, 3 top, 4 bottom). Least forms: nobody to tell.
   void (*MsgAPINotify_AppBarStateChange)(int code) = [](int) {};
   void (*ZELDDENotify_AppBarStateChange)(int code) = [](int) {};
+  // -- the main window's tabs --
+  // The same programs learn of the contact list now shown (its window).
+  // Least forms: nobody to tell.
+  void (*MsgAPINotify_OnlineListHandle_Change)(HWND list) = [](HWND) {};
+  void (*ZELDDENotify_OnlineListHandle_Change)(HWND list) = [](HWND) {};
 };
 
 BCServiceOps InstallServiceOps(const BCServiceOps& ops);
@@ -518,3 +523,6 @@ int OpenUrl(const char* url);
 // -- app bar and tray --
 void MsgAPINotify_AppBarStateChange(int code);
 void ZELDDENotify_AppBarStateChange(int code);
+// -- the main window's tabs --
+void MsgAPINotify_OnlineListHandle_Change(HWND list);
+void ZELDDENotify_OnlineListHandle_Change(HWND list);

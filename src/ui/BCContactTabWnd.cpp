@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/BCCoreOps.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
 #include "platform/ctl/WinCommonControls.h"
@@ -99,6 +100,8 @@ void BCContactTabWnd::SelectTab(int index) {
     ::EnableWindow(before->m_hWnd, FALSE);
   }
   ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_INVALIDATE | RDW_ERASE);
+  ZELDDENotify_OnlineListHandle_Change(now->m_hWnd);
+  MsgAPINotify_OnlineListHandle_Change(now->m_hWnd);
 }
 
 void BCContactTabWnd::SelectTabByKind(int listKind) {

@@ -53,6 +53,8 @@ namespace {
 constexpr DWORD kOwner = 4100;
 
 std::vector<int> g_onlineCodes;
+// The list handles told to the DDE (first) and message-interface clients.
+std::vector<std::pair<char, HWND>> g_listHandles;
 
 RECT ClientRectOf(HWND parent, HWND child) {
   RECT r{};
@@ -85,8 +87,11 @@ class MainWndTest : public coretest::CoreFixture {
     ASSERT_TRUE(CreateSharedGdi());
     InitMenuItems();
     g_onlineCodes.clear();
+    g_listHandles.clear();
     BCServiceOps services = ServiceOps();
     services.NotifyOnlineListChange = [](int code) { g_onlineCodes.push_back(code); };
+    services.ZELDDENotify_OnlineListHandle_Change = [](HWND list) { g_listHandles.push_back({'D', list}); };
+    services.MsgAPINotify_OnlineListHandle_Change = [](HWND list) { g_listHandles.push_back({'M', list}); };
     m_services = std::make_unique<ScopedOps<BCServiceOps, InstallServiceOps>>(services);
     MakeWindow();
   }
@@ -547,9 +552,12 @@ TEST_F(MainWndTest, ClickingATabShowsItsListAndOneListHasNoHeader) {
     ClientToScreen(tabs.m_hWnd, &p);
     return p;
   };
+  g_listHandles.clear();
   m_desktop.Click(tabPoint(1));
   m_desktop.Pump();
   EXPECT_EQ(m_wnd->GetCurrentList(), m_wnd->GetOnlineList());
+  const HWND online = m_wnd->GetOnlineList()->m_hWnd;
+  EXPECT_EQ(g_listHandles, (std::vector<std::pair<char, HWND>>{{'D', online}, {'M', online}}));
   EXPECT_TRUE(m_wnd->GetOnlineList()->IsWindowVisible());
   EXPECT_FALSE(m_wnd->GetAllList()->IsWindowVisible());
   mainwnd::SetListMode(1);
