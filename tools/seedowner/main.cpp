@@ -1,12 +1,13 @@
 // zel-seed-owner: makes an owner as a finished registration would.
 //
 //   zel-seed-owner NUMBER [--server HOST:PORT] [--nick NAME] [--contact NUMBER[:NICK]]...
-//                 [--contacts N] [--events N] [--unread N] [--outbox N]
+//                 [--contacts N] [--events N] [--unread N] [--outbox N] [--online-tab]
 //
 // The password is read from standard input (its first line). The owner is
 // saved through the registration's own saves, with the password saved, and
 // becomes the owner the program logs in at its next start. Contacts are
-// listed off-line and need no authorization. Everything goes under
+// listed off-line and need no authorization. --online-tab shows the main
+// window's "Online" tab beside "All" (the display preference). Everything goes under
 // $ZEL_HOME (or the user's folders), as the program would write it.
 //
 // For a large owner (the start-up benchmark): --contacts adds N contacts
@@ -36,7 +37,7 @@ namespace {
 
 int Usage() {
   std::fputs("usage: zel-seed-owner NUMBER [--server HOST:PORT] [--nick NAME] [--contact NUMBER[:NICK]]...\n"
-             "                     [--contacts N] [--events N] [--unread N] [--outbox N]\n"
+             "                     [--contacts N] [--events N] [--unread N] [--outbox N] [--online-tab]\n"
              "       (the password is read from standard input)\n",
              stderr);
   return 2;
@@ -128,8 +129,13 @@ int main(int argc, char** argv) {
   std::string nick;
   std::vector<std::pair<DWORD, std::string>> contacts;
   Counts counts;
+  bool onlineTab = false;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--online-tab") {
+      onlineTab = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     std::string value = argv[++i];
     if (arg == "--server") {
@@ -177,6 +183,7 @@ int main(int argc, char** argv) {
   owner->m_savePassword = owner->m_savePasswordAsEntered = 1;
   owner->m_registrationState = 3;
   if (!nick.empty()) owner->SetNick(nick.c_str());
+  owner->m_showOnlineList = onlineTab ? 1 : 0;
   owner->m_servers.Add(new BCServerEntry(host.c_str(), port, -1));
   WriteDefaultServer(port, host.c_str());
   g_CurrentOwner = owner;

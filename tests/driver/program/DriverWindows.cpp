@@ -30,12 +30,19 @@ std::string HandleText(HWND hwnd) {
   return text;
 }
 
+// HANDLE, or HANDLE/ID/ID...: a window's child of that id, its child of
+// the next id, and so on (a list inside a tab container).
 HWND ParseHandle(const std::string& text) {
   char* end = nullptr;
   unsigned long long value = std::strtoull(text.c_str(), &end, 16);
   HWND hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
-  if (text.empty() || (end && *end) || !IsWindow(hwnd)) return nullptr;
-  return hwnd;
+  if (text.empty() || end == text.c_str() || !IsWindow(hwnd)) return nullptr;
+  while (*end == '/') {
+    const char* id = end + 1;
+    long child = std::strtol(id, &end, 10);
+    if (end == id || !(hwnd = GetDlgItem(hwnd, static_cast<int>(child)))) return nullptr;
+  }
+  return *end ? nullptr : hwnd;
 }
 
 namespace {

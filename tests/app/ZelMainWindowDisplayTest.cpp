@@ -1,0 +1,416 @@
+// The real zel on an X server of the test's own (Xvfb, the SDL display),
+// started as scripts/run starts it: its own ZEL_HOME, a seeded owner and the
+// project's server. Al's main window shows and logs in with his contacts
+// drawn under their group; Bea, a second zel, logs in and her row moves
+// under Al's Online group; she picks Away from her status button's menu and
+// Al's row of her shows the away overlay; she quits and Al's list is drawn
+// as before. The tray registers with the desktop's watcher and answers it;
+// the window docks at the left edge and floats again with Ctrl held. Each
+// step's screenshot is saved beside the test's output. Everything is done
+// with the pointer and keys, as a person would (xdotool).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ZelProcess.h"
+#include "platform/display/XServer.h"
+#include "platform/display/XwdPng.h"
+#include "support/DriverProcess.h"
+#include "support/PrivateBus.h"
+#include "support/TrayWatcher.h"
+#include "support/TempHome.h"
+
+namespace {
+
+using displaytest::Pixels;
+
+// Places in the main window, in the window's own coordinates (the frame,
+// the caption and the tab header above the "All" list; its rows 17 pixels
+// high for a separator, 20 for a contact or a button).
+constexpr RECT kRowsArea{10, 50, 150, 190};  // the first seven rows
+constexpr POINT kListOrigin{8, 42};          // the "All" list's client area
+constexpr POINT kCaption{46, 10};
+constexpr POINT kStatusButton{108, 426};
+// The second row's 16 x 16 picture (one pixel in, centred in 20).
+constexpr RECT kSecondRowPicture{kListOrigin.x + 1, kListOrigin.y + 17 + 2, kListOrigin.x + 17,
+                                 kListOrigin.y + 17 + 18};
+// Bea alone: "Online", Al, "ZEL Web Guide", then the mode button.
+constexpr POINT kBeasModeButton{kListOrigin.x + 75, kListOrigin.y + 17 + 20 + 20 + 10};
+// Al alone: "Offline", Bea, then Cy.
+constexpr POINT kAlsThirdRow{kListOrigin.x + 60, kListOrigin.y + 17 + 20 + 10};
+// "Away" in the status button's menu of the advanced mode, from the menu's
+// corner: "Random Chat Partner", the "Online Status" heading, "Online",
+// "Free For Chat", then "Away".
+constexpr POINT kAwayInMenu{40, 83};
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+bool Seed(const std::string& home, unsigned uin, int port, const std::vector<std::string>& contacts) {
+  std::vector<std::string> args{std::to_string(uin), "--server", "127.0.0.1:" + std::to_string(port), "--online-tab"};
+  for (const std::string& contact : contacts) {
+    args.push_back("--contact");
+    args.push_back(contact);
+  }
+  return apptest::Run(apptest::SeedOwnerPath(), args, home, "secret\n") == 0;
+}
+
+std::string Xdo(const std::string& args) { return Shell("xdotool " + args + " 2>/dev/null"); }
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A click as a person makes it: the pointer there first.
+void ClickAt(int x, int y) {
+  Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y));
+  Pause(200);
+  Xdo("click 1");
+}
+
+// A drag in small steps, with Ctrl held when asked: the first steps pass the
+// program's threshold before the move follows the pointer.
+void DragFromTo(POINT from, POINT to, bool ctrl = false) {
+  Xdo("mousemove " + std::to_string(from.x) + " " + std::to_string(from.y));
+  Pause(300);
+  if (ctrl) Xdo("keydown ctrl");
+  Xdo("mousedown 1");
+  Pause(300);
+  constexpr int kSteps = 8;
+  for (int i = 1; i <= kSteps; ++i) {
+    Xdo("mousemove " + std::to_string(from.x + (to.x - from.x) * i / kSteps) + " " +
+        std::to_string(from.y + (to.y - from.y) * i / kSteps));
+    Pause(200);
+  }
+  Pause(300);
+  Xdo("mouseup 1");
+  if (ctrl) Xdo("keyup ctrl");
+}
+
+// A window's place on the screen.
+POINT Position(const std::string& window) {
+  std::string g = Xdo("getwindowgeometry " + window);
+  int x = -1, y = -1;
+  size_t p = g.find("Position: ");
+  if (p != std::string::npos) std::sscanf(g.c_str() + p, "Position: %d,%d", &x, &y);
+  return POINT{x, y};
+}
+
+int Height(const std::string& window) {
+  std::string g = Xdo("getwindowgeometry " + window);
+  int width = 0, height = 0;
+  size_t p = g.find("Geometry: ");
+  if (p != std::string::npos) std::sscanf(g.c_str() + p, "Geometry: %dx%d", &width, &height);
+  return height;
+}
+
+POINT Plus(POINT a, POINT b) { return POINT{a.x + b.x, a.y + b.y}; }
+
+class ZelMainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(m_x.Display().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(m_bus.Address().empty()) << "no private bus";
+    setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().c_str(), 1);
+    m_watcher = std::make_unique<testsupport::TrayWatcher>(m_bus.Address());
+    ASSERT_FALSE(displaytest::Which("xdotool").empty());
+    ASSERT_FALSE(displaytest::Which("xwd").empty());
+    ASSERT_GT(m_server.Port(), 0);
+    setenv("DISPLAY", m_x.Display().c_str(), 1);
+    setenv("ZEL_DISPLAY", "sdl", 1);
+    // What the desktop's libraries keep until the end is not the program's.
+    setenv("LSAN_OPTIONS", "suppressions=" ZEL_DISPLAY_LSAN, 1);
+    for (const testsupport::TempHome* home : {&m_homeAl, &m_homeBea}) chmod(home->Path().c_str(), 0700);
+    ASSERT_TRUE(Seed(m_homeAl.Path(), 1001, m_server.Port(), {"1002:Bea", "1003:Cy", "1004:Dot"}));
+    ASSERT_TRUE(Seed(m_homeBea.Path(), 1002, m_server.Port(), {"1001:Al"}));
+  }
+
+  void TearDown() override {
+    for (apptest::Child* zel : {&m_al, &m_bea}) Stop(zel);
+    if (HasFailure()) std::printf("Al said:\n%s\n", m_al.Stderr().c_str());
+    unsetenv("ZEL_DISPLAY");
+    unsetenv("LSAN_OPTIONS");
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+
+  static void Stop(apptest::Child* zel) {
+    if (zel->pid <= 0) return;
+    kill(zel->pid, SIGTERM);
+    EXPECT_EQ(zel->Wait(30), 0) << "zel ends on a signal as on a close";
+  }
+
+  // The X window captioned with the owner's number, once it is shown.
+  std::string AwaitWindow(unsigned uin) {
+    const std::string search = "xdotool search --onlyvisible --name '^" + std::to_string(uin) + "$' 2>/dev/null";
+    for (int i = 0; i < 300; ++i) {
+      std::string id = Shell(search);
+      if (!id.empty()) return id.substr(0, id.find('\n'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+  }
+
+  static bool AwaitSaid(const apptest::Child& zel, const std::string& text) {
+    for (int i = 0; i < 300; ++i) {
+      if (zel.Stderr().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  // The window's pixels, saved as a PNG named after the step beside the
+  // test's output.
+  Pixels Shot(const std::string& window, const std::string& step) {
+    Pixels pixels;
+    const std::string xwd = m_homeAl.Path() + "/shot.xwd";
+    EXPECT_EQ(std::system(("xwd -silent -id " + window + " > " + xwd).c_str()), 0);
+    EXPECT_TRUE(displaytest::ReadXwd(xwd, &pixels));
+    const std::string name = std::string("ZelMainWindow-") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + step + ".png";
+    displaytest::SavePng(pixels, name);
+    return pixels;
+  }
+
+  // Whether every pixel that differs lies inside the rectangle (and some
+  // do).
+  static bool DiffersOnlyInside(const Pixels& a, const Pixels& b, const RECT& r) {
+    int inside = 0;
+    for (int y = kRowsArea.top; y < kRowsArea.bottom; ++y)
+      for (int x = kRowsArea.left; x < kRowsArea.right; ++x) {
+        if (a.At(x, y) == b.At(x, y)) continue;
+        if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return false;
+        ++inside;
+      }
+    return inside > 0;
+  }
+
+  // A separator row's etched line (shadow over highlight) left of its
+  // heading, the row starting at top in the list.
+  static bool SeparatorLines(const Pixels& p, int top) {
+    const int y = kListOrigin.y + top + 8;
+    for (int x = kListOrigin.x + 4; x < kListOrigin.x + 30; ++x)
+      if (p.At(x, y) != 0x808080 || p.At(x, y + 1) != 0xFFFFFF) return false;
+    return true;
+  }
+
+  static bool SameRows(const Pixels& a, const Pixels& b) {
+    for (int y = kRowsArea.top; y < kRowsArea.bottom; ++y)
+      for (int x = kRowsArea.left; x < kRowsArea.right; ++x)
+        if (a.At(x, y) != b.At(x, y)) return false;
+    return true;
+  }
+
+  // Distinct colours among the rows: more than the background when
+  // something is drawn there.
+  static int Colours(const Pixels& p) {
+    std::vector<std::uint32_t> seen;
+    for (int y = kRowsArea.top; y < kRowsArea.bottom; ++y)
+      for (int x = kRowsArea.left; x < kRowsArea.right; ++x)
+        if (std::find(seen.begin(), seen.end(), p.At(x, y)) == seen.end()) seen.push_back(p.At(x, y));
+    return static_cast<int>(seen.size());
+  }
+
+  // Screenshots until the rows differ from before (another client's news
+  // takes a round trip through the server); the last one.
+  Pixels AwaitRowsChange(const std::string& window, const Pixels& before, const std::string& step) {
+    Pixels now = Shot(window, step);
+    for (int i = 0; i < 150 && SameRows(now, before); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      now = Shot(window, step);
+    }
+    return now;
+  }
+
+  // Bea switches to advanced mode (her list's mode button; the choice's
+  // focus starts on the advanced mode) and picks Away from her status
+  // button's menu.
+  void BeaPicksAway(const std::string& bea) {
+    const POINT at = Position(bea);
+    ClickAt(at.x + kBeasModeButton.x, at.y + kBeasModeButton.y);
+    std::string choice;
+    for (int i = 0; i < 100 && choice.empty(); ++i, Pause(100))
+      choice = Xdo("search --onlyvisible --name '^Simple or Advanced Mode$'");
+    ASSERT_FALSE(choice.empty()) << "the mode choice opens";
+    Xdo("key Return");
+    ClickAt(at.x + kStatusButton.x, at.y + kStatusButton.y);
+    std::string menu;
+    for (int i = 0; i < 100 && menu.empty(); ++i, Pause(100)) menu = NewWindowOf(bea);
+    ASSERT_FALSE(menu.empty()) << "the status menu opens";
+    const POINT corner = Position(menu);
+    ClickAt(corner.x + kAwayInMenu.x, corner.y + kAwayInMenu.y);
+    EXPECT_TRUE(AwaitSaid(m_bea, "zel: status away"));
+  }
+
+  // A visible window of the same X client as the given one, other than it
+  // and without a name (a popup menu); "" when none.
+  static std::string NewWindowOf(const std::string& window) {
+    const unsigned long base = std::stoul(window) >> 21;
+    std::istringstream ids(Xdo("search --onlyvisible --name '^$'"));
+    for (std::string id; ids >> id;)
+      if (id != window && std::stoul(id) >> 21 == base) return id;
+    return "";
+  }
+
+  // Al's zel started and his window shown and logged in; its X id.
+  std::string StartAl() {
+    m_al = apptest::Start(apptest::ZelPath(), {}, m_homeAl.Path());
+    const std::string al = AwaitWindow(1001);
+    EXPECT_FALSE(al.empty()) << "Al's main window shows";
+    EXPECT_TRUE(AwaitSaid(m_al, "zel: 1001 on-line")) << "Al logs in";
+    return al;
+  }
+
+  // The top-level windows' X ids, bottom first.
+  static std::vector<std::string> Stacking() {
+    std::istringstream tree(Shell("xwininfo -root -children"));
+    std::vector<std::string> ids;
+    for (std::string line; std::getline(tree, line);) {
+      size_t at = line.find("0x");
+      if (line.rfind("     0x", 0) == 0 && at != std::string::npos)
+        ids.push_back(std::to_string(std::stoul(line.substr(at), nullptr, 16)));
+    }
+    std::reverse(ids.begin(), ids.end());  // xwininfo lists the top first
+    return ids;
+  }
+
+  static size_t StackPlace(const std::string& window) {
+    std::vector<std::string> ids = Stacking();
+    return static_cast<size_t>(std::find(ids.begin(), ids.end(), window) - ids.begin());
+  }
+
+  static std::string Strut(const std::string& window) {
+    return Shell("xprop -id " + window + " _NET_WM_STRUT_PARTIAL");
+  }
+
+  displaytest::XServer m_x;
+  testsupport::PrivateBus m_bus;
+  std::unique_ptr<testsupport::TrayWatcher> m_watcher;
+  testsupport::ServerProcess m_server;
+  testsupport::TempHome m_homeAl, m_homeBea;
+  apptest::Child m_al, m_bea;
+};
+
+TEST_F(ZelMainWindow, ShowsTheContactsByGroupAndFollowsTheOtherClient) {
+  const std::string al = StartAl();
+  ASSERT_FALSE(al.empty());
+  // The rows settle once the server's answers are in.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const Pixels alone = Shot(al, "1-logged-in");
+  EXPECT_GT(Colours(alone), 2) << "a separator and names are drawn";
+  EXPECT_TRUE(SeparatorLines(alone, 0)) << "\"Offline\" heads the list";
+
+  m_bea = apptest::Start(apptest::ZelPath(), {}, m_homeBea.Path());
+  ASSERT_TRUE(AwaitSaid(m_bea, "zel: 1002 on-line")) << "Bea logs in";
+  // Both windows start at the same place, on top: Bea drags hers aside.
+  const std::string bea = AwaitWindow(1002);
+  ASSERT_FALSE(bea.empty());
+  const POINT beaAt = Position(bea);
+  DragFromTo(Plus(beaAt, kCaption), Plus(POINT{beaAt.x - 500, beaAt.y}, kCaption));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return Position(bea).x == beaAt.x - 500; }))
+      << "Bea's window follows her drag: " << Position(bea).x;
+  const Pixels withBea = AwaitRowsChange(al, alone, "2-bea-online");
+  EXPECT_FALSE(SameRows(withBea, alone)) << "Bea's row moves under the Online group";
+  // "Online" (17), Bea (20), then "Offline".
+  EXPECT_TRUE(SeparatorLines(withBea, 0) && SeparatorLines(withBea, 37)) << "two groups";
+
+  ASSERT_NO_FATAL_FAILURE(BeaPicksAway(bea));
+  const Pixels away = AwaitRowsChange(al, withBea, "3-bea-away");
+  EXPECT_TRUE(DiffersOnlyInside(withBea, away, kSecondRowPicture)) << "the overlay on Bea's picture, nothing else";
+
+  Stop(&m_bea);
+  const Pixels after = AwaitRowsChange(al, away, "4-bea-gone");
+  EXPECT_TRUE(SameRows(after, alone)) << "Al's rows are drawn as before Bea came";
+}
+
+// The tray registers with the desktop's watcher; its activation brings the
+// window forward (over Bea's, which starts on top of it) and its menu
+// request opens the window menu where it was asked.
+TEST_F(ZelMainWindow, TheTrayRegistersBringsTheWindowForwardAndOpensTheWindowMenu) {
+  const std::string al = StartAl();
+  ASSERT_FALSE(al.empty());
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_watcher->Items().size() == 1; })) << "Al's tray registers";
+  const std::string alsTray = m_watcher->Items()[0];
+  m_bea = apptest::Start(apptest::ZelPath(), {}, m_homeBea.Path());
+  const std::string bea = AwaitWindow(1002);
+  ASSERT_FALSE(bea.empty());
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_watcher->Items().size() == 2; }));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return StackPlace(bea) > StackPlace(al); })) << "Bea's window on top";
+  Shot(al, "1-under-bea");
+
+  m_watcher->Click(alsTray, "Activate", 600, 700);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return StackPlace(al) > StackPlace(bea); }))
+      << "Al's window comes forward";
+  Shot(al, "2-forward");
+
+  m_watcher->Click(alsTray, "ContextMenu", 600, 700);
+  std::string menu;
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !(menu = NewWindowOf(al)).empty(); })) << "a menu opens";
+  const POINT at = Position(menu);
+  Shot(menu, "3-window-menu");
+  EXPECT_LE(std::abs(at.x - 600) + std::abs(at.y - 700), 400) << "near where it was asked, on the screen";
+  Xdo("key Escape");
+}
+
+// Dragged by its caption to the left edge the window docks there and takes
+// its strip off the work area (the strut); dragged away again, with Ctrl
+// held or without, it floats.
+TEST_F(ZelMainWindow, DockedAtTheLeftEdgeByADragAndFloatedAgain) {
+  const std::string al = StartAl();
+  ASSERT_FALSE(al.empty());
+  for (const bool ctrl : {true, false}) {
+    SCOPED_TRACE(ctrl ? "Ctrl-drag" : "drag away");
+    const POINT at = Position(al);
+    DragFromTo(Plus(at, kCaption), POINT{1, 300});
+    std::string strut;
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return (strut = Strut(al)).find("= 1") != std::string::npos; }))
+        << "docked: " << strut;
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return Height(al) == 800; })) << "the slide ends at the edge's height";
+    EXPECT_EQ(Position(al).x, 0);
+    EXPECT_NE(strut.find(", 0, 0, 0, 0, 799, 0, 0, 0, 0, 0, 0"), std::string::npos) << "the left strip: " << strut;
+    Shot(al, ctrl ? "1-docked" : "3-docked");
+
+    DragFromTo(Plus(Position(al), kCaption), POINT{600, 300}, ctrl);
+    EXPECT_TRUE(testsupport::PumpUntil([&] {
+      strut = Strut(al);
+      return strut.find("not found") != std::string::npos || strut.find("= 0,") != std::string::npos;
+    })) << "floating: " << strut;
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return Height(al) < 800; })) << "its floating size again";
+    Shot(al, ctrl ? "2-floating" : "4-floating");
+  }
+}
+
+// A contact dragged out of the list and let go over the desktop opens his
+// floating window there.
+TEST_F(ZelMainWindow, AContactDroppedOnTheDesktopFloatsThere) {
+  const std::string al = StartAl();
+  ASSERT_FALSE(al.empty());
+  const POINT at = Position(al);
+  const POINT drop{400, 400};
+  DragFromTo(Plus(at, kAlsThirdRow), drop);
+  std::string floating;
+  // (A floating window is a small frameless one without a caption.)
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !(floating = NewWindowOf(al)).empty(); }))
+      << "Cy's floating window opens";
+  const POINT placed = Position(floating);
+  EXPECT_LE(std::abs(placed.x - drop.x) + std::abs(placed.y - drop.y), 100) << placed.x << "," << placed.y;
+  Shot(floating, "1-floating-contact");
+}
+
+}  // namespace
