@@ -1,5 +1,7 @@
 // Usage statistics of the preferences: counters, time accounting by status
 // class and activity kind, and the 218-byte block stored as "Stats".
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "data/BCControllerState.h"
@@ -20,6 +22,15 @@ std::atomic<std::uint32_t> g_StatsPacketsResent{0};
 namespace {
 
 std::int32_t Now() { return static_cast<std::int32_t>(PlatformTime()); }
+
+// The seconds since a stored moment: none when it lies ahead (the clock
+// was set back, or the stored statistics are damaged), so a sum never goes
+// past what the field holds.
+void AddSince(std::int32_t& total, std::int32_t now, std::int32_t start) {
+  const std::int64_t since = std::int64_t{now} - start;
+  if (since <= 0) return;
+  total = static_cast<std::int32_t>(std::min<std::int64_t>(INT32_MAX, total + since));
+}
 
 // The event types whose counters the block carries in full.
 const int kFullTypes[] = {1, 2, 3, 4, 10};
@@ -206,8 +217,8 @@ void BCPrefs::AccountStatusChange(int oldClass, int newClass) {
   bool oldOffline = oldClass >= 3;
   bool newOffline = newClass >= 3;
   if (oldOffline != newOffline) {
-    if (newOffline && m_lastConnectTime != 0) m_connectedSeconds += now - m_lastConnectTime;
-    if (!newOffline && now - m_lastConnectTime > 1800) ++m_connectionCount;
+    if (newOffline && m_lastConnectTime != 0) AddSince(m_connectedSeconds, now, m_lastConnectTime);
+    if (!newOffline && std::int64_t{now} - m_lastConnectTime > 1800) ++m_connectionCount;
     m_lastConnectTime = now;
   }
   m_statusClass = newClass;
@@ -215,7 +226,7 @@ void BCPrefs::AccountStatusChange(int oldClass, int newClass) {
   for (int r = 0; r < STATS_ROWS; ++r) {
     if (FeedsRow(oldClass, r)) {
       for (int k = 0; k < ACTIVITY_KINDS; ++k)
-        if (g_ActivityWindows[k].GetCount() > 0) m_activitySeconds[r][k] += now - m_activityStart[r][k];
+        if (g_ActivityWindows[k].GetCount() > 0) AddSince(m_activitySeconds[r][k], now, m_activityStart[r][k]);
     }
     if (FeedsRow(newClass, r))
       for (int k = 0; k < ACTIVITY_KINDS; ++k) m_activityStart[r][k] = now;
@@ -242,7 +253,7 @@ void BCPrefs::StatsEndActivity(CWnd* window, int kind) {
   std::int32_t now = Now();
   m_lastActiveTime = now;
   for (int r = 0; r < STATS_ROWS; ++r)
-    if (FeedsRow(m_statusClass, r)) m_activitySeconds[r][kind] += now - m_activityStart[r][kind];
+    if (FeedsRow(m_statusClass, r)) AddSince(m_activitySeconds[r][kind], now, m_activityStart[r][kind]);
 }
 
 int GetStatusClass(DWORD statusFlags) {

@@ -472,6 +472,10 @@ bool BCMainWnd::InOnlineList(const BCContact* contact) const {
   return m_onlineList && m_onlineList->FindRow(contact) >= 0;
 }
 
+bool BCMainWnd::IsListed(const BCContact* contact) const {
+  return (m_allList && m_allList->FindRow(contact) >= 0) || (m_ownerList && m_ownerList->FindRow(contact) >= 0);
+}
+
 void BCMainWnd::AddContact(BCContact* contact) {
   if (!contact) return;
   if (contact->GetListKind() == KIND_OWNER) {
@@ -513,7 +517,12 @@ void BCMainWnd::MoveContactToTop(BCContact* contact) {
 }
 
 void BCMainWnd::SelectContact(BCContact* contact) {
-  if (!contact) return;
+  if (!contact) {
+    // Nothing selected: the current list and the owner's lose their rows.
+    for (BCContactListBox* list : {GetCurrentList(), m_ownerList.get()})
+      if (list) list->SetCurSel(-1);
+    return;
+  }
   if (contact->GetListKind() == KIND_OWNER || contact == g_CurrentOwner) {
     if (m_ownerList) m_ownerList->SelectRecord(contact);
     return;

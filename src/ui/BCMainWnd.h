@@ -130,6 +130,8 @@ class BCMainWnd : public BCAppBarDialog {
   // The selected contact of the current tab list; null when no contact
   // row is selected (nothing, a separator or a button row).
   BCContact* GetSelectedContact();
+  // Whether the contact has a row in the "All" list or the owner list.
+  bool IsListed(const BCContact* contact) const;
   // The owner when the owner list's row is selected, else null.
   BCContact* GetSelectedOwner();
   // The screen rectangle of the selected row of the current tab list

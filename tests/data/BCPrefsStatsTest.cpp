@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -193,6 +194,40 @@ TEST_F(Stats, AwayToNaCountsThreeRowsAndRestartsTwo) {
   EXPECT_EQ(p.m_activityStart[0][1], Now());
   EXPECT_EQ(p.m_activityStart[1][1], Now());
   EXPECT_EQ(p.m_activityStart[2][1], opened);
+  StatsWindowClosed(&window);
+}
+
+// Stored moments come back with the statistics and may be damaged, or the
+// clock may have been set back: a moment ahead of now adds nothing, and
+// no sum goes past what its field holds.
+TEST_F(Stats, DamagedOrFutureMomentsAddNothingAndSumsStopAtTheirLimit) {
+  BCPrefs& p = owner_;
+  p.ResetStats();
+  CWnd window;
+  p.m_statusClass = 1;
+  StatsWindowOpened(&window, 0);
+  struct Row {
+    const char* what;
+    std::int32_t start;
+    std::int32_t before;
+    std::int32_t after;
+  } rows[] = {
+      {"a start ahead of now", Now() + 5000, 7, 7},
+      {"a start far in the past", INT32_MIN, 7, INT32_MAX},
+      {"a sum near its limit", Now() - 100, INT32_MAX - 10, INT32_MAX},
+      {"a plain start", Now() - 100, 7, 107},
+  };
+  for (const Row& r : rows) {
+    p.m_activityStart[0][1] = r.start;
+    p.m_activitySeconds[0][1] = r.before;
+    p.m_statusClass = 1;
+    p.AccountStatusChange(1, 2);
+    EXPECT_EQ(p.m_activitySeconds[0][1], r.after) << r.what;
+  }
+  p.m_lastConnectTime = INT32_MIN;
+  p.m_connectedSeconds = 0;
+  p.AccountStatusChange(0, 4);
+  EXPECT_EQ(p.m_connectedSeconds, INT32_MAX) << "a damaged connect time";
   StatsWindowClosed(&window);
 }
 

@@ -194,6 +194,13 @@ class MainCommandsTest : public coretest::CoreFixture {
     CoreFixture::TearDown();
   }
 
+  // The contact, listed in the window's lists first, becomes the selected
+  // one as a click would make him; null selects nothing.
+  void Select(BCContact* contact) {
+    if (contact && !m_main.IsListed(contact)) m_main.AddContact(contact);
+    mainwnd::SelectContact(contact);
+  }
+
   // The command as the menus send it; what it asked for since the last.
   std::string Run(UINT command) {
     g_seen.clear();
@@ -257,7 +264,7 @@ TEST_F(MainCommandsTest, ContactCommandsBySelection) {
   AddListed(12, KIND_WEB_MESSAGE, "Mail");
   m_owner->m_warnings[WARN_DIAL] = 1;
   for (const CommandRow& r : rows) {
-    mainwnd::SelectContact(*r.selected ? FindAnyUser(static_cast<DWORD>(std::atoi(r.selected))) : nullptr);
+    Select(*r.selected ? FindAnyUser(static_cast<DWORD>(std::atoi(r.selected))) : nullptr);
     EXPECT_EQ(Run(r.command), r.seen) << r.command << " with '" << r.selected << "'";
   }
 }
@@ -277,7 +284,7 @@ TEST_F(MainCommandsTest, HistoriesOpenOnTheirTabs) {
       {61226, "", "history 1001 entry -1 tab 0"},
   };
   for (const CommandRow& r : rows) {
-    mainwnd::SelectContact(*r.selected ? FindAnyUser(static_cast<DWORD>(std::atoi(r.selected))) : nullptr);
+    Select(*r.selected ? FindAnyUser(static_cast<DWORD>(std::atoi(r.selected))) : nullptr);
     EXPECT_EQ(Run(r.command), r.seen) << r.command << " with '" << r.selected << "'";
   }
 }
@@ -295,7 +302,7 @@ TEST_F(MainCommandsTest, ContactOptionsFlipAndAreStored) {
       {32888, &BCUserSettings::m_acceptInDnd},      {32906, &BCUserSettings::m_acceptInOccupied},
       {32889, &BCUserSettings::m_acceptInAway},     {33133, &BCUserSettings::m_acceptInNa},
   };
-  mainwnd::SelectContact(m_ann);
+  Select(m_ann);
   for (const Row& r : rows) {
     const int before = m_ann->*r.option;
     Run(r.command);
@@ -313,7 +320,7 @@ TEST_F(MainCommandsTest, ContactOptionsFlipAndAreStored) {
 TEST_F(MainCommandsTest, VisibilityListsFlip) {
   m_owner->m_warnings[WARN_INVISIBLE_PU] = 1;
   m_owner->m_warnings[WARN_VISIBLE] = 1;
-  mainwnd::SelectContact(m_ann);
+  Select(m_ann);
   struct Row {
     UINT command;
     bool (BCOwner::*listed)(DWORD) const;
@@ -478,7 +485,7 @@ TEST_F(MainCommandsTest, PagesAndMailLeaveCheckedOrNotAtAll) {
       {nullptr, nullptr, "pager.example.org", 32908, ""},
   };
   m_owner->m_defaultMailer = 1;
-  mainwnd::SelectContact(m_ann);
+  Select(m_ann);
   for (const Row& r : rows) {
     std::filesystem::remove(m_opened);
     m_ann->SetHomepage(r.homepage);
@@ -507,7 +514,7 @@ TEST_F(MainCommandsTest, MailGoesToTheOwnersMailProgram) {
   m_owner->SetMailProgramPath((m_bin + "/mailer").c_str());
   m_owner->SetMailCommandLine("-compose \"to=%e\"");
   m_ann->SetEmail("ann@example.org");
-  mainwnd::SelectContact(m_ann);
+  Select(m_ann);
   Run(32907);
   EXPECT_EQ(Joined(ReadRecord(record)), "-compose|to=ann@example.org|");
   EXPECT_TRUE(Opened().empty());
@@ -685,7 +692,7 @@ TEST_F(MainCommandsTest, FloatingWindowsFromTheMainWindow) {
       {61549, nullptr, m_owner, false},
   };
   for (const Row& r : rows) {
-    mainwnd::SelectContact(r.selected);
+    Select(r.selected);
     Run(r.command);
     EXPECT_EQ(r.who->m_floatingWindow != nullptr, r.floating) << r.command;
   }
