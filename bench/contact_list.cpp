@@ -9,11 +9,12 @@
 // Also the first paint after log-in: an owner with 1,000 or 10,000 contacts
 // (zel-seed-owner) logs in against the project's server on loopback, in a
 // client started as the program starts, headless, in a process of its own
-// (this program with --first-paint); it times from LogInOwner's start to
-// the end of the first paint of the main window's list that shows every
-// contact, and to the end of the first paint after the server's on-line
-// answer (the owner on-line). The baseline is the bare sorted LISTBOX made,
-// filled with the same names and painted once, in this process.
+// (this program with --first-paint), headless and on an X server of its
+// own (Xvfb, the SDL display); it times from LogInOwner's start to the end
+// of the first paint of the main window's list that shows every contact,
+// and to the end of the first paint after the server's on-line answer (the
+// owner on-line). The baseline for both is the bare sorted LISTBOX made,
+// filled with the same names and painted once, headless, in this process.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -36,6 +37,8 @@
 #include "data/BCContact.h"
 #include "data/BCListItem.h"
 #include "platform/afx/AfxWnd.h"
+#include "platform/display/DisplayChoice.h"
+#include "platform/display/XServer.h"
 #include "platform/wm/WinPaint.h"
 #include "platform/wm/WinWindowManager.h"
 #include "support/ChildProcess.h"
@@ -224,7 +227,9 @@ constexpr int kFirstPaintRuns = 3;
 struct FirstPaint {
   double rows = 0, online = 0;  // ms from LogInOwner's start
 };
+// By contacts and screen (FirstPaintKey).
 std::map<int, std::vector<FirstPaint>> g_firstPaints;
+int FirstPaintKey(int contacts, int xvfb) { return contacts * 2 + (xvfb ? 1 : 0); }
 std::map<int, std::vector<double>> g_bareFirstPaints;  // ms
 
 // The child's side: the client as the program starts it, with the clock
@@ -260,6 +265,8 @@ LRESULT CALLBACK WatchedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 int FirstPaintChild(int contacts) {
   g_expectedRows = contacts;
+  // On an X server when the parent gave one (the SDL display), else headless.
+  const bool onX = platform::StartDisplay() == platform::DisplayKind::Sdl;
   // As BCApp::InitInstance makes the client, without the command line,
   // the single-instance check and DDE.
   InstallClientTables();
@@ -284,7 +291,7 @@ int FirstPaintChild(int contacts) {
   if (!StartController(main, 0, nullptr, 0)) return 4;
   const auto deadline = Clock::now() + std::chrono::seconds(120);
   while (!(g_measured.rows && g_measured.online) && Clock::now() < deadline) bench::PumpOnce(20);
-  std::printf("first-paint %.3f %.3f\n", g_measured.rows, g_measured.online);
+  std::printf("first-paint %.3f %.3f %s\n", g_measured.rows, g_measured.online, onX ? "sdl" : "headless");
   std::fflush(stdout);
   // The client's ending is not what is measured.
   _exit(g_measured.rows && g_measured.online ? 0 : 5);
@@ -299,8 +306,22 @@ testserver::TestServer* Server() {
   return server;
 }
 
+// Where the client shows: headless, or on an X server of the benchmark's
+// own (Xvfb) with the SDL display.
+enum class Screen { Headless, Xvfb };
+
+// The X server for the runs on Xvfb, started at the first; null when Xvfb
+// cannot start.
+displaytest::XServer* Xvfb() {
+  static displaytest::XServer* server = [] {
+    auto* x = new displaytest::XServer;
+    return x->Display().empty() ? nullptr : x;
+  }();
+  return server;
+}
+
 // One log-in in a child on a freshly seeded home; what went wrong, or "".
-std::string FirstPaintOnce(int contacts, FirstPaint* run) {
+std::string FirstPaintOnce(int contacts, Screen screen, FirstPaint* run) {
   bench::ScratchDir home;
   if (!Server()) return "no server";
   testsupport::Child seed({bench::BuiltProgram("tools/seedowner/zel-seed-owner"), std::to_string(kOwner), "--server",
@@ -312,24 +333,34 @@ std::string FirstPaintOnce(int contacts, FirstPaint* run) {
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return "no path to this program";
   self[n] = 0;
+  if (screen == Screen::Xvfb) {
+    if (!Xvfb()) return "no Xvfb";
+    setenv("DISPLAY", Xvfb()->Display().c_str(), 1);
+    setenv("ZEL_DISPLAY", "sdl", 1);
+  } else {
+    setenv("ZEL_DISPLAY", "headless", 1);
+  }
   testsupport::Child client({self, "--first-paint", std::to_string(contacts)}, home.Path());
+  char shown[16] = "";
   for (std::string line = client.Line(120000); !line.empty(); line = client.Line(120000))
-    if (std::sscanf(line.c_str(), "first-paint %lf %lf", &run->rows, &run->online) == 2) break;
+    if (std::sscanf(line.c_str(), "first-paint %lf %lf %15s", &run->rows, &run->online, shown) == 3) break;
   const int code = client.Wait(20000);
   if (code != 0) return "the client ended with " + std::to_string(code);
+  if ((screen == Screen::Xvfb) != (std::strcmp(shown, "sdl") == 0)) return std::string("the client showed ") + shown;
   return "";
 }
 
 void FirstPaintAfterLogIn(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  const Screen screen = state.range(1) ? Screen::Xvfb : Screen::Headless;
   for (auto _ : state) {
     FirstPaint run;
-    const std::string failure = FirstPaintOnce(n, &run);
+    const std::string failure = FirstPaintOnce(n, screen, &run);
     if (!failure.empty()) {
       state.SkipWithError(failure.c_str());
       return;
     }
-    g_firstPaints[n].push_back(run);
+    g_firstPaints[FirstPaintKey(n, screen == Screen::Xvfb)].push_back(run);
   }
 }
 
@@ -354,7 +385,10 @@ BENCHMARK(ContactList)->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareListBox)->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(ContactList)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareListBox)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(FirstPaintAfterLogIn)->Arg(1000)->Arg(10000)->Iterations(kFirstPaintRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstPaintAfterLogIn)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->Iterations(kFirstPaintRuns)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BareFirstPaint)->Arg(1000)->Arg(10000)->Iterations(kFirstPaintRuns)->Unit(benchmark::kMillisecond);
 
 double Ratio(double ours, double base) { return base > 0 ? ours / base : 0; }
@@ -384,21 +418,22 @@ void Report(int n) {
               base.pagesPerScroll);
 }
 
-void ReportFirstPaint(int n) {
+void ReportFirstPaint(int n, int xvfb) {
   std::vector<double> rows, online;
-  for (const FirstPaint& run : g_firstPaints[n]) {
+  for (const FirstPaint& run : g_firstPaints[FirstPaintKey(n, xvfb)]) {
     rows.push_back(run.rows);
     online.push_back(run.online);
   }
   if (rows.empty()) return;
   const double base = bench::Median(g_bareFirstPaints[n]);
   const double toRows = bench::Median(rows), toOnline = bench::Median(online);
-  std::printf("%5d contacts: first paint after log-in %8.1f ms, after the on-line answer %8.1f ms; "
+  const char* screen = xvfb ? "xvfb" : "headless";
+  std::printf("%5d contacts, %-8s: first paint after log-in %8.1f ms, after the on-line answer %8.1f ms; "
               "bare list box filled and painted %8.1f ms; ratios %.1f, %.1f\n",
-              n, toRows, toOnline, base, Ratio(toRows, base), Ratio(toOnline, base));
-  const std::string size = std::to_string(n);
-  bench::ReportLine("contact_list_first_paint_" + size, toRows, base, Ratio(toRows, base), "ms");
-  bench::ReportLine("contact_list_online_paint_" + size, toOnline, base, Ratio(toOnline, base), "ms");
+              n, screen, toRows, toOnline, base, Ratio(toRows, base), Ratio(toOnline, base));
+  const std::string suffix = std::to_string(n) + (xvfb ? "_xvfb" : "");
+  bench::ReportLine("contact_list_first_paint_" + suffix, toRows, base, Ratio(toRows, base), "ms");
+  bench::ReportLine("contact_list_online_paint_" + suffix, toOnline, base, Ratio(toOnline, base), "ms");
 }
 
 }  // namespace
@@ -409,6 +444,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (int n : {1000, 10000}) Report(n);
-  for (int n : {1000, 10000}) ReportFirstPaint(n);
+  for (int xvfb : {0, 1})
+    for (int n : {1000, 10000}) ReportFirstPaint(n, xvfb);
   return 0;
 }
