@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/BCAppDde.h"
+#include "app/BCClientTables.h"
 #include "core/BCController.h"
 #include "core/BCCoreSeams.h"
 #include "core/BCLoginFlow.h"
@@ -126,13 +127,7 @@ BOOL BCApp::InitInstance() {
   m_exitReason = EXIT_START_FAILED;
   g_BuildNumber = 160;
   g_OsKind = 4;
-  InstallCoreSeams();
-  InstallUiMakers();
-  InstallSmallDialogOps();
-  InstallAppDialogs();
-  InstallFloatingWindows();
-  InstallPopupMenus();
-  InstallMessagingWindows();
+  InstallClientTables();
   if (int code = CommandLineOptionsExit(m_lpCmdLine); code >= 0) {
     m_exitReason = static_cast<BCExitReason>(code);
     return FALSE;

@@ -327,10 +327,15 @@ LRESULT BCAppBarDialog::OnActivateBar(WPARAM, LPARAM) {
 
 LRESULT BCAppBarDialog::OnEnterSizeMove(WPARAM, LPARAM) {
   m_dragEdge = m_state.edge;
+  m_sizeMove = true;
   return Default();
 }
 
 LRESULT BCAppBarDialog::OnMoving(WPARAM, LPARAM lParam) {
+  // Only the user's own drag docks or floats the bar: a move that another
+  // program or the desktop made outside the move loop stays where it was
+  // put, whatever the pointer is over.
+  if (!m_sizeMove) return Default();
   RECT* proposed = reinterpret_cast<RECT*>(lParam);
   const int edge = GetEdgeFromCursor();
   if (m_dragEdge >= 0 && edge == kEdgeFloating) {
@@ -347,6 +352,8 @@ LRESULT BCAppBarDialog::OnMoving(WPARAM, LPARAM lParam) {
 }
 
 LRESULT BCAppBarDialog::OnExitSizeMove(WPARAM, LPARAM) {
+  if (!m_sizeMove) return Default();
+  m_sizeMove = false;
   const int final = m_dragEdge;
   m_dragEdge = kEdgeNone;
   RECT now{};

@@ -130,6 +130,8 @@ class BCAppBarDialog : public CDialog {
   int m_hiddenEdge = kEdgeNone;
   DWORD m_options = 0;
   int m_dragEdge = kEdgeNone;
+  // Between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE: the user drags or sizes.
+  bool m_sizeMove = false;
   int m_fullScreenApp = 0;
   UINT m_notifyMessage = 0;
   // Timer messages since the edge changed while a DDE notice waits; 0 none.

@@ -5,7 +5,9 @@
 // under Al's Online group; she picks Away from her status button's menu and
 // Al's row of her shows the away overlay; she quits and Al's list is drawn
 // as before. The tray registers with the desktop's watcher and answers it;
-// the window docks at the left edge and floats again with Ctrl held. Each
+// the window docks at the left edge and floats again under the pointer, as
+// an ordinary window, with Ctrl held or without; moved by another program it
+// stays where the X server put it and takes clicks there. Each
 // step's screenshot is saved beside the test's output. Everything is done
 // with the pointer and keys, as a person would (xdotool).
 #include <gtest/gtest.h>
@@ -41,6 +43,8 @@ using displaytest::Pixels;
 constexpr RECT kRowsArea{10, 50, 150, 190};  // the first seven rows
 constexpr POINT kListOrigin{8, 42};          // the "All" list's client area
 constexpr POINT kCaption{46, 10};
+// Further along the caption, where a docked window is grabbed.
+constexpr POINT kGrip{80, 10};
 constexpr POINT kStatusButton{108, 426};
 // The second row's 16 x 16 picture (one pixel in, centred in 20).
 constexpr RECT kSecondRowPicture{kListOrigin.x + 1, kListOrigin.y + 17 + 2, kListOrigin.x + 17,
@@ -49,6 +53,7 @@ constexpr RECT kSecondRowPicture{kListOrigin.x + 1, kListOrigin.y + 17 + 2, kLis
 constexpr POINT kBeasModeButton{kListOrigin.x + 75, kListOrigin.y + 17 + 20 + 20 + 10};
 // Al alone: "Offline", Bea, then Cy.
 constexpr POINT kAlsThirdRow{kListOrigin.x + 60, kListOrigin.y + 17 + 20 + 10};
+constexpr RECT kAlsThirdRowArea{kListOrigin.x, kListOrigin.y + 17 + 20, kRowsArea.right, kListOrigin.y + 17 + 40};
 // "Away" in the status button's menu of the advanced mode, from the menu's
 // corner: "Random Chat Partner", the "Online Status" heading, "Online",
 // "Free For Chat", then "Away".
@@ -113,13 +118,16 @@ POINT Position(const std::string& window) {
   return POINT{x, y};
 }
 
-int Height(const std::string& window) {
+// A window's size on the screen.
+SIZE Size(const std::string& window) {
   std::string g = Xdo("getwindowgeometry " + window);
   int width = 0, height = 0;
   size_t p = g.find("Geometry: ");
   if (p != std::string::npos) std::sscanf(g.c_str() + p, "Geometry: %dx%d", &width, &height);
-  return height;
+  return SIZE{width, height};
 }
+
+int Height(const std::string& window) { return Size(window).cy; }
 
 POINT Plus(POINT a, POINT b) { return POINT{a.x + b.x, a.y + b.y}; }
 
@@ -188,12 +196,12 @@ class ZelMainWindow : public ::testing::Test {
     return pixels;
   }
 
-  // Whether every pixel that differs lies inside the rectangle (and some
-  // do).
-  static bool DiffersOnlyInside(const Pixels& a, const Pixels& b, const RECT& r) {
+  // Whether every pixel of the area that differs lies inside the rectangle
+  // (and some do).
+  static bool DiffersOnlyInside(const Pixels& a, const Pixels& b, const RECT& r, const RECT& area = kRowsArea) {
     int inside = 0;
-    for (int y = kRowsArea.top; y < kRowsArea.bottom; ++y)
-      for (int x = kRowsArea.left; x < kRowsArea.right; ++x) {
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) {
         if (a.At(x, y) == b.At(x, y)) continue;
         if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return false;
         ++inside;
@@ -236,6 +244,19 @@ class ZelMainWindow : public ::testing::Test {
       now = Shot(window, step);
     }
     return now;
+  }
+
+  // Screenshots until two in a row show the same rows (no paint under
+  // way); the last one.
+  Pixels Settled(const std::string& window, const std::string& step) {
+    Pixels last = Shot(window, step);
+    for (int i = 0; i < 50; ++i) {
+      Pause(100);
+      Pixels now = Shot(window, step);
+      if (SameRows(now, last)) return now;
+      last = now;
+    }
+    return last;
   }
 
   // Bea switches to advanced mode (her list's mode button; the choice's
@@ -297,6 +318,10 @@ class ZelMainWindow : public ::testing::Test {
 
   static std::string Strut(const std::string& window) {
     return Shell("xprop -id " + window + " _NET_WM_STRUT_PARTIAL");
+  }
+
+  static std::string WindowType(const std::string& window) {
+    return Shell("xprop -id " + window + " _NET_WM_WINDOW_TYPE");
   }
 
   displaytest::XServer m_x;
@@ -369,8 +394,9 @@ TEST_F(ZelMainWindow, TheTrayRegistersBringsTheWindowForwardAndOpensTheWindowMen
 }
 
 // Dragged by its caption to the left edge the window docks there and takes
-// its strip off the work area (the strut); dragged away again, with Ctrl
-// held or without, it floats.
+// its strip off the work area (the strut) as a dock; dragged away again,
+// with Ctrl held or without, it floats under the pointer as an ordinary
+// window without a strut.
 TEST_F(ZelMainWindow, DockedAtTheLeftEdgeByADragAndFloatedAgain) {
   const std::string al = StartAl();
   ASSERT_FALSE(al.empty());
@@ -386,14 +412,53 @@ TEST_F(ZelMainWindow, DockedAtTheLeftEdgeByADragAndFloatedAgain) {
     EXPECT_NE(strut.find(", 0, 0, 0, 0, 799, 0, 0, 0, 0, 0, 0"), std::string::npos) << "the left strip: " << strut;
     Shot(al, ctrl ? "1-docked" : "3-docked");
 
-    DragFromTo(Plus(Position(al), kCaption), POINT{600, 300}, ctrl);
-    EXPECT_TRUE(testsupport::PumpUntil([&] {
-      strut = Strut(al);
-      return strut.find("not found") != std::string::npos || strut.find("= 0,") != std::string::npos;
-    })) << "floating: " << strut;
+    EXPECT_NE(WindowType(al).find("_NET_WM_WINDOW_TYPE_DOCK"), std::string::npos) << WindowType(al);
+
+    const POINT drop{600, 300};
+    DragFromTo(Plus(Position(al), kGrip), drop, ctrl);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return (strut = Strut(al)).find("not found") != std::string::npos; }))
+        << "the strut goes with the dock: " << strut;
+    EXPECT_NE(WindowType(al).find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos)
+        << "an ordinary window again: " << WindowType(al);
     EXPECT_TRUE(testsupport::PumpUntil([&] { return Height(al) < 800; })) << "its floating size again";
+    // The floating size, centred under the pointer with its top there.
+    const POINT placed = Position(al);
+    EXPECT_EQ(placed.y, drop.y);
+    EXPECT_LE(std::abs(placed.x + Size(al).cx / 2 - drop.x), 1) << placed.x << "," << placed.y;
     Shot(al, ctrl ? "2-floating" : "4-floating");
   }
+}
+
+// Moved by another program, the window stays where the X server put it,
+// wherever the pointer is, and a click there reaches it: a click on a
+// contact selects his row and opens his menu at the pointer.
+TEST_F(ZelMainWindow, MovedFromOutsideItStaysThereAndTakesClicks) {
+  const std::string al = StartAl();
+  ASSERT_FALSE(al.empty());
+  Xdo("mousemove 2 400");  // near the left edge, where a drag would dock
+  Pause(300);
+  Xdo("windowmove " + al + " 400 10");
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return Position(al).x == 400 && Position(al).y == 10; }))
+      << Position(al).x << "," << Position(al).y;
+  Pause(1000);  // nothing puts it back
+  EXPECT_EQ(Position(al).x, 400);
+  EXPECT_EQ(Position(al).y, 10);
+  EXPECT_EQ(Strut(al).find("= 1"), std::string::npos) << "not docked: " << Strut(al);
+
+  const Pixels before = Settled(al, "1-moved");
+  const POINT row = Plus(POINT{400, 10}, kAlsThirdRow);
+  ClickAt(row.x, row.y);
+  const Pixels selected = AwaitRowsChange(al, before, "2-cy-selected");
+  // (Left of the pointer, where his menu opens a moment later.)
+  const RECT leftOfPointer{kRowsArea.left, kRowsArea.top, kAlsThirdRow.x - 2, kRowsArea.bottom};
+  EXPECT_TRUE(DiffersOnlyInside(before, selected, kAlsThirdRowArea, leftOfPointer))
+      << "Cy's row is selected, nothing else";
+  std::string menu;
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !(menu = NewWindowOf(al)).empty(); })) << "Cy's menu opens";
+  const POINT at = Position(menu);
+  Shot(menu, "3-contact-menu");
+  EXPECT_LE(std::abs(at.x - row.x) + std::abs(at.y - row.y), 40) << "at the pointer: " << at.x << "," << at.y;
+  Xdo("key Escape");
 }
 
 // A contact dragged out of the list and let go over the desktop opens his

@@ -137,6 +137,7 @@ TEST_F(AppBarTest, DraggingDocksAndFloats) {
     bool ctrl;
     POINT to;
     int edge;
+    int steps = 1;
   };
   const Row rows[] = {
       {"a floating bar near the left edge docks", false, false, {2, 300}, ABE_LEFT},
@@ -145,6 +146,11 @@ TEST_F(AppBarTest, DraggingDocksAndFloats) {
       {"a docked bar in the middle floats", true, false, {512, 300}, kEdgeFloating},
       {"a docked bar moves to the other edge", true, false, {kWidth - 2, 300}, ABE_RIGHT},
       {"Ctrl floats a docked bar", true, true, {kWidth - 2, 300}, kEdgeFloating},
+      // The floating shape taken early in the drag follows the pointer on.
+      {"a docked bar dragged on in steps floats under the pointer", true, false, {600, 300}, kEdgeFloating, 8},
+      {"Ctrl-dragged in steps it floats under the pointer", true, true, {600, 300}, kEdgeFloating, 8},
+      {"a floating bar dragged in steps follows the pointer", false, false, {600, 300}, kEdgeFloating, 8},
+      {"dragged in steps to the right edge it docks", true, false, {kWidth - 2, 300}, ABE_RIGHT, 8},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -153,7 +159,7 @@ TEST_F(AppBarTest, DraggingDocksAndFloats) {
     const RECT before = WindowRect(Bar());
     const POINT from = Caption();
     if (row.ctrl) platform::InjectKey(VK_CONTROL, true);
-    m_desk.Drag(from, row.to, 1);
+    m_desk.Drag(from, row.to, row.steps);
     if (row.ctrl) platform::InjectKey(VK_CONTROL, false);
     Settle();
     EXPECT_EQ(m_bar->GetState().edge, row.edge);
@@ -170,7 +176,7 @@ TEST_F(AppBarTest, DraggingDocksAndFloats) {
       EXPECT_TRUE(Same(work, RECT{0, 0, kWidth, kHeight})) << Show(work);
       EXPECT_EQ(now.right - now.left, 200);
       EXPECT_EQ(now.bottom - now.top, 400);
-      if (row.startDocked && !row.ctrl) {
+      if (row.startDocked) {
         // The floating size, centred under the pointer with its top there.
         EXPECT_TRUE(Same(now, RECT{row.to.x - 100, row.to.y, row.to.x + 100, row.to.y + 400})) << Show(now);
       } else if (!row.startDocked) {
@@ -180,6 +186,43 @@ TEST_F(AppBarTest, DraggingDocksAndFloats) {
       }
       EXPECT_TRUE(Same(m_bar->GetState().floating, now)) << "the floating rectangle follows";
     }
+  }
+}
+
+// The display passes on a move that another program made (WM_MOVING with
+// the place it was put, outside any move loop): the bar takes that place,
+// wherever the pointer is, and docks or floats only by the user's drag.
+TEST_F(AppBarTest, AMoveFromOutsideItsDragStaysWhereItWasPut) {
+  struct Row {
+    const char* name;
+    bool startDocked;
+    POINT pointer;
+  };
+  const Row rows[] = {
+      {"floating, the pointer at the left edge", false, {2, 300}},
+      {"floating, the pointer in the middle", false, {512, 300}},
+      {"docked, the pointer in the middle", true, {512, 300}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MakeBar(0x35);
+    if (row.startDocked) DockLeft();
+    const int edge = m_bar->GetState().edge;
+    SetCursorPos(row.pointer.x, row.pointer.y);
+    RECT put = WindowRect(Bar());
+    OffsetRect(&put, 400 - put.left, 10 - put.top);
+    const RECT asked = put;
+    SendMessage(Bar(), WM_MOVING, 0, reinterpret_cast<LPARAM>(&put));
+    EXPECT_TRUE(Same(put, asked)) << Show(put);
+    SetWindowPos(Bar(), nullptr, put.left, put.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Settle();
+    EXPECT_TRUE(Same(WindowRect(Bar()), asked)) << Show(WindowRect(Bar()));
+    EXPECT_EQ(m_bar->GetState().edge, edge);
+    EXPECT_EQ(m_bar->GetDragEdge(), kEdgeNone);
+    // The user's drag afterwards docks as ever.
+    m_desk.Drag(Caption(), POINT{kWidth - 2, 300}, 4);
+    Settle();
+    EXPECT_EQ(m_bar->GetState().edge, ABE_RIGHT);
   }
 }
 

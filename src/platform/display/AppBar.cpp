@@ -56,6 +56,11 @@ void UpdateWorkAreaLocked(const Bars& t) {
   SystemParametersInfo(SPI_SETWORKAREA, 0, &work, 0);
 }
 
+// How far a bar's rectangle reaches into the screen from its edge.
+LONG Thickness(UINT edge, const RECT& r) {
+  return (edge == ABE_LEFT || edge == ABE_RIGHT) ? r.right - r.left : r.bottom - r.top;
+}
+
 // Moves a proposed rectangle onto its edge of the free area, keeping its
 // thickness.
 RECT Fit(const RECT& free, UINT edge, RECT r) {
@@ -118,10 +123,17 @@ UINT_PTR SHAppBarMessage(DWORD message, PAPPBARDATA data) {
         data->rc = Fit(FreeAreaLocked(t, self), data->uEdge, data->rc);
         if (message == ABM_SETPOS) {
           bar->edge = data->uEdge;
-          bar->rect = data->rc;
+          // No thickness: the bar gives its strip back (a floating bar) and
+          // is no dock for the desktop either.
+          const bool released = Thickness(data->uEdge, data->rc) == 0;
+          undock = released && bar->rect.has_value();
+          if (released)
+            bar->rect.reset();
+          else
+            bar->rect = data->rc;
           UpdateWorkAreaLocked(t);
           notify = t.bars;
-          dockChanged = true;
+          dockChanged = !released;
           dockRect = data->rc;
           dockEdge = data->uEdge;
         }

@@ -40,7 +40,7 @@ struct Host {
   bool decorated = false;
   bool shown = true;        // what we last asked: mapped (not minimised)
   RECT rect{};              // the screen area it shows
-  std::deque<POINT> moves;  // positions asked for, not yet reported back
+  std::deque<POINT> moves;  // positions asked for, the newest reported one first
   std::string title;
   bool topmost = false;
   bool repaint = false;     // the surface is new: present all of it
@@ -338,7 +338,9 @@ void Sync() {
     RECT want = ShownRect(hwnd, h->decorated);
     if (Width(want) != Width(h->rect) || Height(want) != Height(h->rect)) {
       SDL_SetWindowSize(h->window, Width(want), Height(want));
-      h->rect = want;
+      // The size alone: a new place is asked for below.
+      h->rect.right = h->rect.left + Width(want);
+      h->rect.bottom = h->rect.top + Height(want);
       PresentAll(*h);
     }
     if (want.left != h->rect.left || want.top != h->rect.top) {
@@ -474,12 +476,15 @@ void Text(const char* utf8) {
 // WM_GETMINMAXINFO); where our answer differs the host is put back by the
 // next Sync.
 void Moved(Host& h, int x, int y) {
+  // One of ours: the X server has done every move asked before it. The
+  // place itself stays known, since a later size change reports it again.
   for (size_t i = 0; i < h.moves.size(); ++i)
     if (h.moves[i].x == x && h.moves[i].y == y) {
-      h.moves.erase(h.moves.begin(), h.moves.begin() + static_cast<long>(i) + 1);
-      return;  // one of ours
+      h.moves.erase(h.moves.begin(), h.moves.begin() + static_cast<long>(i));
+      return;
     }
   if (x == h.rect.left && y == h.rect.top) return;
+  h.moves.clear();  // the new place supersedes those asked before
   RECT shown = h.rect;
   OffsetRect(&shown, x - h.rect.left, y - h.rect.top);
   RECT r = WindowRectFor(h.hwnd, h.decorated, shown);

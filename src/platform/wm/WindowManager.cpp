@@ -292,13 +292,17 @@ namespace {
 
 // Runs the loop: follows the mouse until the button goes up (or the loop
 // is cancelled), moving or sizing the window with every move. The handler
-// of WM_MOVING or WM_SIZING may change the rectangle.
+// of WM_MOVING or WM_SIZING may change the rectangle; a move goes on from
+// the rectangle the handler gave (its place and size), so that a window
+// that took another shape under the pointer keeps it there.
 void MoveSizeLoop(HWND hwnd, LRESULT hit, POINT start) {
   RECT original = WindowRectOf(hwnd);
   HWND parent = (StyleOf(hwnd) & WS_CHILD) ? GetParent(hwnd) : nullptr;
   SendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
   SetCapture(hwnd);
   bool moving = hit == HTCAPTION;
+  RECT tracked = original;
+  POINT last = start;
   MSG msg;
   while (NextCapturedMessage(hwnd, &msg)) {
     if (msg.message == WM_MOUSEMOVE && msg.hwnd == hwnd) {
@@ -307,8 +311,11 @@ void MoveSizeLoop(HWND hwnd, LRESULT hit, POINT start) {
       int dx = p.x - start.x, dy = p.y - start.y;
       RECT r = original;
       if (moving) {
-        OffsetRect(&r, dx, dy);
+        r = tracked;
+        OffsetRect(&r, p.x - last.x, p.y - last.y);
+        last = p;
         SendMessage(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+        tracked = r;
       } else {
         if (hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT) r.left += dx;
         if (hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT) r.right += dx;
@@ -320,7 +327,7 @@ void MoveSizeLoop(HWND hwnd, LRESULT hit, POINT start) {
       POINT origin{r.left, r.top};
       if (parent) ScreenToClient(parent, &origin);
       SetWindowPos(hwnd, nullptr, origin.x, origin.y, r.right - r.left, r.bottom - r.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE | (moving ? SWP_NOSIZE : 0));
+                   SWP_NOZORDER | SWP_NOACTIVATE);
       continue;
     }
     if (msg.message == WM_LBUTTONUP || msg.message == WM_CANCELMODE) {

@@ -405,28 +405,36 @@ TEST_F(Desktop, FilesAndTextDroppedFromOutsideReachTheWindowUnderThePointer) {
   Until([](const State& s) { return s.at("text") == "https://example.org/zel"; }, "the dropped text");
 }
 
+// Removed from the app bars, or kept as a bar without a strip (floating),
+// the window is an ordinary one again: no strut, the normal type.
 TEST_F(Desktop, ADockedWindowTakesItsStripOffTheWorkAreaAndCarriesTheStrut) {
   Do("pair");
   State s = Until([](const State& s) { return s.count("host.Alpha") && s.at("shown.Alpha") == "1"; }, "the hosts");
   EXPECT_EQ(s["work"], "0,0,1280,800");
   const std::string alpha = s["host.Alpha"];
-  Do("dock 0 120");
-  s = Until([](const State& s) { return s.at("work") == "120,0,1280,800"; }, "the smaller work area");
-  EXPECT_EQ(s["bar"], "0,0,120,800");
-  std::string strut, type;
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
-  while (strut.find("120, 0, 0, 0, 0, 799") == std::string::npos && std::chrono::steady_clock::now() < until)
-    strut = Tool({"xprop", "-id", alpha, "_NET_WM_STRUT_PARTIAL"});
-  EXPECT_NE(strut.find("= 120, 0, 0, 0, 0, 799, 0, 0, 0, 0, 0, 0"), std::string::npos) << strut;
-  type = Tool({"xprop", "-id", alpha, "_NET_WM_WINDOW_TYPE"});
-  EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_DOCK"), std::string::npos) << type;
-  Do("undock");
-  Until([](const State& s) { return s.at("work") == "0,0,1280,800"; }, "the whole work area back");
-  until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
-  do {
-    strut = Tool({"xprop", "-id", alpha, "_NET_WM_STRUT_PARTIAL"});
-  } while (strut.find("not found") == std::string::npos && std::chrono::steady_clock::now() < until);
-  EXPECT_NE(strut.find("not found"), std::string::npos) << strut;
+  for (const char* undock : {"undock", "release"}) {
+    SCOPED_TRACE(undock);
+    Do("dock 0 120");
+    s = Until([](const State& s) { return s.at("work") == "120,0,1280,800"; }, "the smaller work area");
+    EXPECT_EQ(s["bar"], "0,0,120,800");
+    std::string strut, type;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (strut.find("120, 0, 0, 0, 0, 799") == std::string::npos && std::chrono::steady_clock::now() < until)
+      strut = Tool({"xprop", "-id", alpha, "_NET_WM_STRUT_PARTIAL"});
+    EXPECT_NE(strut.find("= 120, 0, 0, 0, 0, 799, 0, 0, 0, 0, 0, 0"), std::string::npos) << strut;
+    type = Tool({"xprop", "-id", alpha, "_NET_WM_WINDOW_TYPE"});
+    EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_DOCK"), std::string::npos) << type;
+    Do(undock);
+    Until([](const State& s) { return s.at("work") == "0,0,1280,800"; }, "the whole work area back");
+    until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    do {
+      strut = Tool({"xprop", "-id", alpha, "_NET_WM_STRUT_PARTIAL"});
+    } while (strut.find("not found") == std::string::npos && std::chrono::steady_clock::now() < until);
+    EXPECT_NE(strut.find("not found"), std::string::npos) << strut;
+    type = Tool({"xprop", "-id", alpha, "_NET_WM_WINDOW_TYPE"});
+    EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos) << type;
+    if (std::string(undock) == "release") Do("undock");
+  }
 }
 
 TEST_F(Desktop, ToolAndTopmostWindowsStayOffTheTaskbarAndAboveTheRest) {

@@ -330,6 +330,10 @@ void Command(const std::string& line) {
     int thickness = 0;
     std::sscanf(rest.c_str(), "%u %d", &edge, &thickness);
     Dock(edge, thickness);
+  } else if (verb == "release") {  // a bar that floats: no strip of its own
+    APPBARDATA abd{sizeof(APPBARDATA), g_alpha, 0, ABE_LEFT, {}, 0};
+    SHAppBarMessage(ABM_SETPOS, &abd);
+    g_bar = RECT{};
   } else if (verb == "undock") {
     APPBARDATA abd{sizeof(APPBARDATA), g_alpha, 0, 0, {}, 0};
     SHAppBarMessage(ABM_REMOVE, &abd);
