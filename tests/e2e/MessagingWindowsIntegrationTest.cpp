@@ -1,0 +1,194 @@
+// The messaging windows between two whole clients (zel-driver processes)
+// and the project's server, driven only through their windows: a message
+// opened from a contact's row and sent with Ctrl+Enter, shown waiting on
+// the other side, opened there and answered with Reply.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/DriverProcess.h"
+
+namespace {
+
+using testsupport::DriverProcess;
+using testsupport::LinesStarting;
+
+constexpr int kMainTemplate = 111;
+constexpr int kMessageTemplate = 143;
+constexpr int kIncomingTemplate = 126;
+constexpr int kTabs = 107;
+constexpr int kAllList = 12345;
+constexpr int kTextControl = 1025;
+constexpr int kReplyButton = 1236;
+constexpr int kCloseButton = 2;
+constexpr int kSenderNick = 1061;
+constexpr int kSenderNumber = 1060;
+// The incoming window's pane, a child dialog without an id of its own.
+constexpr const char* kPane = "0";
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The window lines of the client's top-level windows made from the template.
+std::vector<std::string> WindowLines(DriverProcess& client, int templateId) {
+  std::vector<std::string> lines, out;
+  EXPECT_EQ(client.Ask("windows?", &lines).rfind("ok ", 0), 0u);
+  for (const std::string& line : LinesStarting(lines, "window "))
+    if (Words(line)[2] == std::to_string(templateId)) out.push_back(line);
+  return out;
+}
+
+// The handle of the first such window, "" when none is open.
+std::string WindowOf(DriverProcess& client, int templateId) {
+  std::vector<std::string> lines = WindowLines(client, templateId);
+  return lines.empty() ? "" : Words(lines.front())[1];
+}
+
+// The caption of a window line (what follows its rectangle).
+std::string CaptionOf(const std::string& windowLine) {
+  std::istringstream in(windowLine);
+  std::string word;
+  for (int i = 0; i < 8; ++i) in >> word;
+  std::string rest;
+  std::getline(in, rest);
+  return rest.empty() ? rest : rest.substr(1);
+}
+
+// The control lines of a window's children.
+std::vector<std::string> Controls(DriverProcess& client, const std::string& path) {
+  std::vector<std::string> lines;
+  EXPECT_EQ(client.Ask("controls? " + path, &lines).rfind("ok ", 0), 0u);
+  return LinesStarting(lines, "control ");
+}
+
+
+// The centre of the contact list's row that shows text, in the list's
+// client coordinates ("" when no row shows it).
+std::string RowCentre(DriverProcess& client, const std::string& listPath, const std::string& text) {
+  std::vector<std::string> lines;
+  EXPECT_EQ(client.Ask("rows? " + listPath, &lines).rfind("ok", 0), 0u);
+  std::vector<std::string> rows = LinesStarting(lines, "row "), looks = LinesStarting(lines, "look ");
+  for (size_t i = 0; i < looks.size() && i < rows.size(); ++i) {
+    if (looks[i].size() < text.size() || looks[i].substr(looks[i].size() - text.size()) != text) continue;
+    std::vector<std::string> r = Words(rows[i]);  // row INDEX DATA LEFT TOP RIGHT BOTTOM
+    return std::to_string((std::stoi(r[3]) + std::stoi(r[5])) / 2) + " " + std::to_string((std::stoi(r[4]) + std::stoi(r[6])) / 2);
+  }
+  return "";
+}
+
+class MessagingWindows : public testsupport::TwoDriverTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(SeedBoth(m_server.Port()));
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+  }
+
+  static std::string AllList(DriverProcess& client) {
+    return WindowOf(client, kMainTemplate) + "/" + std::to_string(kTabs) + " " + std::to_string(kAllList);
+  }
+
+  // Two clicks in one place on the contact's row of the All list, as a
+  // user's double click (the second within the double-click time).
+  static void OpenRow(DriverProcess& client, const std::string& name) {
+    const std::string list = AllList(client);
+    const std::string at = RowCentre(client, list, name);
+    ASSERT_FALSE(at.empty()) << "no row " << name;
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(client.Ask("click " + list + " left " + at), "ok");
+  }
+
+  // Types the text into the open message window and sends it with Ctrl+Enter.
+  static void TypeAndSend(DriverProcess& client, const std::string& text) {
+    const std::string window = WindowOf(client, kMessageTemplate);
+    ASSERT_FALSE(window.empty()) << "a message window is open";
+    ASSERT_EQ(client.Ask("click " + window + " " + std::to_string(kTextControl)), "ok");
+    ASSERT_EQ(client.Ask("type " + text), "ok");
+    ASSERT_EQ(client.Ask("key ctrl+enter"), "ok");
+  }
+
+  // The row of the contact list that shows the name, as drawn.
+  static std::string LookOf(DriverProcess& client, const std::string& name) {
+    std::vector<std::string> lines;
+    EXPECT_EQ(client.Ask("rows? " + AllList(client), &lines).rfind("ok", 0), 0u);
+    for (const std::string& look : LinesStarting(lines, "look "))
+      if (look.size() > name.size() && look.substr(look.size() - name.size()) == name) return look.substr(look.find(' ', 5) + 1);
+    return "";
+  }
+
+  // The text of the window's child ID ("" when it has none).
+  static std::string ControlText(DriverProcess& client, const std::string& path, int id) {
+    for (const std::string& line : Controls(client, path)) {
+      std::istringstream in(line);
+      std::string word, rest;
+      int control = 0;
+      in >> word >> control;
+      if (control != id) continue;
+      for (int i = 0; i < 7; ++i) in >> word;
+      std::getline(in, rest);
+      return rest.empty() ? rest : rest.substr(1);
+    }
+    return "";
+  }
+
+  static bool AwaitClosed(DriverProcess& client, int templateId) {
+    for (int i = 0; i < 200; ++i)
+      if (WindowOf(client, templateId).empty()) return true;
+    return false;
+  }
+
+  static std::vector<std::string> Stored(DriverProcess& client, unsigned uin) {
+    std::vector<std::string> lines;
+    EXPECT_EQ(client.Ask("history? " + std::to_string(uin), &lines).rfind("ok ", 0), 0u);
+    return LinesStarting(lines, "stored ");
+  }
+
+  testsupport::ServerProcess m_server;
+};
+
+// Al opens Bea's message window from her row and sends a UTF-8 text; she
+// sees it waiting on his row, opens it from there and answers with Reply.
+TEST_F(MessagingWindows, AMessageSentFromARowIsOpenedFromTheOtherRowAndAnsweredWithReply) {
+  const std::string text = "Grüße, Bea – ☺ ünd €";
+  const std::string answer = "Danke, Al – ♥";
+  ASSERT_NO_FATAL_FAILURE(OpenRow(*m_al, "friend1002"));
+  std::vector<std::string> sendWindow = WindowLines(*m_al, kMessageTemplate);
+  ASSERT_EQ(sendWindow.size(), 1u);
+  EXPECT_EQ(CaptionOf(sendWindow[0]), "Send Online Message");
+  ASSERT_NO_FATAL_FAILURE(TypeAndSend(*m_al, text));
+  EXPECT_EQ(m_bea->Await("event 1001 1 "), "event 1001 1 " + text);
+  EXPECT_TRUE(AwaitClosed(*m_al, kMessageTemplate)) << "Al's window closes on Bea's answer";
+
+  // Waiting: the message picture and the w flag on Al's row.
+  EXPECT_EQ(LookOf(*m_bea, "friend1001"), "contact 1 -1 w friend1001");
+  ASSERT_NO_FATAL_FAILURE(OpenRow(*m_bea, "friend1001"));
+  std::vector<std::string> incoming = WindowLines(*m_bea, kIncomingTemplate);
+  ASSERT_EQ(incoming.size(), 1u);
+  EXPECT_EQ(CaptionOf(incoming[0]), "Incoming Message [No More Events]");
+  const std::string window = Words(incoming[0])[1];
+  EXPECT_EQ(ControlText(*m_bea, window, kSenderNick), "friend1001");
+  EXPECT_EQ(ControlText(*m_bea, window, kSenderNumber), "1001");
+  EXPECT_EQ(ControlText(*m_bea, window + "/" + kPane, kTextControl), text);
+
+  ASSERT_EQ(m_bea->Ask("click " + window + "/" + kPane + " " + std::to_string(kReplyButton)), "ok");
+  ASSERT_NO_FATAL_FAILURE(TypeAndSend(*m_bea, answer));
+  EXPECT_EQ(m_al->Await("event 1002 1 "), "event 1002 1 " + answer);
+  EXPECT_TRUE(AwaitClosed(*m_bea, kMessageTemplate));
+
+  // A received event joins the store once it is read: Al reads the answer.
+  ASSERT_NO_FATAL_FAILURE(OpenRow(*m_al, "friend1002"));
+  const std::string alsWindow = WindowOf(*m_al, kIncomingTemplate);
+  ASSERT_FALSE(alsWindow.empty());
+  EXPECT_EQ(ControlText(*m_al, alsWindow + "/" + kPane, kTextControl), answer);
+  ASSERT_EQ(m_al->Ask("click " + alsWindow + " " + std::to_string(kCloseButton)), "ok");
+  EXPECT_TRUE(AwaitClosed(*m_al, kIncomingTemplate));
+  EXPECT_EQ(Stored(*m_al, kBea), (std::vector<std::string>{"stored 1002 1 1 0 " + text, "stored 1002 0 1 -1 " + answer}));
+  EXPECT_EQ(Stored(*m_bea, kAl), (std::vector<std::string>{"stored 1001 0 1 -1 " + text, "stored 1001 1 1 0 " + answer}));
+  EXPECT_EQ(LookOf(*m_al, "friend1002").find(" w "), std::string::npos) << "nothing waits any more";
+}
+
+}  // namespace
