@@ -4,8 +4,11 @@
 // the other side, opened there and answered with Reply.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/DriverProcess.h"
@@ -22,6 +25,12 @@ constexpr int kTabs = 107;
 constexpr int kAllList = 12345;
 constexpr int kTextControl = 1025;
 constexpr int kReplyButton = 1236;
+constexpr int kChoiceTemplate = 145;
+constexpr int kChoiceText = 1025;
+constexpr int kChoice1 = 1024;
+constexpr int kChoice2 = 1023;
+constexpr int kChoice3 = 1026;
+constexpr int kChoice4 = 1027;
 constexpr int kCloseButton = 2;
 constexpr int kSenderNick = 1061;
 constexpr int kSenderNumber = 1060;
@@ -135,9 +144,12 @@ class MessagingWindows : public testsupport::TwoDriverTest {
     return "";
   }
 
+  // Whether the client's window of the template closes within 30 s.
   static bool AwaitClosed(DriverProcess& client, int templateId) {
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 600; ++i) {
       if (WindowOf(client, templateId).empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     return false;
   }
 
@@ -147,7 +159,7 @@ class MessagingWindows : public testsupport::TwoDriverTest {
     return LinesStarting(lines, "stored ");
   }
 
-  testsupport::ServerProcess m_server;
+  testsupport::ServerProcess m_server{{"--control"}};
 };
 
 // Al opens Bea's message window from her row and sends a UTF-8 text; she
@@ -189,6 +201,44 @@ TEST_F(MessagingWindows, AMessageSentFromARowIsOpenedFromTheOtherRowAndAnsweredW
   EXPECT_EQ(Stored(*m_al, kBea), (std::vector<std::string>{"stored 1002 1 1 0 " + text, "stored 1002 0 1 -1 " + answer}));
   EXPECT_EQ(Stored(*m_bea, kAl), (std::vector<std::string>{"stored 1001 0 1 -1 " + text, "stored 1001 1 1 0 " + answer}));
   EXPECT_EQ(LookOf(*m_al, "friend1002").find(" w "), std::string::npos) << "nothing waits any more";
+}
+
+// Bea's client ends without a word, so the server still shows her on-line
+// while her direct port refuses Al: the failure choice offers the server,
+// the window's title turns to its off-line form while the server has not
+// answered, and Bea gets the message at her next log-in, once.
+TEST_F(MessagingWindows, WhenTheDirectLinkFailsTheMessageGoesThroughTheServer) {
+  ASSERT_NO_FATAL_FAILURE(OpenRow(*m_al, "friend1002"));
+  m_bea->Process().Signal(SIGKILL);
+  m_bea->Process().Wait();
+  ASSERT_NO_FATAL_FAILURE(TypeAndSend(*m_al, "thru the server ✓"));
+  const std::vector<std::string> modal = Words(m_al->Await("modal "));
+  ASSERT_EQ(modal.size(), 3u);
+  ASSERT_EQ(modal[1], std::to_string(kChoiceTemplate));
+  const std::string choice = modal[2];
+  EXPECT_EQ(CaptionOf(WindowLines(*m_al, kChoiceTemplate).at(0)), "Can't Send Online Message");
+  const std::pair<int, const char*> shown[] = {{kChoiceText, "A direct connection to the recipient could not be made."},
+                                               {kChoice1, "Send Thru Server"},
+                                               {kChoice2, "Send Later"},
+                                               {kChoice3, "Retry"},
+                                               {kChoice4, "Cancel"}};
+  for (const auto& [id, text] : shown) EXPECT_EQ(ControlText(*m_al, choice, id), text) << id;
+
+  // The server does not hear Al for a while: his window waits for it.
+  ASSERT_EQ(m_server.Ask("unheard 1001"), "ok");
+  ASSERT_EQ(m_al->Ask("click " + choice + " " + std::to_string(kChoice1)), "ok");
+  EXPECT_TRUE(AwaitClosed(*m_al, kChoiceTemplate));
+  std::vector<std::string> sendWindow = WindowLines(*m_al, kMessageTemplate);
+  ASSERT_EQ(sendWindow.size(), 1u) << "waiting for the server";
+  EXPECT_EQ(CaptionOf(sendWindow[0]), "Send Offline Message");
+  ASSERT_EQ(m_server.Ask("heard 1001"), "ok");
+  EXPECT_TRUE(AwaitClosed(*m_al, kMessageTemplate)) << "closed on the server's answer";
+
+  m_bea = std::make_unique<DriverProcess>(m_homeBea.Path());
+  EXPECT_EQ(m_bea->Await("event 1001 "), "event 1001 1 thru the server ✓");
+  ASSERT_EQ(m_bea->Ask("contacts?"), "ok");
+  EXPECT_EQ(m_bea->Ask("unread? 1001"), "ok 1 1") << "once";
+  EXPECT_EQ(Stored(*m_al, kBea), std::vector<std::string>{"stored 1002 1 1 -1 thru the server ✓"});
 }
 
 }  // namespace
