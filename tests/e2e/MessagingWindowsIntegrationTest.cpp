@@ -25,6 +25,8 @@ constexpr int kTabs = 107;
 constexpr int kAllList = 12345;
 constexpr int kTextControl = 1025;
 constexpr int kReplyButton = 1236;
+constexpr int kSendLater = 1311;
+constexpr int kOnlineOnly = 1287;
 constexpr int kChoiceTemplate = 145;
 constexpr int kChoiceText = 1025;
 constexpr int kChoice1 = 1024;
@@ -95,7 +97,6 @@ class MessagingWindows : public testsupport::TwoDriverTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(SeedBoth(m_server.Port()));
-    ASSERT_NO_FATAL_FAILURE(StartBoth());
   }
 
   static std::string AllList(DriverProcess& client) {
@@ -129,19 +130,28 @@ class MessagingWindows : public testsupport::TwoDriverTest {
     return "";
   }
 
-  // The text of the window's child ID ("" when it has none).
-  static std::string ControlText(DriverProcess& client, const std::string& path, int id) {
-    for (const std::string& line : Controls(client, path)) {
-      std::istringstream in(line);
-      std::string word, rest;
-      int control = 0;
-      in >> word >> control;
-      if (control != id) continue;
-      for (int i = 0; i < 7; ++i) in >> word;
-      std::getline(in, rest);
-      return rest.empty() ? rest : rest.substr(1);
-    }
+  // The control line of the window's child ID ("" when it has none).
+  static std::string ControlLine(DriverProcess& client, const std::string& path, int id) {
+    for (const std::string& line : Controls(client, path))
+      if (Words(line)[1] == std::to_string(id)) return line;
     return "";
+  }
+
+  // The text of the window's child ID (what follows its rectangle).
+  static std::string ControlText(DriverProcess& client, const std::string& path, int id) {
+    std::istringstream in(ControlLine(client, path, id));
+    std::string word, rest;
+    for (int i = 0; i < 9; ++i) in >> word;
+    std::getline(in, rest);
+    return rest.empty() ? rest : rest.substr(1);
+  }
+
+  // Al starts while Bea is off-line.
+  void StartAlAlone() {
+    m_al = std::make_unique<DriverProcess>(m_homeAl.Path());
+    ASSERT_EQ(m_al->Await("ready"), "ready 1001");
+    ASSERT_EQ(m_al->Await("state online"), "state online");
+    ASSERT_FALSE(m_al->Await("contact 1002 offline").empty());
   }
 
   // Whether the client's window of the template closes within 30 s.
@@ -165,6 +175,7 @@ class MessagingWindows : public testsupport::TwoDriverTest {
 // Al opens Bea's message window from her row and sends a UTF-8 text; she
 // sees it waiting on his row, opens it from there and answers with Reply.
 TEST_F(MessagingWindows, AMessageSentFromARowIsOpenedFromTheOtherRowAndAnsweredWithReply) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
   const std::string text = "Grüße, Bea – ☺ ünd €";
   const std::string answer = "Danke, Al – ♥";
   ASSERT_NO_FATAL_FAILURE(OpenRow(*m_al, "friend1002"));
@@ -208,6 +219,7 @@ TEST_F(MessagingWindows, AMessageSentFromARowIsOpenedFromTheOtherRowAndAnsweredW
 // the window's title turns to its off-line form while the server has not
 // answered, and Bea gets the message at her next log-in, once.
 TEST_F(MessagingWindows, WhenTheDirectLinkFailsTheMessageGoesThroughTheServer) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
   ASSERT_NO_FATAL_FAILURE(OpenRow(*m_al, "friend1002"));
   m_bea->Process().Signal(SIGKILL);
   m_bea->Process().Wait();
@@ -240,5 +252,72 @@ TEST_F(MessagingWindows, WhenTheDirectLinkFailsTheMessageGoesThroughTheServer) {
   EXPECT_EQ(m_bea->Ask("unread? 1001"), "ok 1 1") << "once";
   EXPECT_EQ(Stored(*m_al, kBea), std::vector<std::string>{"stored 1002 1 1 -1 thru the server ✓"});
 }
+
+// To Bea off-line the message window can only fill the outbox (its
+// send-later box ticked): "Online or offline" goes through the server once
+// Al is on-line, "Online only" (chosen while Al is off-line himself)
+// directly when Bea comes on-line. Either way the event stays in the outbox
+// over Al's restart and Bea gets it once.
+struct OutboxCase {
+  const char* what;
+  bool alOffline;
+  int radio;  // clicked before sending, 0 for none
+  bool throughServer;
+};
+
+class MessagingOutbox : public MessagingWindows, public ::testing::WithParamInterface<OutboxCase> {};
+
+TEST_P(MessagingOutbox, AMessageForTheOutboxOutlivesARestartAndReachesTheRecipientOnceAtHisLogIn) {
+  const OutboxCase& c = GetParam();
+  const std::string text = "später ☼";
+  ASSERT_NO_FATAL_FAILURE(StartAlAlone());
+  if (c.alOffline) {
+    ASSERT_EQ(m_al->Ask("logout"), "ok");
+    ASSERT_EQ(m_al->Await("state offline"), "state offline");
+  }
+  ASSERT_NO_FATAL_FAILURE(OpenRow(*m_al, "friend1002"));
+  std::vector<std::string> sendWindow = WindowLines(*m_al, kMessageTemplate);
+  ASSERT_EQ(sendWindow.size(), 1u);
+  EXPECT_EQ(CaptionOf(sendWindow[0]), "Send Message Later");
+  const std::string window = Words(sendWindow[0])[1];
+  // Off-line himself, Al may choose between the two ways.
+  const std::vector<std::string> sendLater = Words(ControlLine(*m_al, window, kSendLater));
+  ASSERT_GT(sendLater.size(), 4u);
+  EXPECT_EQ(sendLater[4], c.alOffline ? "1" : "0") << "the send-later box can be changed";
+  if (c.radio) {
+    ASSERT_EQ(m_al->Ask("click " + window + " " + std::to_string(c.radio)), "ok");
+  }
+  ASSERT_NO_FATAL_FAILURE(TypeAndSend(*m_al, text));
+  EXPECT_EQ(m_al->AwaitAfterCommand("outbox "), "outbox 1");
+  EXPECT_TRUE(AwaitClosed(*m_al, kMessageTemplate));
+  ASSERT_EQ(m_al->Quit(), 0);
+
+  ASSERT_NO_FATAL_FAILURE(StartAlAlone());
+  EXPECT_EQ(m_al->Await("outbox "), "outbox 1") << "kept over the restart";
+  if (c.throughServer) {
+    EXPECT_EQ(m_al->Await("outbox "), "outbox 0");
+    EXPECT_EQ(m_server.Ask("stored 1002"), "ok 1") << "kept for Bea";
+  } else {
+    std::vector<std::string> lines;
+    ASSERT_EQ(m_al->Ask("outbox?", &lines), "ok 1 1");
+    EXPECT_EQ(LinesStarting(lines, "later "), std::vector<std::string>{"later 1002 1 3 0 " + text}) << "only directly";
+  }
+  m_bea = std::make_unique<DriverProcess>(m_homeBea.Path());
+  EXPECT_EQ(m_bea->Await("event 1001 "), "event 1001 1 " + text);
+  if (!c.throughServer) {
+    EXPECT_EQ(m_al->Await("outbox "), "outbox 0");
+  }
+  ASSERT_EQ(m_bea->Quit(), 0);
+  m_bea = std::make_unique<DriverProcess>(m_homeBea.Path());
+  ASSERT_FALSE(m_bea->Await("contact 1001 online").empty());
+  EXPECT_EQ(m_bea->Ask("unread? 1001"), "ok 1 1") << "once";
+  EXPECT_EQ(Stored(*m_al, kBea), std::vector<std::string>{std::string("stored 1002 1 1 ") + (c.throughServer ? "-1 " : "0 ") + text})
+      << "answered only when it went directly";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MessagingOutbox,
+                         ::testing::Values(OutboxCase{"OnlineOrOffline", false, 0, true},
+                                           OutboxCase{"OnlineOnly", true, kOnlineOnly, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
