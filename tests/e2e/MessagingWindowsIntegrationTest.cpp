@@ -26,6 +26,21 @@ constexpr int kAllList = 12345;
 constexpr int kTextControl = 1025;
 constexpr int kReplyButton = 1236;
 constexpr int kSendLater = 1311;
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+constexpr int kModeChoiceTemplate = 1644;
+constexpr int kAdvancedModeButton = 1000;
+constexpr int kStatusButton = 109;
+constexpr int kAwayCommand = 61424;
+constexpr int kWarningTemplate = 1562;
+constexpr int kStatusTemplate = 1546;
+constexpr int kStatusReply = 1237;
+constexpr int kPresets = 1541;
+constexpr int kSecondPreset = 32911;
+constexpr int kStatusNoticeTemplate = 236;
+constexpr int kNoticeText = 1323;
+constexpr int kNoticeLabel = 1324;
+constexpr int kNoticeReply = 1241;
 constexpr int kOnlineOnly = 1287;
 constexpr int kChoiceTemplate = 145;
 constexpr int kChoiceText = 1025;
@@ -144,6 +159,17 @@ class MessagingWindows : public testsupport::TwoDriverTest {
     for (int i = 0; i < 9; ++i) in >> word;
     std::getline(in, rest);
     return rest.empty() ? rest : rest.substr(1);
+  }
+
+  // The All list's mode button, then the choice's advanced button.
+  static void ToAdvancedMode(DriverProcess& client) {
+    const std::string list = AllList(client);
+    const std::string at = RowCentre(client, list, "To Advanced Mode");
+    ASSERT_FALSE(at.empty());
+    ASSERT_EQ(client.Ask("click " + list + " left " + at), "ok");
+    const std::string choice = WindowOf(client, kModeChoiceTemplate);
+    ASSERT_FALSE(choice.empty()) << "the mode choice opened";
+    ASSERT_EQ(client.Ask("click " + choice + " " + std::to_string(kAdvancedModeButton)), "ok");
   }
 
   // Al starts while Bea is off-line.
@@ -319,5 +345,48 @@ INSTANTIATE_TEST_SUITE_P(Modes, MessagingOutbox,
                          ::testing::Values(OutboxCase{"OnlineOrOffline", false, 0, true},
                                            OutboxCase{"OnlineOnly", true, kOnlineOnly, false}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// Bea goes Away from her status button's menu and takes a preset in her
+// status window; Al's message then brings back the away notice with her
+// text as it came over the wire.
+TEST_F(MessagingWindows, AwayWithAPresetAnswersAMessageWithTheAwayNotice) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
+  ASSERT_NO_FATAL_FAILURE(ToAdvancedMode(*m_bea));
+  ASSERT_EQ(m_bea->Ask("menu " + std::to_string(kAwayCommand)), "ok");
+  ASSERT_EQ(m_bea->Ask("click " + WindowOf(*m_bea, kMainTemplate) + " " + std::to_string(kStatusButton)), "ok");
+  // A first-time note comes over the status window.
+  const std::vector<std::string> note = Words(m_bea->Await("modal "));
+  ASSERT_EQ(note.size(), 3u);
+  EXPECT_EQ(note[1], std::to_string(kWarningTemplate));
+  ASSERT_EQ(m_bea->Ask("click " + note[2] + " " + std::to_string(kOk)), "ok");
+  const std::string status = WindowOf(*m_bea, kStatusTemplate);
+  ASSERT_FALSE(status.empty()) << "the status window is open";
+  const std::string before = ControlText(*m_bea, status, kStatusReply);
+  ASSERT_EQ(m_bea->Ask("menu " + std::to_string(kSecondPreset)), "ok");
+  ASSERT_EQ(m_bea->Ask("click " + status + " " + std::to_string(kPresets)), "ok");
+  const std::string preset = ControlText(*m_bea, status, kStatusReply);
+  EXPECT_NE(preset, before) << "the preset replaced the text";
+  EXPECT_FALSE(preset.empty());
+  ASSERT_EQ(m_bea->Ask("click " + status + " " + std::to_string(kOk)), "ok");
+  EXPECT_TRUE(AwaitClosed(*m_bea, kStatusTemplate));
+  EXPECT_TRUE(AwaitClosed(*m_bea, kWarningTemplate));
+  ASSERT_FALSE(m_al->Await("contact 1002 online 10001").empty()) << "Al sees Bea away";
+
+  ASSERT_NO_FATAL_FAILURE(OpenRow(*m_al, "friend1002"));
+  EXPECT_EQ(CaptionOf(WindowLines(*m_al, kMessageTemplate).at(0)), "Send Online Message (User is Away)");
+  ASSERT_NO_FATAL_FAILURE(TypeAndSend(*m_al, "are you there?"));
+  EXPECT_EQ(m_bea->Await("event 1001 "), "event 1001 1 are you there?");
+  const std::vector<std::string> notice = Words(m_al->Await("modal "));
+  ASSERT_EQ(notice.size(), 3u);
+  ASSERT_EQ(notice[1], std::to_string(kStatusNoticeTemplate));
+  EXPECT_EQ(CaptionOf(WindowLines(*m_al, kStatusNoticeTemplate).at(0)), "User friend1002 is Away");
+  EXPECT_EQ(ControlText(*m_al, notice[2], kNoticeText), "The user is away and may not read your event soon.");
+  EXPECT_EQ(ControlText(*m_al, notice[2], kNoticeLabel), "Away message:");
+  EXPECT_EQ(ControlText(*m_al, notice[2], kNoticeReply), preset) << "Bea's text as it came";
+  ASSERT_EQ(m_al->Ask("click " + notice[2] + " " + std::to_string(kCancel)), "ok");
+  EXPECT_TRUE(AwaitClosed(*m_al, kStatusNoticeTemplate));
+  EXPECT_TRUE(AwaitClosed(*m_al, kMessageTemplate)) << "delivered while away";
+  EXPECT_EQ(Stored(*m_al, kBea), std::vector<std::string>{"stored 1002 1 1 4 are you there?"});
+}
 
 }  // namespace
