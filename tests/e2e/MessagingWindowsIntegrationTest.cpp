@@ -4,8 +4,12 @@
 // the other side, opened there and answered with Reply.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +30,8 @@ constexpr int kAllList = 12345;
 constexpr int kTextControl = 1025;
 constexpr int kReplyButton = 1236;
 constexpr int kSendLater = 1311;
+constexpr int kUrlView = 1024;
+constexpr int kUrlAddress = 1042;
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
 constexpr int kModeChoiceTemplate = 1644;
@@ -178,6 +184,19 @@ class MessagingWindows : public testsupport::TwoDriverTest {
     ASSERT_EQ(m_al->Await("ready"), "ready 1001");
     ASSERT_EQ(m_al->Await("state online"), "state online");
     ASSERT_FALSE(m_al->Await("contact 1002 offline").empty());
+  }
+
+  // Whether the top-level window is gone within 30 s.
+  static bool AwaitGone(DriverProcess& client, const std::string& handle) {
+    for (int i = 0; i < 600; ++i) {
+      std::vector<std::string> lines;
+      client.Ask("windows?", &lines);
+      bool there = false;
+      for (const std::string& line : LinesStarting(lines, "window ")) there = there || Words(line)[1] == handle;
+      if (!there) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
   }
 
   // Whether the client's window of the template closes within 30 s.
@@ -387,6 +406,62 @@ TEST_F(MessagingWindows, AwayWithAPresetAnswersAMessageWithTheAwayNotice) {
   EXPECT_TRUE(AwaitClosed(*m_al, kStatusNoticeTemplate));
   EXPECT_TRUE(AwaitClosed(*m_al, kMessageTemplate)) << "delivered while away";
   EXPECT_EQ(Stored(*m_al, kBea), std::vector<std::string>{"stored 1002 1 1 4 are you there?"});
+}
+
+// Bea's URL pane hands an address to the desktop's opener (a recording
+// stand-in first on her PATH) only when it is http, https or ftp; any other
+// scheme gets the browser failure box and opens nothing.
+TEST_F(MessagingWindows, TheUrlPaneOpensOnlyWebAddressesThroughTheDesktopsOpener) {
+  const std::string bin = m_homeBea.Path() + "/bin", opened = m_homeBea.Path() + "/opened";
+  ASSERT_EQ(::mkdir(bin.c_str(), 0700), 0);
+  {
+    std::ofstream opener(bin + "/xdg-open");
+    opener << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened << "'\n";
+  }
+  ASSERT_EQ(::chmod((bin + "/xdg-open").c_str(), 0700), 0);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin + ":" + path).c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
+  ::setenv("PATH", path.c_str(), 1);
+
+  struct UrlCase {
+    const char* url;
+    bool opens;
+  };
+  const UrlCase cases[] = {
+      {"http://example.com/a?b=1", true},  {"https://example.com/ü", true}, {"ftp://example.com/pub/f.txt", true},
+      {"file:///etc/passwd", false},       {"javascript:alert(1)", false},
+  };
+  std::vector<std::string> expected;
+  for (const UrlCase& c : cases) {
+    SCOPED_TRACE(c.url);
+    ASSERT_EQ(m_al->Ask(std::string("url 1002 ") + c.url + " a link").rfind("ok ", 0), 0u);
+    ASSERT_FALSE(m_bea->Await("event 1001 4 ").empty());
+    ASSERT_NO_FATAL_FAILURE(OpenRow(*m_bea, "friend1001"));
+    const std::string window = WindowOf(*m_bea, kIncomingTemplate);
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(ControlText(*m_bea, window + "/" + kPane, kUrlAddress), c.url);
+    ASSERT_EQ(m_bea->Ask("click " + window + "/" + kPane + " " + std::to_string(kUrlView)), "ok");
+    if (!c.opens) {
+      const std::vector<std::string> box = Words(m_bea->Await("modal "));
+      ASSERT_EQ(box.size(), 3u);
+      EXPECT_EQ(box[1], "0") << "a message box";
+      ASSERT_EQ(m_bea->Ask("click " + box[2] + " " + std::to_string(kOk)), "ok");
+      ASSERT_TRUE(AwaitGone(*m_bea, box[2])) << "the box ends before the window is closed";
+    } else {
+      expected.push_back(c.url);
+    }
+    ASSERT_EQ(m_bea->Ask("click " + window + " " + std::to_string(kCloseButton)), "ok");
+    ASSERT_TRUE(AwaitClosed(*m_bea, kIncomingTemplate));
+  }
+  std::vector<std::string> got;
+  for (int i = 0; i < 200 && got.size() < expected.size(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    got.clear();
+    std::ifstream in(opened);
+    for (std::string line; std::getline(in, line);) got.push_back(line);
+  }
+  EXPECT_EQ(got, expected);
 }
 
 }  // namespace
