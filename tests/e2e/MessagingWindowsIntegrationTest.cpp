@@ -1,7 +1,10 @@
 // The messaging windows between two whole clients (zel-driver processes)
 // and the project's server, driven only through their windows: a message
 // opened from a contact's row and sent with Ctrl+Enter, shown waiting on
-// the other side, opened there and answered with Reply.
+// the other side, opened there and answered with Reply; the failure choice
+// when the direct link is refused; the outbox over a restart; the away
+// notice with a preset text; the URL pane's opener; a received contact
+// list's notices.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -32,6 +35,8 @@ constexpr int kReplyButton = 1236;
 constexpr int kSendLater = 1311;
 constexpr int kUrlView = 1024;
 constexpr int kUrlAddress = 1042;
+constexpr int kReceivedContacts = 1014;
+constexpr int kContactAdd = 1473;
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
 constexpr int kModeChoiceTemplate = 1644;
@@ -462,6 +467,34 @@ TEST_F(MessagingWindows, TheUrlPaneOpensOnlyWebAddressesThroughTheDesktopsOpener
     for (std::string line; std::getline(in, line);) got.push_back(line);
   }
   EXPECT_EQ(got, expected);
+}
+
+// A received contact list in Bea's contacts pane, its rows sorted by name
+// (Al, Bea, Cy): Add to List on a contact she lists already gives notice
+// 12, on her own number notice 13, and neither leaves the pane.
+TEST_F(MessagingWindows, AddingAListedOrTheOwnNumberFromAContactListGivesItsNotice) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
+  ASSERT_EQ(m_al->Ask("contacts 1002 1003:Cy 1002:Bea 1001:Al").rfind("ok ", 0), 0u);
+  ASSERT_FALSE(m_bea->Await("event 1001 19 ").empty());
+  ASSERT_NO_FATAL_FAILURE(OpenRow(*m_bea, "friend1001"));
+  const std::vector<std::string> window = WindowLines(*m_bea, kIncomingTemplate);
+  ASSERT_EQ(window.size(), 1u);
+  EXPECT_EQ(CaptionOf(window[0]), "Incoming Contacts List [No More Events]");
+  const std::string pane = Words(window[0])[1] + "/" + kPane;
+  EXPECT_EQ(Words(ControlLine(*m_bea, pane, kContactAdd)).at(4), "0") << "nothing chosen yet";
+  struct Row {
+    const char* who;
+    int y;  // a point of his row in the list's client coordinates, below the header
+    const char* notice;
+  };
+  for (const Row& row : {Row{"Al, listed", 30, "notice 1001 12"}, Row{"Bea herself", 50, "notice 1002 13"}}) {
+    SCOPED_TRACE(row.who);
+    ASSERT_EQ(m_bea->Ask("click " + pane + " " + std::to_string(kReceivedContacts) + " left 100 " + std::to_string(row.y)), "ok");
+    EXPECT_EQ(Words(ControlLine(*m_bea, pane, kContactAdd)).at(4), "1") << "a row is chosen";
+    ASSERT_EQ(m_bea->Ask("click " + pane + " " + std::to_string(kContactAdd)), "ok");
+    EXPECT_EQ(m_bea->Await("notice "), row.notice);
+    EXPECT_EQ(WindowLines(*m_bea, kIncomingTemplate).size(), 1u) << "the window stays";
+  }
 }
 
 }  // namespace
