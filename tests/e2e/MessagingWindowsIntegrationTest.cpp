@@ -1,0 +1,500 @@
+// The messaging windows between two whole clients (zel-driver processes)
+// and the project's server, driven only through their windows: a message
+// opened from a contact's row and sent with Ctrl+Enter, shown waiting on
+// the other side, opened there and answered with Reply; the failure choice
+// when the direct link is refused; the outbox over a restart; the away
+// notice with a preset text; the URL pane's opener; a received contact
+// list's notices.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/DriverProcess.h"
+
+namespace {
+
+using testsupport::DriverProcess;
+using testsupport::LinesStarting;
+
+constexpr int kMainTemplate = 111;
+constexpr int kMessageTemplate = 143;
+constexpr int kIncomingTemplate = 126;
+constexpr int kTabs = 107;
+constexpr int kAllList = 12345;
+constexpr int kTextControl = 1025;
+constexpr int kReplyButton = 1236;
+constexpr int kSendLater = 1311;
+constexpr int kUrlView = 1024;
+constexpr int kUrlAddress = 1042;
+constexpr int kReceivedContacts = 1014;
+constexpr int kContactAdd = 1473;
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+constexpr int kModeChoiceTemplate = 1644;
+constexpr int kAdvancedModeButton = 1000;
+constexpr int kStatusButton = 109;
+constexpr int kAwayCommand = 61424;
+constexpr int kWarningTemplate = 1562;
+constexpr int kStatusTemplate = 1546;
+constexpr int kStatusReply = 1237;
+constexpr int kPresets = 1541;
+constexpr int kSecondPreset = 32911;
+constexpr int kStatusNoticeTemplate = 236;
+constexpr int kNoticeText = 1323;
+constexpr int kNoticeLabel = 1324;
+constexpr int kNoticeReply = 1241;
+constexpr int kOnlineOnly = 1287;
+constexpr int kChoiceTemplate = 145;
+constexpr int kChoiceText = 1025;
+constexpr int kChoice1 = 1024;
+constexpr int kChoice2 = 1023;
+constexpr int kChoice3 = 1026;
+constexpr int kChoice4 = 1027;
+constexpr int kCloseButton = 2;
+constexpr int kSenderNick = 1061;
+constexpr int kSenderNumber = 1060;
+// The incoming window's pane, a child dialog without an id of its own.
+constexpr const char* kPane = "0";
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The window lines of the client's top-level windows made from the template.
+std::vector<std::string> WindowLines(DriverProcess& client, int templateId) {
+  std::vector<std::string> lines, out;
+  EXPECT_EQ(client.Ask("windows?", &lines).rfind("ok ", 0), 0u);
+  for (const std::string& line : LinesStarting(lines, "window "))
+    if (Words(line)[2] == std::to_string(templateId)) out.push_back(line);
+  return out;
+}
+
+// The handle of the first such window, "" when none is open.
+std::string WindowOf(DriverProcess& client, int templateId) {
+  std::vector<std::string> lines = WindowLines(client, templateId);
+  return lines.empty() ? "" : Words(lines.front())[1];
+}
+
+// The caption of a window line (what follows its rectangle).
+std::string CaptionOf(const std::string& windowLine) {
+  std::istringstream in(windowLine);
+  std::string word;
+  for (int i = 0; i < 8; ++i) in >> word;
+  std::string rest;
+  std::getline(in, rest);
+  return rest.empty() ? rest : rest.substr(1);
+}
+
+// The control lines of a window's children.
+std::vector<std::string> Controls(DriverProcess& client, const std::string& path) {
+  std::vector<std::string> lines;
+  EXPECT_EQ(client.Ask("controls? " + path, &lines).rfind("ok ", 0), 0u);
+  return LinesStarting(lines, "control ");
+}
+
+
+// The centre of the contact list's row that shows text, in the list's
+// client coordinates ("" when no row shows it).
+std::string RowCentre(DriverProcess& client, const std::string& listPath, const std::string& text) {
+  std::vector<std::string> lines;
+  EXPECT_EQ(client.Ask("rows? " + listPath, &lines).rfind("ok", 0), 0u);
+  std::vector<std::string> rows = LinesStarting(lines, "row "), looks = LinesStarting(lines, "look ");
+  for (size_t i = 0; i < looks.size() && i < rows.size(); ++i) {
+    if (looks[i].size() < text.size() || looks[i].substr(looks[i].size() - text.size()) != text) continue;
+    std::vector<std::string> r = Words(rows[i]);  // row INDEX DATA LEFT TOP RIGHT BOTTOM
+    return std::to_string((std::stoi(r[3]) + std::stoi(r[5])) / 2) + " " + std::to_string((std::stoi(r[4]) + std::stoi(r[6])) / 2);
+  }
+  return "";
+}
+
+class MessagingWindows : public testsupport::TwoDriverTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(SeedBoth(m_server.Port()));
+  }
+
+  static std::string AllList(DriverProcess& client) {
+    return WindowOf(client, kMainTemplate) + "/" + std::to_string(kTabs) + " " + std::to_string(kAllList);
+  }
+
+  // Two clicks in one place on the contact's row of the All list, as a
+  // user's double click (the second within the double-click time).
+  static void OpenRow(DriverProcess& client, const std::string& name) {
+    const std::string list = AllList(client);
+    const std::string at = RowCentre(client, list, name);
+    ASSERT_FALSE(at.empty()) << "no row " << name;
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(client.Ask("click " + list + " left " + at), "ok");
+  }
+
+  // Types the text into the open message window and sends it with Ctrl+Enter.
+  static void TypeAndSend(DriverProcess& client, const std::string& text) {
+    const std::string window = WindowOf(client, kMessageTemplate);
+    ASSERT_FALSE(window.empty()) << "a message window is open";
+    ASSERT_EQ(client.Ask("click " + window + " " + std::to_string(kTextControl)), "ok");
+    ASSERT_EQ(client.Ask("type " + text), "ok");
+    ASSERT_EQ(client.Ask("key ctrl+enter"), "ok");
+  }
+
+  // The row of the contact list that shows the name, as drawn.
+  static std::string LookOf(DriverProcess& client, const std::string& name) {
+    std::vector<std::string> lines;
+    EXPECT_EQ(client.Ask("rows? " + AllList(client), &lines).rfind("ok", 0), 0u);
+    for (const std::string& look : LinesStarting(lines, "look "))
+      if (look.size() > name.size() && look.substr(look.size() - name.size()) == name) return look.substr(look.find(' ', 5) + 1);
+    return "";
+  }
+
+  // The control line of the window's child ID ("" when it has none).
+  static std::string ControlLine(DriverProcess& client, const std::string& path, int id) {
+    for (const std::string& line : Controls(client, path))
+      if (Words(line)[1] == std::to_string(id)) return line;
+    return "";
+  }
+
+  // The text of the window's child ID (what follows its rectangle).
+  static std::string ControlText(DriverProcess& client, const std::string& path, int id) {
+    std::istringstream in(ControlLine(client, path, id));
+    std::string word, rest;
+    for (int i = 0; i < 9; ++i) in >> word;
+    std::getline(in, rest);
+    return rest.empty() ? rest : rest.substr(1);
+  }
+
+  // The All list's mode button, then the choice's advanced button.
+  static void ToAdvancedMode(DriverProcess& client) {
+    const std::string list = AllList(client);
+    const std::string at = RowCentre(client, list, "To Advanced Mode");
+    ASSERT_FALSE(at.empty());
+    ASSERT_EQ(client.Ask("click " + list + " left " + at), "ok");
+    const std::string choice = WindowOf(client, kModeChoiceTemplate);
+    ASSERT_FALSE(choice.empty()) << "the mode choice opened";
+    ASSERT_EQ(client.Ask("click " + choice + " " + std::to_string(kAdvancedModeButton)), "ok");
+  }
+
+  // Al starts while Bea is off-line.
+  void StartAlAlone() {
+    m_al = std::make_unique<DriverProcess>(m_homeAl.Path());
+    ASSERT_EQ(m_al->Await("ready"), "ready 1001");
+    ASSERT_EQ(m_al->Await("state online"), "state online");
+    ASSERT_FALSE(m_al->Await("contact 1002 offline").empty());
+  }
+
+  // Whether the top-level window is gone within 30 s.
+  static bool AwaitGone(DriverProcess& client, const std::string& handle) {
+    for (int i = 0; i < 600; ++i) {
+      std::vector<std::string> lines;
+      client.Ask("windows?", &lines);
+      bool there = false;
+      for (const std::string& line : LinesStarting(lines, "window ")) there = there || Words(line)[1] == handle;
+      if (!there) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  // Whether the client's window of the template closes within 30 s.
+  static bool AwaitClosed(DriverProcess& client, int templateId) {
+    for (int i = 0; i < 600; ++i) {
+      if (WindowOf(client, templateId).empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  static std::vector<std::string> Stored(DriverProcess& client, unsigned uin) {
+    std::vector<std::string> lines;
+    EXPECT_EQ(client.Ask("history? " + std::to_string(uin), &lines).rfind("ok ", 0), 0u);
+    return LinesStarting(lines, "stored ");
+  }
+
+  testsupport::ServerProcess m_server{{"--control"}};
+};
+
+// Al opens Bea's message window from her row and sends a UTF-8 text; she
+// sees it waiting on his row, opens it from there and answers with Reply.
+TEST_F(MessagingWindows, AMessageSentFromARowIsOpenedFromTheOtherRowAndAnsweredWithReply) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
+  const std::string text = "Grüße, Bea – ☺ ünd €";
+  const std::string answer = "Danke, Al – ♥";
+  ASSERT_NO_FATAL_FAILURE(OpenRow(*m_al, "friend1002"));
+  std::vector<std::string> sendWindow = WindowLines(*m_al, kMessageTemplate);
+  ASSERT_EQ(sendWindow.size(), 1u);
+  EXPECT_EQ(CaptionOf(sendWindow[0]), "Send Online Message");
+  ASSERT_NO_FATAL_FAILURE(TypeAndSend(*m_al, text));
+  EXPECT_EQ(m_bea->Await("event 1001 1 "), "event 1001 1 " + text);
+  EXPECT_TRUE(AwaitClosed(*m_al, kMessageTemplate)) << "Al's window closes on Bea's answer";
+
+  // Waiting: the message picture and the w flag on Al's row.
+  EXPECT_EQ(LookOf(*m_bea, "friend1001"), "contact 1 -1 w friend1001");
+  ASSERT_NO_FATAL_FAILURE(OpenRow(*m_bea, "friend1001"));
+  std::vector<std::string> incoming = WindowLines(*m_bea, kIncomingTemplate);
+  ASSERT_EQ(incoming.size(), 1u);
+  EXPECT_EQ(CaptionOf(incoming[0]), "Incoming Message [No More Events]");
+  const std::string window = Words(incoming[0])[1];
+  EXPECT_EQ(ControlText(*m_bea, window, kSenderNick), "friend1001");
+  EXPECT_EQ(ControlText(*m_bea, window, kSenderNumber), "1001");
+  EXPECT_EQ(ControlText(*m_bea, window + "/" + kPane, kTextControl), text);
+
+  ASSERT_EQ(m_bea->Ask("click " + window + "/" + kPane + " " + std::to_string(kReplyButton)), "ok");
+  ASSERT_NO_FATAL_FAILURE(TypeAndSend(*m_bea, answer));
+  EXPECT_EQ(m_al->Await("event 1002 1 "), "event 1002 1 " + answer);
+  EXPECT_TRUE(AwaitClosed(*m_bea, kMessageTemplate));
+
+  // A received event joins the store once it is read: Al reads the answer.
+  ASSERT_NO_FATAL_FAILURE(OpenRow(*m_al, "friend1002"));
+  const std::string alsWindow = WindowOf(*m_al, kIncomingTemplate);
+  ASSERT_FALSE(alsWindow.empty());
+  EXPECT_EQ(ControlText(*m_al, alsWindow + "/" + kPane, kTextControl), answer);
+  ASSERT_EQ(m_al->Ask("click " + alsWindow + " " + std::to_string(kCloseButton)), "ok");
+  EXPECT_TRUE(AwaitClosed(*m_al, kIncomingTemplate));
+  EXPECT_EQ(Stored(*m_al, kBea), (std::vector<std::string>{"stored 1002 1 1 0 " + text, "stored 1002 0 1 -1 " + answer}));
+  EXPECT_EQ(Stored(*m_bea, kAl), (std::vector<std::string>{"stored 1001 0 1 -1 " + text, "stored 1001 1 1 0 " + answer}));
+  EXPECT_EQ(LookOf(*m_al, "friend1002").find(" w "), std::string::npos) << "nothing waits any more";
+}
+
+// Bea's client ends without a word, so the server still shows her on-line
+// while her direct port refuses Al: the failure choice offers the server,
+// the window's title turns to its off-line form while the server has not
+// answered, and Bea gets the message at her next log-in, once.
+TEST_F(MessagingWindows, WhenTheDirectLinkFailsTheMessageGoesThroughTheServer) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
+  ASSERT_NO_FATAL_FAILURE(OpenRow(*m_al, "friend1002"));
+  m_bea->Process().Signal(SIGKILL);
+  m_bea->Process().Wait();
+  ASSERT_NO_FATAL_FAILURE(TypeAndSend(*m_al, "thru the server ✓"));
+  const std::vector<std::string> modal = Words(m_al->Await("modal "));
+  ASSERT_EQ(modal.size(), 3u);
+  ASSERT_EQ(modal[1], std::to_string(kChoiceTemplate));
+  const std::string choice = modal[2];
+  EXPECT_EQ(CaptionOf(WindowLines(*m_al, kChoiceTemplate).at(0)), "Can't Send Online Message");
+  const std::pair<int, const char*> shown[] = {{kChoiceText, "A direct connection to the recipient could not be made."},
+                                               {kChoice1, "Send Thru Server"},
+                                               {kChoice2, "Send Later"},
+                                               {kChoice3, "Retry"},
+                                               {kChoice4, "Cancel"}};
+  for (const auto& [id, text] : shown) EXPECT_EQ(ControlText(*m_al, choice, id), text) << id;
+
+  // The server does not hear Al for a while: his window waits for it.
+  ASSERT_EQ(m_server.Ask("unheard 1001"), "ok");
+  ASSERT_EQ(m_al->Ask("click " + choice + " " + std::to_string(kChoice1)), "ok");
+  EXPECT_TRUE(AwaitClosed(*m_al, kChoiceTemplate));
+  std::vector<std::string> sendWindow = WindowLines(*m_al, kMessageTemplate);
+  ASSERT_EQ(sendWindow.size(), 1u) << "waiting for the server";
+  EXPECT_EQ(CaptionOf(sendWindow[0]), "Send Offline Message");
+  ASSERT_EQ(m_server.Ask("heard 1001"), "ok");
+  EXPECT_TRUE(AwaitClosed(*m_al, kMessageTemplate)) << "closed on the server's answer";
+
+  m_bea = std::make_unique<DriverProcess>(m_homeBea.Path());
+  EXPECT_EQ(m_bea->Await("event 1001 "), "event 1001 1 thru the server ✓");
+  ASSERT_EQ(m_bea->Ask("contacts?"), "ok");
+  EXPECT_EQ(m_bea->Ask("unread? 1001"), "ok 1 1") << "once";
+  EXPECT_EQ(Stored(*m_al, kBea), std::vector<std::string>{"stored 1002 1 1 -1 thru the server ✓"});
+}
+
+// To Bea off-line the message window can only fill the outbox (its
+// send-later box ticked): "Online or offline" goes through the server once
+// Al is on-line, "Online only" (chosen while Al is off-line himself)
+// directly when Bea comes on-line. Either way the event stays in the outbox
+// over Al's restart and Bea gets it once.
+struct OutboxCase {
+  const char* what;
+  bool alOffline;
+  int radio;  // clicked before sending, 0 for none
+  bool throughServer;
+};
+
+class MessagingOutbox : public MessagingWindows, public ::testing::WithParamInterface<OutboxCase> {};
+
+TEST_P(MessagingOutbox, AMessageForTheOutboxOutlivesARestartAndReachesTheRecipientOnceAtHisLogIn) {
+  const OutboxCase& c = GetParam();
+  const std::string text = "später ☼";
+  ASSERT_NO_FATAL_FAILURE(StartAlAlone());
+  if (c.alOffline) {
+    ASSERT_EQ(m_al->Ask("logout"), "ok");
+    ASSERT_EQ(m_al->Await("state offline"), "state offline");
+  }
+  ASSERT_NO_FATAL_FAILURE(OpenRow(*m_al, "friend1002"));
+  std::vector<std::string> sendWindow = WindowLines(*m_al, kMessageTemplate);
+  ASSERT_EQ(sendWindow.size(), 1u);
+  EXPECT_EQ(CaptionOf(sendWindow[0]), "Send Message Later");
+  const std::string window = Words(sendWindow[0])[1];
+  // Off-line himself, Al may choose between the two ways.
+  const std::vector<std::string> sendLater = Words(ControlLine(*m_al, window, kSendLater));
+  ASSERT_GT(sendLater.size(), 4u);
+  EXPECT_EQ(sendLater[4], c.alOffline ? "1" : "0") << "the send-later box can be changed";
+  if (c.radio) {
+    ASSERT_EQ(m_al->Ask("click " + window + " " + std::to_string(c.radio)), "ok");
+  }
+  ASSERT_NO_FATAL_FAILURE(TypeAndSend(*m_al, text));
+  EXPECT_EQ(m_al->AwaitAfterCommand("outbox "), "outbox 1");
+  EXPECT_TRUE(AwaitClosed(*m_al, kMessageTemplate));
+  ASSERT_EQ(m_al->Quit(), 0);
+
+  ASSERT_NO_FATAL_FAILURE(StartAlAlone());
+  EXPECT_EQ(m_al->Await("outbox "), "outbox 1") << "kept over the restart";
+  if (c.throughServer) {
+    EXPECT_EQ(m_al->Await("outbox "), "outbox 0");
+    EXPECT_EQ(m_server.Ask("stored 1002"), "ok 1") << "kept for Bea";
+  } else {
+    std::vector<std::string> lines;
+    ASSERT_EQ(m_al->Ask("outbox?", &lines), "ok 1 1");
+    EXPECT_EQ(LinesStarting(lines, "later "), std::vector<std::string>{"later 1002 1 3 0 " + text}) << "only directly";
+  }
+  m_bea = std::make_unique<DriverProcess>(m_homeBea.Path());
+  EXPECT_EQ(m_bea->Await("event 1001 "), "event 1001 1 " + text);
+  if (!c.throughServer) {
+    EXPECT_EQ(m_al->Await("outbox "), "outbox 0");
+  }
+  ASSERT_EQ(m_bea->Quit(), 0);
+  m_bea = std::make_unique<DriverProcess>(m_homeBea.Path());
+  ASSERT_FALSE(m_bea->Await("contact 1001 online").empty());
+  EXPECT_EQ(m_bea->Ask("unread? 1001"), "ok 1 1") << "once";
+  EXPECT_EQ(Stored(*m_al, kBea), std::vector<std::string>{std::string("stored 1002 1 1 ") + (c.throughServer ? "-1 " : "0 ") + text})
+      << "answered only when it went directly";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MessagingOutbox,
+                         ::testing::Values(OutboxCase{"OnlineOrOffline", false, 0, true},
+                                           OutboxCase{"OnlineOnly", true, kOnlineOnly, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// Bea goes Away from her status button's menu and takes a preset in her
+// status window; Al's message then brings back the away notice with her
+// text as it came over the wire.
+TEST_F(MessagingWindows, AwayWithAPresetAnswersAMessageWithTheAwayNotice) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
+  ASSERT_NO_FATAL_FAILURE(ToAdvancedMode(*m_bea));
+  ASSERT_EQ(m_bea->Ask("menu " + std::to_string(kAwayCommand)), "ok");
+  ASSERT_EQ(m_bea->Ask("click " + WindowOf(*m_bea, kMainTemplate) + " " + std::to_string(kStatusButton)), "ok");
+  // A first-time note comes over the status window.
+  const std::vector<std::string> note = Words(m_bea->Await("modal "));
+  ASSERT_EQ(note.size(), 3u);
+  EXPECT_EQ(note[1], std::to_string(kWarningTemplate));
+  ASSERT_EQ(m_bea->Ask("click " + note[2] + " " + std::to_string(kOk)), "ok");
+  const std::string status = WindowOf(*m_bea, kStatusTemplate);
+  ASSERT_FALSE(status.empty()) << "the status window is open";
+  const std::string before = ControlText(*m_bea, status, kStatusReply);
+  ASSERT_EQ(m_bea->Ask("menu " + std::to_string(kSecondPreset)), "ok");
+  ASSERT_EQ(m_bea->Ask("click " + status + " " + std::to_string(kPresets)), "ok");
+  const std::string preset = ControlText(*m_bea, status, kStatusReply);
+  EXPECT_NE(preset, before) << "the preset replaced the text";
+  EXPECT_FALSE(preset.empty());
+  ASSERT_EQ(m_bea->Ask("click " + status + " " + std::to_string(kOk)), "ok");
+  EXPECT_TRUE(AwaitClosed(*m_bea, kStatusTemplate));
+  EXPECT_TRUE(AwaitClosed(*m_bea, kWarningTemplate));
+  ASSERT_FALSE(m_al->Await("contact 1002 online 10001").empty()) << "Al sees Bea away";
+
+  ASSERT_NO_FATAL_FAILURE(OpenRow(*m_al, "friend1002"));
+  EXPECT_EQ(CaptionOf(WindowLines(*m_al, kMessageTemplate).at(0)), "Send Online Message (User is Away)");
+  ASSERT_NO_FATAL_FAILURE(TypeAndSend(*m_al, "are you there?"));
+  EXPECT_EQ(m_bea->Await("event 1001 "), "event 1001 1 are you there?");
+  const std::vector<std::string> notice = Words(m_al->Await("modal "));
+  ASSERT_EQ(notice.size(), 3u);
+  ASSERT_EQ(notice[1], std::to_string(kStatusNoticeTemplate));
+  EXPECT_EQ(CaptionOf(WindowLines(*m_al, kStatusNoticeTemplate).at(0)), "User friend1002 is Away");
+  EXPECT_EQ(ControlText(*m_al, notice[2], kNoticeText), "The user is away and may not read your event soon.");
+  EXPECT_EQ(ControlText(*m_al, notice[2], kNoticeLabel), "Away message:");
+  EXPECT_EQ(ControlText(*m_al, notice[2], kNoticeReply), preset) << "Bea's text as it came";
+  ASSERT_EQ(m_al->Ask("click " + notice[2] + " " + std::to_string(kCancel)), "ok");
+  EXPECT_TRUE(AwaitClosed(*m_al, kStatusNoticeTemplate));
+  EXPECT_TRUE(AwaitClosed(*m_al, kMessageTemplate)) << "delivered while away";
+  EXPECT_EQ(Stored(*m_al, kBea), std::vector<std::string>{"stored 1002 1 1 4 are you there?"});
+}
+
+// Bea's URL pane hands an address to the desktop's opener (a recording
+// stand-in first on her PATH) only when it is http, https or ftp; any other
+// scheme gets the browser failure box and opens nothing.
+TEST_F(MessagingWindows, TheUrlPaneOpensOnlyWebAddressesThroughTheDesktopsOpener) {
+  const std::string bin = m_homeBea.Path() + "/bin", opened = m_homeBea.Path() + "/opened";
+  ASSERT_EQ(::mkdir(bin.c_str(), 0700), 0);
+  {
+    std::ofstream opener(bin + "/xdg-open");
+    opener << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened << "'\n";
+  }
+  ASSERT_EQ(::chmod((bin + "/xdg-open").c_str(), 0700), 0);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin + ":" + path).c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
+  ::setenv("PATH", path.c_str(), 1);
+
+  struct UrlCase {
+    const char* url;
+    bool opens;
+  };
+  const UrlCase cases[] = {
+      {"http://example.com/a?b=1", true},  {"https://example.com/ü", true}, {"ftp://example.com/pub/f.txt", true},
+      {"file:///etc/passwd", false},       {"javascript:alert(1)", false},
+  };
+  std::vector<std::string> expected;
+  for (const UrlCase& c : cases) {
+    SCOPED_TRACE(c.url);
+    ASSERT_EQ(m_al->Ask(std::string("url 1002 ") + c.url + " a link").rfind("ok ", 0), 0u);
+    ASSERT_FALSE(m_bea->Await("event 1001 4 ").empty());
+    ASSERT_NO_FATAL_FAILURE(OpenRow(*m_bea, "friend1001"));
+    const std::string window = WindowOf(*m_bea, kIncomingTemplate);
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(ControlText(*m_bea, window + "/" + kPane, kUrlAddress), c.url);
+    ASSERT_EQ(m_bea->Ask("click " + window + "/" + kPane + " " + std::to_string(kUrlView)), "ok");
+    if (!c.opens) {
+      const std::vector<std::string> box = Words(m_bea->Await("modal "));
+      ASSERT_EQ(box.size(), 3u);
+      EXPECT_EQ(box[1], "0") << "a message box";
+      ASSERT_EQ(m_bea->Ask("click " + box[2] + " " + std::to_string(kOk)), "ok");
+      ASSERT_TRUE(AwaitGone(*m_bea, box[2])) << "the box ends before the window is closed";
+    } else {
+      expected.push_back(c.url);
+    }
+    ASSERT_EQ(m_bea->Ask("click " + window + " " + std::to_string(kCloseButton)), "ok");
+    ASSERT_TRUE(AwaitClosed(*m_bea, kIncomingTemplate));
+  }
+  std::vector<std::string> got;
+  for (int i = 0; i < 200 && got.size() < expected.size(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    got.clear();
+    std::ifstream in(opened);
+    for (std::string line; std::getline(in, line);) got.push_back(line);
+  }
+  EXPECT_EQ(got, expected);
+}
+
+// A received contact list in Bea's contacts pane, its rows sorted by name
+// (Al, Bea, Cy): Add to List on a contact she lists already gives notice
+// 12, on her own number notice 13, and neither leaves the pane.
+TEST_F(MessagingWindows, AddingAListedOrTheOwnNumberFromAContactListGivesItsNotice) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
+  ASSERT_EQ(m_al->Ask("contacts 1002 1003:Cy 1002:Bea 1001:Al").rfind("ok ", 0), 0u);
+  ASSERT_FALSE(m_bea->Await("event 1001 19 ").empty());
+  ASSERT_NO_FATAL_FAILURE(OpenRow(*m_bea, "friend1001"));
+  const std::vector<std::string> window = WindowLines(*m_bea, kIncomingTemplate);
+  ASSERT_EQ(window.size(), 1u);
+  EXPECT_EQ(CaptionOf(window[0]), "Incoming Contacts List [No More Events]");
+  const std::string pane = Words(window[0])[1] + "/" + kPane;
+  EXPECT_EQ(Words(ControlLine(*m_bea, pane, kContactAdd)).at(4), "0") << "nothing chosen yet";
+  struct Row {
+    const char* who;
+    int y;  // a point of his row in the list's client coordinates, below the header
+    const char* notice;
+  };
+  for (const Row& row : {Row{"Al, listed", 30, "notice 1001 12"}, Row{"Bea herself", 50, "notice 1002 13"}}) {
+    SCOPED_TRACE(row.who);
+    ASSERT_EQ(m_bea->Ask("click " + pane + " " + std::to_string(kReceivedContacts) + " left 100 " + std::to_string(row.y)), "ok");
+    EXPECT_EQ(Words(ControlLine(*m_bea, pane, kContactAdd)).at(4), "1") << "a row is chosen";
+    ASSERT_EQ(m_bea->Ask("click " + pane + " " + std::to_string(kContactAdd)), "ok");
+    EXPECT_EQ(m_bea->Await("notice "), row.notice);
+    EXPECT_EQ(WindowLines(*m_bea, kIncomingTemplate).size(), 1u) << "the window stays";
+  }
+}
+
+}  // namespace
