@@ -1,5 +1,7 @@
 #include "app/BCClientTables.h"
 
+#include "app/BCDesktopBrowser.h"
+
 #include "core/BCCoreSeams.h"
 #include "messaging/BCMessagingInstall.h"
 #include "ui/BCAppDialogsInstall.h"
@@ -16,4 +18,5 @@ void InstallClientTables() {
   InstallFloatingWindows();
   InstallPopupMenus();
   InstallMessagingWindows();
+  InstallDesktopBrowser();
 }

@@ -559,6 +559,15 @@ WPARAM KeyFlags(const platform::KeyboardState& keys) {
   return f;
 }
 
+// Input reaches a window only while it and every window it lies in are
+// enabled: a modal box disables its owner, and with it the owner's
+// children.
+bool TakesInput(HWND hwnd) {
+  for (HWND w = hwnd; w; w = (StyleOf(w) & WS_CHILD) ? GetParent(w) : nullptr)
+    if (!IsWindowEnabled(w)) return false;
+  return true;
+}
+
 // Delivers one mouse event: message is the client message (WM_MOUSEMOVE,
 // WM_LBUTTONDOWN, ...).
 void RouteMouse(UINT message, POINT p) {
@@ -575,7 +584,7 @@ void RouteMouse(UINT message, POINT p) {
   if (!target) {
     target = Deepest(nullptr, p);
     while (target) {
-      if (!IsWindowEnabled(target)) return;
+      if (!TakesInput(target)) return;
       hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
       if (hit != HTTRANSPARENT) break;
       target = (StyleOf(target) & WS_CHILD) ? GetParent(target) : nullptr;

@@ -12,7 +12,6 @@
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
 #include "data/BCRegKey.h"
-#include "platform/shell/ShellOpen.h"
 #include "platform/system/WinSound.h"
 
 namespace driver {
@@ -122,13 +121,6 @@ void InstallReportingOps() {
     return static_cast<CWnd*>(nullptr);
   };
   InstallWindowMakers(makers);
-  // The desktop's opener, as zel has it: a browser is there when xdg-open
-  // is on PATH (a test puts a recording stand-in first), and an address the
-  // program has checked goes to it as its one argument.
-  BCServiceOps services = ServiceOps();
-  services.HasBrowser = [] { return platform::FindOnPath("xdg-open").empty() ? 0 : 1; };
-  services.OpenUrl = [](const char* url) { return url && *url && platform::OpenWithDesktop(url) ? 1 : 0; };
-  InstallServiceOps(services);
 }
 
 void WatchNewEvents(void (*listener)(BCContact* user, BCEventRecord* event)) {

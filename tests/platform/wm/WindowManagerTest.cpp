@@ -134,6 +134,27 @@ TEST_F(WindowManager, MouseInputIsHitTestedThenCursorThenTheMessage) {
   EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(r.right - 1, r.bottom - 1)), HTBOTTOMRIGHT);
 }
 
+// A window disabled by a modal box takes no mouse input, neither itself
+// nor its children; enabled again, both take it.
+TEST_F(WindowManager, AChildOfADisabledWindowTakesNoClicks) {
+  HWND w = Make(100, 100, 300, 200);
+  HWND child = Make(10, 10, 100, 60, WS_CHILD | WS_VISIBLE, false, w, 7);
+  desktop_->Pump();
+  RECT r;
+  GetWindowRect(child, &r);
+  const POINT onChild{r.left + 20, r.top + 20};
+  const POINT onParent{r.right + 40, r.bottom + 40};
+  for (bool enabled : {false, true}) {
+    SCOPED_TRACE(enabled ? "enabled" : "disabled");
+    EnableWindow(w, enabled ? TRUE : FALSE);
+    g_events.clear();
+    desktop_->Click(onChild);
+    desktop_->Click(onParent);
+    EXPECT_EQ(Messages(child, {WM_LBUTTONDOWN}).size(), enabled ? 1u : 0u);
+    EXPECT_EQ(Messages(w, {WM_LBUTTONDOWN}).size(), enabled ? 1u : 0u);
+  }
+}
+
 TEST_F(WindowManager, CapturedMouseGivesNegativeCoordinatesThatReadBackNegative) {
   HWND w = Make(300, 300, 200, 150);
   desktop_->Pump();

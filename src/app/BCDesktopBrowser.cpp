@@ -1,0 +1,25 @@
+#include "app/BCDesktopBrowser.h"
+
+#include <string>
+
+#include "core/BCCoreOps.h"
+#include "platform/shell/ShellOpen.h"
+
+namespace {
+
+int HasDesktopOpener() { return platform::FindOnPath("xdg-open").empty() ? 0 : 1; }
+
+int OpenWithDesktopOpener(const char* url) {
+  if (!url) return 0;
+  const std::string checked = platform::CheckedAddress(url, platform::AddressSource::Network);
+  return !checked.empty() && platform::OpenWithDesktop(checked) ? 1 : 0;
+}
+
+}  // namespace
+
+void InstallDesktopBrowser() {
+  BCServiceOps services = ServiceOps();
+  services.HasBrowser = HasDesktopOpener;
+  services.OpenUrl = OpenWithDesktopOpener;
+  InstallServiceOps(services);
+}
