@@ -195,14 +195,9 @@ void PlayReminderEvent(BCEventRecord* event) {
 
 void NotifyNewEvent(BCContact* contact, BCEventRecord* event) {
   if (!event) return;
-  int position = g_PendingEvents.GetCount();
-  for (int i = 0; i < g_PendingEvents.GetCount(); ++i) {
-    if (CompareEvents(static_cast<BCEventRecord*>(g_PendingEvents.GetAt(i)), event) <= 0) {
-      position = i;
-      break;
-    }
-  }
-  g_PendingEvents.InsertAt(position, event);
+  // Events are put in only here, in their order, and leave it without
+  // changing the others' order: the list stays in order.
+  g_PendingEvents.InsertAt(EventPosition(g_PendingEvents, event, true), event);
   BCOwner* owner = g_CurrentOwner;
   if (!owner || !contact) return;
   const bool present = !OwnerIsAwayLike() && !ScreenSaverRuns();

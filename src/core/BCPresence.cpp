@@ -231,6 +231,7 @@ void LeaveStatusWindows(DWORD newFlag) {
 void CheckLongTimers(int tickMs) {
   BCOwner* owner = g_CurrentOwner;
   if (!owner) return;
+  owner->SaveCountedStats();
   CheckAwayToNa(owner, tickMs);
   g_fifteenMinuteMs += tickMs;
   if (g_fifteenMinuteMs > kPurgeMs) {

@@ -20,7 +20,8 @@ void SetFreeForChatStatus();
 void LeaveStatusWindows(DWORD newFlag);
 
 // The long timers: automatic N/A after the Away command, the purge of
-// temporary contacts every fifteen minutes, the twelve-hour step.
+// temporary contacts every fifteen minutes, the twelve-hour step; at each
+// tick the usage statistics counted since they were last written.
 void CheckLongTimers(int tickMs);
 // Every 10 seconds: the cursor position and the 256 key states; any change
 // is activity.

@@ -162,6 +162,8 @@ class BCContact : public BCListItem, public BCUserSettings {
   const char* m_displayName = nullptr;
   BCPhoneLocationList m_phoneLocations;
   BCPtrVector* m_unreadEvents = nullptr;
+  // The unread queue is in its events' order (nothing was put in out of it).
+  bool m_unreadInOrder = true;
   BCPtrVector* m_storedEvents = nullptr;
   int m_firstEventKind = 0;
   int m_prevFirstEventKind = 0;

@@ -34,14 +34,14 @@ bool BCContact::IsFirstEventUrgent() const { return EventAt(m_unreadEvents, 0)->
 int BCContact::QueueUnreadEvent(BCEventRecord* event) {
   if (m_unreadEvents == nullptr) m_unreadEvents = new BCPtrVector;
   int count = m_unreadEvents->GetCount();
-  int position = count;
-  for (int i = 0; i < count; ++i) {
-    if (CompareEvents(EventAt(m_unreadEvents, i), event) <= 0) {
-      position = i;
-      break;
-    }
+  if (count == 0) m_unreadInOrder = true;
+  int position = EventPosition(*m_unreadEvents, event, m_unreadInOrder);
+  // The event shown keeps its place: the new one goes after it, out of
+  // order, and the queue is walked from then on until it is empty again.
+  if (m_showingEventMark && position == 0 && count > 0) {
+    position = 1;
+    m_unreadInOrder = false;
   }
-  if (m_showingEventMark && position == 0 && count > 0) position = 1;
   m_unreadEvents->InsertAt(position, event);
   m_firstEventKind = EventAt(m_unreadEvents, 0)->m_kind;
   return m_firstEventKind;

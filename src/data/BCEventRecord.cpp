@@ -125,6 +125,25 @@ int CompareEvents(const BCEventRecord* queued, const BCEventRecord* event) {
   return event->m_time.Compare(queued->m_time) > 0 ? 1 : (event->m_time.Compare(queued->m_time) < 0 ? -1 : 0);
 }
 
+int EventPosition(const BCPtrVector& list, const BCEventRecord* event, bool ordered) {
+  auto comesAfter = [&](int i) { return CompareEvents(static_cast<const BCEventRecord*>(list.GetAt(i)), event) > 0; };
+  int count = list.GetCount();
+  if (!ordered) {
+    int i = 0;
+    while (i < count && comesAfter(i)) ++i;
+    return i;
+  }
+  int low = 0, high = count;
+  while (low < high) {
+    int middle = low + (high - low) / 2;
+    if (comesAfter(middle))
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low;
+}
+
 int PeekStoredEventKind(BCMemoryStream& record) {
   record.Seek(0);
   record.ReadShort();

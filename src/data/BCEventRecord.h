@@ -90,6 +90,12 @@ class BCEventRecord : public BCSerializable {
 
 // Unread-queue order: 1 when the new event comes after the queued one.
 int CompareEvents(const BCEventRecord* queued, const BCEventRecord* event);
+// Where a new event goes in a list of events in that order: before the
+// first listed one it does not come after. With ordered (the list is known
+// to be in that order: events keep their time and urgency once listed),
+// found by halving the list rather than walking it; the same place either
+// way.
+int EventPosition(const BCPtrVector& list, const BCEventRecord* event, bool ordered);
 // Reads a stored event's date (after the number) into the packet's time.
 void ReadPacketDate(BCPacket* packet);
 // Makes the record class that a stored event of this kind is read into.

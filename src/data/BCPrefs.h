@@ -204,6 +204,8 @@ class BCPrefs {
   void LoadStats();
   void SerializeStats(BCMemoryStream* stream);
   void SaveStats();
+  // Writes the block when counts were added since it was last written.
+  void SaveCountedStats();
   void AddEventTime(int type, int startTime);
   void CountEventSent(int type);
   void CountEventDelivered(int type);
@@ -313,6 +315,8 @@ class BCPrefs {
   int m_warnings[WARNING_FLAGS] = {};
   // Statistics, first part.
   std::int32_t m_statsStart = 0;
+  // Counts added that the stored block does not have yet.
+  bool m_statsUnsaved = false;
   std::int32_t m_activityStamp = 0;
   BCKindStats m_kindStats[STATS_KINDS] = {};
   std::int32_t m_chatSessions = 0;

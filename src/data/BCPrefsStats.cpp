@@ -158,6 +158,11 @@ void BCPrefs::SaveStats() {
   SerializeStats(&s);
   RegWriteBinaryAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", "Stats", s.GetBuffer(),
                    static_cast<DWORD>(s.Tell()));
+  m_statsUnsaved = false;
+}
+
+void BCPrefs::SaveCountedStats() {
+  if (m_statsUnsaved) SaveStats();
 }
 
 void BCPrefs::AddEventTime(int type, int startTime) {
@@ -178,10 +183,13 @@ void BCPrefs::CountEventDelivered(int type) {
   SaveStats();
 }
 
+// Events may come many times a second: each one's count waits for the next
+// write of the block (the main timer's next tick at the latest) rather than
+// writing it once per event.
 void BCPrefs::CountEventReceived(int type) {
   if (!m_giveStats || !ValidType(type)) return;
   ++m_kindStats[type].received;
-  SaveStats();
+  m_statsUnsaved = true;
 }
 
 void BCPrefs::CountChatSession() {

@@ -220,6 +220,23 @@ TEST_F(PresenceTimers, TemporaryContactsArePurgedAfter1800Ticks) {
   withWindow->m_windows.Clear();
 }
 
+TEST_F(PresenceTimers, TheMainTimerWritesTheCountsOfReceivedEvents) {
+  m_owner->m_moveToAway = 0;
+  m_owner->m_giveStats = 1;
+  auto storedCount = [] {
+    BCOwner stored(kOwner);
+    stored.ResetStats();
+    stored.LoadStats();
+    return stored.m_kindStats[1].received;
+  };
+  Run(static_cast<int>(kMainTimerMs));
+  const int before = storedCount();
+  for (int i = 0; i < 3; ++i) m_owner->CountEventReceived(1);
+  EXPECT_EQ(storedCount(), before);
+  Run(static_cast<int>(kMainTimerMs));
+  EXPECT_EQ(storedCount(), before + 3);
+}
+
 TEST_F(PresenceTimers, TwelveHoursAskForStoredEventsRestampTheReportAndResendTheOutbox) {
   m_owner->m_moveToAway = 0;
   m_owner->m_giveStats = 1;

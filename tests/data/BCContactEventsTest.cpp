@@ -87,6 +87,24 @@ TEST_F(ContactEvents, EventBeingShownStaysFirst) {
   EXPECT_EQ(c.m_firstEventKind, EVT_MESSAGE);
 }
 
+// The shown event keeps its place ahead of an earlier one: the queue is out
+// of order, and later events go before the first one they do not come
+// after, as in any queue, until the queue is empty again.
+TEST_F(ContactEvents, AQueueOutOfOrderKeepsTheSameRuleUntilItEmpties) {
+  BCContact c(KIND_LISTED_OFFLINE, 77u);
+  c.m_showingEventMark = 1;
+  c.QueueUnreadEvent(Event(50));
+  c.QueueUnreadEvent(Event(10));
+  c.m_showingEventMark = 0;
+  c.QueueUnreadEvent(Event(30));
+  EXPECT_EQ(Order(c), (Names{"30", "50", "10"}));
+  c.QueueUnreadEvent(Event(60));
+  EXPECT_EQ(Order(c), (Names{"30", "50", "10", "60"}));
+  while (c.HasUnreadEvents()) delete c.TakeUnreadEvent(0, 0);
+  for (int t : {20, 40, 10, 30, 30}) c.QueueUnreadEvent(Event(t));
+  EXPECT_EQ(Order(c), (Names{"10", "20", "30", "30", "40"}));
+}
+
 TEST_F(ContactEvents, TakingTheLastEventClearsTheFirstKind) {
   BCContact c(KIND_LISTED_OFFLINE, 77u);
   EXPECT_EQ(c.TakeUnreadEvent(0, 0), nullptr);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "RecordBytes.h"
 #include "data/BCExternalApp.h"
@@ -344,6 +345,36 @@ TEST(EventOrder, UrgentFirstThenByTime) {
   EXPECT_EQ(CompareEvents(&late, &early), -1);
   EXPECT_EQ(CompareEvents(&late, &urgent), -1);
   EXPECT_EQ(CompareEvents(&urgent, &early), 1);
+}
+
+// Lists filled by the walk, with few times (so many equal ones) and some
+// urgent events: halving finds, for every new event, the walk's place.
+TEST(EventOrder, HalvingAnOrderedListFindsThePlaceTheWalkFinds) {
+  std::vector<std::unique_ptr<BCEventRecord>> events;
+  auto make = [&](int seconds, bool urgent) {
+    events.push_back(std::make_unique<BCEventRecord>(1, 1, nullptr));
+    events.back()->m_time.m_seconds = seconds;
+    if (urgent) events.back()->m_flags = EVF_URGENT;
+    return events.back().get();
+  };
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  for (int size = 0; size <= 40; ++size) {
+    BCPtrVector list;
+    for (int i = 0; i < size; ++i) {
+      BCEventRecord* e = make(static_cast<int>(next(6)), next(4) == 0);
+      list.InsertAt(EventPosition(list, e, false), e);
+    }
+    for (int seconds = -1; seconds <= 6; ++seconds)
+      for (bool urgent : {false, true}) {
+        BCEventRecord* e = make(seconds, urgent);
+        ASSERT_EQ(EventPosition(list, e, true), EventPosition(list, e, false))
+            << "size " << size << ", time " << seconds << (urgent ? ", urgent" : "");
+      }
+  }
 }
 
 }  // namespace

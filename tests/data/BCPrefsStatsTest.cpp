@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "data/BCControllerState.h"
@@ -130,6 +131,30 @@ TEST_F(Stats, SavedBlockReadsBackWithSixteenBitCountersSignExtended) {
   EXPECT_EQ(other.m_kindStats[3].delivered, 1);
   EXPECT_EQ(other.m_kindStats[4].seconds, 60);
   EXPECT_EQ(other.m_ownSiteVisits, 12);
+}
+
+TEST_F(Stats, ReceivedEventsAreCountedInMemoryAndWrittenWithTheNextWriteOfTheBlock) {
+  BCPrefs& p = owner_;
+  p.ResetStats();
+  p.SaveStats();
+  // The stored block's received count of a type, and its site visits.
+  auto stored = [](int type) {
+    BCOwner again(4242);
+    again.ResetStats();
+    again.LoadStats();
+    return std::pair<int, int>(again.m_kindStats[type].received, again.m_ownSiteVisits);
+  };
+  for (int i = 0; i < 3; ++i) p.CountEventReceived(1);
+  EXPECT_EQ(stored(1).first, 0) << "not written at each event";
+  p.SaveCountedStats();
+  EXPECT_EQ(stored(1).first, 3);
+  // With nothing counted since, the block is not written again.
+  p.m_ownSiteVisits = 9;
+  p.SaveCountedStats();
+  EXPECT_EQ(stored(1).second, 0);
+  p.CountEventReceived(2);
+  p.SaveCountedStats();
+  EXPECT_EQ(stored(2), std::make_pair(1, 9));
 }
 
 TEST_F(Stats, BlockOfAnotherSizeIsIgnored) {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "DriverLines.h"
 #include "core/BCController.h"
@@ -23,8 +24,17 @@ const char* const kSchemeSounds[] = {"ZELMessage", "ZELURL",    "ZELChat",      
                                      "ZELBroadcast", "ZELEMail", "ZELOnline",   "ZELReminder", "ZELStartup"};
 const char kSoundSuffix[] = ".wav";
 
-// The events of g_PendingEvents that have had their line.
-std::set<const void*> g_reported;
+// The pending events as the last report walked them, in their order, each
+// with whether it has had its line; g_reported holds those that have.
+struct Seen {
+  const void* event;
+  bool reported;
+};
+std::vector<Seen> g_seen;
+std::unordered_set<const void*> g_reported;
+// Counts the reports that have ended, so that one that runs while another
+// walks (through the listener) is noticed by the outer one.
+unsigned g_reports = 0;
 void (*g_refreshRow)(BCContact*) = nullptr;
 void (*g_eventListener)(BCContact*, BCEventRecord*) = nullptr;
 
@@ -52,21 +62,42 @@ BCContact* WaitingUser(const BCEventRecord* event) {
 // Reports the pending events that had no line yet: those of that user, or
 // with none those of anyone. Only events that are still pending stay
 // remembered, so that a new event at a freed one's address is not taken
-// for it.
+// for it. Events keep their order in g_PendingEvents, so the last walk's
+// events are met again in the same order: those cost one comparison each,
+// and only the others (new ones, or a list changed otherwise) are looked up.
 void ReportNewEvents(BCContact* only) {
-  std::set<const void*> reported;
+  const unsigned report = g_reports;
+  std::vector<Seen> seen;
+  seen.reserve(static_cast<size_t>(g_PendingEvents.GetCount()));
+  std::vector<const void*> added;
+  size_t met = 0;
   for (int i = 0; i < g_PendingEvents.GetCount(); ++i) {
     auto* event = static_cast<BCEventRecord*>(g_PendingEvents.GetAt(i));
-    if (g_reported.count(event)) {
-      reported.insert(event);
-      continue;
+    bool reported;
+    if (met < g_seen.size() && g_seen[met].event == event)
+      reported = g_seen[met++].reported;
+    else
+      reported = g_reported.count(event) != 0;
+    if (!reported) {
+      BCContact* user = only ? (Queued(only, event) ? only : nullptr) : WaitingUser(event);
+      if (user) {
+        reported = true;
+        added.push_back(event);
+        Report(user, event);
+      }
     }
-    BCContact* user = only ? (Queued(only, event) ? only : nullptr) : WaitingUser(event);
-    if (!user) continue;
-    reported.insert(event);
-    Report(user, event);
+    seen.push_back({event, reported});
   }
-  g_reported.swap(reported);
+  if (met == g_seen.size() && report == g_reports) {
+    // Nothing of the last walk left the list: the reported ones stay.
+    g_reported.insert(added.begin(), added.end());
+  } else {
+    g_reported.clear();
+    for (const Seen& s : seen)
+      if (s.reported) g_reported.insert(s.event);
+  }
+  g_seen.swap(seen);
+  ++g_reports;
 }
 
 // A new event files itself in g_PendingEvents, then refreshes its user's
