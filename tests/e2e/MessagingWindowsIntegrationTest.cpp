@@ -343,11 +343,18 @@ TEST_P(MessagingOutbox, AMessageForTheOutboxOutlivesARestartAndReachesTheRecipie
   ASSERT_EQ(m_al->Quit(), 0);
 
   ASSERT_NO_FATAL_FAILURE(StartAlAlone());
-  EXPECT_EQ(m_al->Await("outbox "), "outbox 1") << "kept over the restart";
   if (c.throughServer) {
-    EXPECT_EQ(m_al->Await("outbox "), "outbox 0");
+    // Kept over the restart: it goes out after the new log-in, which may
+    // come before the driver's first count of the outbox.
+    const std::string first = m_al->Await("outbox ");
+    if (first == "outbox 1") {
+      EXPECT_EQ(m_al->Await("outbox "), "outbox 0");
+    } else {
+      EXPECT_EQ(first, "outbox 0");
+    }
     EXPECT_EQ(m_server.Ask("stored 1002"), "ok 1") << "kept for Bea";
   } else {
+    EXPECT_EQ(m_al->Await("outbox "), "outbox 1") << "kept over the restart";
     std::vector<std::string> lines;
     ASSERT_EQ(m_al->Ask("outbox?", &lines), "ok 1 1");
     EXPECT_EQ(LinesStarting(lines, "later "), std::vector<std::string>{"later 1002 1 3 0 " + text}) << "only directly";
