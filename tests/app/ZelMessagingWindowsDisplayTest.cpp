@@ -1,0 +1,316 @@
+// The messaging windows of two real zel programs on an X server of the
+// test's own (Xvfb, the SDL display), each with its own ZEL_HOME, a seeded
+// owner and the project's server. Al double-clicks Bea's row, types a UTF-8
+// text in her message window and sends it with Ctrl+Enter; Bea's row of Al
+// shows the message waiting; she double-clicks it and the incoming window
+// opens with Al's nick, his number and the text. Each window's screenshot is
+// saved beside the test's output. Everything is done with the pointer and
+// keys, as a person would (xdotool), and read back from the X server.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ZelProcess.h"
+#include "platform/display/XClient.h"
+#include "platform/display/XServer.h"
+#include "platform/display/XwdPng.h"
+#include "support/DriverProcess.h"
+#include "support/PrivateBus.h"
+#include "support/TempHome.h"
+#include "support/TrayWatcher.h"
+
+namespace {
+
+using displaytest::Pixels;
+
+// Places in the main window, in the window's own coordinates: the caption,
+// and the "All" list's client area under the tab header, its separator rows
+// 17 pixels high and its contact rows 20.
+constexpr POINT kCaption{46, 10};
+constexpr POINT kListOrigin{8, 42};
+// The first contact under the "Online" heading, and its 16 x 16 picture.
+constexpr POINT kFirstOnlineRow{kListOrigin.x + 60, kListOrigin.y + 17 + 10};
+constexpr RECT kFirstOnlinePicture{kListOrigin.x + 1, kListOrigin.y + 17 + 2, kListOrigin.x + 17,
+                                   kListOrigin.y + 17 + 18};
+// The message window's text control, in the window's own coordinates.
+constexpr POINT kSendText{180, 170};
+// The incoming window's text control, in its own coordinates.
+constexpr POINT kIncomingText{200, 180};
+
+const std::string kText = "Grüße, Bea – ☺";
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+std::string Xdo(const std::string& args) { return Shell("xdotool " + args + " 2>/dev/null"); }
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string Quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+bool Seed(const std::string& home, unsigned uin, int port, const std::vector<std::string>& contacts) {
+  std::vector<std::string> args{std::to_string(uin), "--server", "127.0.0.1:" + std::to_string(port), "--online-tab"};
+  for (const std::string& contact : contacts) {
+    args.push_back("--contact");
+    args.push_back(contact);
+  }
+  return apptest::Run(apptest::SeedOwnerPath(), args, home, "secret\n") == 0;
+}
+
+void MoveTo(POINT at) {
+  Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+  Pause(200);
+}
+
+void ClickAt(POINT at) {
+  MoveTo(at);
+  Xdo("click 1");
+}
+
+void DoubleClickAt(POINT at) {
+  MoveTo(at);
+  Xdo("click --repeat 2 --delay 80 1");
+}
+
+void DragFromTo(POINT from, POINT to) {
+  MoveTo(from);
+  Xdo("mousedown 1");
+  Pause(300);
+  constexpr int kSteps = 8;
+  for (int i = 1; i <= kSteps; ++i) {
+    Xdo("mousemove " + std::to_string(from.x + (to.x - from.x) * i / kSteps) + " " +
+        std::to_string(from.y + (to.y - from.y) * i / kSteps));
+    Pause(200);
+  }
+  Pause(300);
+  Xdo("mouseup 1");
+}
+
+struct Geometry {
+  POINT at{-1, -1};
+  int width = 0, height = 0;
+};
+
+Geometry GeometryOf(const std::string& window) {
+  const std::string g = Xdo("getwindowgeometry " + window);
+  Geometry out;
+  size_t p = g.find("Position: ");
+  if (p != std::string::npos) std::sscanf(g.c_str() + p, "Position: %d,%d", &out.at.x, &out.at.y);
+  p = g.find("Geometry: ");
+  if (p != std::string::npos) std::sscanf(g.c_str() + p, "Geometry: %dx%d", &out.width, &out.height);
+  return out;
+}
+
+POINT Plus(POINT a, POINT b) { return POINT{a.x + b.x, a.y + b.y}; }
+
+// The caption the X server holds for the window (its WM_NAME).
+std::string NameOf(const std::string& window) {
+  const std::string line = Shell("xprop -id " + window + " WM_NAME");
+  const size_t open = line.find('"');
+  if (open == std::string::npos) return "";
+  return line.substr(open + 1, line.rfind('"') - open - 1);
+}
+
+// The first visible window whose caption matches the pattern, once one
+// shows; "" when none does.
+std::string AwaitNamed(const std::string& pattern) {
+  std::string id;
+  testsupport::PumpUntil([&] {
+    id = Xdo("search --onlyvisible --name " + Quoted(pattern));
+    return !id.empty();
+  }, 30000);
+  return id.substr(0, id.find('\n'));
+}
+
+// Whether some pixel of the rectangle differs from its top-left corner's
+// colour: something is drawn there, not just the background.
+bool NotBlank(const Pixels& p, const RECT& r) {
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (p.At(x, y) != p.At(r.left, r.top)) return true;
+  return false;
+}
+
+bool SameInside(const Pixels& a, const Pixels& b, const RECT& r) {
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (a.At(x, y) != b.At(x, y)) return false;
+  return true;
+}
+
+class ZelMessagingWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(m_x.Display().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(m_bus.Address().empty()) << "no private bus";
+    setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().c_str(), 1);
+    m_watcher = std::make_unique<testsupport::TrayWatcher>(m_bus.Address());
+    for (const char* tool : {"xdotool", "xwd", "xprop", "xclip"}) ASSERT_FALSE(displaytest::Which(tool).empty()) << tool;
+    ASSERT_GT(m_server.Port(), 0);
+    setenv("DISPLAY", m_x.Display().c_str(), 1);
+    setenv("ZEL_DISPLAY", "sdl", 1);
+    // What the desktop's libraries keep until the end is not the program's.
+    setenv("LSAN_OPTIONS", "suppressions=" ZEL_DISPLAY_LSAN, 1);
+    for (const testsupport::TempHome* home : {&m_homeAl, &m_homeBea}) chmod(home->Path().c_str(), 0700);
+    ASSERT_TRUE(Seed(m_homeAl.Path(), 1001, m_server.Port(), {"1002:Bea"}));
+    ASSERT_TRUE(Seed(m_homeBea.Path(), 1002, m_server.Port(), {"1001:Al"}));
+  }
+
+  void TearDown() override {
+    for (apptest::Child* zel : {&m_al, &m_bea}) Stop(zel);
+    if (HasFailure()) std::printf("Al said:\n%s\nBea said:\n%s\n", m_al.Stderr().c_str(), m_bea.Stderr().c_str());
+    unsetenv("ZEL_DISPLAY");
+    unsetenv("LSAN_OPTIONS");
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+
+  static void Stop(apptest::Child* zel) {
+    if (zel->pid <= 0) return;
+    kill(zel->pid, SIGTERM);
+    EXPECT_EQ(zel->Wait(30), 0) << "zel ends on a signal as on a close";
+  }
+
+  static bool AwaitSaid(const apptest::Child& zel, const std::string& text) {
+    return testsupport::PumpUntil([&] { return zel.Stderr().find(text) != std::string::npos; }, 30000);
+  }
+
+  // The owner's zel started, his main window shown and logged in; its X id.
+  std::string StartOwner(apptest::Child* zel, const testsupport::TempHome& home, unsigned uin) {
+    *zel = apptest::Start(apptest::ZelPath(), {}, home.Path());
+    const std::string window = AwaitNamed("^" + std::to_string(uin) + "$");
+    EXPECT_FALSE(window.empty()) << uin << "'s main window shows";
+    EXPECT_TRUE(AwaitSaid(*zel, "zel: " + std::to_string(uin) + " on-line")) << uin << " logs in";
+    return window;
+  }
+
+  // Both logged in, each seeing the other online, Bea's window dragged
+  // aside (both start at the same place).
+  void StartBoth() {
+    m_alWindow = StartOwner(&m_al, m_homeAl, 1001);
+    ASSERT_FALSE(m_alWindow.empty());
+    m_beaWindow = StartOwner(&m_bea, m_homeBea, 1002);
+    ASSERT_FALSE(m_beaWindow.empty());
+    const POINT at = GeometryOf(m_beaWindow).at;
+    DragFromTo(Plus(at, kCaption), Plus(POINT{at.x - 1000, at.y}, kCaption));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return GeometryOf(m_beaWindow).at.x == at.x - 1000; }))
+        << "Bea's window follows her drag";
+    // Each other's row under "Online" once the server has told both (Bea
+    // far enough aside that the windows opening later do not overlap hers).
+    Pause(1500);
+  }
+
+  // The window's pixels, saved as a PNG named after the step beside the
+  // test's output.
+  Pixels Shot(const std::string& window, const std::string& step) {
+    Pixels pixels;
+    const std::string xwd = m_homeAl.Path() + "/shot.xwd";
+    EXPECT_EQ(std::system(("xwd -silent -id " + window + " > " + xwd).c_str()), 0);
+    EXPECT_TRUE(displaytest::ReadXwd(xwd, &pixels));
+    const std::string name = std::string("ZelMessagingWindows-") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + step + ".png";
+    displaytest::SavePng(pixels, name);
+    return pixels;
+  }
+
+  // A screenshot of the whole window that is not blank.
+  void ExpectDrawn(const std::string& window, const std::string& step) {
+    const Pixels p = Shot(window, step);
+    ASSERT_GT(p.width, 0) << step;
+    EXPECT_TRUE(NotBlank(p, RECT{0, 0, p.width, p.height})) << step << " is drawn";
+  }
+
+  // Screenshots until the rectangle differs from before; the last one.
+  Pixels AwaitChangeInside(const std::string& window, const Pixels& before, const RECT& r, const std::string& step) {
+    Pixels now = Shot(window, step);
+    for (int i = 0; i < 150 && SameInside(now, before, r); ++i) {
+      Pause(100);
+      now = Shot(window, step);
+    }
+    return now;
+  }
+
+  // What the focused text control holds, as the desktop's clipboard gets it
+  // on a select-all and copy.
+  static std::string CopiedText() {
+    Shell("printf '' | xclip -selection clipboard >/dev/null 2>&1");
+    Xdo("key ctrl+a");
+    Pause(200);
+    Xdo("key ctrl+c");
+    std::string text;
+    testsupport::PumpUntil([&] { return !(text = Shell("xclip -o -selection clipboard 2>/dev/null")).empty(); }, 5000);
+    return text;
+  }
+
+  // Al opens Bea's message window from her row; its X id.
+  std::string AlOpensBeasMessageWindow() {
+    DoubleClickAt(Plus(GeometryOf(m_alWindow).at, kFirstOnlineRow));
+    const std::string window = AwaitNamed("^Send Online Message");
+    EXPECT_FALSE(window.empty()) << "Bea's message window opens";
+    return window;
+  }
+
+  displaytest::XServer m_x;
+  testsupport::PrivateBus m_bus;
+  std::unique_ptr<testsupport::TrayWatcher> m_watcher;
+  testsupport::ServerProcess m_server;
+  testsupport::TempHome m_homeAl, m_homeBea;
+  apptest::Child m_al, m_bea;
+  std::string m_alWindow, m_beaWindow;
+};
+
+TEST_F(ZelMessagingWindows, AMessageSentFromTheRowWaitsOnThePeersRowAndOpensThere) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
+  const Pixels beaBefore = Shot(m_beaWindow, "1-bea-before");
+
+  const std::string send = AlOpensBeasMessageWindow();
+  ASSERT_FALSE(send.empty());
+  EXPECT_EQ(NameOf(send), "Send Online Message");
+  // The keys go where the pointer is (no window manager gives the new
+  // window the focus): a click in the text control first.
+  ClickAt(Plus(GeometryOf(send).at, kSendText));
+  ASSERT_TRUE(displaytest::KeysForText(m_x.Display(), kText));
+  Xdo("type --delay 60 " + Quoted(kText));
+  Pause(300);
+  ASSERT_NO_FATAL_FAILURE(ExpectDrawn(send, "2-send-window"));
+  EXPECT_EQ(CopiedText(), kText) << "the text control holds what was typed";
+  Xdo("key ctrl+Return");
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return Xdo("search --onlyvisible --name '^Send Online Message'").empty(); },
+                                     30000))
+      << "the message window closes once Bea's client has it";
+
+  const Pixels waiting = AwaitChangeInside(m_beaWindow, beaBefore, kFirstOnlinePicture, "3-bea-waiting");
+  EXPECT_FALSE(SameInside(waiting, beaBefore, kFirstOnlinePicture)) << "Al's row on Bea's side shows the message";
+
+  DoubleClickAt(Plus(GeometryOf(m_beaWindow).at, kFirstOnlineRow));
+  const std::string incoming = AwaitNamed("^Incoming Message");
+  ASSERT_FALSE(incoming.empty()) << "the incoming window opens";
+  EXPECT_EQ(NameOf(incoming), "Incoming Message [No More Events]");
+  ASSERT_NO_FATAL_FAILURE(ExpectDrawn(incoming, "4-incoming-window"));
+  // (The nick and the number are plain labels, seen in the screenshot; the
+  // text can be copied out.)
+  ClickAt(Plus(GeometryOf(incoming).at, kIncomingText));
+  EXPECT_EQ(CopiedText(), kText) << "the incoming window shows Al's text byte for byte";
+}
+
+}  // namespace
