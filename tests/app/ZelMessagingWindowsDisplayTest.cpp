@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/DesktopDriving.h"
 #include "app/ZelProcess.h"
 #include "platform/display/XClient.h"
 #include "platform/display/XServer.h"
@@ -48,20 +49,13 @@ constexpr POINT kIncomingText{200, 180};
 
 const std::string kText = "Grüße, Bea – ☺";
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
-std::string Xdo(const std::string& args) { return Shell("xdotool " + args + " 2>/dev/null"); }
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using apptest::DragFromTo;
+using apptest::Pause;
+using apptest::Plus;
+using apptest::Position;
+using apptest::Seed;
+using apptest::Shell;
+using apptest::Xdo;
 
 std::string Quoted(const std::string& s) {
   std::string out = "'";
@@ -69,60 +63,17 @@ std::string Quoted(const std::string& s) {
   return out + "'";
 }
 
-bool Seed(const std::string& home, unsigned uin, int port, const std::vector<std::string>& contacts) {
-  std::vector<std::string> args{std::to_string(uin), "--server", "127.0.0.1:" + std::to_string(port), "--online-tab"};
-  for (const std::string& contact : contacts) {
-    args.push_back("--contact");
-    args.push_back(contact);
-  }
-  return apptest::Run(apptest::SeedOwnerPath(), args, home, "secret\n") == 0;
-}
-
 void MoveTo(POINT at) {
   Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
   Pause(200);
 }
 
-void ClickAt(POINT at) {
-  MoveTo(at);
-  Xdo("click 1");
-}
+void ClickAt(POINT at) { apptest::ClickAt(at.x, at.y); }
 
 void DoubleClickAt(POINT at) {
   MoveTo(at);
   Xdo("click --repeat 2 --delay 80 1");
 }
-
-void DragFromTo(POINT from, POINT to) {
-  MoveTo(from);
-  Xdo("mousedown 1");
-  Pause(300);
-  constexpr int kSteps = 8;
-  for (int i = 1; i <= kSteps; ++i) {
-    Xdo("mousemove " + std::to_string(from.x + (to.x - from.x) * i / kSteps) + " " +
-        std::to_string(from.y + (to.y - from.y) * i / kSteps));
-    Pause(200);
-  }
-  Pause(300);
-  Xdo("mouseup 1");
-}
-
-struct Geometry {
-  POINT at{-1, -1};
-  int width = 0, height = 0;
-};
-
-Geometry GeometryOf(const std::string& window) {
-  const std::string g = Xdo("getwindowgeometry " + window);
-  Geometry out;
-  size_t p = g.find("Position: ");
-  if (p != std::string::npos) std::sscanf(g.c_str() + p, "Position: %d,%d", &out.at.x, &out.at.y);
-  p = g.find("Geometry: ");
-  if (p != std::string::npos) std::sscanf(g.c_str() + p, "Geometry: %dx%d", &out.width, &out.height);
-  return out;
-}
-
-POINT Plus(POINT a, POINT b) { return POINT{a.x + b.x, a.y + b.y}; }
 
 // The caption the X server holds for the window (its WM_NAME).
 std::string NameOf(const std::string& window) {
@@ -211,9 +162,9 @@ class ZelMessagingWindows : public ::testing::Test {
     ASSERT_FALSE(m_alWindow.empty());
     m_beaWindow = StartOwner(&m_bea, m_homeBea, 1002);
     ASSERT_FALSE(m_beaWindow.empty());
-    const POINT at = GeometryOf(m_beaWindow).at;
+    const POINT at = Position(m_beaWindow);
     DragFromTo(Plus(at, kCaption), Plus(POINT{at.x - 1000, at.y}, kCaption));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return GeometryOf(m_beaWindow).at.x == at.x - 1000; }))
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Position(m_beaWindow).x == at.x - 1000; }))
         << "Bea's window follows her drag";
     // Each other's row under "Online" once the server has told both (Bea
     // far enough aside that the windows opening later do not overlap hers).
@@ -264,7 +215,7 @@ class ZelMessagingWindows : public ::testing::Test {
 
   // Al opens Bea's message window from her row; its X id.
   std::string AlOpensBeasMessageWindow() {
-    DoubleClickAt(Plus(GeometryOf(m_alWindow).at, kFirstOnlineRow));
+    DoubleClickAt(Plus(Position(m_alWindow), kFirstOnlineRow));
     const std::string window = AwaitNamed("^Send Online Message");
     EXPECT_FALSE(window.empty()) << "Bea's message window opens";
     return window;
@@ -288,7 +239,7 @@ TEST_F(ZelMessagingWindows, AMessageSentFromTheRowWaitsOnThePeersRowAndOpensTher
   EXPECT_EQ(NameOf(send), "Send Online Message");
   // The keys go where the pointer is (no window manager gives the new
   // window the focus): a click in the text control first.
-  ClickAt(Plus(GeometryOf(send).at, kSendText));
+  ClickAt(Plus(Position(send), kSendText));
   ASSERT_TRUE(displaytest::KeysForText(m_x.Display(), kText));
   Xdo("type --delay 60 " + Quoted(kText));
   Pause(300);
@@ -302,14 +253,14 @@ TEST_F(ZelMessagingWindows, AMessageSentFromTheRowWaitsOnThePeersRowAndOpensTher
   const Pixels waiting = AwaitChangeInside(m_beaWindow, beaBefore, kFirstOnlinePicture, "3-bea-waiting");
   EXPECT_FALSE(SameInside(waiting, beaBefore, kFirstOnlinePicture)) << "Al's row on Bea's side shows the message";
 
-  DoubleClickAt(Plus(GeometryOf(m_beaWindow).at, kFirstOnlineRow));
+  DoubleClickAt(Plus(Position(m_beaWindow), kFirstOnlineRow));
   const std::string incoming = AwaitNamed("^Incoming Message");
   ASSERT_FALSE(incoming.empty()) << "the incoming window opens";
   EXPECT_EQ(NameOf(incoming), "Incoming Message [No More Events]");
   ASSERT_NO_FATAL_FAILURE(ExpectDrawn(incoming, "4-incoming-window"));
   // (The nick and the number are plain labels, seen in the screenshot; the
   // text can be copied out.)
-  ClickAt(Plus(GeometryOf(incoming).at, kIncomingText));
+  ClickAt(Plus(Position(incoming), kIncomingText));
   EXPECT_EQ(CopiedText(), kText) << "the incoming window shows Al's text byte for byte";
 }
 
