@@ -3,7 +3,8 @@
 // owner and the project's server. Al double-clicks Bea's row, types a UTF-8
 // text in her message window and sends it with Ctrl+Enter; Bea's row of Al
 // shows the message waiting; she double-clicks it and the incoming window
-// opens with Al's nick, his number and the text. Each window's screenshot is
+// opens with Al's nick, his number and the text. "More Recipients" shows
+// the panel of recipients with their marks. Each window's screenshot is
 // saved beside the test's output. Everything is done with the pointer and
 // keys, as a person would (xdotool), and read back from the X server.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -44,6 +46,12 @@ constexpr RECT kFirstOnlinePicture{kListOrigin.x + 1, kListOrigin.y + 17 + 2, kL
                                    kListOrigin.y + 17 + 18};
 // The message window's text control, in the window's own coordinates.
 constexpr POINT kSendText{180, 170};
+constexpr POINT kMoreRecipients{266, 78};
+// The window for several recipients: its panel's list, and the marks of
+// the first contact under "Online" and of the first under "Offline".
+constexpr RECT kRecipientPanel{372, 50, 558, 248};
+constexpr RECT kFirstMark{374, 64, 387, 77};
+constexpr RECT kSecondMark{374, 92, 387, 105};
 // The incoming window's text control, in its own coordinates.
 constexpr POINT kIncomingText{200, 180};
 
@@ -103,6 +111,15 @@ bool NotBlank(const Pixels& p, const RECT& r) {
   return false;
 }
 
+constexpr std::uint32_t kBlack = 0x000000;
+
+int Count(const Pixels& p, const RECT& r, std::uint32_t colour) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += p.At(x, y) == colour;
+  return n;
+}
+
 bool SameInside(const Pixels& a, const Pixels& b, const RECT& r) {
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = r.left; x < r.right; ++x)
@@ -124,7 +141,7 @@ class ZelMessagingWindows : public ::testing::Test {
     // What the desktop's libraries keep until the end is not the program's.
     setenv("LSAN_OPTIONS", "suppressions=" ZEL_DISPLAY_LSAN, 1);
     for (const testsupport::TempHome* home : {&m_homeAl, &m_homeBea}) chmod(home->Path().c_str(), 0700);
-    ASSERT_TRUE(Seed(m_homeAl.Path(), 1001, m_server.Port(), {"1002:Bea"}));
+    ASSERT_TRUE(Seed(m_homeAl.Path(), 1001, m_server.Port(), {"1002:Bea", "1003:Cy"}));
     ASSERT_TRUE(Seed(m_homeBea.Path(), 1002, m_server.Port(), {"1001:Al"}));
   }
 
@@ -262,6 +279,28 @@ TEST_F(ZelMessagingWindows, AMessageSentFromTheRowWaitsOnThePeersRowAndOpensTher
   // text can be copied out.)
   ClickAt(Plus(Position(incoming), kIncomingText));
   EXPECT_EQ(CopiedText(), kText) << "the incoming window shows Al's text byte for byte";
+}
+
+// "More Recipients" turns the message window into the window for several
+// recipients: a panel lists Al's contacts by group with a mark before each,
+// Bea's set; a click on Cy's mark sets his too.
+TEST_F(ZelMessagingWindows, MoreRecipientsShowsThePanelWithMarks) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
+  const std::string send = AlOpensBeasMessageWindow();
+  ASSERT_FALSE(send.empty());
+  ClickAt(Plus(Position(send), kMoreRecipients));
+  const std::string several = AwaitNamed("^Send To All Recipients Message$");
+  ASSERT_FALSE(several.empty()) << "the window for several recipients";
+  Pause(500);
+  const Pixels before = Shot(several, "1-recipient-panel");
+  EXPECT_TRUE(NotBlank(before, kRecipientPanel)) << "the panel is drawn";
+  EXPECT_TRUE(NotBlank(before, kSecondMark)) << "Cy's mark box is drawn";
+
+  ClickAt(Plus(Position(several), POINT{(kSecondMark.left + kSecondMark.right) / 2,
+                                        (kSecondMark.top + kSecondMark.bottom) / 2}));
+  const Pixels marked = AwaitChangeInside(several, before, kSecondMark, "2-two-recipients");
+  EXPECT_GT(Count(marked, kSecondMark, kBlack), Count(before, kSecondMark, kBlack)) << "Cy's box gets its tick";
+  EXPECT_TRUE(SameInside(marked, before, kFirstMark)) << "Bea's stays set";
 }
 
 }  // namespace
