@@ -4,7 +4,8 @@
 // text in her message window and sends it with Ctrl+Enter; Bea's row of Al
 // shows the message waiting; she double-clicks it and the incoming window
 // opens with Al's nick, his number and the text. "More Recipients" shows
-// the panel of recipients with their marks. Each window's screenshot is
+// the panel of recipients with their marks. A send to a client that died
+// asks what to do. Each window's screenshot is
 // saved beside the test's output. Everything is done with the pointer and
 // keys, as a person would (xdotool), and read back from the X server.
 #include <gtest/gtest.h>
@@ -301,6 +302,30 @@ TEST_F(ZelMessagingWindows, MoreRecipientsShowsThePanelWithMarks) {
   const Pixels marked = AwaitChangeInside(several, before, kSecondMark, "2-two-recipients");
   EXPECT_GT(Count(marked, kSecondMark, kBlack), Count(before, kSecondMark, kBlack)) << "Cy's box gets its tick";
   EXPECT_TRUE(SameInside(marked, before, kFirstMark)) << "Bea's stays set";
+}
+
+// Bea's client dies after Al has opened her message window: the direct
+// send cannot reach her and Al is asked what to do; Escape cancels.
+TEST_F(ZelMessagingWindows, ASendThatCannotReachThePeerAsksWhatToDo) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
+  const std::string send = AlOpensBeasMessageWindow();
+  ASSERT_FALSE(send.empty());
+  kill(m_bea.pid, SIGKILL);
+  m_bea.Wait(30);
+  m_bea.pid = -1;
+  ClickAt(Plus(Position(send), kSendText));
+  Xdo("type --delay 60 Hello");
+  Xdo("key ctrl+Return");
+  const std::string choice = AwaitNamed("^Can't Send Online Message$");
+  ASSERT_FALSE(choice.empty()) << "the failure choice opens";
+  Pause(500);
+  ASSERT_NO_FATAL_FAILURE(ExpectDrawn(choice, "1-failure-choice"));
+  // Escape answers Cancel: the choice closes, the message window stays.
+  MoveTo(Plus(Position(choice), POINT{20, 40}));
+  Xdo("key Escape");
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return Xdo("search --onlyvisible --name \"^Can't Send\"").empty(); }))
+      << "the choice closes";
+  EXPECT_EQ(NameOf(send), "Send Online Message") << "Al's message window stays open";
 }
 
 }  // namespace
