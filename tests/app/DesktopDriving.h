@@ -4,6 +4,7 @@
 // places read back from the X server, and owners seeded beforehand.
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +82,16 @@ inline int Height(const std::string& window) {
   size_t p = g.find("Geometry: ");
   if (p != std::string::npos) std::sscanf(g.c_str() + p, "Geometry: %dx%d", &width, &height);
   return height;
+}
+
+// A visible window of the same X client as the given one, other than it
+// and without a name (a popup menu); "" when none.
+inline std::string NewWindowOf(const std::string& window) {
+  const unsigned long base = std::stoul(window) >> 21;
+  std::istringstream ids(Xdo("search --onlyvisible --name '^$'"));
+  for (std::string id; ids >> id;)
+    if (id != window && std::stoul(id) >> 21 == base) return id;
+  return "";
 }
 
 inline POINT Plus(POINT a, POINT b) { return POINT{a.x + b.x, a.y + b.y}; }

@@ -58,6 +58,7 @@ constexpr POINT kAwayInMenu{40, 83};
 using apptest::ClickAt;
 using apptest::DragFromTo;
 using apptest::Height;
+using apptest::NewWindowOf;
 using apptest::Pause;
 using apptest::Plus;
 using apptest::Position;
@@ -198,16 +199,6 @@ class ZelMainWindow : public ::testing::Test {
     const POINT corner = Position(menu);
     ClickAt(corner.x + kAwayInMenu.x, corner.y + kAwayInMenu.y);
     EXPECT_TRUE(AwaitSaid(m_bea, "zel: status away"));
-  }
-
-  // A visible window of the same X client as the given one, other than it
-  // and without a name (a popup menu); "" when none.
-  static std::string NewWindowOf(const std::string& window) {
-    const unsigned long base = std::stoul(window) >> 21;
-    std::istringstream ids(Xdo("search --onlyvisible --name '^$'"));
-    for (std::string id; ids >> id;)
-      if (id != window && std::stoul(id) >> 21 == base) return id;
-    return "";
   }
 
   // Al's zel started and his window shown and logged in; its X id.

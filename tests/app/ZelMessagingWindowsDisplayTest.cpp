@@ -5,7 +5,7 @@
 // shows the message waiting; she double-clicks it and the incoming window
 // opens with Al's nick, his number and the text. "More Recipients" shows
 // the panel of recipients with their marks. A send to a client that died
-// asks what to do. Each window's screenshot is
+// asks what to do; one to a peer who is away shows her away notice. Each window's screenshot is
 // saved beside the test's output. Everything is done with the pointer and
 // keys, as a person would (xdotool), and read back from the X server.
 #include <gtest/gtest.h>
@@ -45,6 +45,18 @@ constexpr POINT kListOrigin{8, 42};
 constexpr POINT kFirstOnlineRow{kListOrigin.x + 60, kListOrigin.y + 17 + 10};
 constexpr RECT kFirstOnlinePicture{kListOrigin.x + 1, kListOrigin.y + 17 + 2, kListOrigin.x + 17,
                                    kListOrigin.y + 17 + 18};
+// Bea alone in her list: "Online", Al, "ZEL Web Guide", then the mode
+// button; her status button; and "Away" in the status menu of the advanced
+// mode, from the menu's corner.
+constexpr POINT kModeButton{kListOrigin.x + 75, kListOrigin.y + 17 + 20 + 20 + 10};
+constexpr POINT kStatusButton{108, 426};
+constexpr POINT kAwayInMenu{40, 83};
+// The away message window's text and its OK; the away notice's text and
+// its OK.
+constexpr POINT kAwayText{200, 100};
+constexpr POINT kAwayOk{254, 230};
+constexpr POINT kNoticeText{200, 120};
+constexpr POINT kNoticeOk{226, 207};
 // The message window's text control, in the window's own coordinates.
 constexpr POINT kSendText{180, 170};
 constexpr POINT kMoreRecipients{266, 78};
@@ -231,6 +243,34 @@ class ZelMessagingWindows : public ::testing::Test {
     return text;
   }
 
+  // Bea switches to advanced mode (her list's mode button; the choice's
+  // focus starts on the advanced mode), picks Away from her status button's
+  // menu, passes the note about away messages and sets her own.
+  void BeaGoesAway(const std::string& text) {
+    const POINT at = Position(m_beaWindow);
+    ClickAt(Plus(at, kModeButton));
+    ASSERT_FALSE(AwaitNamed("^Simple or Advanced Mode$").empty());
+    Xdo("key Return");
+    ClickAt(Plus(at, kStatusButton));
+    std::string menu;
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !(menu = apptest::NewWindowOf(m_beaWindow)).empty(); }))
+        << "the status menu opens";
+    ClickAt(Plus(Position(menu), kAwayInMenu));
+    const std::string note = AwaitNamed("^Away$");
+    ASSERT_FALSE(note.empty()) << "the note about away messages";
+    MoveTo(Plus(Position(note), POINT{200, 60}));
+    Xdo("key Return");
+    const std::string away = AwaitNamed("^Away Message$");
+    ASSERT_FALSE(away.empty()) << "the away message window";
+    ClickAt(Plus(Position(away), kAwayText));
+    Xdo("key ctrl+a");
+    Xdo("type --delay 60 " + Quoted(text));
+    ClickAt(Plus(Position(away), kAwayOk));
+    ASSERT_TRUE(AwaitSaid(m_bea, "zel: status away"));
+    // Al's row of her shows it once the server has passed it on.
+    Pause(1500);
+  }
+
   // Al opens Bea's message window from her row; its X id.
   std::string AlOpensBeasMessageWindow() {
     DoubleClickAt(Plus(Position(m_alWindow), kFirstOnlineRow));
@@ -326,6 +366,28 @@ TEST_F(ZelMessagingWindows, ASendThatCannotReachThePeerAsksWhatToDo) {
   EXPECT_TRUE(testsupport::PumpUntil([&] { return Xdo("search --onlyvisible --name \"^Can't Send\"").empty(); }))
       << "the choice closes";
   EXPECT_EQ(NameOf(send), "Send Online Message") << "Al's message window stays open";
+}
+
+// Bea goes away with a text of her own; Al's message reaches her and he is
+// shown her away notice with that text.
+TEST_F(ZelMessagingWindows, AMessageToAnAwayPeerShowsHerAwayNotice) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
+  ASSERT_NO_FATAL_FAILURE(BeaGoesAway("Back at noon"));
+  const std::string send = AlOpensBeasMessageWindow();
+  ASSERT_FALSE(send.empty());
+  EXPECT_EQ(NameOf(send), "Send Online Message (User is Away)");
+  ClickAt(Plus(Position(send), kSendText));
+  Xdo("type --delay 60 Hello");
+  Xdo("key ctrl+Return");
+  const std::string notice = AwaitNamed("^User Bea is Away$");
+  ASSERT_FALSE(notice.empty()) << "Bea's away notice opens";
+  Pause(500);
+  ASSERT_NO_FATAL_FAILURE(ExpectDrawn(notice, "1-away-notice"));
+  ClickAt(Plus(Position(notice), kNoticeText));
+  EXPECT_EQ(CopiedText(), "Back at noon") << "her own text";
+  ClickAt(Plus(Position(notice), kNoticeOk));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return Xdo("search --onlyvisible --name '^User Bea is Away$'").empty(); }))
+      << "OK closes the notice";
 }
 
 }  // namespace
