@@ -505,3 +505,84 @@ TEST_F(MessagingWindows, AddingAListedOrTheOwnNumberFromAContactListGivesItsNoti
 }
 
 }  // namespace
+
+namespace {
+
+constexpr unsigned kCy = 1003;
+constexpr int kAllRecipients = 1307;
+constexpr int kRecipientList = 1301;
+constexpr int kRecipientBox = 1309;
+constexpr int kRetry = 1312;
+// Inside the mark box at a recipient row's left end.
+constexpr int kMarkBoxX = 8;
+
+// Al lists Bea and Cy; Cy (seeded, not started) lists Al. The server's
+// requests time out after a second, tried twice, so a send the server does
+// not hear fails soon.
+class MultiRecipient : public MessagingWindows {
+ protected:
+  void SetUp() override {
+    const int port = m_quickServer.Port();
+    ASSERT_NE(port, 0);
+    ASSERT_EQ(testsupport::SeedDriverOwner(m_homeAl.Path(), kAl, port, {kBea, kCy}), 0);
+    ASSERT_EQ(testsupport::SeedDriverOwner(m_homeBea.Path(), kBea, port, {kAl}), 0);
+    ASSERT_EQ(testsupport::SeedDriverOwner(m_homeCy.Path(), kCy, port, {kAl}), 0);
+  }
+
+  // Each recipient row's name and mark.
+  static std::vector<std::string> Marks(DriverProcess& client, const std::string& window) {
+    std::vector<std::string> lines, out;
+    EXPECT_EQ(client.Ask("rows? " + window + " " + std::to_string(kRecipientList), &lines).rfind("ok", 0), 0u);
+    std::vector<std::string> looks = LinesStarting(lines, "look "), marks = LinesStarting(lines, "mark ");
+    for (size_t i = 0; i < looks.size() && i < marks.size(); ++i)
+      if (Words(looks[i])[2] == "contact") out.push_back(Words(looks[i]).back() + " " + Words(marks[i])[2]);
+    return out;
+  }
+
+  // A point of the mark box at the left of the recipient's row, in the
+  // list's client coordinates ("" when no row shows him).
+  static std::string MarkBoxOf(DriverProcess& client, const std::string& window, const std::string& name) {
+    const std::string centre = RowCentre(client, window + " " + std::to_string(kRecipientList), name);
+    if (centre.empty()) return "";
+    return std::to_string(kMarkBoxX) + centre.substr(centre.find(' '));
+  }
+
+  // Whether the recipient panel's text becomes the given one within 30 s.
+  static bool AwaitBoxText(DriverProcess& client, const std::string& window, const std::string& text) {
+    for (int i = 0; i < 600; ++i) {
+      if (ControlText(client, window, kRecipientBox) == text) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  testsupport::ServerProcess m_quickServer{{"--control", "--timers", "45,5,1,2"}};
+  testsupport::TempHome m_homeCy;
+};
+
+// Al ticks Cy beside Bea in the recipient panel and sends: Bea, on-line,
+// takes hers directly; Cy's goes through the server, which does not hear Al
+// meanwhile, so the pass ends in "Can't Send" with only Cy's row failed and
+// Retry offered.
+TEST_F(MultiRecipient, ARecipientTheServerFailsEndsThePassInCantSendWithHisRowFailed) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
+  const std::string text = "an alle ✉";
+  ASSERT_NO_FATAL_FAILURE(OpenRow(*m_al, "friend1002"));
+  const std::string window = WindowOf(*m_al, kMessageTemplate);
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(m_al->Ask("click " + window + " " + std::to_string(kAllRecipients)), "ok");
+  EXPECT_EQ(Marks(*m_al, window), (std::vector<std::string>{"friend1002 2", "friend1003 4"}));
+  const std::string at = MarkBoxOf(*m_al, window, "friend1003");
+  ASSERT_FALSE(at.empty());
+  ASSERT_EQ(m_al->Ask("click " + window + " " + std::to_string(kRecipientList) + " left " + at), "ok");
+  EXPECT_EQ(Marks(*m_al, window), (std::vector<std::string>{"friend1002 2", "friend1003 2"}));
+
+  ASSERT_EQ(m_quickServer.Ask("unheard 1001"), "ok");
+  ASSERT_NO_FATAL_FAILURE(TypeAndSend(*m_al, text));
+  EXPECT_EQ(m_bea->Await("event 1001 1 "), "event 1001 1 " + text);
+  ASSERT_TRUE(AwaitBoxText(*m_al, window, "Can't Send"));
+  EXPECT_EQ(Marks(*m_al, window), (std::vector<std::string>{"friend1002 11", "friend1003 21"}));
+  EXPECT_EQ(Words(ControlLine(*m_al, window, kRetry)).at(4), "1") << "Retry is enabled";
+}
+
+}  // namespace

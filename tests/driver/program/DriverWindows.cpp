@@ -21,6 +21,7 @@
 #include "ui/BCDirDialog.h"
 #include "ui/BCInputDialog.h"
 #include "ui/BCUserListBox.h"
+#include "messaging/BCRecipientListBox.h"
 
 namespace driver {
 
@@ -134,6 +135,10 @@ std::string LookText(int row, const BCRowLook& look) {
          std::to_string(look.overlay) + " " + flags + " " + Escape(look.text.c_str());
 }
 
+bool IsRecipientList(HWND list) {
+  return dynamic_cast<BCRecipientListBox*>(CWnd::FromHandlePermanent(list)) != nullptr;
+}
+
 bool IsContactList(HWND list) {
   return dynamic_cast<BCUserListBox*>(CWnd::FromHandlePermanent(list)) != nullptr;
 }
@@ -192,7 +197,7 @@ std::string WindowCommands::Rows(const std::string& args) const {
   platform::ControlInfo list = m_input.Control(parent, static_cast<int>(id));
   if (!list.hwnd || strcasecmp(list.className.c_str(), "ListBox") != 0) return "error " + w[1] + " is not a list box";
   int count = static_cast<int>(SendMessage(list.hwnd, LB_GETCOUNT, 0, 0));
-  bool contactList = IsContactList(list.hwnd);
+  bool contactList = IsContactList(list.hwnd), recipients = IsRecipientList(list.hwnd);
   for (int row = 0; row < count; ++row) {
     auto data = static_cast<unsigned long long>(SendMessage(list.hwnd, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
     char hex[32];
@@ -201,6 +206,10 @@ std::string WindowCommands::Rows(const std::string& args) const {
     SendMessage(list.hwnd, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
     Out("row " + std::to_string(row) + " " + hex + " " + RectText(r) + " " + Escape(RowText(list.hwnd, row).c_str()));
     if (contactList) Out(LookText(row, DescribeContactItem(reinterpret_cast<const BCRowEntry*>(data))));
+    if (recipients && data) {
+      std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(reinterpret_cast<const BCRowEntry*>(data)->tag));
+      Out("mark " + std::to_string(row) + " " + hex);
+    }
   }
   return "ok " + std::to_string(count);
 }
