@@ -625,7 +625,13 @@ void BCMainWnd::ApplyAutoHide() {
   SetDockOptions(g_CurrentOwner && g_CurrentOwner->m_autoHide, GetState().alwaysOnTop, kEdgeNone);
 }
 
-void BCMainWnd::FlipAutoHide() { SetDockOptions(!GetState().autoHide, GetState().alwaysOnTop, kEdgeNone); }
+// The owner's "Auto Hide" becomes the opposite of what the window does now,
+// stored at once; always-on-top waits for the docking state's next save.
+void BCMainWnd::FlipAutoHide() {
+  const int autoHide = GetState().autoHide ? 0 : 1;
+  if (g_CurrentOwner) g_CurrentOwner->SaveAutoHide(autoHide);
+  SetDockOptions(autoHide, GetState().alwaysOnTop, kEdgeNone);
+}
 
 void BCMainWnd::FlipAlwaysOnTop() { SetDockOptions(GetState().autoHide, !GetState().alwaysOnTop, kEdgeNone); }
 

@@ -425,7 +425,13 @@ TEST_F(MainCommandsTest, OwnerSwitchesFlip) {
 TEST_F(MainCommandsTest, AutoHideTwiceIsAsItWas) {
   for (int start : {0, 1}) {
     m_owner->SaveAutoHide(start);
+    m_main.ApplyAutoHide();
     Run(61429);
+    EXPECT_EQ(m_owner->m_autoHide, !start) << "one flip";
+    EXPECT_EQ(m_main.GetState().autoHide != 0, !start) << "and the window follows";
+    m_owner->m_autoHide = start;
+    m_owner->ReadPrefs();
+    EXPECT_EQ(m_owner->m_autoHide, !start) << "stored at once";
     Run(61429);
     EXPECT_EQ(m_owner->m_autoHide, start);
     m_owner->m_autoHide = !start;
