@@ -2,6 +2,11 @@
 // What the display tests do to the real programs on their X server, as a
 // person at the desktop would: the pointer and keys by xdotool, windows'
 // places read back from the X server, and owners seeded beforehand.
+#include <signal.h>
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -98,5 +103,19 @@ inline std::string NewWindowOf(const std::string& window) {
 }
 
 inline POINT Plus(POINT a, POINT b) { return POINT{a.x + b.x, a.y + b.y}; }
+
+// Ends a zel started for a display test as a signal would, and the
+// environment the display tests set for it.
+inline void StopZel(Child* zel) {
+  if (zel->pid <= 0) return;
+  kill(zel->pid, SIGTERM);
+  EXPECT_EQ(zel->Wait(30), 0) << "zel ends on a signal as on a close";
+}
+
+inline void ClearDisplayEnvironment() {
+  unsetenv("ZEL_DISPLAY");
+  unsetenv("LSAN_OPTIONS");
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
 
 }  // namespace apptest

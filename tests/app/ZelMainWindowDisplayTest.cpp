@@ -92,17 +92,9 @@ class ZelMainWindow : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (apptest::Child* zel : {&m_al, &m_bea}) Stop(zel);
+    for (apptest::Child* zel : {&m_al, &m_bea}) apptest::StopZel(zel);
     if (HasFailure()) std::printf("Al said:\n%s\n", m_al.Stderr().c_str());
-    unsetenv("ZEL_DISPLAY");
-    unsetenv("LSAN_OPTIONS");
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  }
-
-  static void Stop(apptest::Child* zel) {
-    if (zel->pid <= 0) return;
-    kill(zel->pid, SIGTERM);
-    EXPECT_EQ(zel->Wait(30), 0) << "zel ends on a signal as on a close";
+    apptest::ClearDisplayEnvironment();
   }
 
   // The X window captioned with the owner's number, once it is shown.
@@ -290,7 +282,7 @@ TEST_F(ZelMainWindow, ShowsTheContactsByGroupAndFollowsTheOtherClient) {
   const Pixels away = AwaitRowsChange(al, withBea, "3-bea-away");
   EXPECT_TRUE(DiffersOnlyInside(withBea, away, kSecondRowPicture)) << "the overlay on Bea's picture, nothing else";
 
-  Stop(&m_bea);
+  apptest::StopZel(&m_bea);
   const Pixels after = AwaitRowsChange(al, away, "4-bea-gone");
   EXPECT_TRUE(SameRows(after, alone)) << "Al's rows are drawn as before Bea came";
 }

@@ -159,17 +159,9 @@ class ZelMessagingWindows : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (apptest::Child* zel : {&m_al, &m_bea}) Stop(zel);
+    for (apptest::Child* zel : {&m_al, &m_bea}) apptest::StopZel(zel);
     if (HasFailure()) std::printf("Al said:\n%s\nBea said:\n%s\n", m_al.Stderr().c_str(), m_bea.Stderr().c_str());
-    unsetenv("ZEL_DISPLAY");
-    unsetenv("LSAN_OPTIONS");
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  }
-
-  static void Stop(apptest::Child* zel) {
-    if (zel->pid <= 0) return;
-    kill(zel->pid, SIGTERM);
-    EXPECT_EQ(zel->Wait(30), 0) << "zel ends on a signal as on a close";
+    apptest::ClearDisplayEnvironment();
   }
 
   static bool AwaitSaid(const apptest::Child& zel, const std::string& text) {
