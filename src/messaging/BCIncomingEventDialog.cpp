@@ -17,12 +17,6 @@
 #include "resources/ids.h"
 #include "ui/BCWarningDialog.h"
 
-#ifndef WM_SETICON
-#define WM_SETICON 0x0080
-#define ICON_SMALL 0
-#define ICON_BIG 1
-#endif
-
 namespace {
 
 constexpr int kWindowIcon = 18;

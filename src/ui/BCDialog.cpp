@@ -13,12 +13,6 @@
 #include "platform/wm/WinWindowManager.h"
 #include "ui/BCMenuHelp.h"
 
-#ifndef WM_SETICON
-#define WM_SETICON 0x0080
-#define ICON_SMALL 0
-#define ICON_BIG 1
-#endif
-
 char g_HelpFilePath[260] = "";
 
 namespace {

@@ -42,12 +42,6 @@
 #include "ui/BCPopupMenus.h"
 #include "ui/BCSharedGdi.h"
 
-#ifndef WM_SETICON
-#define WM_SETICON 0x0080
-#define ICON_SMALL 0
-#define ICON_BIG 1
-#endif
-
 namespace {
 
 BCMainWnd* g_theMainWnd = nullptr;
