@@ -4,7 +4,8 @@
 // the other side, opened there and answered with Reply; the failure choice
 // when the direct link is refused; the outbox over a restart; the away
 // notice with a preset text; the URL pane's opener; a received contact
-// list's notices.
+// list's notices; a multi-recipient pass the server fails for one
+// recipient, and Retry to him alone once the client has logged in again.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -556,6 +557,25 @@ class MultiRecipient : public MessagingWindows {
     return false;
   }
 
+  // Whether the server has heard the given number of log-ins from the user
+  // within 60 s.
+  bool AwaitLogins(unsigned uin, int count) {
+    for (int i = 0; i < 1200; ++i) {
+      if (m_quickServer.Ask("logins " + std::to_string(uin)) == "ok " + std::to_string(count)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  // Whether the client's last window made from the template closes within 30 s.
+  static bool AwaitWindowGone(DriverProcess& client, int templateId) {
+    for (int i = 0; i < 600; ++i) {
+      if (WindowOf(client, templateId).empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
   testsupport::ServerProcess m_quickServer{{"--control", "--timers", "45,5,1,2"}};
   testsupport::TempHome m_homeCy;
 };
@@ -583,6 +603,43 @@ TEST_F(MultiRecipient, ARecipientTheServerFailsEndsThePassInCantSendWithHisRowFa
   ASSERT_TRUE(AwaitBoxText(*m_al, window, "Can't Send"));
   EXPECT_EQ(Marks(*m_al, window), (std::vector<std::string>{"friend1002 11", "friend1003 21"}));
   EXPECT_EQ(Words(ControlLine(*m_al, window, kRetry)).at(4), "1") << "Retry is enabled";
+}
+
+// The same pass, then the server hears Al again: his client logs in again by
+// itself, and Retry sends to Cy only. Bea gets no second copy; Cy gets his
+// once at his log-in.
+TEST_F(MultiRecipient, RetrySendsToTheFailedRecipientOnlyAndHeGetsItAtHisLogIn) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
+  const std::string text = "noch einmal für Cy ✉";
+  ASSERT_NO_FATAL_FAILURE(OpenRow(*m_al, "friend1002"));
+  const std::string window = WindowOf(*m_al, kMessageTemplate);
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(m_al->Ask("click " + window + " " + std::to_string(kAllRecipients)), "ok");
+  const std::string at = MarkBoxOf(*m_al, window, "friend1003");
+  ASSERT_FALSE(at.empty());
+  ASSERT_EQ(m_al->Ask("click " + window + " " + std::to_string(kRecipientList) + " left " + at), "ok");
+
+  ASSERT_EQ(m_quickServer.Ask("unheard 1001"), "ok");
+  ASSERT_NO_FATAL_FAILURE(TypeAndSend(*m_al, text));
+  EXPECT_EQ(m_bea->Await("event 1001 1 "), "event 1001 1 " + text);
+  ASSERT_TRUE(AwaitBoxText(*m_al, window, "Can't Send"));
+  ASSERT_EQ(m_quickServer.Ask("heard 1001"), "ok");
+  ASSERT_TRUE(AwaitLogins(kAl, 2)) << "Al's client logs in again once the server hears him";
+
+  ASSERT_EQ(m_al->Ask("click " + window + " " + std::to_string(kRetry)), "ok");
+  ASSERT_TRUE(AwaitWindowGone(*m_al, kMessageTemplate)) << "the window closes once every recipient has his";
+  EXPECT_EQ(m_quickServer.Ask("stored 1003"), "ok 1");
+  std::vector<std::string> lines;
+  ASSERT_EQ(m_al->Ask("history? 1002", &lines), "ok 1") << "Bea's was sent once";
+  lines.clear();
+  ASSERT_EQ(m_al->Ask("history? 1003", &lines), "ok 1") << "and Cy's once";
+  EXPECT_EQ(LinesStarting(lines, "stored "), std::vector<std::string>{"stored 1003 1 1 -1 " + text});
+
+  DriverProcess cy(m_homeCy.Path());
+  ASSERT_EQ(cy.Await("ready"), "ready 1003");
+  EXPECT_EQ(cy.Await("event 1001 1 "), "event 1001 1 " + text);
+  EXPECT_EQ(cy.Quit(), 0);
+  EXPECT_TRUE(m_bea->Seen("event 1001 1 ").size() == 1) << "Bea got hers once";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 //                                          is sent nothing meanwhile)
 //   stored UIN                             "ok N": his stored events
 //   online UIN                             "ok 1" when he is logged in
+//   logins UIN                             "ok N": the log-ins he sent
 //   left UIN                               "ok R...": the reasons of each
 //                                          leaving (1080) he sent, oldest first
 //   listed                                 a line "listed TO FROM TYPE WHY
@@ -115,6 +116,11 @@ bool RunControl(testserver::TestServer& server, const std::string& line) {
     Say("ok " + std::to_string(server.StoredEvents(uin)));
   } else if (command == "online") {
     Say(server.IsLoggedIn(uin) ? "ok 1" : "ok 0");
+  } else if (command == "logins") {
+    std::size_t logins = 0;
+    for (const auto& r : server.CommandsOf(testserver::CLI_LOGIN))
+      if (r.command.uin == uin) ++logins;
+    Say("ok " + std::to_string(logins));
   } else if (command == "left") {
     std::string reasons = "ok";
     for (const auto& d : server.Disconnects())
