@@ -86,8 +86,9 @@ void RemoveFromIgnoreList(BCContact* record) {
     g_IgnoreStore.RemoveKey(static_cast<std::int32_t>(record->m_number));
 }
 
-int Notice(BCContact* record, int code, int modal, HWND parent = nullptr, void** slot = nullptr) {
-  return ShowContactNotice(record, code, modal, parent, slot);
+int Notice(BCContact* record, int code, int modal, HWND parent = nullptr, void** slot = nullptr,
+           std::string* reason = nullptr) {
+  return ShowContactNotice(record, code, modal, parent, slot, reason);
 }
 
 void SendAddedYou(BCContact* record, int flags) {
@@ -390,7 +391,8 @@ bool AddUserFromSearch(BCContact* found, HWND parent, void** slot, int force) {
     Notice(target, NOTICE_ADDED, 1, parent, slot);
     return true;
   }
-  int answer = Notice(target, NOTICE_AUTH_REQUIRED, 1, parent, slot);
+  std::string reason;
+  int answer = Notice(target, NOTICE_AUTH_REQUIRED, 1, parent, slot, &reason);
   if (answer != NOTICE_ANSWER_SEND_REQUEST) return false;
   if (loose && !refreshed) {
     if (!IsContactListed(found)) return false;
@@ -404,7 +406,7 @@ bool AddUserFromSearch(BCContact* found, HWND parent, void** slot, int force) {
   int out = 0;
   target = AddContactToList(target, KIND_AWAITING_AUTH, &out);
   mainwnd::SelectContact(target);
-  if (out) SendAuthorizationRequest(target, EVT_AUTH_REQUEST, "", 1, nullptr);
+  if (out) SendAuthorizationRequest(target, EVT_AUTH_REQUEST, reason.c_str(), 1, nullptr);
   Notice(target, NOTICE_AUTH_REQUEST_SENT, 1, parent, slot);
   return true;
 }

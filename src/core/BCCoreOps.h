@@ -301,6 +301,9 @@ struct BCWindowMakers {
   // Runs a made window modal from the template and deletes it: the
   // window's answer.
   int (*RunModal)(CWnd* window, UINT templateId) = nullptr;
+  // Runs a made contact notice (template 110) modal and deletes it: its
+  // answer, with the reason typed into it when it answers a request.
+  int (*RunNoticeModal)(CWnd* notice, std::string* reason) = nullptr;
   // The send windows of a user: a message (143) answering an event or none;
   // a chat request (150) with a text; files (151) dropped (the handle stays
   // the caller's) or of a queued request (its text and list); a URL (152);
@@ -394,7 +397,8 @@ int OpenRegistrationWizard(int mode);
 // the window's answer (0 when it is not made: closed without a choice);
 // slot, when given, points at the modal notice while it is up. Modeless: 1
 // when opened.
-int ShowContactNotice(BCContact* contact, int code, int modal, HWND parent = nullptr, void** slot = nullptr);
+int ShowContactNotice(BCContact* contact, int code, int modal, HWND parent = nullptr, void** slot = nullptr,
+                      std::string* reason = nullptr);
 // The update offer of server command 330 (the window owns nothing of the
 // packet).
 int OpenUpdateDownload(BCPacket* packet);

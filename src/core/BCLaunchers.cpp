@@ -307,7 +307,7 @@ int OpenDialingWindow(BCContact* user, BCEventRecord* reminder) {
 }
 
 // A notice never takes the place of another: each is a window of its own.
-int ShowContactNotice(BCContact* user, int code, int modal, HWND parent, void** slot) {
+int ShowContactNotice(BCContact* user, int code, int modal, HWND parent, void** slot, std::string* reason) {
   if (!user) return 0;
   char what[64];
   std::snprintf(what, sizeof what, "notice %d for %u", code, user->m_number);
@@ -319,6 +319,7 @@ int ShowContactNotice(BCContact* user, int code, int modal, HWND parent, void** 
     return least::Say(0, "%s closed without a choice", what);
   }
   if (slot) *slot = window;
+  if (reason && makers.RunNoticeModal) return makers.RunNoticeModal(window, reason);
   return makers.RunModal(window, 110);
 }
 

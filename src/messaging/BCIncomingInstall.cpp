@@ -50,6 +50,15 @@ int RunMadeDialog(CWnd* window, UINT) {
   return answer;
 }
 
+// A made notice run modal, then deleted; a request keeps its reason.
+int RunNoticeDialog(CWnd* window, std::string* reason) {
+  auto* notice = dynamic_cast<BCContactNoticeDialog*>(window);
+  const int answer = notice ? static_cast<int>(notice->DoModal()) : 0;
+  if (notice && answer == NOTICE_RESULT_REQUEST && reason) *reason = notice->GetReason();
+  delete window;
+  return answer;
+}
+
 }  // namespace
 
 void InstallIncomingWindows() {
@@ -64,5 +73,6 @@ void InstallIncomingWindows() {
   makers.MakeFreeChatDialog = &MakeFreeChat;
   makers.MakeConfirmRemoveDialog = &MakeConfirmation;
   if (!makers.RunModal) makers.RunModal = &RunMadeDialog;
+  makers.RunNoticeModal = &RunNoticeDialog;
   InstallWindowMakers(makers);
 }

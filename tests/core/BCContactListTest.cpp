@@ -156,6 +156,30 @@ TEST_F(ContactListTest, AuthorizationRequestGoesAs1110WithEvent6AndTheReason) {
   EXPECT_EQ(NoticeCodes().back(), NOTICE_AUTH_REQUEST_SENT);
 }
 
+// A found user who needs authorization: the reason typed into the modal
+// notice 11 goes with the request, then notice 17 follows.
+TEST_F(ContactListTest, AFoundUsersAuthorizationRequestCarriesTheReasonTypedIntoTheNotice) {
+  SetConnected(true);
+  BCWindowMakers makers = WindowMakers();
+  makers.RunNoticeModal = [](CWnd*, std::string* reason) {
+    s_notices.back().modal = 1;
+    *reason = "it's Bea";
+    return static_cast<int>(NOTICE_ANSWER_SEND_REQUEST);
+  };
+  InstallWindowMakers(makers);
+  BCContact found(KIND_FOUND, 4450, "Dan");
+  found.m_authorization = AUTH_REQUIRED;
+  EXPECT_TRUE(AddUserFromSearch(&found, nullptr, nullptr, 0));
+  EXPECT_EQ(NoticeCodes(), (std::vector<int>{NOTICE_AUTH_REQUIRED, NOTICE_AUTH_REQUEST_SENT}));
+  auto events = Commands(CMD_USER_EVENT);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(EventType(events[0]), EVT_AUTH_REQUEST);
+  const std::string text(events[0].data.begin() + 8, events[0].data.end());
+  EXPECT_NE(text.find("\xFEit's Bea"), std::string::npos);
+  ASSERT_NE(FindContact(4450), nullptr);
+  EXPECT_EQ(FindContact(4450)->GetListKind(), KIND_AWAITING_AUTH);
+}
+
 TEST_F(ContactListTest, UndeterminedAuthorizationFetchesTheDetailsFirst) {
   auto* found = new BCContact(5, 4500, "Eve");
   InsertContact(found, 0, 1);

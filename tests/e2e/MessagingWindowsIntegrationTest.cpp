@@ -8,48 +8,26 @@
 // recipient, and Retry to him alone once the client has logged in again.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "MessagingWindowsDriving.h"
 #include "support/DriverProcess.h"
 
 namespace {
 
 using testsupport::DriverProcess;
 using testsupport::LinesStarting;
+using namespace msgdriving;
 
-constexpr int kMainTemplate = 111;
-constexpr int kMessageTemplate = 143;
-constexpr int kIncomingTemplate = 126;
-constexpr int kTabs = 107;
-constexpr int kAllList = 12345;
-constexpr int kTextControl = 1025;
 constexpr int kReplyButton = 1236;
 constexpr int kSendLater = 1311;
-constexpr int kUrlView = 1024;
-constexpr int kUrlAddress = 1042;
-constexpr int kReceivedContacts = 1014;
-constexpr int kContactAdd = 1473;
-constexpr int kOk = 1;
 constexpr int kCancel = 2;
-constexpr int kModeChoiceTemplate = 1644;
-constexpr int kAdvancedModeButton = 1000;
-constexpr int kStatusButton = 109;
 constexpr int kAwayCommand = 61424;
-constexpr int kWarningTemplate = 1562;
-constexpr int kStatusTemplate = 1546;
-constexpr int kStatusReply = 1237;
-constexpr int kPresets = 1541;
 constexpr int kSecondPreset = 32911;
-constexpr int kStatusNoticeTemplate = 236;
 constexpr int kNoticeText = 1323;
 constexpr int kNoticeLabel = 1324;
 constexpr int kNoticeReply = 1241;
@@ -60,128 +38,12 @@ constexpr int kChoice1 = 1024;
 constexpr int kChoice2 = 1023;
 constexpr int kChoice3 = 1026;
 constexpr int kChoice4 = 1027;
-constexpr int kCloseButton = 2;
-constexpr int kSenderNick = 1061;
 constexpr int kSenderNumber = 1060;
-// The incoming window's pane, a child dialog without an id of its own.
-constexpr const char* kPane = "0";
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
-// The window lines of the client's top-level windows made from the template.
-std::vector<std::string> WindowLines(DriverProcess& client, int templateId) {
-  std::vector<std::string> lines, out;
-  EXPECT_EQ(client.Ask("windows?", &lines).rfind("ok ", 0), 0u);
-  for (const std::string& line : LinesStarting(lines, "window "))
-    if (Words(line)[2] == std::to_string(templateId)) out.push_back(line);
-  return out;
-}
-
-// The handle of the first such window, "" when none is open.
-std::string WindowOf(DriverProcess& client, int templateId) {
-  std::vector<std::string> lines = WindowLines(client, templateId);
-  return lines.empty() ? "" : Words(lines.front())[1];
-}
-
-// The caption of a window line (what follows its rectangle).
-std::string CaptionOf(const std::string& windowLine) {
-  std::istringstream in(windowLine);
-  std::string word;
-  for (int i = 0; i < 8; ++i) in >> word;
-  std::string rest;
-  std::getline(in, rest);
-  return rest.empty() ? rest : rest.substr(1);
-}
-
-// The control lines of a window's children.
-std::vector<std::string> Controls(DriverProcess& client, const std::string& path) {
-  std::vector<std::string> lines;
-  EXPECT_EQ(client.Ask("controls? " + path, &lines).rfind("ok ", 0), 0u);
-  return LinesStarting(lines, "control ");
-}
-
-
-// The centre of the contact list's row that shows text, in the list's
-// client coordinates ("" when no row shows it).
-std::string RowCentre(DriverProcess& client, const std::string& listPath, const std::string& text) {
-  std::vector<std::string> lines;
-  EXPECT_EQ(client.Ask("rows? " + listPath, &lines).rfind("ok", 0), 0u);
-  std::vector<std::string> rows = LinesStarting(lines, "row "), looks = LinesStarting(lines, "look ");
-  for (size_t i = 0; i < looks.size() && i < rows.size(); ++i) {
-    if (looks[i].size() < text.size() || looks[i].substr(looks[i].size() - text.size()) != text) continue;
-    std::vector<std::string> r = Words(rows[i]);  // row INDEX DATA LEFT TOP RIGHT BOTTOM
-    return std::to_string((std::stoi(r[3]) + std::stoi(r[5])) / 2) + " " + std::to_string((std::stoi(r[4]) + std::stoi(r[6])) / 2);
-  }
-  return "";
-}
 
 class MessagingWindows : public testsupport::TwoDriverTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(SeedBoth(m_server.Port()));
-  }
-
-  static std::string AllList(DriverProcess& client) {
-    return WindowOf(client, kMainTemplate) + "/" + std::to_string(kTabs) + " " + std::to_string(kAllList);
-  }
-
-  // Two clicks in one place on the contact's row of the All list, as a
-  // user's double click (the second within the double-click time).
-  static void OpenRow(DriverProcess& client, const std::string& name) {
-    const std::string list = AllList(client);
-    const std::string at = RowCentre(client, list, name);
-    ASSERT_FALSE(at.empty()) << "no row " << name;
-    for (int i = 0; i < 2; ++i) ASSERT_EQ(client.Ask("click " + list + " left " + at), "ok");
-  }
-
-  // Types the text into the open message window and sends it with Ctrl+Enter.
-  static void TypeAndSend(DriverProcess& client, const std::string& text) {
-    const std::string window = WindowOf(client, kMessageTemplate);
-    ASSERT_FALSE(window.empty()) << "a message window is open";
-    ASSERT_EQ(client.Ask("click " + window + " " + std::to_string(kTextControl)), "ok");
-    ASSERT_EQ(client.Ask("type " + text), "ok");
-    ASSERT_EQ(client.Ask("key ctrl+enter"), "ok");
-  }
-
-  // The row of the contact list that shows the name, as drawn.
-  static std::string LookOf(DriverProcess& client, const std::string& name) {
-    std::vector<std::string> lines;
-    EXPECT_EQ(client.Ask("rows? " + AllList(client), &lines).rfind("ok", 0), 0u);
-    for (const std::string& look : LinesStarting(lines, "look "))
-      if (look.size() > name.size() && look.substr(look.size() - name.size()) == name) return look.substr(look.find(' ', 5) + 1);
-    return "";
-  }
-
-  // The control line of the window's child ID ("" when it has none).
-  static std::string ControlLine(DriverProcess& client, const std::string& path, int id) {
-    for (const std::string& line : Controls(client, path))
-      if (Words(line)[1] == std::to_string(id)) return line;
-    return "";
-  }
-
-  // The text of the window's child ID (what follows its rectangle).
-  static std::string ControlText(DriverProcess& client, const std::string& path, int id) {
-    std::istringstream in(ControlLine(client, path, id));
-    std::string word, rest;
-    for (int i = 0; i < 9; ++i) in >> word;
-    std::getline(in, rest);
-    return rest.empty() ? rest : rest.substr(1);
-  }
-
-  // The All list's mode button, then the choice's advanced button.
-  static void ToAdvancedMode(DriverProcess& client) {
-    const std::string list = AllList(client);
-    const std::string at = RowCentre(client, list, "To Advanced Mode");
-    ASSERT_FALSE(at.empty());
-    ASSERT_EQ(client.Ask("click " + list + " left " + at), "ok");
-    const std::string choice = WindowOf(client, kModeChoiceTemplate);
-    ASSERT_FALSE(choice.empty()) << "the mode choice opened";
-    ASSERT_EQ(client.Ask("click " + choice + " " + std::to_string(kAdvancedModeButton)), "ok");
   }
 
   // Al starts while Bea is off-line.
@@ -190,34 +52,6 @@ class MessagingWindows : public testsupport::TwoDriverTest {
     ASSERT_EQ(m_al->Await("ready"), "ready 1001");
     ASSERT_EQ(m_al->Await("state online"), "state online");
     ASSERT_FALSE(m_al->Await("contact 1002 offline").empty());
-  }
-
-  // Whether the top-level window is gone within 30 s.
-  static bool AwaitGone(DriverProcess& client, const std::string& handle) {
-    for (int i = 0; i < 600; ++i) {
-      std::vector<std::string> lines;
-      client.Ask("windows?", &lines);
-      bool there = false;
-      for (const std::string& line : LinesStarting(lines, "window ")) there = there || Words(line)[1] == handle;
-      if (!there) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
-  // Whether the client's window of the template closes within 30 s.
-  static bool AwaitClosed(DriverProcess& client, int templateId) {
-    for (int i = 0; i < 600; ++i) {
-      if (WindowOf(client, templateId).empty()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
-  static std::vector<std::string> Stored(DriverProcess& client, unsigned uin) {
-    std::vector<std::string> lines;
-    EXPECT_EQ(client.Ask("history? " + std::to_string(uin), &lines).rfind("ok ", 0), 0u);
-    return LinesStarting(lines, "stored ");
   }
 
   testsupport::ServerProcess m_server{{"--control"}};
@@ -384,24 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, MessagingOutbox,
 TEST_F(MessagingWindows, AwayWithAPresetAnswersAMessageWithTheAwayNotice) {
   ASSERT_NO_FATAL_FAILURE(StartBoth());
   ASSERT_NO_FATAL_FAILURE(ToAdvancedMode(*m_bea));
-  ASSERT_EQ(m_bea->Ask("menu " + std::to_string(kAwayCommand)), "ok");
-  ASSERT_EQ(m_bea->Ask("click " + WindowOf(*m_bea, kMainTemplate) + " " + std::to_string(kStatusButton)), "ok");
-  // A first-time note comes over the status window.
-  const std::vector<std::string> note = Words(m_bea->Await("modal "));
-  ASSERT_EQ(note.size(), 3u);
-  EXPECT_EQ(note[1], std::to_string(kWarningTemplate));
-  ASSERT_EQ(m_bea->Ask("click " + note[2] + " " + std::to_string(kOk)), "ok");
-  const std::string status = WindowOf(*m_bea, kStatusTemplate);
-  ASSERT_FALSE(status.empty()) << "the status window is open";
-  const std::string before = ControlText(*m_bea, status, kStatusReply);
-  ASSERT_EQ(m_bea->Ask("menu " + std::to_string(kSecondPreset)), "ok");
-  ASSERT_EQ(m_bea->Ask("click " + status + " " + std::to_string(kPresets)), "ok");
-  const std::string preset = ControlText(*m_bea, status, kStatusReply);
-  EXPECT_NE(preset, before) << "the preset replaced the text";
-  EXPECT_FALSE(preset.empty());
-  ASSERT_EQ(m_bea->Ask("click " + status + " " + std::to_string(kOk)), "ok");
-  EXPECT_TRUE(AwaitClosed(*m_bea, kStatusTemplate));
-  EXPECT_TRUE(AwaitClosed(*m_bea, kWarningTemplate));
+  std::string preset;
+  ASSERT_NO_FATAL_FAILURE(ChooseStatusWithPreset(*m_bea, kAwayCommand, kSecondPreset, &preset));
   ASSERT_FALSE(m_al->Await("contact 1002 online 10001").empty()) << "Al sees Bea away";
 
   ASSERT_NO_FATAL_FAILURE(OpenRow(*m_al, "friend1002"));
@@ -425,17 +243,10 @@ TEST_F(MessagingWindows, AwayWithAPresetAnswersAMessageWithTheAwayNotice) {
 // stand-in first on her PATH) only when it is http, https or ftp; any other
 // scheme gets the browser failure box and opens nothing.
 TEST_F(MessagingWindows, TheUrlPaneOpensOnlyWebAddressesThroughTheDesktopsOpener) {
-  const std::string bin = m_homeBea.Path() + "/bin", opened = m_homeBea.Path() + "/opened";
-  ASSERT_EQ(::mkdir(bin.c_str(), 0700), 0);
   {
-    std::ofstream opener(bin + "/xdg-open");
-    opener << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened << "'\n";
+    const FirstOnPath opener(RecordingOpener(m_homeBea.Path()));
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
   }
-  ASSERT_EQ(::chmod((bin + "/xdg-open").c_str(), 0700), 0);
-  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", (bin + ":" + path).c_str(), 1);
-  ASSERT_NO_FATAL_FAILURE(StartBoth());
-  ::setenv("PATH", path.c_str(), 1);
 
   struct UrlCase {
     const char* url;
@@ -467,14 +278,7 @@ TEST_F(MessagingWindows, TheUrlPaneOpensOnlyWebAddressesThroughTheDesktopsOpener
     ASSERT_EQ(m_bea->Ask("click " + window + " " + std::to_string(kCloseButton)), "ok");
     ASSERT_TRUE(AwaitClosed(*m_bea, kIncomingTemplate));
   }
-  std::vector<std::string> got;
-  for (int i = 0; i < 200 && got.size() < expected.size(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    got.clear();
-    std::ifstream in(opened);
-    for (std::string line; std::getline(in, line);) got.push_back(line);
-  }
-  EXPECT_EQ(got, expected);
+  EXPECT_EQ(OpenedAddresses(m_homeBea.Path(), expected.size()), expected);
 }
 
 // A received contact list in Bea's contacts pane, its rows sorted by name

@@ -174,6 +174,32 @@ TEST_F(ContactNotice, AModelessRequestListsTheUserAndNotice17SendsNothing) {
   EXPECT_FALSE(bob->m_windows.HasKind(WK_USER_NOTICE));
 }
 
+// Run modal over a found user who needs authorization, the reason typed
+// into the notice goes with his request; notice 17 follows.
+TEST_F(ContactNotice, AModalRequestSendsTheReasonTypedIntoIt) {
+  SetConnected(true);
+  BCContact found(KIND_FOUND, 5008, "Cid");
+  found.m_authorization = AUTH_REQUIRED;
+  std::string followed;
+  m_desktop.OnModal(IDD_CONTACT_NOTICE, [&](HWND d) {
+    m_desktop.OnModal(IDD_CONTACT_NOTICE, [&](HWND sent) {
+      followed = Caption(sent);
+      Click(sent, IDC_NOTICE_OK);
+    });
+    Click(d, IDC_NOTICE_REASON);
+    m_desktop.Type("from the club");
+    Click(d, IDC_NOTICE_REQUEST);
+  });
+  EXPECT_TRUE(AddUserFromSearch(&found, nullptr, nullptr, 0));
+  EXPECT_EQ(followed, "Request For Authorization was sent");
+  const auto events = Commands(CMD_USER_EVENT);
+  ASSERT_EQ(events.size(), 1u);
+  const std::string text(events[0].data.begin() + 8, events[0].data.end());
+  EXPECT_NE(text.find("\xFE" "from the club"), std::string::npos) << text;
+  ASSERT_NE(FindListedContact(5008), nullptr);
+  EXPECT_EQ(FindListedContact(5008)->GetListKind(), KIND_AWAITING_AUTH);
+}
+
 TEST_F(ContactNotice, AModelessCancelOrEscapeDoesNothingFurther) {
   SetConnected(true);
   for (bool escape : {false, true}) {

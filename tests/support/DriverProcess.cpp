@@ -26,13 +26,15 @@ std::string DriverProgram() { return BinaryDir() + "/tests/driver/zel-driver"; }
 std::string SeedOwnerProgram() { return BinaryDir() + "/tools/seedowner/zel-seed-owner"; }
 std::string TestServerProgram() { return BinaryDir() + "/tools/testserver/zel-testserver"; }
 
-int SeedDriverOwner(const std::string& home, unsigned uin, int port, const std::vector<unsigned>& contacts) {
+int SeedDriverOwner(const std::string& home, unsigned uin, int port, const std::vector<unsigned>& contacts,
+                    const std::vector<std::string>& extra) {
   std::vector<std::string> args{SeedOwnerProgram(), std::to_string(uin), "--server",
                                 "127.0.0.1:" + std::to_string(port)};
   for (unsigned contact : contacts) {
     args.push_back("--contact");
     args.push_back(std::to_string(contact) + ":friend" + std::to_string(contact));
   }
+  args.insert(args.end(), extra.begin(), extra.end());
   Child seed(args, home);
   seed.Say("secret");
   return seed.Wait(30000);

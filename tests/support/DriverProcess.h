@@ -20,8 +20,10 @@ std::string SeedOwnerProgram();
 std::string TestServerProgram();
 
 // Makes the owner uin in home, using the server at 127.0.0.1:port and
-// listing the contacts; the seeding program's exit code.
-int SeedDriverOwner(const std::string& home, unsigned uin, int port, const std::vector<unsigned>& contacts);
+// listing the contacts, with the seeding program's further arguments; its
+// exit code.
+int SeedDriverOwner(const std::string& home, unsigned uin, int port, const std::vector<unsigned>& contacts,
+                    const std::vector<std::string>& extra = {});
 
 // The lines that start with prefix, in their order.
 std::vector<std::string> LinesStarting(const std::vector<std::string>& lines, const std::string& prefix);

@@ -1,13 +1,15 @@
 // zel-seed-owner: makes an owner as a finished registration would.
 //
-//   zel-seed-owner NUMBER [--server HOST:PORT] [--nick NAME] [--contact NUMBER[:NICK]]...
+//   zel-seed-owner NUMBER [--server HOST:PORT] [--nick NAME] [--email ADDRESS] [--contact NUMBER[:NICK]]...
 //                 [--contacts N] [--events N] [--unread N] [--outbox N] [--online-tab]
+//                 [--flag NAME]...
 //
 // The password is read from standard input (its first line). The owner is
 // saved through the registration's own saves, with the password saved, and
 // becomes the owner the program logs in at its next start. Contacts are
 // listed off-line and need no authorization. --online-tab shows the main
-// window's "Online" tab beside "All" (the display preference). Everything goes under
+// window's "Online" tab beside "All" (the display preference); --flag
+// turns one of the owner's preference flags on. Everything goes under
 // $ZEL_HOME (or the user's folders), as the program would write it.
 //
 // For a large owner (the start-up benchmark): --contacts adds N contacts
@@ -30,14 +32,17 @@
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
+#include "data/BCRegKey.h"
 #include "data/BCUtil.h"
 #include "platform/system/WinRegistry.h"
 
 namespace {
 
 int Usage() {
-  std::fputs("usage: zel-seed-owner NUMBER [--server HOST:PORT] [--nick NAME] [--contact NUMBER[:NICK]]...\n"
+  std::fputs("usage: zel-seed-owner NUMBER [--server HOST:PORT] [--nick NAME] [--email ADDRESS]\n"
+             "                     [--contact NUMBER[:NICK]]...\n"
              "                     [--contacts N] [--events N] [--unread N] [--outbox N] [--online-tab]\n"
+             "                     [--flag NAME]...\n"
              "       (the password is read from standard input)\n",
              stderr);
   return 2;
@@ -126,8 +131,9 @@ int main(int argc, char** argv) {
   if (!ParseUin(argv[1], &uin)) return Usage();
   std::string host = kBuiltInServerHost;
   int port = kBuiltInServerPort;
-  std::string nick;
+  std::string nick, email;
   std::vector<std::pair<DWORD, std::string>> contacts;
+  std::vector<std::string> flags;
   Counts counts;
   bool onlineTab = false;
   for (int i = 2; i < argc; ++i) {
@@ -146,11 +152,15 @@ int main(int argc, char** argv) {
       if (host.empty() || port < 1 || port > 65535) return Usage();
     } else if (arg == "--nick") {
       nick = value;
+    } else if (arg == "--email") {
+      email = value;
     } else if (arg == "--contact") {
       size_t colon = value.find(':');
       DWORD number = 0;
       if (!ParseUin(value.substr(0, colon).c_str(), &number)) return Usage();
       contacts.emplace_back(number, colon == std::string::npos ? std::string() : value.substr(colon + 1));
+    } else if (arg == "--flag") {
+      flags.push_back(value);
     } else if (arg == "--contacts") {
       if (!ParseCount(value, &counts.contacts)) return Usage();
     } else if (arg == "--events") {
@@ -183,6 +193,7 @@ int main(int argc, char** argv) {
   owner->m_savePassword = owner->m_savePasswordAsEntered = 1;
   owner->m_registrationState = 3;
   if (!nick.empty()) owner->SetNick(nick.c_str());
+  if (!email.empty()) owner->SetEmail(email.c_str());
   owner->m_showOnlineList = onlineTab ? 1 : 0;
   owner->m_servers.Add(new BCServerEntry(host.c_str(), port, -1));
   WriteDefaultServer(port, host.c_str());
@@ -196,6 +207,7 @@ int main(int argc, char** argv) {
     InsertContact(contact, 0, 1);
   }
   SeedMany(counts);
+  for (const std::string& flag : flags) RegWriteBoolAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", flag.c_str(), 1);
   WriteLastOwner();
   std::printf("owner %u saved (server %s:%d, %d contacts)\n", uin, host.c_str(), port, g_Contacts.GetCount());
   if (counts.events || counts.unread || counts.outbox)

@@ -210,6 +210,13 @@ namespace {
 
 INT_PTR RunModal(HWND dialog, HWND owner) {
   Update(dialog, [](Dialog& d) { d.modal = true; });
+  // A window that holds the mouse (a list still tracking the press that
+  // led here) lets it go, as when any dialog box appears, so that the
+  // dialog's own buttons get the clicks.
+  if (HWND held = GetCapture()) {
+    SendMessage(held, WM_CANCELMODE, 0, 0);
+    if (GetCapture() == held) ReleaseCapture();
+  }
   bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
   ShowWindow(dialog, SW_SHOWNORMAL);

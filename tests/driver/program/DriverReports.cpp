@@ -36,6 +36,9 @@ std::unordered_set<const void*> g_reported;
 // walks (through the listener) is noticed by the outer one.
 unsigned g_reports = 0;
 void (*g_refreshRow)(BCContact*) = nullptr;
+// The program's own notice window, made as well once a test asks for it.
+CWnd* (*g_madeNotice)(BCContact*, int, HWND) = nullptr;
+bool g_noticeWindows = false;
 void (*g_eventListener)(BCContact*, BCEventRecord*) = nullptr;
 
 bool Queued(const BCContact* user, const void* event) {
@@ -107,6 +110,11 @@ void RefreshAndReport(BCContact* user) {
   ReportNewEvents(user);
 }
 
+CWnd* ReportNotice(BCContact* contact, int code, HWND parent) {
+  Out("notice " + std::to_string(contact ? contact->m_number : 0u) + " " + std::to_string(code));
+  return g_noticeWindows && g_madeNotice ? g_madeNotice(contact, code, parent) : nullptr;
+}
+
 std::string SoundName(const char* file) {
   std::string name = file;
   size_t suffix = sizeof kSoundSuffix - 1;
@@ -144,15 +152,15 @@ void InstallReportingOps() {
   windows.RunConnectionLostDialog = least.RunConnectionLostDialog;
   windows.RunNetMonitorDialog = least.RunNetMonitorDialog;
   InstallWindowOps(windows);
-  // A notice is reported and not made: a modal one is closed without a
-  // choice.
+  // A notice is reported and, unless a test answers notices, not made: a
+  // modal one is closed without a choice.
   BCWindowMakers makers = WindowMakers();
-  makers.MakeContactNoticeDialog = [](BCContact* contact, int code, HWND) {
-    Out("notice " + std::to_string(contact ? contact->m_number : 0u) + " " + std::to_string(code));
-    return static_cast<CWnd*>(nullptr);
-  };
+  if (makers.MakeContactNoticeDialog != ReportNotice) g_madeNotice = makers.MakeContactNoticeDialog;
+  makers.MakeContactNoticeDialog = ReportNotice;
   InstallWindowMakers(makers);
 }
+
+void MakeNoticeWindows(bool on) { g_noticeWindows = on; }
 
 void WatchNewEvents(void (*listener)(BCContact* user, BCEventRecord* event)) {
   g_eventListener = listener;

@@ -15,6 +15,9 @@ void ReportSounds();
 // program starts and again once it runs, since its start-up installs the
 // real windows.
 void InstallReportingOps();
+// Whether each notice is also made as the program's own window, to be
+// answered through its buttons (off at the start).
+void MakeNoticeWindows(bool on);
 // "event" lines: the main window's row refresh that ends the filing of a
 // new event reports it, then hands it to the listener (when given). Called
 // once the main window has installed its table, and again whenever a new

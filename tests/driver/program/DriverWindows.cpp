@@ -14,12 +14,14 @@
 #include "core/BCCoreOps.h"
 #include "core/BCLaunchers.h"
 #include "platform/ctl/WinControls.h"
+#include "platform/ctl/WinListView.h"
 #include "platform/kernel/WinMessages.h"
 #include "data/BCListItem.h"
 #include "ui/BCAppDialogs.h"
 #include "ui/BCContactPainter.h"
 #include "ui/BCDirDialog.h"
 #include "ui/BCInputDialog.h"
+#include "ui/BCReportListCtrl.h"
 #include "ui/BCUserListBox.h"
 #include "messaging/BCRecipientListBox.h"
 
@@ -143,6 +145,43 @@ bool IsContactList(HWND list) {
   return dynamic_cast<BCUserListBox*>(CWnd::FromHandlePermanent(list)) != nullptr;
 }
 
+// A list view's first cell: a list that draws its rows itself gives the
+// text it draws.
+std::string FirstCellText(HWND list, int row, LPARAM data) {
+  if (auto* report = dynamic_cast<BCReportListCtrl*>(CWnd::FromHandlePermanent(list))) {
+    const char* text = report->GetCellText(data, 0);
+    return text ? text : "";
+  }
+  char text[256] = "";
+  LVITEM cell{};
+  cell.pszText = text;
+  cell.cchTextMax = sizeof text;
+  SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+  return text;
+}
+
+// A list view's rows as a list box's are written (the text of the first
+// column), each chosen one followed by a "chosen" line.
+std::string ListViewRows(HWND list) {
+  int count = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < count; ++row) {
+    LVITEM item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    SendMessage(list, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(item.lParam));
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    SendMessage(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    const std::string text = FirstCellText(list, row, item.lParam);
+    Out("row " + std::to_string(row) + " " + hex + " " + RectText(r) + " " + Escape(text.c_str()));
+    if (SendMessage(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED)
+      Out("chosen " + std::to_string(row));
+  }
+  return "ok " + std::to_string(count);
+}
+
 }  // namespace
 
 bool WindowCommands::Run(const std::string& command, const std::string& rest, std::string* answer) {
@@ -195,6 +234,7 @@ std::string WindowCommands::Rows(const std::string& args) const {
   HWND parent = w.size() == 2 ? ParseHandle(w[0]) : nullptr;
   if (!parent || !ParseInt(w[1], &id)) return "error rows? needs a window and a control id";
   platform::ControlInfo list = m_input.Control(parent, static_cast<int>(id));
+  if (list.hwnd && strcasecmp(list.className.c_str(), WC_LISTVIEW) == 0) return ListViewRows(list.hwnd);
   if (!list.hwnd || strcasecmp(list.className.c_str(), "ListBox") != 0) return "error " + w[1] + " is not a list box";
   int count = static_cast<int>(SendMessage(list.hwnd, LB_GETCOUNT, 0, 0));
   bool contactList = IsContactList(list.hwnd), recipients = IsRecipientList(list.hwnd);

@@ -266,6 +266,10 @@ class Driver : public CWnd {
     }
     if (command == "status") return SetStatus(rest);
     if (command == "reply") return SetReply(rest);
+    if (command == "notices" && (rest == "windows" || rest == "reported")) {
+      driver::MakeNoticeWindows(rest == "windows");
+      return "ok";
+    }
     if (command == "echo" && (rest == "on" || rest == "off")) {
       g_echo = rest == "on";
       return "ok";

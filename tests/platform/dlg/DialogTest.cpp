@@ -185,6 +185,27 @@ TEST_F(Dialogs, MessageBoxIsADialogOfOursAndTheTestHookStillAnswers) {
   EXPECT_EQ(desktop_->UnexpectedModals(), 0);
 }
 
+// A list still holding the mouse from the press that opened a message box
+// lets it go: the box's own button takes the click.
+TEST_F(Dialogs, AWindowHoldingTheMouseLetsItGoWhenAModalDialogBegins) {
+  HWND frame = CreateWindowEx(0, "STATIC", "frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                              nullptr);
+  HWND list = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, frame, nullptr, nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  SetCapture(list);
+  HWND heldDuringBox = list;
+  desktop_->OnModal(0, [&](HWND box) {
+    heldDuringBox = GetCapture();
+    RECT ok{};
+    GetWindowRect(GetDlgItem(box, IDOK), &ok);
+    desktop_->Click(POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
+  });
+  EXPECT_EQ(MessageBox(frame, "Opened.", "Link", MB_OKCANCEL | MB_DEFBUTTON2), IDOK);
+  EXPECT_EQ(heldDuringBox, nullptr);
+  DestroyWindow(frame);
+  EXPECT_EQ(desktop_->UnexpectedModals(), 0);
+}
+
 // A modeless dialog whose command handler runs a modal dialog, during which
 // the modeless one is destroyed; nothing freed is touched afterwards.
 struct Outer {
