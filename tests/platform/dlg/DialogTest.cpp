@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "ModelessLoop.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/gdi/WinImages.h"
+#include "platform/gdi/WinText.h"
 #include "platform/res/WinResourceLoad.h"
 #include "resources/ids.h"
 
@@ -61,6 +63,32 @@ TEST_F(Dialogs, ControlsSitAtTheirTemplateRectanglesInDialogUnits) {
   EXPECT_EQ(client.right, size.right);
   EXPECT_EQ(client.bottom, size.bottom);
   EXPECT_EQ(SendMessage(dialog, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+  DestroyWindow(dialog);
+}
+
+// Each answer the choice dialog is given fits inside the frame of any of
+// its buttons, in the dialog's own font: inside the focus rectangle, which
+// lies three pixels within the button's raised edge, one more for the
+// default button's black frame.
+TEST_F(Dialogs, TheChoiceDialogsAnswersFitInsideTheirButtons) {
+  HWND dialog = CreateDialog(nullptr, MAKEINTRESOURCE(IDD_CHOICE), nullptr, EndOnCommand);
+  ASSERT_NE(dialog, nullptr);
+  const char* const answers[] = {"Send Thru Server", "Send Later", "Auto-Send Later", "Retry", "Cancel", "Wait"};
+  for (int id : {IDC_CHOICE_1, IDC_CHOICE_2, IDC_CHOICE_3, IDC_CHOICE_4}) {
+    HWND button = GetDlgItem(dialog, id);
+    ASSERT_NE(button, nullptr) << id;
+    RECT client{};
+    GetClientRect(button, &client);
+    HDC dc = GetDC(button);
+    HFONT old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(button, WM_GETFONT, 0, 0)));
+    for (const char* answer : answers) {
+      SIZE extent{};
+      GetTextExtentPoint32(dc, answer, static_cast<int>(std::strlen(answer)), &extent);
+      EXPECT_LE(extent.cx, client.right - 2 * (1 + 3)) << answer << " in button " << id;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(button, dc);
+  }
   DestroyWindow(dialog);
 }
 
