@@ -51,12 +51,10 @@ constexpr RECT kFirstOnlinePicture{kListOrigin.x + 1, kListOrigin.y + 17 + 2, kL
 constexpr POINT kModeButton{kListOrigin.x + 75, kListOrigin.y + 17 + 20 + 20 + 10};
 constexpr POINT kStatusButton{108, 426};
 constexpr POINT kAwayInMenu{40, 83};
-// The away message window's text and its OK; the away notice's text and
-// its OK.
+// The away message window's text and its OK; the away notice's text.
 constexpr POINT kAwayText{200, 100};
 constexpr POINT kAwayOk{254, 230};
 constexpr POINT kNoticeText{200, 120};
-constexpr POINT kNoticeOk{226, 207};
 // The message window's text control, in the window's own coordinates.
 constexpr POINT kSendText{180, 170};
 constexpr POINT kMoreRecipients{266, 78};
@@ -377,9 +375,11 @@ TEST_F(ZelMessagingWindows, AMessageToAnAwayPeerShowsHerAwayNotice) {
   ASSERT_NO_FATAL_FAILURE(ExpectDrawn(notice, "1-away-notice"));
   ClickAt(Plus(Position(notice), kNoticeText));
   EXPECT_EQ(CopiedText(), "Back at noon") << "her own text";
-  ClickAt(Plus(Position(notice), kNoticeOk));
+  // Return in the read-only text presses OK, the first button being of no
+  // use for a message.
+  Xdo("key Return");
   EXPECT_TRUE(testsupport::PumpUntil([&] { return Xdo("search --onlyvisible --name '^User Bea is Away$'").empty(); }))
-      << "OK closes the notice";
+      << "Return closes the notice";
 }
 
 }  // namespace
