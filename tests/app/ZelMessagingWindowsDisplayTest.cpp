@@ -55,8 +55,6 @@ constexpr POINT kAwayInMenu{40, 83};
 constexpr POINT kAwayText{200, 100};
 constexpr POINT kAwayOk{254, 230};
 constexpr POINT kNoticeText{200, 120};
-// The message window's text control, in the window's own coordinates.
-constexpr POINT kSendText{180, 170};
 constexpr POINT kMoreRecipients{266, 78};
 // The window for several recipients: its panel's list, and the marks of
 // the first contact under "Online" and of the first under "Offline".
@@ -285,9 +283,8 @@ TEST_F(ZelMessagingWindows, AMessageSentFromTheRowWaitsOnThePeersRowAndOpensTher
   const std::string send = AlOpensBeasMessageWindow();
   ASSERT_FALSE(send.empty());
   EXPECT_EQ(NameOf(send), "Send Online Message");
-  // The keys go where the pointer is (no window manager gives the new
-  // window the focus): a click in the text control first.
-  ClickAt(Plus(Position(send), kSendText));
+  // The window the double click opened has the keyboard, its text control
+  // the focus, though the pointer stays over the main window's list.
   ASSERT_TRUE(displaytest::KeysForText(m_x.Display(), kText));
   Xdo("type --delay 60 " + Quoted(kText));
   Pause(300);
@@ -343,7 +340,6 @@ TEST_F(ZelMessagingWindows, ASendThatCannotReachThePeerAsksWhatToDo) {
   kill(m_bea.pid, SIGKILL);
   m_bea.Wait(30);
   m_bea.pid = -1;
-  ClickAt(Plus(Position(send), kSendText));
   Xdo("type --delay 60 Hello");
   Xdo("key ctrl+Return");
   const std::string choice = AwaitNamed("^Can't Send Online Message$");
@@ -366,7 +362,6 @@ TEST_F(ZelMessagingWindows, AMessageToAnAwayPeerShowsHerAwayNotice) {
   const std::string send = AlOpensBeasMessageWindow();
   ASSERT_FALSE(send.empty());
   EXPECT_EQ(NameOf(send), "Send Online Message (User is Away)");
-  ClickAt(Plus(Position(send), kSendText));
   Xdo("type --delay 60 Hello");
   Xdo("key ctrl+Return");
   const std::string notice = AwaitNamed("^User Bea is Away$");
