@@ -73,7 +73,9 @@ BOOL BCSendMessageDialog::OnInitDialog() {
   if (!m_initialText.empty()) SetDlgItemText(IDC_SEND_TEXT, m_initialText.c_str());
   if (IsChecked(IDC_ALL_RECIPIENTS) || m_modal || IsDirectOnly()) EnableItem(IDC_SEND_DIALOG, FALSE);
   if (m_randomPartner) EnableItem(IDC_SEND_MORE, FALSE);
-  return TRUE;
+  // The window opens ready for the text: what the owner types goes there.
+  ::SetFocus(::GetDlgItem(m_hWnd, IDC_SEND_TEXT));
+  return FALSE;
 }
 
 bool BCSendMessageDialog::Validate() {

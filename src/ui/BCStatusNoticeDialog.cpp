@@ -46,6 +46,9 @@ BOOL BCStatusNoticeDialog::OnInitDialog() {
     ::EnableWindow(box, m_button3Enabled);
   }
   ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), m_button1Enabled);
+  // Return presses the default button; a first button that cannot be used
+  // leaves that to the second ("OK" or "Cancel").
+  if (!m_button1Enabled) SetDefID(IDCANCEL);
   SetWindowText(FormatWithName(ResourceText(m_captionFormatId), m_context ? m_context->GetName() : "", 260));
   SetDlgItemText(IDC_NOTICE, ResourceText(m_noticeId));
   SetDlgItemText(IDC_NOTICE_LABEL, ResourceText(m_labelId));

@@ -5,7 +5,8 @@
 // shows the message waiting; she double-clicks it and the incoming window
 // opens with Al's nick, his number and the text. "More Recipients" shows
 // the panel of recipients with their marks. A send to a client that died
-// asks what to do; one to a peer who is away shows her away notice. Each window's screenshot is
+// asks what to do; one to a peer who is away shows her away notice. A
+// message window brought forward again shows what another covered. Each window's screenshot is
 // saved beside the test's output. Everything is done with the pointer and
 // keys, as a person would (xdotool), and read back from the X server.
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ constexpr POINT kCaption{46, 10};
 constexpr POINT kListOrigin{8, 42};
 // The first contact under the "Online" heading, and its 16 x 16 picture.
 constexpr POINT kFirstOnlineRow{kListOrigin.x + 60, kListOrigin.y + 17 + 10};
+// The first contact under "Offline" when one is online (Al's Cy).
+constexpr POINT kFirstOfflineRow{kListOrigin.x + 60, kListOrigin.y + 17 + 20 + 17 + 10};
 constexpr RECT kFirstOnlinePicture{kListOrigin.x + 1, kListOrigin.y + 17 + 2, kListOrigin.x + 17,
                                    kListOrigin.y + 17 + 18};
 // Bea alone in her list: "Online", Al, "ZEL Web Guide", then the mode
@@ -51,15 +54,14 @@ constexpr RECT kFirstOnlinePicture{kListOrigin.x + 1, kListOrigin.y + 17 + 2, kL
 constexpr POINT kModeButton{kListOrigin.x + 75, kListOrigin.y + 17 + 20 + 20 + 10};
 constexpr POINT kStatusButton{108, 426};
 constexpr POINT kAwayInMenu{40, 83};
-// The away message window's text and its OK; the away notice's text and
-// its OK.
+// The away message window's text and its OK; the away notice's text.
 constexpr POINT kAwayText{200, 100};
 constexpr POINT kAwayOk{254, 230};
 constexpr POINT kNoticeText{200, 120};
-constexpr POINT kNoticeOk{226, 207};
-// The message window's text control, in the window's own coordinates.
-constexpr POINT kSendText{180, 170};
 constexpr POINT kMoreRecipients{266, 78};
+// The message window's caption and its labels of the recipient above the
+// text control.
+constexpr RECT kSendHeader{0, 0, 360, 90};
 // The window for several recipients: its panel's list, and the marks of
 // the first contact under "Online" and of the first under "Offline".
 constexpr RECT kRecipientPanel{372, 50, 558, 248};
@@ -287,9 +289,8 @@ TEST_F(ZelMessagingWindows, AMessageSentFromTheRowWaitsOnThePeersRowAndOpensTher
   const std::string send = AlOpensBeasMessageWindow();
   ASSERT_FALSE(send.empty());
   EXPECT_EQ(NameOf(send), "Send Online Message");
-  // The keys go where the pointer is (no window manager gives the new
-  // window the focus): a click in the text control first.
-  ClickAt(Plus(Position(send), kSendText));
+  // The window the double click opened has the keyboard, its text control
+  // the focus, though the pointer stays over the main window's list.
   ASSERT_TRUE(displaytest::KeysForText(m_x.Display(), kText));
   Xdo("type --delay 60 " + Quoted(kText));
   Pause(300);
@@ -312,6 +313,26 @@ TEST_F(ZelMessagingWindows, AMessageSentFromTheRowWaitsOnThePeersRowAndOpensTher
   // text can be copied out.)
   ClickAt(Plus(Position(incoming), kIncomingText));
   EXPECT_EQ(CopiedText(), kText) << "the incoming window shows Al's text byte for byte";
+}
+
+// Cy's message window opens over Bea's; Al's double click on her row
+// brings hers forward again, and it shows its own pixels where his
+// covered it (her nick and number, not his).
+TEST_F(ZelMessagingWindows, AMessageWindowBroughtForwardAgainShowsWhatWasCovered) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth());
+  const std::string send = AlOpensBeasMessageWindow();
+  ASSERT_FALSE(send.empty());
+  Pause(500);
+  const Pixels opened = Shot(send, "1-beas-window");
+  DoubleClickAt(Plus(Position(m_alWindow), kFirstOfflineRow));
+  const std::string cys = AwaitNamed("^Send Message");
+  ASSERT_FALSE(cys.empty()) << "Cy's message window opens";
+  ASSERT_EQ(Position(cys).x, Position(send).x) << "over Bea's";
+  Pause(500);
+  DoubleClickAt(Plus(Position(m_alWindow), kFirstOnlineRow));
+  Pause(1000);
+  const Pixels forward = Shot(send, "2-beas-window-forward");
+  EXPECT_TRUE(SameInside(forward, opened, kSendHeader)) << "Bea's window shows its own header again";
 }
 
 // "More Recipients" turns the message window into the window for several
@@ -345,7 +366,6 @@ TEST_F(ZelMessagingWindows, ASendThatCannotReachThePeerAsksWhatToDo) {
   kill(m_bea.pid, SIGKILL);
   m_bea.Wait(30);
   m_bea.pid = -1;
-  ClickAt(Plus(Position(send), kSendText));
   Xdo("type --delay 60 Hello");
   Xdo("key ctrl+Return");
   const std::string choice = AwaitNamed("^Can't Send Online Message$");
@@ -368,7 +388,6 @@ TEST_F(ZelMessagingWindows, AMessageToAnAwayPeerShowsHerAwayNotice) {
   const std::string send = AlOpensBeasMessageWindow();
   ASSERT_FALSE(send.empty());
   EXPECT_EQ(NameOf(send), "Send Online Message (User is Away)");
-  ClickAt(Plus(Position(send), kSendText));
   Xdo("type --delay 60 Hello");
   Xdo("key ctrl+Return");
   const std::string notice = AwaitNamed("^User Bea is Away$");
@@ -377,9 +396,11 @@ TEST_F(ZelMessagingWindows, AMessageToAnAwayPeerShowsHerAwayNotice) {
   ASSERT_NO_FATAL_FAILURE(ExpectDrawn(notice, "1-away-notice"));
   ClickAt(Plus(Position(notice), kNoticeText));
   EXPECT_EQ(CopiedText(), "Back at noon") << "her own text";
-  ClickAt(Plus(Position(notice), kNoticeOk));
+  // Return in the read-only text presses OK, the first button being of no
+  // use for a message.
+  Xdo("key Return");
   EXPECT_TRUE(testsupport::PumpUntil([&] { return Xdo("search --onlyvisible --name '^User Bea is Away$'").empty(); }))
-      << "OK closes the notice";
+      << "Return closes the notice";
 }
 
 }  // namespace

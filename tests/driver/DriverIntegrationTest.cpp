@@ -338,6 +338,34 @@ TEST_F(DriverWindowTest, AListBoxGivesItsRowsAndADoubleClickedRowOpens) {
   EXPECT_EQ(m_driver->Await("closed"), "closed 2 ");
 }
 
+// The press on a contact's row offers the contact for dragging, and that
+// offer's loop ends at the button-up: the second press of a double click
+// still comes to the list as a double click and opens his message window.
+TEST_F(DriverWindowTest, ADoubleClickOnAContactRowOpensHisMessageWindow) {
+  constexpr UINT kMainTemplate = 111, kMessageTemplate = 143;
+  std::vector<std::string> main = Window(kMainTemplate);
+  ASSERT_EQ(main.size(), 8u) << m_driver->Transcript();
+  const std::string list = main[0] + "/107 12345";
+  std::vector<std::string> lines;
+  ASSERT_EQ(Ask("rows? " + list, &lines).rfind("ok ", 0), 0u);
+  std::vector<std::string> rows = testsupport::LinesStarting(lines, "row ");
+  std::vector<std::string> looks = testsupport::LinesStarting(lines, "look ");
+  std::string at;
+  for (size_t i = 0; i < rows.size() && i < looks.size() && at.empty(); ++i) {
+    if (looks[i].find(" contact ") == std::string::npos) continue;
+    std::vector<std::string> r = Fields(rows[i], 7);  // row INDEX DATA LEFT TOP RIGHT BOTTOM
+    at = std::to_string((std::stol(r[3]) + std::stol(r[5])) / 2) + " " +
+         std::to_string((std::stol(r[4]) + std::stol(r[6])) / 2);
+  }
+  ASSERT_FALSE(at.empty()) << "a contact's row\n" << m_driver->Transcript();
+  ASSERT_TRUE(Window(kMessageTemplate).empty());
+  ASSERT_EQ(Ask("click " + list + " double " + at), "ok");
+  // The next command runs once the click has been handled.
+  std::vector<std::string> message = Window(kMessageTemplate);
+  ASSERT_EQ(message.size(), 8u) << "his message window opens\n" << m_driver->Transcript();
+  EXPECT_EQ(message[2], "1") << "visible";
+}
+
 TEST_F(DriverWindowTest, BadWindowCommandsAreRefused) {
   const std::pair<const char*, const char*> cases[] = {
       {"controls? 0", "error controls? needs a window"},

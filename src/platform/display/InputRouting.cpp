@@ -126,6 +126,26 @@ void InputRouting::DoubleClick(POINT at) {
   Click(at);
 }
 
+void InputRouting::QueuedClick(POINT at, MouseButton button, bool twice) {
+  std::vector<std::function<void()>> rest{[at, button] { InjectMouseButton(button, false, at); }};
+  if (twice) {
+    if (betweenClicks_) rest.push_back(betweenClicks_);
+    rest.push_back([at, button] { InjectMouseButton(button, true, at); });
+    rest.push_back([at, button] { InjectMouseButton(button, false, at); });
+  }
+  PressThen(at, button, std::move(rest));
+}
+
+void InputRouting::PressThen(POINT at, MouseButton button, std::vector<std::function<void()>> rest) {
+  for (std::function<void()>& step : rest) Script(std::move(step));
+  Press(at, button);
+  // What no modal loop took is delivered directly.
+  while (next_ < script_.size()) {
+    script_[next_++]();
+    Pump();
+  }
+}
+
 namespace {
 
 bool Holds(const std::vector<UINT>& modifiers, UINT vk) {
@@ -172,17 +192,13 @@ void InputRouting::Type(const std::string& utf8) {
 
 void InputRouting::Drag(POINT from, POINT to, int steps) {
   if (steps < 1) steps = 1;
+  std::vector<std::function<void()>> rest;
   for (int i = 1; i <= steps; ++i) {
     POINT p{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
-    Script([p] { InjectMouseMove(p); });
+    rest.push_back([p] { InjectMouseMove(p); });
   }
-  Script([to] { InjectMouseButton(MouseButton::Left, false, to); });
-  Press(from);
-  // Without a modal loop the script is still pending: deliver it directly.
-  while (next_ < script_.size()) {
-    script_[next_++]();
-    Pump();
-  }
+  rest.push_back([to] { InjectMouseButton(MouseButton::Left, false, to); });
+  PressThen(from, MouseButton::Left, std::move(rest));
 }
 
 namespace {

@@ -54,6 +54,12 @@ class InputRouting {
   void Release(POINT at, MouseButton button = MouseButton::Left);
   void Click(POINT at, MouseButton button = MouseButton::Left);
   void DoubleClick(POINT at);
+  // A click (twice: a double click) whose release and second click are
+  // queued behind the press, as a desktop's input queue holds them: a
+  // modal loop that the press starts (the detection of a drag, which ends
+  // at the button-up) takes them as it waits, and the second press then
+  // still comes as a double click.
+  void QueuedClick(POINT at, MouseButton button, bool twice);
   // Wheel notches at a point (negative: towards the user, or to the left
   // sideways), as WM_MOUSEWHEEL or WM_MOUSEHWHEEL through the wheel's
   // routing: the focus window first, then up its parents.
@@ -96,6 +102,9 @@ class InputRouting {
   static void ModalStarted(HWND dialog, UINT templateId, void* self);
   static bool MenuTracked(const MenuSnapshot& menu, UINT* command, void* self);
   void Route(std::function<void()> input);
+  // Presses with the steps that follow queued for a modal loop the press
+  // starts; what no loop took runs afterwards, each step pumped.
+  void PressThen(POINT at, MouseButton button, std::vector<std::function<void()>> rest);
 
   std::function<void()> betweenClicks_;
   std::function<void(HWND, UINT)> modalWatcher_;

@@ -513,6 +513,14 @@ void Sized(Host& h, int w, int hh) {
   SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Whether the X server's keyboard focus is on one of the hosts.
+bool FocusIsOurs() {
+  const unsigned long focus = x11::FocusWindow(D().x.display);
+  for (const auto& h : D().hosts)
+    if (focus && h->x.window == focus) return true;
+  return false;
+}
+
 void Activated(Host& h) {
   Display& d = D();
   d.lostFocus = nullptr;
@@ -678,10 +686,12 @@ void Service() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(e);
   if (d.lostFocus) {
-    // The focus went to another program: nothing of ours is active.
+    // The focus went to another program: nothing of ours is active. SDL
+    // may report a host's loss late, once the focus has already moved on
+    // to another host of ours; the X server says where it is.
     HWND lost = d.lostFocus;
     d.lostFocus = nullptr;
-    if (GetActiveWindow() == lost && GetWindowThreadProcessId(lost, nullptr) == GetCurrentThreadId()) {
+    if (!FocusIsOurs() && GetActiveWindow() == lost && GetWindowThreadProcessId(lost, nullptr) == GetCurrentThreadId()) {
       d.active = nullptr;
       SetActiveWindow(nullptr);
     }

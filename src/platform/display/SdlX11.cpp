@@ -79,6 +79,14 @@ void FocusRoot(void* display) {
   if (display) XSetInputFocus(static_cast<Display*>(display), PointerRoot, RevertToPointerRoot, CurrentTime);
 }
 
+unsigned long FocusWindow(void* display) {
+  if (!display) return 0;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(static_cast<Display*>(display), &focus, &revert);
+  return focus == None || focus == PointerRoot ? 0 : focus;
+}
+
 void Restack(void* display, const std::vector<unsigned long>& topFirst) {
   auto* d = static_cast<Display*>(display);
   if (!d || topFirst.empty()) return;

@@ -28,6 +28,8 @@ void Sync(void* display);
 int Dpi(void* display);
 // Gives the focus back to the pointer's window, as a bare X server starts.
 void FocusRoot(void* display);
+// The window that has the keyboard focus; 0 for none or the pointer's.
+unsigned long FocusWindow(void* display);
 // Stacks the windows as given, top first (a bare X server only: a window
 // manager's frames are its own to stack).
 void Restack(void* display, const std::vector<unsigned long>& topFirst);

@@ -537,6 +537,7 @@ HWND GetActiveWindow() {
 BOOL BringWindowToTop(HWND hwnd) {
   std::shared_ptr<Window> window;
   bool activate;
+  std::vector<HWND> raised;  // the window and the owned windows that came up with it
   {
     Registry& r = WindowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -545,10 +546,17 @@ BOOL BringWindowToTop(HWND hwnd) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return FALSE;
     }
+    const bool onTop = window->z == r.topZ;
+    const double before = r.topZ;
     window->z = ++r.topZ;
     RaiseOwnedLocked(r, *window);
+    for (const Slot& slot : r.slots)
+      if (!onTop && slot.window && !slot.window->destroying && slot.window->z > before) raised.push_back(slot.window->hwnd);
     activate = !LookupLocked(r, window->parent) && window->queue->threadId == t_state.id && t_state.id != 0;
   }
+  // What covered them is theirs to paint now.
+  for (HWND w : raised)
+    if (IsWindowVisible(w)) NotifyChanged(w, WindowRectNow(w), true);
   if (activate) SetActiveWindow(hwnd);
   return TRUE;
 }

@@ -318,10 +318,7 @@ std::string WindowCommands::Click(const std::string& args, bool atPoint) {
     }
   }
   Out("ok");
-  if (twice)
-    m_input.DoubleClick(at);
-  else
-    m_input.Click(at, button);
+  m_input.QueuedClick(at, button, twice);
   return "";
 }
 

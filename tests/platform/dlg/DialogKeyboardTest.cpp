@@ -273,20 +273,27 @@ TEST_F(DialogKeyboard, MultiLineEditTakesEnterAndCtrlTabButNotTab) {
   }
 }
 
+// A multi-line edit without ES_WANTRETURN, typed into or read-only, leaves
+// Enter to the dialog, which presses its default button.
 TEST_F(DialogKeyboard, EnterInAMultiLineEditWithoutWantReturnIsTheDialogs) {
-  res::DialogItem items[] = {
-      {"Edit", "", 0, kNotes, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_MULTILINE, 0, 4, 4, 100, 30},
-      {"Button", "OK", 0, IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 4, 40, 40, 14}};
-  res::DialogTemplate t{0, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 20, 20, 120, 60, "Notes", nullptr, 8, 0, 0, items, 2,
-                        "test"};
-  dialog_ = CreateDialogIndirectParam(nullptr, &t, nullptr, Record, 0);
-  ASSERT_NE(dialog_, nullptr);
-  SetForegroundWindow(dialog_);
-  Focus(kNotes);
-  desktop_->Type("x");
-  desktop_->Key(VK_RETURN);
-  EXPECT_EQ(g_commands, std::vector<int>{IDOK});
-  EXPECT_EQ(Text(kNotes), "x");
+  for (DWORD readOnly : {DWORD{0}, DWORD{ES_READONLY}}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "editable");
+    res::DialogItem items[] = {
+        {"Edit", "", 0, kNotes, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_MULTILINE | WS_VSCROLL | readOnly, 0, 4, 4, 100, 30},
+        {"Button", "OK", 0, IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 4, 40, 40, 14}};
+    res::DialogTemplate t{0, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 20, 20, 120, 60, "Notes", nullptr, 8, 0, 0, items, 2,
+                          "test"};
+    dialog_ = CreateDialogIndirectParam(nullptr, &t, nullptr, Record, 0);
+    ASSERT_NE(dialog_, nullptr);
+    SetForegroundWindow(dialog_);
+    SetDlgItemText(dialog_, kNotes, "Back at noon");
+    Focus(kNotes);
+    desktop_->Type("x");
+    desktop_->Key(VK_RETURN);
+    EXPECT_EQ(g_commands, std::vector<int>{IDOK});
+    EXPECT_EQ(Text(kNotes), readOnly ? "Back at noon" : "Back at noonx");
+    DestroyWindow(dialog_);
+  }
 }
 
 TEST_F(DialogKeyboard, AClickedPushButtonTakesTheEmphasisAndAClickedEditGivesItBack) {

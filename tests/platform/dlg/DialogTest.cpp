@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "ModelessLoop.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/gdi/WinImages.h"
+#include "platform/gdi/WinText.h"
 #include "platform/res/WinResourceLoad.h"
 #include "resources/ids.h"
 
@@ -62,6 +64,82 @@ TEST_F(Dialogs, ControlsSitAtTheirTemplateRectanglesInDialogUnits) {
   EXPECT_EQ(client.bottom, size.bottom);
   EXPECT_EQ(SendMessage(dialog, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
   DestroyWindow(dialog);
+}
+
+// Each answer the choice dialog is given fits inside the frame of any of
+// its buttons, in the dialog's own font: inside the focus rectangle, which
+// lies three pixels within the button's raised edge, one more for the
+// default button's black frame.
+TEST_F(Dialogs, TheChoiceDialogsAnswersFitInsideTheirButtons) {
+  HWND dialog = CreateDialog(nullptr, MAKEINTRESOURCE(IDD_CHOICE), nullptr, EndOnCommand);
+  ASSERT_NE(dialog, nullptr);
+  const char* const answers[] = {"Send Thru Server", "Send Later", "Auto-Send Later", "Retry", "Cancel", "Wait"};
+  for (int id : {IDC_CHOICE_1, IDC_CHOICE_2, IDC_CHOICE_3, IDC_CHOICE_4}) {
+    HWND button = GetDlgItem(dialog, id);
+    ASSERT_NE(button, nullptr) << id;
+    RECT client{};
+    GetClientRect(button, &client);
+    HDC dc = GetDC(button);
+    HFONT old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(button, WM_GETFONT, 0, 0)));
+    for (const char* answer : answers) {
+      SIZE extent{};
+      GetTextExtentPoint32(dc, answer, static_cast<int>(std::strlen(answer)), &extent);
+      EXPECT_LE(extent.cx, client.right - 2 * (1 + 3)) << answer << " in button " << id;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(button, dc);
+  }
+  DestroyWindow(dialog);
+}
+
+// A window that a double click opens, shown at once, is the active window
+// with the focus where its dialog procedure left it: the first tab stop, or
+// the control it chose. The double click's last release, which goes to the
+// window clicked, takes none of that away.
+int g_chosenFocus = 0;  // 0: the first tab stop
+
+INT_PTR CALLBACK ChooseFocus(HWND dialog, UINT message, WPARAM, LPARAM) {
+  if (message != WM_INITDIALOG) return FALSE;
+  if (!g_chosenFocus) return TRUE;
+  SetFocus(GetDlgItem(dialog, g_chosenFocus));
+  return FALSE;
+}
+
+HWND g_opened = nullptr;
+
+LRESULT CALLBACK OpenOnDoubleClick(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDBLCLK) {
+    g_opened = CreateDialog(nullptr, MAKEINTRESOURCE(IDD_INPUT), hwnd, ChooseFocus);
+    ShowWindow(g_opened, SW_SHOW);
+    return 0;
+  }
+  if (message == WM_LBUTTONDOWN) SetFocus(hwnd);  // as a list takes the focus on a press
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(Dialogs, AWindowOpenedByADoubleClickIsActiveWithItsFocus) {
+  WNDCLASS wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = OpenOnDoubleClick;
+  wc.lpszClassName = "OpensOnDoubleClick";
+  RegisterClass(&wc);
+  HWND main = CreateWindow("OpensOnDoubleClick", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 300, 600, 400, nullptr,
+                           nullptr, nullptr, nullptr);
+  ASSERT_NE(main, nullptr);
+  for (int chosen : {0, IDCANCEL}) {
+    SCOPED_TRACE(chosen);
+    g_chosenFocus = chosen;
+    g_opened = nullptr;
+    // Beside the new window, which opens centred over the main one.
+    desktop_->DoubleClick(POINT{340, 660});
+    ASSERT_NE(g_opened, nullptr);
+    EXPECT_EQ(GetActiveWindow(), g_opened);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), chosen ? chosen : IDC_INPUT_TEXT);
+    desktop_->Type("x");
+    EXPECT_EQ(GetWindowTextLength(GetDlgItem(g_opened, IDC_INPUT_TEXT)), chosen ? 0 : 1);
+    DestroyWindow(g_opened);
+  }
+  DestroyWindow(main);
 }
 
 // The dialog's size in pixels at a display resolution, and what the DC answers for it.

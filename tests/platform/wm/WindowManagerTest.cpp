@@ -110,6 +110,44 @@ TEST_F(WindowManager, ClientAreaSitsInsideTheFrameAndCaption) {
   EXPECT_EQ(work.right, 1024);
 }
 
+// A window raised over another shows its own pixels where the other
+// covered it, however it comes to the top.
+TEST_F(WindowManager, ARaisedWindowRepaintsThePartThatWasCovered) {
+  HWND lower = Make(100, 100, 300, 200);
+  HWND upper = Make(250, 150, 300, 200);
+  g_handler = [&](HWND hwnd, UINT message, WPARAM, LPARAM, LRESULT*) {
+    if (message != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    HBRUSH brush = CreateSolidBrush(hwnd == lower ? RGB(200, 0, 0) : RGB(0, 0, 200));
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    EndPaint(hwnd, &ps);
+    return true;
+  };
+  struct Way {
+    const char* name;
+    std::function<void()> raise;
+  } ways[] = {
+      {"BringWindowToTop", [&] { BringWindowToTop(lower); }},
+      {"SetForegroundWindow", [&] { SetForegroundWindow(lower); }},
+      {"SetWindowPos", [&] { SetWindowPos(lower, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }},
+      {"a click", [&] { desktop_->Click(POINT{150, 250}); }},
+  };
+  constexpr POINT kOverlap{300, 220};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    SetWindowPos(upper, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    desktop_->Pump();
+    ASSERT_EQ(desktop_->Pixel(kOverlap.x, kOverlap.y), RGB(0, 0, 200));
+    way.raise();
+    desktop_->Pump();
+    EXPECT_EQ(desktop_->Pixel(kOverlap.x, kOverlap.y), RGB(200, 0, 0));
+  }
+}
+
 TEST_F(WindowManager, MouseInputIsHitTestedThenCursorThenTheMessage) {
   HWND w = Make(100, 100, 200, 150);
   desktop_->Pump();
