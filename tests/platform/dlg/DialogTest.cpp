@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/afx/AfxWnd.h"
+#include "platform/ctl/WinControls.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/dlg/WinDialogs.h"
 #include "ModelessLoop.h"
@@ -266,6 +267,7 @@ TEST_F(Dialogs, MessageBoxIsADialogOfOursAndTheTestHookStillAnswers) {
 // A list still holding the mouse from the press that opened a message box
 // lets it go: the box's own button takes the click.
 TEST_F(Dialogs, AWindowHoldingTheMouseLetsItGoWhenAModalDialogBegins) {
+  platform::ctl::RegisterControls();
   HWND frame = CreateWindowEx(0, "STATIC", "frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
                               nullptr);
   HWND list = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, frame, nullptr, nullptr, nullptr);
