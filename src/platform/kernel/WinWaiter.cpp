@@ -89,6 +89,11 @@ struct ThreadWait {
   // When the thread last found work in a wait or look; zero after a wait
   // that ended by its time-out.
   SteadyClock::time_point servedAt{};
+  // Spins in a row that found nothing, waits since the last spin while
+  // they are many, and the setting they were counted under.
+  int spinMisses = 0;
+  int waitsSinceSpin = 0;
+  int spinGeneration = 0;
 };
 
 thread_local ThreadWait t_wait;
@@ -134,9 +139,39 @@ int SpinSetting() {
 }
 
 std::atomic<int> g_spinMicros{-1};
+std::atomic<int> g_spinGeneration{0};
+
+// A thread whose spins keep finding nothing (its work does not come back
+// within the spin) spins only at one wait in kBackOffEvery, to notice
+// when it does again.
+constexpr int kMissesBeforeBackOff = 4;
+constexpr int kBackOffEvery = 16;
 
 bool JustServed() {
   return t_wait.servedAt != SteadyClock::time_point{} && SteadyClock::now() - t_wait.servedAt < kJustServed;
+}
+
+// How long this wait may spin, in microseconds.
+int SpinBudget() {
+  const int micros = WaitSpinMicros();
+  if (micros == 0) return 0;
+  const int generation = g_spinGeneration.load();
+  if (generation != t_wait.spinGeneration) {
+    t_wait.spinGeneration = generation;
+    t_wait.spinMisses = 0;
+  }
+  if (t_wait.spinMisses < kMissesBeforeBackOff) return micros;
+  if (++t_wait.waitsSinceSpin < kBackOffEvery) return 0;
+  t_wait.waitsSinceSpin = 0;
+  return micros;
+}
+
+void CountSpin(bool found) {
+  if (found) {
+    t_wait.spinMisses = 0;
+  } else if (t_wait.spinMisses < kMissesBeforeBackOff) {
+    ++t_wait.spinMisses;
+  }
 }
 
 void CpuRelax() {
@@ -195,7 +230,10 @@ std::shared_ptr<Waiter> ThreadWaiter() {
 
 void AdoptWaiter(std::shared_ptr<Waiter> waiter) { t_wait.waiter = std::move(waiter); }
 
-void SetWaitSpinMicros(int micros) { g_spinMicros = std::max(0, micros); }
+void SetWaitSpinMicros(int micros) {
+  g_spinMicros = std::max(0, micros);
+  ++g_spinGeneration;
+}
 
 int WaitSpinMicros() {
   int micros = g_spinMicros.load();
@@ -227,11 +265,12 @@ void WaitOnce(std::int64_t timeoutMs, std::vector<WaitFd>* extra, bool runWatche
   int ready = -1;
   if (limit != 0 && JustServed()) {
     // The spin is part of the wait: never longer than its time-out.
-    std::int64_t micros = WaitSpinMicros();
+    std::int64_t micros = SpinBudget();
     if (limit > 0) micros = std::min(micros, limit * 1000);
     if (micros > 0) {
       const auto start = SteadyClock::now();
       ready = Spin(waiter, fds, static_cast<int>(micros));
+      CountSpin(ready >= 0);
       if (limit > 0)
         limit = std::max<std::int64_t>(
             0, limit - std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count());

@@ -100,7 +100,8 @@ struct WaitFd {
 // many microseconds (and never past the wait's time-out), before it blocks:
 // what is answered within that time then costs no sleep and wake-up of the
 // thread, a costly hand-off between processors. An idle thread, woken by
-// its time-out alone, blocks at once.
+// its time-out alone, blocks at once; a thread whose last four spins found
+// nothing spins only at every sixteenth wait until one finds something.
 // 0: never spin. The default is kDefaultWaitSpinMicros, or
 // $ZEL_WAIT_SPIN_US when set at the first wait of the process.
 constexpr int kDefaultWaitSpinMicros = 100;

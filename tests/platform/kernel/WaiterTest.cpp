@@ -219,6 +219,20 @@ TEST(OneWait, AnIdleThreadSleepsAtOnce) {
   EXPECT_GT(VoluntarySwitches(), before);
 }
 
+// Spins that keep finding nothing stop: the thread then sleeps at once
+// (and spins again only at one wait in sixteen).
+TEST(OneWait, AThreadWhoseSpinsFindNothingStopsSpinning) {
+  SpinSetting spin(10000000);
+  for (int i = 0; i < 4; ++i) {
+    WakeForWork();
+    platform::WaitOnce(2);  // spins its whole time-out for nothing
+  }
+  WakeForWork();
+  long before = VoluntarySwitches();
+  platform::WaitOnce(2);
+  EXPECT_GT(VoluntarySwitches(), before);
+}
+
 // Signals given while the owner spins, while it sleeps and in between all
 // end its wait: a lost one would leave it waiting for ever.
 TEST(OneWait, EverySignalEndsTheWaitWhetherTheOwnerSpinsOrSleeps) {
