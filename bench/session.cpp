@@ -2,6 +2,9 @@
 // session sends an event to itself: client -> server -> client, with the
 // acknowledgements) against round trips of a raw UDP echo of a datagram of
 // the same size, in the same run. Prints both medians and their ratio.
+// The echo's client end goes through the socket library the session uses;
+// its echoing end is plain system calls that block in poll, as the server
+// does, so that the baseline's far end wakes as the server must.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 
 #include "BenchLine.h"
 #include "BenchSupport.h"
+#include "raw/RawUdpEcho.h"
 #include "net/BCSocketApi.h"
 #include "platform/system/WinFiles.h"
 #include "testserver/TestServer.h"
@@ -33,8 +37,8 @@ std::vector<double> g_sessionMicros;
 std::vector<double> g_echoMicros;
 
 void BM_SessionUserEventRoundTrip(benchmark::State& state) {
-  char home[] = "/tmp/zel-bench-XXXXXX";
-  platform::SetFileRoots(platform::RootsUnder(mkdtemp(home)));
+  bench::ScratchDir home;
+  platform::SetFileRoots(platform::RootsUnder(home.Path()));
   if (LoadSocketLibrary("WSock32.dll") != 1) {
     state.SkipWithError("no socket library");
     return;
@@ -64,8 +68,7 @@ void BM_SessionUserEventRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionUserEventRoundTrip)->UseRealTime()->Iterations(3000);
 
-// Both ends through the same socket library the session uses, so that the
-// only difference is the session's own work and the server's.
+// The client end: a datagram socket of the library, bound on loopback.
 SOCKET LoopbackSocket() {
   SOCKET s = g_SocketApi.socket(AF_INET, SOCK_DGRAM, 0);
   SOCKADDR_IN a{};
@@ -73,13 +76,6 @@ SOCKET LoopbackSocket() {
   a.sin_addr.s_addr = g_SocketApi.inet_addr("127.0.0.1");
   g_SocketApi.bind(s, reinterpret_cast<SOCKADDR*>(&a), sizeof a);
   return s;
-}
-
-SOCKADDR_IN AddressOf(SOCKET s) {
-  SOCKADDR_IN a{};
-  int length = sizeof a;
-  g_SocketApi.getsockname(s, reinterpret_cast<SOCKADDR*>(&a), &length);
-  return a;
 }
 
 // Waits up to 20 ms for a datagram; its length, or -1.
@@ -97,18 +93,14 @@ void BM_RawUdpEcho(benchmark::State& state) {
     state.SkipWithError("no socket library");
     return;
   }
-  const SOCKET echo = LoopbackSocket(), client = LoopbackSocket();
-  SOCKADDR_IN echoAddress = AddressOf(echo), clientAddress = AddressOf(client);
-  g_SocketApi.connect(echo, reinterpret_cast<SOCKADDR*>(&clientAddress), sizeof clientAddress);
+  bench::RawUdpEcho echo;
+  const SOCKET client = LoopbackSocket();
+  SOCKADDR_IN echoAddress{};
+  echoAddress.sin_family = AF_INET;
+  echoAddress.sin_addr.s_addr = g_SocketApi.inet_addr("127.0.0.1");
+  echoAddress.sin_port = g_SocketApi.htons(echo.Port());
   g_SocketApi.connect(client, reinterpret_cast<SOCKADDR*>(&echoAddress), sizeof echoAddress);
-  std::atomic<bool> running{true};
-  std::thread echoer([&] {
-    char buffer[2048];
-    while (running) {
-      const int n = ReceiveWithin(echo, buffer, sizeof buffer);
-      if (n > 0) g_SocketApi.send(echo, buffer, n, 0);
-    }
-  });
+  echo.Start();
   std::vector<char> datagram(kDatagramSize, 'x'), reply(2048);
   for (auto _ : state) {
     const auto start = Clock::now();
@@ -117,9 +109,6 @@ void BM_RawUdpEcho(benchmark::State& state) {
     }
     g_echoMicros.push_back(bench::MicrosSince(start));
   }
-  running = false;
-  echoer.join();
-  g_SocketApi.closesocket(echo);
   g_SocketApi.closesocket(client);
   FreeSocketLibrary();
 }

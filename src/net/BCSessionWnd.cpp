@@ -275,11 +275,13 @@ LRESULT BCSessionWnd::OnLocalHostResolved(WPARAM wParam, LPARAM lParam) {
 void BCSessionWnd::OnPathReady() {
   // A path given up while its report was on the way is not ready.
   if (!m_socket || !m_socket->IsConnected()) return;
+  // The timer runs before the user interface hears of the path, so that
+  // one who acts on the report at once finds it running.
+  StartTimer();
   auto* ready = new BCPacket(SESSION_EVT_READY, 0);
   ready->WriteShort(static_cast<std::int16_t>(m_connectRequestId));
   ready->WriteInt(static_cast<std::int32_t>(m_ownAddress));
   PostPacket(SESSION_EVT_READY, ready);
-  StartTimer();
 }
 
 // ---- Sending ---------------------------------------------------------------------

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <poll.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -27,6 +30,9 @@ void Waiter::Signal() {
   }
   // One write stands for every signal until the owner takes it.
   if (m_written.exchange(true)) return;
+  // A spinning owner sees the flag: it looks at it once more after it
+  // stops spinning, so a signal that finds it spinning is never lost.
+  if (m_spinning.load()) return;
   std::uint64_t one = 1;
   [[maybe_unused]] ssize_t r = ::write(m_fd, &one, sizeof one);
 }
@@ -73,11 +79,21 @@ struct Watch {
   bool everyWait = false;  // handed by another thread: served in every wait
 };
 
+using SteadyClock = std::chrono::steady_clock;
+
 struct ThreadWait {
   std::shared_ptr<Waiter> waiter;
   std::vector<Watch> watches;
   // The last look of the thread at its queue or wait served every watch.
   bool watchesJustServed = false;
+  // When the thread last found work in a wait or look; zero after a wait
+  // that ended by its time-out.
+  SteadyClock::time_point servedAt{};
+  // Spins in a row that found nothing, waits since the last spin while
+  // they are many, and the setting they were counted under.
+  int spinMisses = 0;
+  int waitsSinceSpin = 0;
+  int spinGeneration = 0;
 };
 
 thread_local ThreadWait t_wait;
@@ -113,6 +129,90 @@ int RunCallbacks(const std::vector<pollfd>& fds, std::size_t first, const std::v
   return ran;
 }
 
+// How recent the work must be for a wait to spin first.
+constexpr auto kJustServed = std::chrono::milliseconds(10);
+
+int SpinSetting() {
+  const char* text = std::getenv("ZEL_WAIT_SPIN_US");
+  if (!text || !*text) return kDefaultWaitSpinMicros;
+  return std::max(0, std::atoi(text));
+}
+
+std::atomic<int> g_spinMicros{-1};
+std::atomic<int> g_spinGeneration{0};
+
+// A thread whose spins keep finding nothing (its work does not come back
+// within the spin) spins only at one wait in kBackOffEvery, to notice
+// when it does again.
+constexpr int kMissesBeforeBackOff = 4;
+constexpr int kBackOffEvery = 16;
+
+bool JustServed() {
+  return t_wait.servedAt != SteadyClock::time_point{} && SteadyClock::now() - t_wait.servedAt < kJustServed;
+}
+
+// How long this wait may spin, in microseconds.
+int SpinBudget() {
+  const int micros = WaitSpinMicros();
+  if (micros == 0) return 0;
+  const int generation = g_spinGeneration.load();
+  if (generation != t_wait.spinGeneration) {
+    t_wait.spinGeneration = generation;
+    t_wait.spinMisses = 0;
+  }
+  if (t_wait.spinMisses < kMissesBeforeBackOff) return micros;
+  if (++t_wait.waitsSinceSpin < kBackOffEvery) return 0;
+  t_wait.waitsSinceSpin = 0;
+  return micros;
+}
+
+void CountSpin(bool found) {
+  if (found) {
+    t_wait.spinMisses = 0;
+  } else if (t_wait.spinMisses < kMissesBeforeBackOff) {
+    ++t_wait.spinMisses;
+  }
+}
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+#endif
+}
+
+// Looks at the waiter and the descriptors without blocking until one of
+// them has something or the spin's time is up. Answers poll's answer when
+// a descriptor was found ready (fds filled), 0 when only the waiter was
+// signalled, -1 when nothing came.
+int Spin(Waiter& waiter, std::vector<pollfd>& fds, int micros) {
+  const auto end = SteadyClock::now() + std::chrono::microseconds(micros);
+  int found = -1;
+  waiter.SetSpinning(true);
+  do {
+    int r = ::poll(fds.data(), fds.size(), 0);
+    if (r > 0) {
+      found = r;
+      break;
+    }
+    // Between two polls the flag alone, which a signal sets at once. A
+    // thread this one has just woken may have been queued on this
+    // processor: it runs first.
+    for (int i = 0; i < 16 && !waiter.Signalled(); ++i) CpuRelax();
+    if (!waiter.Signalled()) sched_yield();
+    if (waiter.Signalled()) {
+      found = 0;
+      break;
+    }
+  } while (SteadyClock::now() < end);
+  waiter.SetSpinning(false);
+  // A signal given as the spin ended, which found the owner still spinning
+  // and so wrote nothing.
+  if (found < 0 && waiter.Signalled()) found = 0;
+  return found;
+}
+
 int PollFor(std::vector<pollfd>& fds, std::int64_t timeoutMs) {
   int ms = timeoutMs < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(timeoutMs, 0x7FFFFFFF));
   for (;;) {
@@ -130,6 +230,22 @@ std::shared_ptr<Waiter> ThreadWaiter() {
 
 void AdoptWaiter(std::shared_ptr<Waiter> waiter) { t_wait.waiter = std::move(waiter); }
 
+void SetWaitSpinMicros(int micros) {
+  g_spinMicros = std::max(0, micros);
+  ++g_spinGeneration;
+}
+
+int WaitSpinMicros() {
+  int micros = g_spinMicros.load();
+  if (micros < 0) {
+    int read = SpinSetting();
+    // A setting made meanwhile stands.
+    g_spinMicros.compare_exchange_strong(micros, read);
+    micros = g_spinMicros.load();
+  }
+  return micros;
+}
+
 void WaitOnce(std::int64_t timeoutMs, std::vector<WaitFd>* extra, bool runWatches) {
   Waiter& waiter = *ThreadWaiter();
   std::vector<pollfd> fds;
@@ -143,11 +259,31 @@ void WaitOnce(std::int64_t timeoutMs, std::vector<WaitFd>* extra, bool runWatche
     fds.push_back({w.fd, w.events, 0});
     ids.push_back(w.id);
   }
-  PollFor(fds, waiter.TakeSelfSignal() ? 0 : timeoutMs);
-  if (fds[0].revents) waiter.Drain();
+  // A signal already given (by the thread itself, or by another whose write
+  // may still be on its way) ends the wait at once.
+  std::int64_t limit = waiter.TakeSelfSignal() || waiter.Signalled() ? 0 : timeoutMs;
+  int ready = -1;
+  if (limit != 0 && JustServed()) {
+    // The spin is part of the wait: never longer than its time-out.
+    std::int64_t micros = SpinBudget();
+    if (limit > 0) micros = std::min(micros, limit * 1000);
+    if (micros > 0) {
+      const auto start = SteadyClock::now();
+      ready = Spin(waiter, fds, static_cast<int>(micros));
+      CountSpin(ready >= 0);
+      if (limit > 0)
+        limit = std::max<std::int64_t>(
+            0, limit - std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count());
+    }
+  }
+  if (ready == 0) ready = PollFor(fds, 0);
+  if (ready < 0) ready = PollFor(fds, limit);
+  const bool signalled = fds[0].revents || waiter.Signalled();
+  if (signalled) waiter.Drain();
   for (std::size_t i = 0; i < extraCount; ++i) (*extra)[i].revents = fds[1 + i].revents;
   RunCallbacks(fds, 1 + extraCount, ids);
   t_wait.watchesJustServed = runWatches;
+  t_wait.servedAt = signalled || ready > 0 ? SteadyClock::now() : SteadyClock::time_point{};
 }
 
 WatchId WatchDescriptor(int fd, short events, WatchCallback onReady) {
@@ -177,7 +313,9 @@ int RunReadyWatches(bool unlessJustServed) {
     ids.push_back(w.id);
   }
   if (PollFor(fds, 0) <= 0) return 0;
-  return RunCallbacks(fds, 0, ids);
+  int ran = RunCallbacks(fds, 0, ids);
+  if (ran > 0) t_wait.servedAt = SteadyClock::now();
+  return ran;
 }
 
 }  // namespace platform

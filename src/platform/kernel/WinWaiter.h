@@ -48,6 +48,11 @@ class Waiter {
   void Drain();
   // The owner's thread: answers and takes a signal it gave itself.
   bool TakeSelfSignal();
+  // Whether a signal is given and not yet taken (written or not).
+  bool Signalled() const { return m_written.load(); }
+  // The owner's thread, around a spin before its wait: while spinning, a
+  // signal only sets the flag the owner is looking at, with no write.
+  void SetSpinning(bool spinning) { m_spinning.store(spinning); }
   // Any thread: fd joins every wait of the waiter's thread from its next
   // wait on, message loop or not, and onReady runs there when fd is ready;
   // it stays watched for the thread's life. onReady may run in any wait of
@@ -64,7 +69,8 @@ class Waiter {
 
  private:
   int m_fd;
-  std::atomic<bool> m_written{false};  // a signal written, not yet taken
+  std::atomic<bool> m_written{false};  // a signal given (written unless the owner spun), not yet taken
+  std::atomic<bool> m_spinning{false};
   bool m_selfSignalled = false;        // only the owner's thread reads or writes it
   std::atomic<bool> m_handed{false};
   std::mutex m_handMutex;
@@ -87,6 +93,20 @@ struct WaitFd {
   short events;
   short revents;
 };
+
+// A thread that has just served work (its last wait ended for a signal or
+// a ready descriptor, or a look ran watched descriptors' callbacks, less
+// than 10 ms ago) looks again and again without blocking, for at most this
+// many microseconds (and never past the wait's time-out), before it blocks:
+// what is answered within that time then costs no sleep and wake-up of the
+// thread, a costly hand-off between processors. An idle thread, woken by
+// its time-out alone, blocks at once; a thread whose last four spins found
+// nothing spins only at every sixteenth wait until one finds something.
+// 0: never spin. The default is kDefaultWaitSpinMicros, or
+// $ZEL_WAIT_SPIN_US when set at the first wait of the process.
+constexpr int kDefaultWaitSpinMicros = 100;
+void SetWaitSpinMicros(int micros);
+int WaitSpinMicros();
 
 // The calling thread waits once: until its waiter is signalled, one of
 // extra is ready (revents filled), or timeoutMs real milliseconds pass

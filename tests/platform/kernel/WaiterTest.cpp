@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <thread>
@@ -172,6 +174,89 @@ TEST(OneWait, ALoopsLookRightAfterAWaitLeavesTheWatchesToTheNextLook) {
   platform::UnwatchDescriptor(watch);
   close(pipeFds[0]);
   close(pipeFds[1]);
+}
+
+// The spin setting for one test, the default again after it.
+class SpinSetting {
+ public:
+  explicit SpinSetting(int micros) { platform::SetWaitSpinMicros(micros); }
+  ~SpinSetting() { platform::SetWaitSpinMicros(platform::kDefaultWaitSpinMicros); }
+};
+
+// Ends the calling thread's wait with a signal from another thread, which
+// counts as work served.
+void WakeForWork() {
+  std::shared_ptr<platform::Waiter> waiter = platform::ThreadWaiter();
+  platform::WaitOnce(0);
+  std::thread([waiter] { waiter->Signal(); }).join();
+  platform::WaitOnce(-1);
+}
+
+// Right after work a wait looks without sleeping, for as long as the spin
+// setting allows (here its whole time-out); with the setting at 0 it sleeps.
+TEST(OneWait, AWaitRightAfterWorkSpinsUnlessTheSpinIsOff) {
+  struct Case {
+    int spinMicros;
+    bool sleeps;
+  };
+  for (const Case& c : {Case{10000000, false}, Case{0, true}}) {
+    SpinSetting spin(c.spinMicros);
+    WakeForWork();
+    long before = VoluntarySwitches();
+    platform::WaitOnce(20);
+    EXPECT_EQ(VoluntarySwitches() > before, c.sleeps) << "spin " << c.spinMicros << " us";
+  }
+}
+
+// A thread whose last wait ended by its time-out is idle: its next wait
+// sleeps at once, however long the spin may be.
+TEST(OneWait, AnIdleThreadSleepsAtOnce) {
+  SpinSetting spin(10000000);
+  WakeForWork();
+  platform::WaitOnce(1);  // nothing comes: spins, then ends by its time-out
+  long before = VoluntarySwitches();
+  platform::WaitOnce(20);
+  EXPECT_GT(VoluntarySwitches(), before);
+}
+
+// Spins that keep finding nothing stop: the thread then sleeps at once
+// (and spins again only at one wait in sixteen).
+TEST(OneWait, AThreadWhoseSpinsFindNothingStopsSpinning) {
+  SpinSetting spin(10000000);
+  for (int i = 0; i < 4; ++i) {
+    WakeForWork();
+    platform::WaitOnce(2);  // spins its whole time-out for nothing
+  }
+  WakeForWork();
+  long before = VoluntarySwitches();
+  platform::WaitOnce(2);
+  EXPECT_GT(VoluntarySwitches(), before);
+}
+
+// Signals given while the owner spins, while it sleeps and in between all
+// end its wait: a lost one would leave it waiting for ever.
+TEST(OneWait, EverySignalEndsTheWaitWhetherTheOwnerSpinsOrSleeps) {
+  SpinSetting spin(200);
+  constexpr int kRounds = 2000;
+  std::promise<std::shared_ptr<platform::Waiter>> owned;
+  std::atomic<int> given{0}, seen{0};
+  std::thread owner([&] {
+    owned.set_value(platform::ThreadWaiter());
+    for (int i = 1; i <= kRounds; ++i) {
+      while (given.load() < i) platform::WaitOnce(-1);
+      seen = i;
+    }
+  });
+  std::shared_ptr<platform::Waiter> waiter = owned.get_future().get();
+  for (int i = 1; i <= kRounds; ++i) {
+    // Every third signal comes after the spin has given up.
+    if (i % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(400));
+    given = i;
+    waiter->Signal();
+    while (seen.load() < i) std::this_thread::yield();
+  }
+  owner.join();
+  EXPECT_EQ(seen.load(), kRounds);
 }
 
 TEST(OneWait, VirtualClockMoveWakesTheTimerOfAWaitingLoop) {
