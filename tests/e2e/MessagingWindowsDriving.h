@@ -103,13 +103,12 @@ inline std::string AllList(DriverProcess& client) {
   return WindowOf(client, kMainTemplate) + "/" + std::to_string(kTabs) + " " + std::to_string(kAllList);
 }
 
-// Two clicks in one place on the contact's row of the All list, as a
-// user's double click (the second within the double-click time).
+// A double click on the contact's row of the All list.
 inline void OpenRow(DriverProcess& client, const std::string& name) {
   const std::string list = AllList(client);
   const std::string at = RowCentre(client, list, name);
   ASSERT_FALSE(at.empty()) << "no row " << name;
-  for (int i = 0; i < 2; ++i) ASSERT_EQ(client.Ask("click " + list + " left " + at), "ok");
+  ASSERT_EQ(client.Ask("click " + list + " double " + at), "ok");
 }
 
 // Types the text into the open message window and sends it with Ctrl+Enter.
