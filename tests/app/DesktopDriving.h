@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/ZelProcess.h"
+#include "platform/display/XwdPng.h"
 #include "platform/kernel/WinTypes.h"
 
 namespace apptest {
@@ -103,6 +104,20 @@ inline std::string NewWindowOf(const std::string& window) {
 }
 
 inline POINT Plus(POINT a, POINT b) { return POINT{a.x + b.x, a.y + b.y}; }
+
+// The window's pixels (read through xwd in the scratch folder), saved as a
+// PNG named after the suite, the test and the step beside the test's output.
+inline displaytest::Pixels Shot(const std::string& window, const std::string& scratch, const std::string& suite,
+                                const std::string& step) {
+  displaytest::Pixels pixels;
+  const std::string xwd = scratch + "/shot.xwd";
+  EXPECT_EQ(std::system(("xwd -silent -id " + window + " > " + xwd).c_str()), 0);
+  EXPECT_TRUE(displaytest::ReadXwd(xwd, &pixels));
+  const std::string name =
+      suite + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + step + ".png";
+  displaytest::SavePng(pixels, name);
+  return pixels;
+}
 
 // Ends a zel started for a display test as a signal would, and the
 // environment the display tests set for it.

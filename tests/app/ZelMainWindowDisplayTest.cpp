@@ -119,14 +119,7 @@ class ZelMainWindow : public ::testing::Test {
   // The window's pixels, saved as a PNG named after the step beside the
   // test's output.
   Pixels Shot(const std::string& window, const std::string& step) {
-    Pixels pixels;
-    const std::string xwd = m_homeAl.Path() + "/shot.xwd";
-    EXPECT_EQ(std::system(("xwd -silent -id " + window + " > " + xwd).c_str()), 0);
-    EXPECT_TRUE(displaytest::ReadXwd(xwd, &pixels));
-    const std::string name = std::string("ZelMainWindow-") +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + step + ".png";
-    displaytest::SavePng(pixels, name);
-    return pixels;
+    return apptest::Shot(window, m_homeAl.Path(), "ZelMainWindow", step);
   }
 
   // Whether every pixel of the area that differs lies inside the rectangle

@@ -371,15 +371,6 @@ class MultiRecipient : public MessagingWindows {
     return false;
   }
 
-  // Whether the client's last window made from the template closes within 30 s.
-  static bool AwaitWindowGone(DriverProcess& client, int templateId) {
-    for (int i = 0; i < 600; ++i) {
-      if (WindowOf(client, templateId).empty()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
   testsupport::ServerProcess m_quickServer{{"--control", "--timers", "45,5,1,2"}};
   testsupport::TempHome m_homeCy;
 };
@@ -431,7 +422,7 @@ TEST_F(MultiRecipient, RetrySendsToTheFailedRecipientOnlyAndHeGetsItAtHisLogIn) 
   ASSERT_TRUE(AwaitLogins(kAl, 2)) << "Al's client logs in again once the server hears him";
 
   ASSERT_EQ(m_al->Ask("click " + window + " " + std::to_string(kRetry)), "ok");
-  ASSERT_TRUE(AwaitWindowGone(*m_al, kMessageTemplate)) << "the window closes once every recipient has his";
+  ASSERT_TRUE(AwaitClosed(*m_al, kMessageTemplate)) << "the window closes once every recipient has his";
   EXPECT_EQ(m_quickServer.Ask("stored 1003"), "ok 1");
   std::vector<std::string> lines;
   ASSERT_EQ(m_al->Ask("history? 1002", &lines), "ok 1") << "Bea's was sent once";

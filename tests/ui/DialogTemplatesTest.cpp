@@ -17,17 +17,6 @@ namespace {
 
 INT_PTR CALLBACK Passive(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
-// The text as drawn: an ampersand marks the next letter, a doubled one is
-// itself.
-std::string Shown(const std::string& text) {
-  std::string shown;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;
-    shown += text[i];
-  }
-  return shown;
-}
-
 bool IsPushButton(HWND child) {
   char name[32] = "";
   GetClassName(child, name, sizeof name);
@@ -43,17 +32,18 @@ std::vector<std::string> ButtonsCut(int templateId, HWND dialog) {
     if (!IsPushButton(child)) continue;
     char text[256] = "";
     GetWindowText(child, text, sizeof text);
-    const std::string shown = Shown(text);
-    if (shown.empty()) continue;
+    if (!*text) continue;
     RECT client{};
     GetClientRect(child, &client);
     HDC dc = GetDC(child);
     HFONT old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(child, WM_GETFONT, 0, 0)));
-    SIZE extent{};
-    GetTextExtentPoint32(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
+    // Measured as the button draws it, its & marks taken out.
+    RECT extent{};
+    DrawText(dc, text, -1, &extent, DT_SINGLELINE | DT_CALCRECT);
     SelectObject(dc, old);
     ReleaseDC(child, dc);
-    if (extent.cx > client.right - 2 * (1 + 3)) cut.push_back(std::to_string(templateId) + ": " + shown);
+    if (extent.right - extent.left > client.right - 2 * (1 + 3))
+      cut.push_back(std::to_string(templateId) + ": " + text);
   }
   return cut;
 }

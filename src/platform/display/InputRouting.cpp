@@ -120,11 +120,7 @@ void InputRouting::Wheel(POINT at, int notches, bool horizontal) {
   });
 }
 
-void InputRouting::DoubleClick(POINT at) {
-  Click(at);
-  if (betweenClicks_) betweenClicks_();
-  Click(at);
-}
+void InputRouting::DoubleClick(POINT at) { QueuedClick(at, MouseButton::Left, true); }
 
 void InputRouting::QueuedClick(POINT at, MouseButton button, bool twice) {
   std::vector<std::function<void()>> rest{[at, button] { InjectMouseButton(button, false, at); }};
