@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/afx/AfxOle.h"
+#include "resources/ids.h"
 #include "ui/BCUserListBox.h"
 
 class BCContact;
@@ -16,8 +17,8 @@ class BCContact;
 // Posted to the main window (wParam 1): the simple-mode hint.
 #define WM_SHOW_WORK_MODE (WM_USER + 99)
 // The main window's Delete and Rename commands, sent by Delete and F2.
-constexpr UINT kDeleteContactCommand = 61212;
-constexpr UINT kRenameContactCommand = 61213;
+constexpr UINT kDeleteContactCommand = ID_CONTACT_DELETE;
+constexpr UINT kRenameContactCommand = ID_CONTACT_RENAME;
 // The menu-on-left-click timer.
 constexpr UINT_PTR kClickMenuTimerId = 34567;
 

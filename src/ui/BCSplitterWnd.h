@@ -8,6 +8,7 @@
 
 #include "platform/afx/Afx.h"
 #include "platform/afx/AfxGdi.h"
+#include "resources/ids.h"
 
 // The id of pane 0; pane i has kFirstPaneId + i.
 constexpr UINT kFirstPaneId = 0xE900;
@@ -17,8 +18,8 @@ constexpr UINT kLastPaneId = 0xE9FF;
 constexpr int kFirstBarHit = 101;
 constexpr int kLastDraggableHit = 116;
 // The split-bar cursors of the class library's resources.
-constexpr UINT kSplitCursorSideBySide = 30980;
-constexpr UINT kSplitCursorStacked = 30981;
+constexpr UINT kSplitCursorSideBySide = IDC_SPLIT_SIDE;
+constexpr UINT kSplitCursorStacked = IDC_SPLIT_STACKED;
 
 class BCSplitterWnd : public CWnd {
   DECLARE_DYNCREATE(BCSplitterWnd)
