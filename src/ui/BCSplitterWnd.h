@@ -8,7 +8,6 @@
 
 #include "platform/afx/Afx.h"
 #include "platform/afx/AfxGdi.h"
-#include "resources/ids.h"
 
 // The id of pane 0; pane i has kFirstPaneId + i.
 constexpr UINT kFirstPaneId = 0xE900;
@@ -17,9 +16,6 @@ constexpr UINT kLastPaneId = 0xE9FF;
 // can be dragged and show the sizing cursor.
 constexpr int kFirstBarHit = 101;
 constexpr int kLastDraggableHit = 116;
-// The split-bar cursors of the class library's resources.
-constexpr UINT kSplitCursorSideBySide = IDC_SPLIT_SIDE;
-constexpr UINT kSplitCursorStacked = IDC_SPLIT_STACKED;
 
 class BCSplitterWnd : public CWnd {
   DECLARE_DYNCREATE(BCSplitterWnd)
