@@ -31,7 +31,6 @@ namespace {
 
 constexpr DWORD kRandomPartnerFlag = 0x04000000;
 constexpr DWORD kServerNumber = 1;
-constexpr DWORD kDroppedNumber = 10;
 constexpr int kSaveRegistrationState = 14;
 
 BCOwner* Owner() { return g_CurrentOwner; }
@@ -154,7 +153,7 @@ bool AnswerDirectEvent(BCContact* sender, BCPacket* packet, BCMessageEvent* even
 }
 
 int OnDirectCapableEvent(std::unique_ptr<BCEventRecord> event, BCPacket* packet, int direct, const char* sound) {
-  if (event->m_number == kDroppedNumber) return 1;
+  if (event->m_number == UIN_WEB_GATEWAY) return 1;
   int taken = 0;
   BCContact* sender = GetEventSender(event.get(), sound, &taken);
   if (!taken) {
