@@ -11,6 +11,7 @@
 #include "core/BCIncomingEvents.h"
 #include "core/BCNotify.h"
 #include "core/BCOwners.h"
+#include "core/BCPseudoContacts.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
@@ -27,8 +28,6 @@ void PlayReminderEvent(BCEventRecord* event);
 
 namespace {
 
-constexpr DWORD UIN_PAGER = 11;
-constexpr DWORD UIN_POSTRUNE = 12;
 constexpr DWORD UIN_SYSTEM = 1;
 constexpr int WK_DIALING = 2037;
 constexpr DWORD kAwayNaOccupied = 0x15;

@@ -10,6 +10,7 @@
 #include "core/BCIncomingRequests.h"
 #include "core/BCNotify.h"
 #include "core/BCOwners.h"
+#include "core/BCPseudoContacts.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
@@ -29,10 +30,7 @@ int g_ScreenSaver = 0;
 namespace {
 
 constexpr DWORD kRandomPartnerFlag = 0x04000000;
-constexpr DWORD kPseudoPager = 11;
-constexpr DWORD kPseudoPostrune = 12;
 constexpr DWORD kServerNumber = 1;
-constexpr DWORD kDroppedNumber = 10;
 constexpr int kSaveRegistrationState = 14;
 
 BCOwner* Owner() { return g_CurrentOwner; }
@@ -155,7 +153,7 @@ bool AnswerDirectEvent(BCContact* sender, BCPacket* packet, BCMessageEvent* even
 }
 
 int OnDirectCapableEvent(std::unique_ptr<BCEventRecord> event, BCPacket* packet, int direct, const char* sound) {
-  if (event->m_number == kDroppedNumber) return 1;
+  if (event->m_number == UIN_WEB_GATEWAY) return 1;
   int taken = 0;
   BCContact* sender = GetEventSender(event.get(), sound, &taken);
   if (!taken) {
@@ -208,7 +206,7 @@ int OnOwnerNotice(std::unique_ptr<BCEventRecord> event) {
 
 BCContact* PseudoContact(DWORD uin) {
   if (BCContact* existing = FindContact(uin)) return existing;
-  auto* record = new BCContact(KIND_WEB_MESSAGE, uin, uin == kPseudoPager ? "Pager" : "Postrune");
+  auto* record = new BCContact(KIND_WEB_MESSAGE, uin, uin == UIN_PAGER ? "Pager" : "Postrune");
   InsertContact(record, 0, 1);
   return record;
 }
@@ -217,7 +215,7 @@ int OnWebMessage(std::unique_ptr<BCEventRecord> event) {
   bool pager = event->m_kind == EVT_PAGER_MESSAGE;
   if (pager ? Owner()->m_refusePager : Owner()->m_refuseEmailNotices) return 1;
   PlayNoticeSound("ZELMessage");
-  return KeepAndQueue(PseudoContact(pager ? kPseudoPager : kPseudoPostrune), event.release());
+  return KeepAndQueue(PseudoContact(pager ? UIN_PAGER : UIN_POSTRUNE), event.release());
 }
 
 int OnMailNotice(std::unique_ptr<BCEventRecord> event) {

@@ -12,6 +12,7 @@
 #include "core/BCCoreOps.h"
 #include "core/BCIncomingEvents.h"
 #include "core/BCOwners.h"
+#include "core/BCPseudoContacts.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
@@ -28,7 +29,6 @@ int g_HostOwnChatRoom = 0;
 
 namespace {
 
-constexpr DWORD kDroppedNumber = 10;
 constexpr int kPhoneReplyType = EVT_PHONE_REPLY;
 
 BCOwner* Owner() { return g_CurrentOwner; }
@@ -162,7 +162,7 @@ void AnswerPhoneDetails(BCContact* sender, BCEventRecord* event, const char* tex
 
 // The phone road shared by phone events and held phone-details requests.
 void HandlePhoneEvent(BCPacket* packet, std::unique_ptr<BCEventRecord> event, int direct, PhoneAnswer answer) {
-  if (event->m_number == kDroppedNumber) return;
+  if (event->m_number == UIN_WEB_GATEWAY) return;
   int taken = 0;
   BCContact* sender = GetEventSender(event.get(), "ZELPhone", &taken);
   if (!taken) return;
@@ -443,7 +443,7 @@ void OnPhoneDetailsRequest(BCPacket* packet, BCEventRecord* event, int direct) {
   // and with approval on only to one who already holds the current ones.
   bool atOnce = !owner->m_phoneApproval || request->m_updateStamp == owner->m_phoneLocations.m_lastUpdate;
   if (atOnce) {
-    if (event->m_number == kDroppedNumber || !IsSenderTaken(event, FindListedContact(event->m_number))) return;
+    if (event->m_number == UIN_WEB_GATEWAY || !IsSenderTaken(event, FindListedContact(event->m_number))) return;
     BCContact temporary(KIND_LISTED_ONLINE, event->m_number);
     UpdateContactAddress(&temporary, packet, request.get());
     BCPtrVector locations;

@@ -57,7 +57,7 @@ void BCAuthRequestPane::OnAllow() {
 
 void BCAuthRequestPane::OnDeny() {
   if (!m_context) return;
-  BCTextDialog reason(m_context, kReasonLimit, 61355, 61356, "", -1, this);
+  BCTextDialog reason(m_context, kReasonLimit, IDS_DENY_CAPTION, IDS_DENY_PROMPT, "", -1, this);
   const INT_PTR answer = RunSubDialog(reason);
   if (PassCloseToWindow()) return;
   // Cancelled: the request stays unanswered and nothing is sent.
@@ -90,7 +90,10 @@ void BCAuthRequestPane::OnIgnore() {
 
 LRESULT BCAuthRequestPane::CommitPage() {
   if (!m_event || !IsEnabled(IDC_AUTH_DENY)) return 0;
-  return MessageBoxById(61790, 61789, MB_OKCANCEL | MB_ICONQUESTION, WindowHandle()) == IDOK ? 0 : 1;
+  return MessageBoxById(IDS_IGNORE_REQUEST_TEXT, IDS_IGNORE_REQUEST_CAPTION, MB_OKCANCEL | MB_ICONQUESTION,
+                        WindowHandle()) == IDOK
+             ? 0
+             : 1;
 }
 
 // ---- BCAddedYouPane ------------------------------------------------------------------------

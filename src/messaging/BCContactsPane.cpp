@@ -17,8 +17,6 @@ namespace {
 constexpr int kColumns = 6;
 constexpr int kListMargin = 20;
 constexpr int kDetailsFetch = 2009;
-constexpr UINT kUserInfoTemplate = 178;
-constexpr UINT kMessageTemplate = 143;
 
 DWORD OwnerNumber() { return g_CurrentOwner ? g_CurrentOwner->m_number : 0; }
 
@@ -77,7 +75,7 @@ void BCContactsPane::OnUserInfo() {
   BCContact* chosen = m_list.GetSelectedContact();
   auto* make = WindowMakers().MakeUserInfoDialog;
   if (!chosen) return;
-  RunMadeModal(make ? make(chosen, 1) : nullptr, kUserInfoTemplate, &m_userInfo, "user details");
+  RunMadeModal(make ? make(chosen, 1) : nullptr, IDD_USER_INFO, &m_userInfo, "user details");
   ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   PassCloseToWindow();
 }
@@ -86,7 +84,7 @@ void BCContactsPane::OnSendMessage() {
   BCContact* chosen = m_list.GetSelectedContact();
   auto* make = WindowMakers().MakeSendMessageDialog;
   if (!chosen) return;
-  RunMadeModal(make ? make(chosen, nullptr) : nullptr, kMessageTemplate, &m_messageWindow, "message window");
+  RunMadeModal(make ? make(chosen, nullptr) : nullptr, IDD_SEND_MESSAGE, &m_messageWindow, "message window");
   PassCloseToWindow();
 }
 

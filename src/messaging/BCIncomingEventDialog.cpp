@@ -7,6 +7,7 @@
 #include "core/BCEventQueues.h"
 #include "core/BCMailHeaders.h"
 #include "core/BCNotify.h"
+#include "core/BCPseudoContacts.h"
 #include "core/BCSharedIcons.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
@@ -23,7 +24,6 @@ constexpr int kWindowIcon = 18;
 constexpr int kDetailsPicture = 7;
 constexpr int kPaneDrop = 5;  // pixels the pane sits below the frame's centre
 constexpr int kHelpBase = 80;
-constexpr UINT kUserInfoTemplate = 178;
 
 const char* HeaderText(const char* text) {
   if (!text) return "N\\A";
@@ -58,7 +58,7 @@ BOOL BCIncomingEventDialog::OnInitDialog() {
   m_details.SubclassDlgItem(IDC_SENDER_DETAILS, this);
   m_details.UseImageList(0, GetSharedImageList(), kDetailsPicture);
   const DWORD uin = m_context ? m_context->m_number : 0;
-  ::EnableWindow(m_details.m_hWnd, uin != UIN_PAGER_GATEWAY && uin != UIN_MAIL_GATEWAY);
+  ::EnableWindow(m_details.m_hWnd, uin != UIN_PAGER && uin != UIN_POSTRUNE);
   return TRUE;
 }
 
@@ -202,7 +202,7 @@ LRESULT BCIncomingEventDialog::ShowMoreEventsNote(WPARAM, LPARAM) {
   m_moreEventsNotePending = false;
   BCOwner* owner = g_CurrentOwner;
   if (!owner || !owner->m_warnings[WARN_MORE_EVENTS]) return 0;
-  BCWarningDialog note(m_context, 61566, 61567, -1, 0, FALSE, TRUE, this);
+  BCWarningDialog note(m_context, IDS_MORE_EVENTS_CAPTION, IDS_MORE_EVENTS_TEXT, -1, 0, FALSE, TRUE, this);
   RunFollowUp(note);
   if (note.m_dontShowAgain && g_CurrentOwner) g_CurrentOwner->SaveMoreEventsWarning(0);
   return 0;
@@ -245,7 +245,7 @@ LRESULT BCIncomingEventDialog::OnPeerReply(WPARAM code, LPARAM lParam) {
 
 void BCIncomingEventDialog::OnSenderDetails() {
   auto* make = WindowMakers().MakeUserInfoDialog;
-  RunMadeModal(make && m_sender ? make(m_sender, 0) : nullptr, kUserInfoTemplate, &m_userInfo, "user details");
+  RunMadeModal(make && m_sender ? make(m_sender, 0) : nullptr, IDD_USER_INFO, &m_userInfo, "user details");
   if (m_closing) {
     PostMessage(WM_CLOSE_DIALOG);
     return;

@@ -19,9 +19,3 @@ constexpr int REQUEST_ACCEPTED = 0;
 constexpr int REQUEST_REFUSED = 1;  // also: seen
 constexpr int REQUEST_PROGRAM_MISSING = 2;
 constexpr int REQUEST_OPENED = 3;
-
-// The pseudo-contacts that stand for gateways and the web.
-constexpr DWORD UIN_WEB_GATEWAY = 10;
-constexpr DWORD UIN_PAGER_GATEWAY = 11;
-constexpr DWORD UIN_MAIL_GATEWAY = 12;
-inline bool IsGatewayUin(DWORD uin) { return uin >= UIN_WEB_GATEWAY && uin <= UIN_MAIL_GATEWAY; }

@@ -7,6 +7,7 @@
 #include "data/BCEventRecord.h"
 #include "data/BCUtil.h"
 #include "data/BCWindowRegistry.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -23,10 +24,13 @@ struct OutcomeRow {
 };
 
 const OutcomeRow kOutcomes[] = {
-    {4, RESULT_AWAY_DECLINED, 61311, 61310},   {5, RESULT_OFFLINE, 61288, 61289},
-    {6, RESULT_PEER_DISCONNECTED, 61292, 61293}, {7, RESULT_CANCELLED, 61294, 61295},
-    {11, RESULT_OCCUPIED_DECLINED, 61454, 61453}, {14, RESULT_NA_DECLINED, 61706, 61310},
-    {15, RESULT_DND_DECLINED, 61779, 61310},
+    {4, RESULT_AWAY_DECLINED, IDS_PANE_DECLINED_AWAY_TEXT, IDS_PANE_DECLINED},
+    {5, RESULT_OFFLINE, IDS_PANE_DISCONNECTED_TEXT, IDS_PANE_DISCONNECTED},
+    {6, RESULT_PEER_DISCONNECTED, IDS_PANE_REQUESTER_GONE_TEXT, IDS_PANE_REQUESTER_GONE},
+    {7, RESULT_CANCELLED, IDS_PANE_CANCELLED_TEXT, IDS_PANE_CANCELLED},
+    {11, RESULT_OCCUPIED_DECLINED, IDS_PANE_DECLINED_OCCUPIED_TEXT, IDS_PANE_DECLINED_OCCUPIED},
+    {14, RESULT_NA_DECLINED, IDS_PANE_DECLINED_NA_TEXT, IDS_PANE_DECLINED},
+    {15, RESULT_DND_DECLINED, IDS_PANE_DECLINED_DND_TEXT, IDS_PANE_DECLINED},
 };
 
 }  // namespace
@@ -38,8 +42,8 @@ int StoredOutcomeCode(int state) {
 }
 
 void OutcomeBoxTexts(int code, UINT* textId, UINT* captionId) {
-  *textId = 61292;
-  *captionId = 61293;
+  *textId = IDS_PANE_REQUESTER_GONE_TEXT;
+  *captionId = IDS_PANE_REQUESTER_GONE;
   for (const OutcomeRow& row : kOutcomes)
     if (row.code == code) *textId = row.textId, *captionId = row.captionId;
 }

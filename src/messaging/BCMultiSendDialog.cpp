@@ -103,7 +103,7 @@ void BCMultiSendDialog::UpdateTitle() {
     BCSendDialog::UpdateTitle();
     return;
   }
-  UINT format = IsChecked(IDC_SEND_LATER) ? 61409 : 61411;
+  UINT format = IsChecked(IDC_SEND_LATER) ? IDS_SEND_ALL_LATER_BUTTON : IDS_SEND_ALL_BUTTON;
   SetWindowText(FormatWithName(ResourceText(format), KindName(), 256));
 }
 
@@ -235,7 +235,8 @@ void BCMultiSendDialog::StartPass() {
   uins.FreeStorage();
   BCPrefs* prefs = Prefs();
   if (outside && !m_retry && m_sendLaterMode == SEND_LATER_ONLINE && prefs && prefs->m_warnings[WARN_SEND_MULTIPLE]) {
-    BCWarningDialog warning(Contact(), 61433, 61432, -1, 0, FALSE, FALSE, this);
+    BCWarningDialog warning(Contact(), IDS_LATER_ONLINE_WARNING, IDS_LATER_ONLINE_WARNING_TEXT, -1, 0, FALSE, FALSE,
+                            this);
     INT_PTR answer = 0;
     if (!RunFollowUp(warning, &answer)) return;
     if (answer != IDOK) {
@@ -247,7 +248,7 @@ void BCMultiSendDialog::StartPass() {
     if (CarryOutPendingClose()) return;
   }
   if (m_queue.empty()) {
-    MessageBoxById(61412, 61413, MB_OK | MB_ICONSTOP);
+    MessageBoxById(IDS_NO_RECIPIENTS_TEXT, IDS_NO_RECIPIENTS, MB_OK | MB_ICONSTOP);
     return;
   }
   m_recipients.RemoveEntriesWithFlags(RCPT_NOT_CHOSEN);

@@ -18,12 +18,10 @@
 
 namespace {
 
-constexpr UINT kBrowserFailed = 61263;
 constexpr int kPagerTab = 1;
 constexpr int kMailFeatureTab = 2;
 constexpr int kHeaderColumns = 3;
 constexpr int kListMargin = 20;
-constexpr UINT kInviteTemplate = 1543;
 
 const char* Text(const char* text) { return text ? text : ""; }
 
@@ -73,7 +71,8 @@ void BCPagerMailPane::OnHistory() {
 
 void BCPagerMailPane::OnInvite() {
   auto* make = WindowMakers().MakeInviteByMailDialog;
-  RunMadeModal(make ? make(m_context, m_email.c_str()) : nullptr, kInviteTemplate, &m_subDialog, "invitation by mail");
+  RunMadeModal(make ? make(m_context, m_email.c_str()) : nullptr, IDD_INVITE_BY_MAIL, &m_subDialog,
+               "invitation by mail");
   PassCloseToWindow();
 }
 
@@ -164,5 +163,5 @@ void BCWebNoticePane::OnLoadEvent(BCEventRecord* event) {
 void BCWebNoticePane::OnOpenLink() {
   const std::string address = platform::CheckedAddress(m_url, platform::AddressSource::Network);
   if (address.empty() || OpenUrl(address.c_str()) <= 0)
-    MessageBoxById(kBrowserFailed, 0, MB_OK | MB_ICONERROR, WindowHandle());
+    MessageBoxById(IDS_BROWSER_FAILED, 0, MB_OK | MB_ICONERROR, WindowHandle());
 }

@@ -39,19 +39,21 @@ struct BCFailureTextRow {
   UINT textId;
 };
 constexpr BCFailureTextRow kFailureTexts[] = {
-    {RESULT_CONNECTION_LOST, 61239}, {RESULT_LOCAL_FAILURE, 61305}, {RESULT_NOT_SENT, 61304},
-    {RESULT_DATABASE_ERROR, 61241},  {RESULT_NO_SESSION, 61243},    {RESULT_UNREACHABLE, 61309},
-    {RESULT_DIRECT_DISABLED, 61831},
+    {RESULT_CONNECTION_LOST, IDS_SEND_CONNECTION_LOST}, {RESULT_LOCAL_FAILURE, IDS_SEND_RECIPIENT_OFFLINE},
+    {RESULT_NOT_SENT, IDS_SEND_NO_DIRECT_CONNECTION},   {RESULT_DATABASE_ERROR, IDS_SEND_NO_DATABASE},
+    {RESULT_NO_SESSION, IDS_SEND_NOT_CONNECTED},        {RESULT_UNREACHABLE, IDS_SEND_BOTH_FIREWALLED},
+    {RESULT_DIRECT_DISABLED, IDS_SEND_OLD_CLIENTS_OFF},
 };
-constexpr UINT kCouldNotBeSent = 61832;
 
 // The suffixes of an on-line caption, first match wins.
 struct BCTitleSuffix {
   DWORD status;
   UINT textId;
 };
-constexpr BCTitleSuffix kTitleSuffixes[] = {
-    {STATUS_OCCUPIED, 61450}, {STATUS_AWAY, 61391}, {STATUS_DND, 61668}, {STATUS_NA, 61669}};
+constexpr BCTitleSuffix kTitleSuffixes[] = {{STATUS_OCCUPIED, IDS_SEND_SUFFIX_OCCUPIED},
+                                            {STATUS_AWAY, IDS_SEND_SUFFIX_AWAY},
+                                            {STATUS_DND, IDS_SEND_SUFFIX_DND},
+                                            {STATUS_NA, IDS_SEND_SUFFIX_NA}};
 
 // The notices of a peer's status reply.
 struct BCNoticeRow {
@@ -61,13 +63,13 @@ struct BCNoticeRow {
   UINT label;
   UINT caption;
 };
-constexpr BCNoticeRow kAwayNotice{PEER_STATUS_AWAY, 24, 61443, 61442, 61444};
-constexpr BCNoticeRow kNaNotice{PEER_STATUS_NA, 91, 61672, 61673, 61674};
-constexpr BCNoticeRow kOccupiedNotice{PEER_STATUS_OCCUPIED_REFUSED, 59, 61447, 61446, 61448};
-constexpr BCNoticeRow kDndNotice{PEER_STATUS_DND_REFUSED, 87, 61469, 61796, 61797};
-constexpr UINT kLeaveMessage = 61441;
-constexpr UINT kSendToList = 61449;
-constexpr UINT kUrgent = 61445;
+constexpr BCNoticeRow kAwayNotice{PEER_STATUS_AWAY, 24, IDS_SEND_AWAY_NOTE, IDS_AWAY_REPLY_LABEL,
+                                  IDS_USER_AWAY_CAPTION};
+constexpr BCNoticeRow kNaNotice{PEER_STATUS_NA, 91, IDS_SEND_NA_NOTE, IDS_NA_REPLY_LABEL, IDS_USER_NA_CAPTION};
+constexpr BCNoticeRow kOccupiedNotice{PEER_STATUS_OCCUPIED_REFUSED, 59, IDS_SEND_OCCUPIED_NOTE,
+                                      IDS_OCCUPIED_REPLY_LABEL, IDS_USER_OCCUPIED_CAPTION};
+constexpr BCNoticeRow kDndNotice{PEER_STATUS_DND_REFUSED, 87, IDS_SEND_DND_NOTE, IDS_DND_REPLY_LABEL_SEND,
+                                 IDS_USER_DND_CAPTION_SEND};
 
 const char* Shown(const char* text) {
   if (!text) return "N\\A";
@@ -115,7 +117,7 @@ CString FailureText(int code, const char* kindName) {
     CString text = ResourceText(static_cast<UINT>(textId));
     if (!text.IsEmpty()) return text;
   }
-  return FormatWithName(ResourceText(kCouldNotBeSent), kindName, 512);
+  return FormatWithName(ResourceText(IDS_SEND_FAILED), kindName, 512);
 }
 
 BEGIN_MESSAGE_MAP(BCSendDialog, BCDialog)
@@ -220,7 +222,9 @@ void BCSendDialog::PlaceAnimation(int controlId) {
 CString BCSendDialog::KindName() const { return GetEventKindName(m_eventType); }
 
 void BCSendDialog::UpdateTitle() {
-  UINT format = IsChecked(IDC_SEND_LATER) ? 61410 : (m_route == ROUTE_ONLINE ? 61307 : 61308);
+  UINT format = IsChecked(IDC_SEND_LATER)
+                    ? IDS_SEND_LATER_BUTTON
+                    : (m_route == ROUTE_ONLINE ? IDS_SEND_ONLINE_BUTTON : IDS_SEND_OFFLINE_BUTTON);
   CString title = FormatWithName(ResourceText(format), KindName(), 256);
   if (!IsChecked(IDC_SEND_LATER) && m_route == ROUTE_ONLINE) {
     for (const BCTitleSuffix& suffix : kTitleSuffixes) {
@@ -360,7 +364,7 @@ void BCSendDialog::BeginSend(int route, DWORD flags) {
 
 void BCSendDialog::Send(BCContact*, int route, DWORD flags) {
   BeginSend(route, flags);
-  if (m_request) SetStatusLine(61739);
+  if (m_request) SetStatusLine(IDS_SEND_CONNECTING);
 }
 
 void BCSendDialog::SendToOneOfMany(BCContact*, int route, DWORD flags) { BeginSend(route, flags); }
@@ -380,7 +384,7 @@ LRESULT BCSendDialog::OnAck(WPARAM wParam, LPARAM lParam) {
       m_waiting = 0;
       PostMessage(WM_CLOSE, 0, 0);
     } else if (m_request) {
-      SetStatusLine(61655);
+      SetStatusLine(IDS_SEND_WAITING);
     }
     return 0;
   }
@@ -439,7 +443,7 @@ LRESULT BCSendDialog::OnReply(WPARAM, LPARAM lParam) {
   std::unique_ptr<BCEventRecord> reply(reinterpret_cast<BCEventRecord*>(lParam));
   if (!reply || !Contact()) return 0;
   HWND self = m_hWnd;
-  if (m_request) SetStatusLine(61656);
+  if (m_request) SetStatusLine(IDS_SEND_READY);
   const int status = reply->m_result;
   const char* text = reply->m_text ? reply->m_text : "";
   int result = 0;
@@ -460,8 +464,8 @@ LRESULT BCSendDialog::OnReply(WPARAM, LPARAM lParam) {
         break;
       case static_cast<int>(PEER_STATUS_REFUSED):
         RestoreIfIconic();
-        ::MessageBox(m_hWnd, *text ? text : static_cast<const char*>(ResourceText(61338)),
-                             ResourceText(61337), MB_OK | MB_ICONEXCLAMATION);
+        ::MessageBox(m_hWnd, *text ? text : static_cast<const char*>(ResourceText(IDS_SEND_NO_REASON)),
+                     ResourceText(IDS_SEND_DECLINED), MB_OK | MB_ICONEXCLAMATION);
         break;
       case PEER_STATUS_OCCUPIED_REFUSED:
       case PEER_STATUS_DND_REFUSED: {
@@ -504,7 +508,7 @@ int BCSendDialog::ShowHoldNotice(const char* text) {
 int BCSendDialog::ShowAwayNotice(const char* text, int status) {
   const BCNoticeRow& row = status == PEER_STATUS_NA ? kNaNotice : kAwayNotice;
   const int leaveMessage = m_eventType != EVT_MESSAGE && m_eventType != EVT_URL;
-  BCStatusNoticeDialog notice(Contact(), text, row.icon, row.text, row.label, kLeaveMessage, 0, row.caption,
+  BCStatusNoticeDialog notice(Contact(), text, row.icon, row.text, row.label, IDS_LEAVE_MESSAGE, 0, row.caption,
                               leaveMessage, 1, this);
   INT_PTR answer = 0;
   if (!RunFollowUp(notice, &answer)) return 0;
@@ -521,8 +525,8 @@ int BCSendDialog::ShowAwayNotice(const char* text, int status) {
 int BCSendDialog::ShowBusyNotice(const char* text, int status) {
   const bool dnd = status == PEER_STATUS_DND_REFUSED;
   const BCNoticeRow& row = dnd ? kDndNotice : kOccupiedNotice;
-  BCStatusNoticeDialog notice(Contact(), text, row.icon, row.text, row.label, kSendToList, kUrgent, row.caption, 1,
-                              dnd ? 0 : 1, this);
+  BCStatusNoticeDialog notice(Contact(), text, row.icon, row.text, row.label, IDS_SEND_TO_CONTACT_LIST, IDS_URGENT,
+                              row.caption, 1, dnd ? 0 : 1, this);
   INT_PTR answer = 0;
   if (!RunFollowUp(notice, &answer)) return 0;
   if (CarryOutPendingClose()) return static_cast<int>(answer);
@@ -543,8 +547,9 @@ int BCSendDialog::ConfirmSendLater(int mode) {
   const int online = mode == SEND_LATER_ONLINE && m_request;
   BCPrefs* prefs = Prefs();
   if (!prefs || !prefs->m_warnings[online ? WARN_SEND_LATER_ON : WARN_SEND_LATER_OFF]) return 1;
-  BCWarningDialog warning(Contact(), online ? 61437 : 61439, online ? 61438 : 61440, -1, 0, FALSE,
-                          online ? FALSE : TRUE, this);
+  BCWarningDialog warning(Contact(), online ? IDS_LATER_ONLINE : IDS_LATER_ANYHOW,
+                          online ? IDS_LATER_ONLINE_TEXT : IDS_LATER_ANYHOW_TEXT, -1, 0, FALSE, online ? FALSE : TRUE,
+                          this);
   INT_PTR answer = 0;
   if (!RunFollowUp(warning, &answer)) return 0;
   if (answer != IDOK) {
@@ -579,7 +584,7 @@ void BCSendDialog::OnClose() {
   if (m_waiting && !m_cancelQuestion) {
     m_cancelQuestion = 1;
     HWND self = m_hWnd;
-    CString question = FormatWithName(ResourceText(61306), KindName(), 256);
+    CString question = FormatWithName(ResourceText(IDS_SEND_CONFIRM_CANCEL), KindName(), 256);
     int answer = ::MessageBox(m_hWnd, question, "Warning", MB_YESNO | MB_ICONQUESTION);
     if (!::IsWindow(self)) return;
     m_cancelQuestion = 0;

@@ -33,10 +33,13 @@ struct StatusRow {
 };
 
 const StatusRow kStatusRows[] = {
-    {WK_AWAY_MESSAGE, 24, 310, 0, 0, REPLY_AWAY, WARN_AWAY, 61519, 61520},
-    {WK_OCCUPIED_MESSAGE, 59, 316, 61458, 61457, REPLY_OCCUPIED, WARN_BUSY, 61719, 61720},
-    {WK_DND_MESSAGE, 87, 311, 61675, 61676, REPLY_DND, WARN_DND, 61522, 61521},
-    {WK_NA_MESSAGE, 91, 315, 61677, 61678, REPLY_NA, WARN_OUT, 61717, 61718},
+    {WK_AWAY_MESSAGE, 24, 310, 0, 0, REPLY_AWAY, WARN_AWAY, IDS_AWAY_REPLY_CAPTION, IDS_AWAY_REPLY_PROMPT},
+    {WK_OCCUPIED_MESSAGE, 59, 316, IDS_OCCUPIED_REPLY_CAPTION, IDS_OCCUPIED_REPLY_PROMPT, REPLY_OCCUPIED, WARN_BUSY,
+     IDS_OCCUPIED_REPLY_TITLE, IDS_OCCUPIED_REPLY_NOTE},
+    {WK_DND_MESSAGE, 87, 311, IDS_DND_REPLY_CAPTION, IDS_DND_REPLY_PROMPT, REPLY_DND, WARN_DND, IDS_DND_REPLY_TITLE,
+     IDS_DND_REPLY_NOTE},
+    {WK_NA_MESSAGE, 91, 315, IDS_NA_REPLY_CAPTION, IDS_NA_REPLY_PROMPT, REPLY_NA, WARN_OUT, IDS_NA_REPLY_TITLE,
+     IDS_NA_REPLY_NOTE},
 };
 
 const StatusRow& RowOf(int kind) {
@@ -100,7 +103,7 @@ void BCPresetDialog::OnPresetMenu() {
   for (int i = 0; i < PREF_STORED_PRESETS; ++i)
     popup->AppendMenu(MF_STRING, ID_PRESET_FIRST + i, Text(owner->m_presetCaptions[m_reply][i]));
   popup->AppendMenu(MF_SEPARATOR);
-  popup->AppendMenu(MF_STRING, ID_PRESET_EDIT, ResourceText(61801));
+  popup->AppendMenu(MF_STRING, ID_PRESET_EDIT, ResourceText(IDS_EDIT_PRESETS));
   popup->TrackPopupMenu(TPM_CENTERALIGN | TPM_RIGHTBUTTON, (button.left + button.right) / 2, y, this);
   SendDlgItemMessage(m_presetButton, BM_SETSTATE, 0, 0);
 }
@@ -193,8 +196,8 @@ BCFreeChatDialog::BCFreeChatDialog(CWnd* parent)
 BOOL BCFreeChatDialog::OnInitDialog() {
   BCPresetDialog::OnInitDialog();
   SendDlgItemMessage(IDC_CHAT_REPLY, EM_LIMITTEXT, kReplyLimit, 0);
-  SetWindowText(ResourceText(61712));
-  SetDlgItemText(IDC_CHAT_LABEL, ResourceText(61713));
+  SetWindowText(ResourceText(IDS_CHAT_REPLY_CAPTION));
+  SetDlgItemText(IDC_CHAT_LABEL, ResourceText(IDS_CHAT_REPLY_PROMPT));
   const BCOwner* owner = g_CurrentOwner;
   if (owner) {
     SetDlgItemText(IDC_CHAT_ROOM, Text(owner->m_chatRoomName));

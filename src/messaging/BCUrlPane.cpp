@@ -16,7 +16,6 @@ namespace {
 
 constexpr DWORD kLowestUserNumber = 1000;
 constexpr int kAutoBookmarkBit = 2;
-constexpr UINT kBrowserFailed = 61263;
 constexpr int kMaxName = 260;
 
 }  // namespace
@@ -47,7 +46,7 @@ void BCUrlPane::OnLoadEvent(BCEventRecord* event) {
 void BCUrlPane::OnView() {
   const std::string address = platform::CheckedAddress(m_url, platform::AddressSource::Network);
   if (address.empty() || OpenUrl(address.c_str()) <= 0) {
-    MessageBoxById(kBrowserFailed, 0, MB_OK | MB_ICONERROR, WindowHandle());
+    MessageBoxById(IDS_BROWSER_FAILED, 0, MB_OK | MB_ICONERROR, WindowHandle());
     return;
   }
   Enable(IDC_URL_VIEW, false);
@@ -69,7 +68,7 @@ void BCUrlPane::OnAddToFavorites() {
     SetRequestState(REQUEST_ACCEPTED);
     if (!IsEnabled(IDC_URL_VIEW)) Settle();
   } else {
-    MessageBoxById(kBrowserFailed, 0, MB_OK | MB_ICONERROR, WindowHandle());
+    MessageBoxById(IDS_BROWSER_FAILED, 0, MB_OK | MB_ICONERROR, WindowHandle());
   }
   ShowAddBookmarkNote();
 }

@@ -93,10 +93,10 @@ BOOL BCModeChoiceDialog::OnInitDialog() {
   CheckDlgButton(IDC_NOVICE_REMINDER, owner->m_noviceReminder ? BST_CHECKED : BST_UNCHECKED);
   if (owner->m_novice) {
     Enable(m_hWnd, IDC_SIMPLE_MODE, FALSE);
-    m_status.SetWindowText(ResourceText(61807));
+    m_status.SetWindowText(ResourceText(IDS_SIMPLE_MODE_STATUS));
   } else {
     Enable(m_hWnd, IDC_ADVANCED_MODE, FALSE);
-    m_status.SetWindowText(ResourceText(61806));
+    m_status.SetWindowText(ResourceText(IDS_ADVANCED_MODE_STATUS));
     Enable(m_hWnd, IDC_NOVICE_REMINDER, FALSE);
   }
   // The focus starts on the mode that can still be chosen.

@@ -16,17 +16,14 @@
 
 namespace {
 
-constexpr UINT kPasswordCaption = 61506;
-constexpr UINT kPasswordPrompt = 61507;
-
 // Without the owner choice the dialog is the log-in's: it only takes the
 // password for the caller. With it, it checks the password itself.
 int RunPassword(BCOwner* owner, int chooseOwner, BCPasswordAnswer* answer) {
   const char* name = owner ? owner->GetDisplayName() : nullptr;
   int loginMode = chooseOwner ? 0 : 1;
   int save = owner ? owner->m_savePassword : (answer ? answer->savePassword : 0);
-  BCPasswordDialog dialog(name, loginMode && owner ? owner->m_storedPassword : nullptr, save, kPasswordCaption,
-                          kPasswordPrompt, loginMode, chooseOwner, nullptr);
+  BCPasswordDialog dialog(name, loginMode && owner ? owner->m_storedPassword : nullptr, save, IDS_PASSWORD_CAPTION,
+                          IDS_PASSWORD_PROMPT, loginMode, chooseOwner, nullptr);
   int result = static_cast<int>(dialog.DoModal());
   if (result == IDOK && answer) {
     CopyTextCut(answer->password, sizeof answer->password, static_cast<const char*>(dialog.m_password));

@@ -12,10 +12,11 @@
 #include "data/BCPrefs.h"
 #include "data/BCRegKey.h"
 #include "platform/shell/ShellOpen.h"
+#include "resources/ids.h"
+#include "ui/BCMenuItems.h"
 
 namespace {
 
-constexpr int kBrowserFailedText = 61263;
 constexpr int kConfirmDeleteKind = 2014;
 constexpr int kAuthorizationNotice = 16;
 // The history opens on its message-dialog tab.
@@ -28,24 +29,28 @@ struct OptionCommand {
   int BCUserSettings::*option;
 };
 constexpr OptionCommand kOptionCommands[] = {
-    {32874, &BCUserSettings::m_awayToUser},       {32887, &BCUserSettings::m_contactListPopup},
-    {32847, &BCUserSettings::m_accessFileServer}, {32848, &BCUserSettings::m_autoAcceptChat},
-    {32849, &BCUserSettings::m_autoAddUrl},       {32850, &BCUserSettings::m_autoReceiveFile},
-    {32888, &BCUserSettings::m_acceptInDnd},      {32906, &BCUserSettings::m_acceptInOccupied},
-    {32889, &BCUserSettings::m_acceptInAway},     {33133, &BCUserSettings::m_acceptInNa},
+    {ID_AWAY_TO_USER, &BCUserSettings::m_awayToUser},
+    {ID_CONTACT_LIST_POPUP, &BCUserSettings::m_contactListPopup},
+    {ID_ACCESS_FILE_SERVER, &BCUserSettings::m_accessFileServer},
+    {ID_AUTO_ACCEPT_CHAT, &BCUserSettings::m_autoAcceptChat},
+    {ID_AUTO_ADD_URL, &BCUserSettings::m_autoAddUrl},
+    {ID_AUTO_RECEIVE_FILE, &BCUserSettings::m_autoReceiveFile},
+    {ID_ACCEPT_IN_DND, &BCUserSettings::m_acceptInDnd},
+    {ID_ACCEPT_IN_OCCUPIED, &BCUserSettings::m_acceptInOccupied},
+    {ID_ACCEPT_IN_AWAY, &BCUserSettings::m_acceptInAway},
+    {ID_ACCEPT_IN_NA, &BCUserSettings::m_acceptInNa},
 };
-constexpr UINT kAwayToUser = 32874;
 
 // The status texts the fetch window reads, by command.
 struct FetchCommand {
   UINT command;
   int kind;
 };
-constexpr FetchCommand kFetchCommands[] = {{61399, WK_FETCH_AWAY},
-                                           {61436, WK_FETCH_OCCUPIED},
-                                           {61664, WK_FETCH_NA},
-                                           {61663, WK_FETCH_DND},
-                                           {61711, WK_FETCH_FFC}};
+constexpr FetchCommand kFetchCommands[] = {{ID_READ_AWAY, WK_FETCH_AWAY},
+                                           {ID_READ_OCCUPIED, WK_FETCH_OCCUPIED},
+                                           {ID_READ_NA, WK_FETCH_NA},
+                                           {ID_READ_DND, WK_FETCH_DND},
+                                           {ID_READ_FREE_FOR_CHAT, WK_FETCH_FFC}};
 
 constexpr BYTE kInvisibleList = 1;
 constexpr BYTE kVisibleList = 2;
@@ -57,7 +62,7 @@ bool FlipOption(BCContact* contact, UINT command) {
     if (o.command != command) continue;
     contact->*o.option = !(contact->*o.option);
     SaveContact(contact, 1);
-    if (command == kAwayToUser) mainwnd::RefreshContact(contact);
+    if (command == ID_AWAY_TO_USER) mainwnd::RefreshContact(contact);
     return true;
   }
   return false;
@@ -109,48 +114,49 @@ void SendMailWithPagerNotice(BCContact* contact) {
 void ConfirmDelete(BCContact* contact) {
   const int kind = contact->GetListKind();
   const int value = IsSpecialListKind(kind) || kind == KIND_FUTURE_USER ? 0 : -1;
-  OpenConfirmDialog(contact, 61363, 61364, 61398, kConfirmDeleteKind, value);
+  OpenConfirmDialog(contact, IDS_DELETE_USER_CAPTION, IDS_DELETE_USER_TEXT, IDS_DELETE_USER_HISTORY, kConfirmDeleteKind,
+                    value);
 }
 
 bool RunSendCommand(BCContact* contact, UINT command) {
   switch (command) {
-    case 61204: OpenMessageSend(contact); return true;
-    case 61205: OpenUrlSend(contact, nullptr); return true;
-    case 61208: OpenFileSend(contact, nullptr); return true;
-    case 61214: OpenChatRequestSend(contact, nullptr); return true;
-    case 61597: OpenContactListSend(contact, nullptr); return true;
-    case 61206:
-    case 32907:
+    case ID_CONTACT_MESSAGE: OpenMessageSend(contact); return true;
+    case ID_CONTACT_URL: OpenUrlSend(contact, nullptr); return true;
+    case ID_CONTACT_FILE: OpenFileSend(contact, nullptr); return true;
+    case ID_CONTACT_CHAT: OpenChatRequestSend(contact, nullptr); return true;
+    case ID_CONTACT_CONTACTS: OpenContactListSend(contact, nullptr); return true;
+    case ID_CONTACT_EMAIL:
+    case ID_SEND_EMAIL:
       if (HasText(contact->m_email)) SendMailTo(contact->m_email);
       return true;
-    case 32908: SendMailWithPagerNotice(contact); return true;
-    case 61298: OpenSendProgram(contact, contact->m_email); return true;
-    case 32900: OpenDialingWindow(contact, nullptr); return true;
-    case 32901: OpenPhoneRequest(contact); return true;
-    case 32905: OpenPhoneDetails(contact, nullptr); return true;
+    case ID_SEND_EMAIL_WITH_NOTICE: SendMailWithPagerNotice(contact); return true;
+    case ID_CONTACT_SEND_PROGRAM: OpenSendProgram(contact, contact->m_email); return true;
+    case ID_PHONE_BOOK_DIALER: OpenDialingWindow(contact, nullptr); return true;
+    case ID_PHONE_CALL_REQUEST: OpenPhoneRequest(contact); return true;
+    case ID_EDIT_PHONE_NUMBERS: OpenPhoneDetails(contact, nullptr); return true;
     default: return false;
   }
 }
 
 bool RunAboutCommand(BCContact* contact, UINT command) {
   switch (command) {
-    case 61210: OpenUserInfo(contact); return true;
-    case 61220: OpenPendingEvent(contact); return true;
-    case 61221: OpenEventHistory(contact, kMessagesTab, -1); return true;
-    case 61207:
+    case ID_CONTACT_DETAILS: OpenUserInfo(contact); return true;
+    case ID_CONTACT_RECEIVE_EVENT: OpenPendingEvent(contact); return true;
+    case ID_CONTACT_HISTORY: OpenEventHistory(contact, kMessagesTab, -1); return true;
+    case ID_CONTACT_HOME_PAGE:
       if (HasText(contact->m_homepage)) OpenWebPage(contact->m_homepage);
       return true;
-    case 61212: ConfirmDelete(contact); return true;
-    case 61215: AddUserToList(contact, 0); return true;
-    case 61216: RemoveContactIfMainWindow(contact); return true;
-    case 61222: ShowContactNotice(contact, kAuthorizationNotice, 0); return true;
-    case 32926: OpenSoundSettings(contact); return true;
-    case 32846:
+    case ID_CONTACT_DELETE: ConfirmDelete(contact); return true;
+    case ID_ADD_TO_CONTACT_LIST: AddUserToList(contact, 0); return true;
+    case ID_ADD_TO_ADDRESS_BOOK: RemoveContactIfMainWindow(contact); return true;
+    case ID_ASK_AUTHORIZATION_AGAIN: ShowContactNotice(contact, kAuthorizationNotice, 0); return true;
+    case ID_SOUND_EVENTS: OpenSoundSettings(contact); return true;
+    case ID_ONLINE_ALERT:
       contact->m_onlineAlert = !contact->ShouldAlertOnline(1);
       SaveContact(contact, 1);
       return true;
-    case 32899: ToggleVisibilityList(contact, true); return true;
-    case 32903: ToggleVisibilityList(contact, false); return true;
+    case ID_INVISIBLE_TO_USER: ToggleVisibilityList(contact, true); return true;
+    case ID_VISIBLE_TO_USER: ToggleVisibilityList(contact, false); return true;
     default: return false;
   }
 }
@@ -164,7 +170,7 @@ bool RunContactCommand(BCContact* contact, UINT command) {
     return true;
   }
   if (!contact) return false;
-  if (command >= 33138 && command <= kLastExternalAppCommand) {
+  if (command >= kFirstExternalAppCommand && command <= kLastExternalAppCommand) {
     OpenExternalAppRequest(contact, static_cast<int>(command));
     return true;
   }
@@ -175,7 +181,7 @@ bool RunContactCommand(BCContact* contact, UINT command) {
 namespace {
 
 bool Opened(bool opened) {
-  if (!opened) MessageBoxById(kBrowserFailedText, 0, MB_OK | MB_ICONSTOP);
+  if (!opened) MessageBoxById(IDS_BROWSER_FAILED, 0, MB_OK | MB_ICONSTOP);
   return opened;
 }
 

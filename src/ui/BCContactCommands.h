@@ -21,7 +21,7 @@ constexpr UINT kLastExternalAppCommand = 33338;
 bool RunContactCommand(BCContact* contact, UINT command);
 
 // A web page of the service or of a user: only http, https or ftp reach
-// the desktop's opener; one it cannot open says so (box 61263). False
+// the desktop's opener; one it cannot open says so (box IDS_BROWSER_FAILED). False
 // when nothing was opened.
 bool OpenWebPage(const std::string& address);
 // A page this program names itself (a local file too).

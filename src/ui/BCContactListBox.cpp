@@ -12,6 +12,7 @@
 #include "platform/ctl/WinControls.h"
 #include "platform/kernel/WinClock.h"
 #include "platform/wm/WinWindowManager.h"
+#include "resources/ids.h"
 #include "ui/BCContactDragDrop.h"
 #include "ui/BCContactPainter.h"
 
@@ -139,8 +140,8 @@ int BCContactListBox::VKeyToItem(UINT key, UINT caret) {
           PostAtRow(row, WM_RBUTTONUP, MK_SHIFT);
         }
         return -1;
-      case VK_DELETE: ::SendMessage(NotifyWindow(), WM_COMMAND, kDeleteContactCommand, 0); return -1;
-      case kKeyF2: ::SendMessage(NotifyWindow(), WM_COMMAND, kRenameContactCommand, 0); return -1;
+      case VK_DELETE: ::SendMessage(NotifyWindow(), WM_COMMAND, ID_CONTACT_DELETE, 0); return -1;
+      case kKeyF2: ::SendMessage(NotifyWindow(), WM_COMMAND, ID_CONTACT_RENAME, 0); return -1;
       default: break;
     }
   }

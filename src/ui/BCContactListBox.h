@@ -15,9 +15,6 @@ class BCContact;
 #define WM_CLEAR_OTHER_SELECTION (WM_USER + 38)
 // Posted to the main window (wParam 1): the simple-mode hint.
 #define WM_SHOW_WORK_MODE (WM_USER + 99)
-// The main window's Delete and Rename commands, sent by Delete and F2.
-constexpr UINT kDeleteContactCommand = 61212;
-constexpr UINT kRenameContactCommand = 61213;
 // The menu-on-left-click timer.
 constexpr UINT_PTR kClickMenuTimerId = 34567;
 

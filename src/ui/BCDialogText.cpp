@@ -4,11 +4,7 @@
 
 #include "core/BCCoreOps.h"
 #include "data/BCUtil.h"
-
-namespace {
-// A page that the browser would not open.
-constexpr int kBrowserFailed = 61263;
-}  // namespace
+#include "resources/ids.h"
 
 CString ResourceText(UINT id) {
   CString text;
@@ -25,7 +21,7 @@ CString FormatWithName(const char* format, const char* name, std::size_t size) {
   return CString(cut.c_str());
 }
 
-void SayBrowserFailed() { MessageBoxById(kBrowserFailed, 0, MB_OK | MB_ICONSTOP); }
+void SayBrowserFailed() { MessageBoxById(IDS_BROWSER_FAILED, 0, MB_OK | MB_ICONSTOP); }
 
 void OpenWebPage(const char* url) {
   if (OpenUrl(url) <= 0) SayBrowserFailed();

@@ -9,7 +9,7 @@
 CString ResourceText(UINT id);
 // The format (one "%s") with the name in it, at most size - 1 bytes.
 CString FormatWithName(const char* format, const char* name, std::size_t size);
-// Box 61263: the browser could not be started (no caption, stop icon).
+// Box IDS_BROWSER_FAILED: the browser could not be started (no caption, stop icon).
 void SayBrowserFailed();
 // Opens the page in the browser; when it does not open, says so.
 void OpenWebPage(const char* url);

@@ -21,12 +21,14 @@
 #include "platform/gdi/WinText.h"
 #include "platform/kernel/WinClock.h"
 #include "platform/res/WinResourceLoad.h"
+#include "resources/ids.h"
 #include "ui/BCContactCommands.h"
 #include "ui/BCContactDragDrop.h"
 #include "ui/BCContactPainter.h"
 #include "ui/BCDialog.h"
 #include "ui/BCMenuHelp.h"
 #include "ui/BCSharedGdi.h"
+#include "ui/BCTrayIcon.h"
 
 namespace {
 
@@ -38,9 +40,6 @@ constexpr int kIconX = 2;
 constexpr int kTextX = 22;
 constexpr UINT kClickDelay = 100;
 constexpr DWORD kClickSettle = 50;
-constexpr UINT kCloseThisWindow = 61383;
-constexpr UINT kCloseContactWindows = 61387;
-constexpr WPARAM kTrayDoubleClick = 106;
 constexpr char kProductText[] = "ZEL";
 
 BCFloatingMenus g_Menus;
@@ -301,7 +300,7 @@ LRESULT BCFloatingWnd::OnExitSizeMove(WPARAM, LPARAM) {
 }
 
 BOOL BCFloatingWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (LOWORD(wParam) == kCloseThisWindow) {
+  if (LOWORD(wParam) == ID_STOP_FLOATING_CONTACT) {
     CloseFloatingWindow(this, 0);
     return TRUE;
   }
@@ -362,7 +361,7 @@ LRESULT BCOwnerFloatingWnd::OnSetState(WPARAM icon, LPARAM) {
 void BCOwnerFloatingWnd::OpenMenu(int x, int y) { g_Menus.ShowWindowMenu(g_MainWnd, x, y, 0); }
 
 void BCOwnerFloatingWnd::RunDefaultAction() {
-  if (g_MainWnd && g_MainWnd->m_hWnd) g_MainWnd->PostMessage(WM_COMMAND, kTrayDoubleClick);
+  if (g_MainWnd && g_MainWnd->m_hWnd) g_MainWnd->PostMessage(WM_COMMAND, kTrayDoubleClickCommand);
 }
 
 // ---- BCContactFloatingWnd ---------------------------------------------------
@@ -420,7 +419,7 @@ BCContact* BCContactFloatingWnd::FindDropTarget(int action) const {
 void BCContactFloatingWnd::RunDefaultAction() { OpenContactAction(m_contact); }
 
 BOOL BCContactFloatingWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (LOWORD(wParam) == kCloseContactWindows) {
+  if (LOWORD(wParam) == ID_STOP_ALL_FLOATING) {
     CloseFloatingWindow(nullptr, FLOATING_CONTACTS);
     return TRUE;
   }

@@ -13,6 +13,7 @@
 #include "core/BCNotify.h"
 #include "core/BCOwners.h"
 #include "core/BCPresence.h"
+#include "core/BCPseudoContacts.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCListOfData.h"
@@ -22,18 +23,14 @@
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/shell/WinShell.h"
 #include "platform/system/WinFiles.h"
+#include "resources/ids.h"
 #include "ui/BCContactCommands.h"
 #include "ui/BCMainWnd.h"
+#include "ui/BCMenuItems.h"
 #include "ui/BCTrayIcon.h"
 
 namespace {
 
-constexpr UINT kFirstSwitchOwnerCommand = 33348;
-constexpr UINT kLastSwitchOwnerCommand = 33448;
-constexpr UINT kFirstUnregisterOwnerCommand = 33458;
-constexpr UINT kLastUnregisterOwnerCommand = 33558;
-constexpr DWORD kPagerNumber = 11;
-constexpr DWORD kMailNumber = 12;
 constexpr int kPlaySoundsOption = 0x04;
 constexpr int kShowAsDialogOption = 0x01;
 constexpr int kSoundsOwnerPart = 21;
@@ -64,10 +61,10 @@ bool RunListContactCommand(BCMainWnd& wnd, UINT command) {
   if (command >= kFirstDialCommand && command <= kLastDialCommand) return RunContactCommand(contact, command);
   if (!contact) return false;
   switch (command) {
-    case 61470: AddToIgnoreList(contact, wnd.m_hWnd, &g_noticeSlot); return true;
-    case 61213: wnd.StartRename(); return true;
-    case 61388: FloatAtSelection(wnd, contact->m_number, 0); return true;
-    case 61383: CloseUserFloatingWindow(contact->m_number); return true;
+    case ID_ADD_TO_IGNORE_LIST: AddToIgnoreList(contact, wnd.m_hWnd, &g_noticeSlot); return true;
+    case ID_CONTACT_RENAME: wnd.StartRename(); return true;
+    case ID_FLOAT_CONTACT: FloatAtSelection(wnd, contact->m_number, 0); return true;
+    case ID_STOP_FLOATING_CONTACT: CloseUserFloatingWindow(contact->m_number); return true;
     default: return RunContactCommand(contact, command);
   }
 }
@@ -82,7 +79,7 @@ bool MayAddOwner() {
   return g_Owners.GetCount() < (noLimit ? 1000 : 7);
 }
 
-void SayOwnerLimit() { MessageBoxById(61659, 61660, MB_OK | MB_ICONSTOP); }
+void SayOwnerLimit() { MessageBoxById(IDS_OWNER_LIMIT_TEXT, IDS_OWNER_LIMIT_CAPTION, MB_OK | MB_ICONSTOP); }
 
 void AddNewOwner() {
   if (MayAddOwner()) {
@@ -105,8 +102,8 @@ void RegisterExistingOwner() {
 // The owner's history opens on the tab of the selected pseudo-contact.
 int HistoryTab(BCMainWnd& wnd) {
   const BCContact* selected = wnd.GetSelectedContact();
-  if (selected && selected->m_number == kPagerNumber) return 1;
-  if (selected && selected->m_number == kMailNumber) return 2;
+  if (selected && selected->m_number == UIN_PAGER) return 1;
+  if (selected && selected->m_number == UIN_POSTRUNE) return 2;
   return 0;
 }
 
@@ -130,40 +127,40 @@ bool RunOwnerCommand(BCMainWnd& wnd, UINT command) {
   BCOwner* owner = g_CurrentOwner;
   if (!owner) return false;
   switch (command) {
-    case 61750: OpenUserInfo(owner); return true;
-    case 61225: OpenPendingEvent(owner); return true;
-    case 61226: OpenEventHistory(owner, HistoryTab(wnd), -1); return true;
-    case 61227: OpenSendProgram(owner, nullptr); return true;
-    case 61301: OpenSendPagerAddress(); return true;
-    case 61393: OpenWebPager(*owner); return true;
-    case 61238: OpenReceivedLinks(); return true;
-    case 61394:
+    case ID_REGISTRATION_DETAILS: OpenUserInfo(owner); return true;
+    case ID_OWNER_RECEIVE_EVENT: OpenPendingEvent(owner); return true;
+    case ID_OWNER_HISTORY: OpenEventHistory(owner, HistoryTab(wnd), -1); return true;
+    case ID_OWNER_SEND_PROGRAM: OpenSendProgram(owner, nullptr); return true;
+    case ID_SEND_HOME_PAGE_ADDRESS: OpenSendPagerAddress(); return true;
+    case ID_VIEW_MY_HOME_PAGE: OpenWebPager(*owner); return true;
+    case ID_RECEIVED_LINKS: OpenReceivedLinks(); return true;
+    case ID_RECEIVED_FILES:
       if (owner->m_defaultFileDir && *owner->m_defaultFileDir)
         ShellExecute(wnd.m_hWnd, "open", owner->m_defaultFileDir, nullptr, nullptr, SW_SHOWNORMAL);
       return true;
-    case 61482: FloatAtSelection(wnd, owner->m_number, 1); return true;
-    case 61549: CloseUserFloatingWindow(owner->m_number); return true;
-    case 61463: PostToFloatingWindows(WM_CLOSE, 0, 0, FLOATING_OWNER); return true;
-    case 61428:
+    case ID_FLOAT_MY_STATUS: FloatAtSelection(wnd, owner->m_number, 1); return true;
+    case ID_STOP_FLOATING_MY_STATUS: CloseUserFloatingWindow(owner->m_number); return true;
+    case ID_STOP_FLOATING: PostToFloatingWindows(WM_CLOSE, 0, 0, FLOATING_OWNER); return true;
+    case ID_OPEN_LIST_ON_EVENTS:
       owner->m_contactListPopup = !owner->m_contactListPopup;
       SaveContact(owner, 1);
       return true;
-    case 61555:
+    case ID_PLAY_SOUNDS:
       FlipOption(*owner, kPlaySoundsOption);
       SaveOwnerPart(kSoundsOwnerPart);
       return true;
-    case 61788: FlipOption(*owner, kShowAsDialogOption); return true;
-    case 61572: OpenSecurityOptions(); return true;
-    case 61752: OpenUnregisterWizard(); return true;
-    case 61755: AddNewOwner(); return true;
-    case 61751: RegisterExistingOwner(); return true;
+    case ID_SHOW_AS_DIALOG: FlipOption(*owner, kShowAsDialogOption); return true;
+    case ID_SECURITY: OpenSecurityOptions(); return true;
+    case ID_UNREGISTER_OWNER: OpenUnregisterWizard(); return true;
+    case ID_ADD_NEW_OWNER: AddNewOwner(); return true;
+    case ID_ADD_EXISTING_OWNER: RegisterExistingOwner(); return true;
     default: break;
   }
-  if (command >= kFirstUnregisterOwnerCommand && command <= kLastUnregisterOwnerCommand) {
+  if (command >= ID_FIRST_UNREGISTER_OWNER && command <= ID_LAST_UNREGISTER_OWNER) {
     OpenUnregisterOwner(static_cast<int>(command));
     return true;
   }
-  if (command >= kFirstSwitchOwnerCommand && command <= kLastSwitchOwnerCommand) {
+  if (command >= ID_FIRST_SWITCH_OWNER && command <= ID_LAST_SWITCH_OWNER) {
     ConfirmOwnerSwitch(static_cast<int>(command));
     return true;
   }
@@ -174,16 +171,16 @@ bool RunOwnerCommand(BCMainWnd& wnd, UINT command) {
 
 bool RunStatusCommand(BCMainWnd& wnd, UINT command) {
   switch (command) {
-    case 61224: GoOnline(&wnd, 1, 0); return true;
-    case 61422: GoOnline(&wnd, 1, 1); return true;
-    case 61342:
-    case 61423: GoOffline(1, 0, 0); return true;
-    case 61424: SetAwayStatus(); return true;
-    case 61671: SetNaStatus(); return true;
-    case 61670: SetOccupiedStatus(); return true;
-    case 61425: SetDndStatus(); return true;
-    case 61704: SetFreeForChatStatus(); return true;
-    case 61426: SetInvisibleStatus(); return true;
+    case ID_CONNECT: GoOnline(&wnd, 1, 0); return true;
+    case ID_STATUS_ONLINE: GoOnline(&wnd, 1, 1); return true;
+    case ID_DISCONNECT:
+    case ID_STATUS_OFFLINE: GoOffline(1, 0, 0); return true;
+    case ID_STATUS_AWAY: SetAwayStatus(); return true;
+    case ID_STATUS_NA: SetNaStatus(); return true;
+    case ID_STATUS_OCCUPIED: SetOccupiedStatus(); return true;
+    case ID_STATUS_DND: SetDndStatus(); return true;
+    case ID_STATUS_FREE_FOR_CHAT: SetFreeForChatStatus(); return true;
+    case ID_STATUS_INVISIBLE: SetInvisibleStatus(); return true;
     default: return false;
   }
 }
@@ -212,7 +209,9 @@ bool AgreesToSleep(BCOwner& owner) {
   const bool waiting = g_PendingEvents.GetCount() > 0;
   if (!withBox && !waiting) return true;
   int dontShowAgain = 0;
-  if (RunWarningDialog(61252, waiting ? 61514 : 61253, withBox, &dontShowAgain) != IDOK) return false;
+  if (RunWarningDialog(IDS_SLEEP_MODE_CAPTION, waiting ? IDS_SLEEP_MODE_UNREAD_TEXT : IDS_SLEEP_MODE_TEXT, withBox,
+                       &dontShowAgain) != IDOK)
+    return false;
   owner.SaveSleepWarning(!dontShowAgain);
   return true;
 }
@@ -244,43 +243,43 @@ void CheckMail(BCMainWnd& wnd) {
 
 bool RunWindowCommand(BCMainWnd& wnd, UINT command) {
   switch (command) {
-    case 1109: wnd.ShowMainMenu(); return true;
-    case 1110:
-    case 61217: OpenAddFindUser(); return true;
-    case 61223: wnd.OnClose(); return true;
-    case 61431: wnd.ShowWindow(SW_HIDE); return true;
-    case 61434: ShowNextUnread(wnd); return true;
+    case IDC_MAIN_MENU: wnd.ShowMainMenu(); return true;
+    case IDC_MAIN_ADD_FIND:
+    case ID_FIND_ADD_USERS: OpenAddFindUser(); return true;
+    case ID_EXIT: wnd.OnClose(); return true;
+    case ID_MINIMIZE: wnd.ShowWindow(SW_HIDE); return true;
+    case ID_OPEN_CONTACT_LIST: ShowNextUnread(wnd); return true;
     case kTrayDoubleClickCommand: OnTrayDoubleClick(wnd); return true;
     case kShowRunningCommand:
       ShowAlreadyRunningNote();
       ShowNextUnread(wnd);
       return true;
-    case 61429: wnd.FlipAutoHide(); return true;
-    case 61430: wnd.FlipAlwaysOnTop(); return true;
-    case 61249: RunSleepMode(wnd); return true;
-    case 61725:
-    case 61726:
-    case 61816:
-    case 61817: OpenWorkModeChoice(); return true;
-    case 61218: OpenPreferences(0); return true;
-    case 61749:
+    case ID_AUTO_HIDE: wnd.FlipAutoHide(); return true;
+    case ID_ALWAYS_ON_TOP: wnd.FlipAlwaysOnTop(); return true;
+    case ID_SLEEP_MODE: RunSleepMode(wnd); return true;
+    case ID_SIMPLE_MODE:
+    case ID_ADVANCED_MODE:
+    case ID_ROW_SIMPLE_MODE:
+    case ID_ROW_ADVANCED_MODE: OpenWorkModeChoice(); return true;
+    case ID_PREFERENCES: OpenPreferences(0); return true;
+    case ID_RANDOM_CHAT_PREFS:
       OpenPreferences(kRandomChatPrefsPage);
       ShowRandomUserNote();
       return true;
-    case 61299: OpenAddressBook(); return true;
-    case 61251: OpenNotifyWizard(0); return true;
-    case 61773: OpenUserSearch(0, 0); return true;
-    case 61774:
-    case 61598: OpenRandomChatSearch(); return true;
-    case 61778: OpenOtherDirectories(); return true;
-    case 61594:
-    case 32909: CheckMail(wnd); return true;
-    case 32890:
+    case ID_ADDRESS_BOOK: OpenAddressBook(); return true;
+    case ID_ADVANCED_SEARCH: OpenNotifyWizard(0); return true;
+    case ID_GLOBAL_SEARCH: OpenUserSearch(0, 0); return true;
+    case ID_RANDOM_CHAT_SEARCH:
+    case ID_RANDOM_CHAT_ITEM: OpenRandomChatSearch(); return true;
+    case ID_OTHER_DIRECTORIES: OpenOtherDirectories(); return true;
+    case ID_CHECK_MAIL_ITEM:
+    case ID_CHECK_MAIL: CheckMail(wnd); return true;
+    case ID_HELP_SHOW_ALL_WARNINGS:
       if (g_CurrentOwner) g_CurrentOwner->SetAllWarnings(1);
       return true;
-    case 32871: OpenAbout(); return true;
-    case 32873: OpenTipOfTheDay(); return true;
-    case 32924: OpenAnnouncements(); return true;
+    case ID_HELP_ABOUT: OpenAbout(); return true;
+    case ID_HELP_TIP_OF_THE_DAY: OpenTipOfTheDay(); return true;
+    case ID_HELP_ANNOUNCEMENTS: OpenAnnouncements(); return true;
     default: return false;
   }
 }
@@ -292,16 +291,25 @@ struct HelpTopic {
   const char* topic;
 };
 constexpr HelpTopic kHelpTopics[] = {
-    {61812, "OtherDirectories"},     {61813, "Main Page"},
-    {61775, "WhitePages"},           {61777, "Users Lists"},
-    {61776, "Chat Rooms"},           {61814, "White Pages Update"},
-    {61815, "Web Directories Update"}, {61781, "FLK Help"},
-    {61780, "Postrune Help"},        {61228, "Kestrovan Homepage"},
-    {61229, "ZEL Homepage"},         {32864, "ZEL Homepage"},
-    {61230, "Message Board"},        {61541, "Network Status"},
-    {33137, "Phone Help"},           {33134, "User To User Help"},
-    {32896, "Customer Support"},     {32895, "ZEL FAQ"},
-    {33136, "ZEL Book"},
+    {ID_OTHER_WEB_DIRECTORIES, "OtherDirectories"},
+    {ID_WEB_DIRECTORY_MAIN_PAGE, "Main Page"},
+    {ID_WHITE_PAGES, "WhitePages"},
+    {ID_USERS_LISTS, "Users Lists"},
+    {ID_PUBLIC_CHAT_ROOMS, "Chat Rooms"},
+    {ID_MY_WHITE_PAGES, "White Pages Update"},
+    {ID_MY_WEB_DIRECTORY, "Web Directories Update"},
+    {ID_PAGER_HELP, "FLK Help"},
+    {ID_MAIL_GATEWAY_HELP, "Postrune Help"},
+    {ID_WEB_HOME_PAGE, "Kestrovan Homepage"},
+    {ID_WEB_NEWS, "ZEL Homepage"},
+    {ID_HELP_NEWS, "ZEL Homepage"},
+    {ID_WEB_BULLETIN_BOARD, "Message Board"},
+    {ID_WEB_NETWORK_STATUS, "Network Status"},
+    {ID_PHONE_WEB_GUIDE, "Phone Help"},
+    {ID_HELP_USERS_TIPS, "User To User Help"},
+    {ID_HELP_TRAINING, "Customer Support"},
+    {ID_HELP_QUESTIONS, "ZEL FAQ"},
+    {ID_HELP_BUY_MANUAL, "ZEL Book"},
 };
 
 bool RunHelpCommand(UINT command) {
@@ -330,18 +338,20 @@ bool RunMainCommand(BCMainWnd& wnd, UINT command) {
 }
 
 bool RunParticipantCommand(BCMainRelayWnd& relay, UINT command) {
-  static constexpr UINT kParticipantCommands[] = {61210, 61204, 61205, 61207, 61206, 61208,
-                                                  61214, 61597, 32900, 32901, 32905};
+  static constexpr UINT kParticipantCommands[] = {ID_CONTACT_DETAILS,    ID_CONTACT_MESSAGE,   ID_CONTACT_URL,
+                                                  ID_CONTACT_HOME_PAGE,  ID_CONTACT_EMAIL,     ID_CONTACT_FILE,
+                                                  ID_CONTACT_CHAT,       ID_CONTACT_CONTACTS,  ID_PHONE_BOOK_DIALER,
+                                                  ID_PHONE_CALL_REQUEST, ID_EDIT_PHONE_NUMBERS};
   BCContact* record = relay.m_participant;
-  bool ours = command == 61215 || (command >= kFirstDialCommand && command <= kLastDialCommand) ||
-              (command >= 33138 && command <= kLastExternalAppCommand);
+  bool ours = command == ID_ADD_TO_CONTACT_LIST || (command >= kFirstDialCommand && command <= kLastDialCommand) ||
+              (command >= kFirstExternalAppCommand && command <= kLastExternalAppCommand);
   for (UINT id : kParticipantCommands) ours = ours || id == command;
   if (!ours) return false;
   // The record is forgotten whatever the command does with it (it stays
   // alive until the purge, which no longer sees it kept).
   relay.ForgetParticipant();
   if (!record) return true;
-  if (command == 61215)
+  if (command == ID_ADD_TO_CONTACT_LIST)
     AddUserFromRecord(record);
   else
     RunContactCommand(record, command);

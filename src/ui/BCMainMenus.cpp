@@ -18,41 +18,40 @@ namespace {
 
 using namespace menus;
 
-constexpr UINT kFirstSwitchCommand = 33348;
-constexpr UINT kLastSwitchCommand = 33448;
-constexpr UINT kFirstUnregisterCommand = 33458;
 // The commands' ranges hold 101 owners each: listing more would give a
 // later owner's switch the id of an unregister command.
-constexpr int kMaxListedOwners = static_cast<int>(kLastSwitchCommand - kFirstSwitchCommand) + 1;
+constexpr int kMaxListedOwners = static_cast<int>(ID_LAST_SWITCH_OWNER - ID_FIRST_SWITCH_OWNER) + 1;
 constexpr DWORD kHelpMenuHelpId = 202;
 
 bool DialUpConnection() { return g_ConnectionType == CONNECTION_DYNAMIC; }
 
 void BuildOwnDetails(CMenu* menu, CMenu* switchMenu, CMenu* unregisterMenu) {
-  Heading(menu, 61792);
-  for (UINT id : {61750u, 61814u, 61815u}) Plain(menu, id);
-  Heading(menu, 61745);
-  PlainPopup(menu, switchMenu, ResourceText(61753));
-  Plain(menu, 61755);
-  PlainPopup(menu, unregisterMenu, ResourceText(61754));
-  Heading(menu, 61744);
-  Plain(menu, 61751);
-  Plain(menu, 61752);
+  Heading(menu, ID_MY_DETAILS_HEADING);
+  for (UINT id : {ID_REGISTRATION_DETAILS, ID_MY_WHITE_PAGES, ID_MY_WEB_DIRECTORY}) Plain(menu, id);
+  Heading(menu, ID_COMPUTER_HEADING);
+  PlainPopup(menu, switchMenu, ResourceText(ID_SWITCH_OWNER));
+  Plain(menu, ID_ADD_NEW_OWNER);
+  PlainPopup(menu, unregisterMenu, ResourceText(ID_REMOVE_OWNER));
+  Heading(menu, ID_NETWORK_HEADING);
+  Plain(menu, ID_ADD_EXISTING_OWNER);
+  Plain(menu, ID_UNREGISTER_OWNER);
 }
 
 void BuildFindAndAdd(CMenu* menu) {
-  Add(menu, 61773);
-  Add(menu, 61774);
+  Add(menu, ID_GLOBAL_SEARCH);
+  Add(menu, ID_RANDOM_CHAT_SEARCH);
   AppendSeparator(menu);
-  for (UINT id : {61775u, 61776u, 61777u, 61813u, 61812u}) Add(menu, id);
+  for (UINT id :
+       {ID_WHITE_PAGES, ID_PUBLIC_CHAT_ROOMS, ID_USERS_LISTS, ID_WEB_DIRECTORY_MAIN_PAGE, ID_OTHER_WEB_DIRECTORIES})
+    Add(menu, id);
   AppendSeparator(menu);
-  Add(menu, 61778);
+  Add(menu, ID_OTHER_DIRECTORIES);
 }
 
 // Sleep (only on a dial-up connection) and exit close both main menus.
 void AddSleepAndExit(CMenu* menu) {
-  if (DialUpConnection()) Add(menu, 61249);
-  Add(menu, 61223);
+  if (DialUpConnection()) Add(menu, ID_SLEEP_MODE);
+  Add(menu, ID_EXIT);
 }
 
 }  // namespace
@@ -65,8 +64,8 @@ void BuildOwnerMenus(CMenu* switchMenu, CMenu* unregisterMenu) {
     const auto* owner = static_cast<BCOwner*>(g_Owners.GetAt(i));
     const char* name = owner ? owner->GetDisplayName() : "";
     const UINT checked = owner && owner == g_CurrentOwner ? MF_CHECKED : MF_UNCHECKED;
-    switchMenu->AppendMenu(MF_STRING | checked, kFirstSwitchCommand + static_cast<UINT>(i), name);
-    unregisterMenu->AppendMenu(MF_STRING | checked, kFirstUnregisterCommand + static_cast<UINT>(i), name);
+    switchMenu->AppendMenu(MF_STRING | checked, ID_FIRST_SWITCH_OWNER + static_cast<UINT>(i), name);
+    unregisterMenu->AppendMenu(MF_STRING | checked, ID_FIRST_UNREGISTER_OWNER + static_cast<UINT>(i), name);
   }
 }
 
@@ -74,10 +73,12 @@ void BuildHelpMenu(CMenu* menu) {
   if (!CopyFirstPopup(menu, IDR_HELP_MENU)) return;
   SetMenuContextHelpId(*menu, kHelpMenuHelpId);
   if (!HasBrowser()) {
-    for (UINT id : {32864u, 32895u, 32896u}) Grey(menu, id);
+    for (UINT id : {ID_HELP_NEWS, ID_HELP_QUESTIONS, ID_HELP_TRAINING}) Grey(menu, id);
   }
-  if (BCMenuItem* heading = FindMenuItem(61827)) InsertOwnerDrawItem(menu, 32864, MF_BYCOMMAND, 61827, heading);
-  for (UINT id : {33136u, 32871u, 32890u}) InsertSeparator(menu, id, MF_BYCOMMAND);
+  if (BCMenuItem* heading = FindMenuItem(ID_WEB_HELP_HEADING))
+    InsertOwnerDrawItem(menu, ID_HELP_NEWS, MF_BYCOMMAND, ID_WEB_HELP_HEADING, heading);
+  for (UINT id : {ID_HELP_BUY_MANUAL, ID_HELP_ABOUT, ID_HELP_SHOW_ALL_WARNINGS})
+    InsertSeparator(menu, id, MF_BYCOMMAND);
 }
 
 void ShowAdvancedMainMenu(CWnd* window, int x, int y) {
@@ -91,17 +92,17 @@ void ShowAdvancedMainMenu(CWnd* window, int x, int y) {
   AddWindowsAndEvents(&windows, true);
   BuildHelpMenu(&help);
   menu.CreatePopupMenu();
-  Popup(&menu, 61217, &findAndAdd);
-  Add(&menu, 61251);
-  Add(&menu, 61299);
-  Heading(&menu, 61586);
-  Add(&menu, 61725);
-  Popup(&menu, 61219, &ownDetails);
-  Add(&menu, 61572);
-  Add(&menu, 61218);
-  Popup(&menu, 61756, &windows);
-  Heading(&menu, 61573);
-  Popup(&menu, 61232, &help);
+  Popup(&menu, ID_FIND_ADD_USERS, &findAndAdd);
+  Add(&menu, ID_ADVANCED_SEARCH);
+  Add(&menu, ID_ADDRESS_BOOK);
+  Heading(&menu, ID_SETTINGS_HEADING);
+  Add(&menu, ID_SIMPLE_MODE);
+  Popup(&menu, ID_MY_DETAILS, &ownDetails);
+  Add(&menu, ID_SECURITY);
+  Add(&menu, ID_PREFERENCES);
+  Popup(&menu, ID_WINDOWS_AND_EVENTS, &windows);
+  Heading(&menu, ID_EXIT_HEADING);
+  Popup(&menu, ID_HELP_HEADING, &help);
   AddSleepAndExit(&menu);
   SetMenuContextHelpId(menu, 0);
   Track(&menu, window, x, y);
@@ -111,12 +112,12 @@ void ShowSimpleMainMenu(CWnd* window, int x, int y) {
   BCOwnerDrawMenu help, menu;
   BuildHelpMenu(&help);
   menu.CreatePopupMenu();
-  Add(&menu, 61251);
-  Heading(&menu, 61586);
-  Add(&menu, 61726);
-  Add(&menu, 61218);
-  Popup(&menu, 61232, &help);
-  Heading(&menu, 61573);
+  Add(&menu, ID_ADVANCED_SEARCH);
+  Heading(&menu, ID_SETTINGS_HEADING);
+  Add(&menu, ID_ADVANCED_MODE);
+  Add(&menu, ID_PREFERENCES);
+  Popup(&menu, ID_HELP_HEADING, &help);
+  Heading(&menu, ID_EXIT_HEADING);
   AddSleepAndExit(&menu);
   SetMenuContextHelpId(menu, 0);
   Track(&menu, window, x, y);

@@ -65,10 +65,16 @@ struct StatusRow {
 };
 
 constexpr StatusRow kStatusTable[] = {
-    {0, 25, 61234, 1, "off-line"},      {1, 23, 61233, 1, "on-line"},   {2, 35, 61237, 8, "connecting"},
-    {3, 38, 61236, 1, "registering"},   {5, 24, 61235, 1, "away"},      {6, 61, 61452, 1, "invisible"},
-    {7, 59, 61451, 1, "occupied"},      {8, 87, 61665, 1, "do not disturb"},
-    {9, 81, 61710, 1, "free for chat"}, {10, 91, 61666, 1, "N/A"},
+    {0, 25, IDS_STATE_OFFLINE, 1, "off-line"},
+    {1, 23, IDS_STATE_ONLINE, 1, "on-line"},
+    {2, 35, IDS_STATE_CONNECTING, 8, "connecting"},
+    {3, 38, IDS_STATE_REGISTERING, 1, "registering"},
+    {5, 24, IDS_STATE_AWAY, 1, "away"},
+    {6, 61, IDS_STATE_INVISIBLE, 1, "invisible"},
+    {7, 59, IDS_STATE_OCCUPIED, 1, "occupied"},
+    {8, 87, IDS_STATE_DND, 1, "do not disturb"},
+    {9, 81, IDS_STATE_FREE_FOR_CHAT, 1, "free for chat"},
+    {10, 91, IDS_STATE_NA, 1, "N/A"},
 };
 
 const StatusRow* FindStatus(int code) {
@@ -401,8 +407,8 @@ void BCMainWnd::MakeToolTips() {
   if (!m_tips.Create(this)) return;
   m_tips.Activate(TRUE);
   if (m_statusButton) m_tips.AddTool(m_statusButton.get());
-  if (m_ownerList) m_tips.AddTool(m_ownerList.get(), 61657);
-  if (m_menuButton.m_hWnd) m_tips.AddTool(&m_menuButton, 61658);
+  if (m_ownerList) m_tips.AddTool(m_ownerList.get(), IDS_OWNER_ROW_TIP);
+  if (m_menuButton.m_hWnd) m_tips.AddTool(&m_menuButton, IDS_MENU_BUTTON_TIP);
 }
 
 BOOL BCMainWnd::PreTranslateMessage(MSG* msg) {
@@ -596,10 +602,12 @@ void BCMainWnd::ResetMenuButton() { m_menuButton.PlayThrough(); }
 POINT BCMainWnd::MainMenuPoint(const RECT& button, int novice) {
   const int itemHeight = std::max(16, GetSystemMetrics(SM_CYMENUSIZE));
   const int items = (g_ConnectionType == kDialUpConnection ? 11 : 10) - (novice ? 5 : 0);
-  int y = button.top + 2 * (1 - GetSystemMetrics(SM_CYDLGFRAME) - GetMenuItemHeight(61568)) - items * itemHeight;
+  int y = button.top + 2 * (1 - GetSystemMetrics(SM_CYDLGFRAME) - GetMenuItemHeight(ID_PROGRAM_HEADING)) -
+          items * itemHeight;
   if (y < 0) y = button.bottom + 1;
   int x = button.left;
-  const int width = GetMenuItemWidth(novice ? 61251 : 61219) + 2 * GetSystemMetrics(SM_CXEDGE) + (novice ? 0 : 4) + 9;
+  const int width = GetMenuItemWidth(novice ? ID_ADVANCED_SEARCH : ID_MY_DETAILS) + 2 * GetSystemMetrics(SM_CXEDGE) +
+                    (novice ? 0 : 4) + 9;
   if (button.left + width >= GetSystemMetrics(SM_CXSCREEN)) x = button.right;
   return POINT{x, y};
 }
@@ -910,7 +918,7 @@ LRESULT BCMainWnd::OnSysCommand(WPARAM wParam, LPARAM) {
 LRESULT BCMainWnd::OnQueryEndSession(WPARAM, LPARAM) {
   if (g_PendingEvents.GetCount() == 0) return TRUE;
   ++m_modalCounter;
-  int answer = MessageBoxById(61511, 61254, MB_OKCANCEL | MB_ICONQUESTION);
+  int answer = MessageBoxById(IDS_END_SESSION_TEXT, IDS_END_SESSION_CAPTION, MB_OKCANCEL | MB_ICONQUESTION);
   --m_modalCounter;
   return answer == IDOK;
 }

@@ -143,7 +143,7 @@ class BCMainWnd : public BCAppBarDialog {
   void ShowMainMenu();
   // Where the main menu opens for the menu button's screen rectangle.
   static POINT MainMenuPoint(const RECT& button, int novice);
-  // Auto-hide and always-on-top flip; the edge stays (61429, 61430).
+  // Auto-hide and always-on-top flip; the edge stays (ID_AUTO_HIDE, ID_ALWAYS_ON_TOP).
   void FlipAutoHide();
   void FlipAlwaysOnTop();
 

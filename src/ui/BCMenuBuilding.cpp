@@ -5,6 +5,7 @@
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
+#include "resources/ids.h"
 #include "ui/BCDialogText.h"
 #include "ui/BCMenuItems.h"
 #include "ui/BCOwnerDrawMenu.h"
@@ -47,7 +48,7 @@ void PlainPopup(CMenu* menu, CMenu* submenu, const char* caption) {
 bool HasText(const char* text) { return text && *text; }
 
 void GreyHomePage(CMenu* menu, const BCContact* contact) {
-  if (!HasText(contact->m_homepage) || !HasBrowser()) Grey(menu, 61207);
+  if (!HasText(contact->m_homepage) || !HasBrowser()) Grey(menu, ID_CONTACT_HOME_PAGE);
 }
 
 bool CopyFirstPopup(CMenu* menu, UINT resource) {
@@ -73,14 +74,15 @@ CMenu* FirstPopup(CMenu* menu) {
 void AddWindowsAndEvents(CMenu* menu, bool withFloating) {
   BCOwner* owner = g_CurrentOwner;
   const int options = owner ? owner->m_allOptions : 0;
-  Heading(menu, 61419);
-  Plain(menu, 61555, options & kPlaySoundsOption);
-  Plain(menu, 61428, owner && owner->m_contactListPopup);
-  Heading(menu, 61427);
-  Plain(menu, 61788, options & kShowAsDialogOption);
-  Plain(menu, 61429, owner && owner->m_autoHide);
-  Plain(menu, 61430, MainWindowOnTop());
-  if (withFloating) Add(menu, owner && HasFloatingWindow(owner->m_number) ? 61549 : 61482);
+  Heading(menu, ID_GLOBAL_ALERTS_HEADING);
+  Plain(menu, ID_PLAY_SOUNDS, options & kPlaySoundsOption);
+  Plain(menu, ID_OPEN_LIST_ON_EVENTS, owner && owner->m_contactListPopup);
+  Heading(menu, ID_WINDOWS_HEADING);
+  Plain(menu, ID_SHOW_AS_DIALOG, options & kShowAsDialogOption);
+  Plain(menu, ID_AUTO_HIDE, owner && owner->m_autoHide);
+  Plain(menu, ID_ALWAYS_ON_TOP, MainWindowOnTop());
+  if (withFloating)
+    Add(menu, owner && HasFloatingWindow(owner->m_number) ? ID_STOP_FLOATING_MY_STATUS : ID_FLOAT_MY_STATUS);
 }
 
 void Track(BCOwnerDrawMenu* menu, CWnd* window, int x, int y) {

@@ -5,6 +5,7 @@
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "platform/wm/WinWindowManager.h"
+#include "resources/ids.h"
 #include "ui/BCMenuItems.h"
 #include "ui/BCPopupMenus.h"
 
@@ -20,10 +21,11 @@ bool Novice() { return g_CurrentOwner && g_CurrentOwner->m_novice; }
 POINT BCMenuButton::MenuPoint(const RECT& button, int novice) {
   const int h = std::max(16, GetSystemMetrics(SM_CYMENUSIZE));
   int y = button.top + 6 - 2 * GetSystemMetrics(SM_CYDLGFRAME) - (novice ? 1 : 8) * h -
-          (novice ? 0 : GetMenuItemHeight(61573)) - GetSystemMetrics(SM_CYMENUSIZE);
+          (novice ? 0 : GetMenuItemHeight(ID_EXIT_HEADING)) - GetSystemMetrics(SM_CYMENUSIZE);
   if (y < 0) y = button.bottom + 1;
   int x = button.left;
-  if (button.left + 2 * GetSystemMetrics(SM_CXEDGE) + 13 + GetMenuItemWidth(novice ? 61423 : 61749) >=
+  if (button.left + 2 * GetSystemMetrics(SM_CXEDGE) + 13 +
+          GetMenuItemWidth(novice ? ID_STATUS_OFFLINE : ID_RANDOM_CHAT_PREFS) >=
       GetSystemMetrics(SM_CXSCREEN))
     x = button.right;
   return POINT{x, y};

@@ -8,6 +8,7 @@
 #include "data/BCListOfData.h"
 #include "data/BCOwner.h"
 #include "platform/res/WinResources.h"
+#include "resources/ids.h"
 #include "ui/BCMenuItem.h"
 #include "ui/BCOwnerDrawMenu.h"
 #include "ui/BCSharedGdi.h"
@@ -17,11 +18,6 @@ BCPtrVector g_ExternalAppMenuItems;
 CBitmap g_MenuSideBitmap;
 
 namespace {
-
-constexpr UINT kSideBitmapId = 157;
-constexpr int kInstalledHeading = 61545;
-constexpr int kOthersHeading = 61544;
-constexpr int kOthersPopup = 61259;
 
 enum class Kind { Icon, IconWithStrip, Heading, HeadingWithStrip, WebLinks };
 
@@ -34,52 +30,129 @@ struct Row {
 // In menu order of the table; the web-link rows come from the menu-data
 // library at their place.
 constexpr Row kRows[] = {
-    {Kind::Icon, 61388, 21}, {Kind::Icon, 61482, 21}, {Kind::Icon, 61549, 10}, {Kind::Icon, 61383, 10},
-    {Kind::Icon, 61387, 17}, {Kind::Icon, 61220, 18}, {Kind::Icon, 61221, 19}, {Kind::Icon, 61204, 1},
-    {Kind::Icon, 61205, 3},  {Kind::Icon, 61470, 65}, {Kind::Icon, 61473, 66}, {Kind::Icon, 61634, 65},
-    {Kind::Icon, 61641, 66}, {Kind::Icon, 61639, 65}, {Kind::Icon, 61642, 66}, {Kind::Icon, 61399, 24},
-    {Kind::Icon, 61664, 91}, {Kind::Icon, 61663, 87}, {Kind::Icon, 61436, 59}, {Kind::Icon, 61711, 81},
-    {Kind::Icon, 61357, 3},  {Kind::Icon, 61691, 1},  {Kind::Icon, 61692, 1},  {Kind::Icon, 61358, 3},
-    {Kind::Icon, 61816, 94}, {Kind::Icon, 61817, 93}, {Kind::Icon, 61300, 49}, {Kind::Icon, 61206, 5},
-    {Kind::Icon, 61207, 6},  {Kind::Icon, 61208, 2},  {Kind::Icon, 61209, 8},  {Kind::Icon, 61210, 7},
-    {Kind::Icon, 61211, 4},  {Kind::Icon, 61597, 79}, {Kind::Icon, 61643, 84}, {Kind::Icon, 61259, 46},
-    {Kind::Icon, 61212, 10}, {Kind::Icon, 61214, 0},  {Kind::Icon, 61298, 2},  {Kind::Icon, 61213, 9},
-    {Kind::Icon, 61216, 50}, {Kind::Icon, 61250, 50}, {Kind::Icon, 61215, 20}, {Kind::Icon, 61222, 12},
+    {Kind::Icon, ID_FLOAT_CONTACT, 21},
+    {Kind::Icon, ID_FLOAT_MY_STATUS, 21},
+    {Kind::Icon, ID_STOP_FLOATING_MY_STATUS, 10},
+    {Kind::Icon, ID_STOP_FLOATING_CONTACT, 10},
+    {Kind::Icon, ID_STOP_ALL_FLOATING, 17},
+    {Kind::Icon, ID_CONTACT_RECEIVE_EVENT, 18},
+    {Kind::Icon, ID_CONTACT_HISTORY, 19},
+    {Kind::Icon, ID_CONTACT_MESSAGE, 1},
+    {Kind::Icon, ID_CONTACT_URL, 3},
+    {Kind::Icon, ID_ADD_TO_IGNORE_LIST, 65},
+    {Kind::Icon, ID_TAKE_OFF_IGNORE_LIST, 66},
+    {Kind::Icon, ID_ADD_TO_INVISIBLE_LIST, 65},
+    {Kind::Icon, ID_TAKE_OFF_INVISIBLE_LIST, 66},
+    {Kind::Icon, ID_ADD_TO_VISIBLE_LIST, 65},
+    {Kind::Icon, ID_TAKE_OFF_VISIBLE_LIST, 66},
+    {Kind::Icon, ID_READ_AWAY, 24},
+    {Kind::Icon, ID_READ_NA, 91},
+    {Kind::Icon, ID_READ_DND, 87},
+    {Kind::Icon, ID_READ_OCCUPIED, 59},
+    {Kind::Icon, ID_READ_FREE_FOR_CHAT, 81},
+    {Kind::Icon, ID_VIEW_URL, 3},
+    {Kind::Icon, ID_REPLY, 1},
+    {Kind::Icon, ID_REPLY_TO_ALL, 1},
+    {Kind::Icon, ID_ADD_TO_BOOKMARK, 3},
+    {Kind::Icon, ID_ROW_SIMPLE_MODE, 94},
+    {Kind::Icon, ID_ROW_ADVANCED_MODE, 93},
+    {Kind::Icon, ID_NEW_FOLDER, 49},
+    {Kind::Icon, ID_CONTACT_EMAIL, 5},
+    {Kind::Icon, ID_CONTACT_HOME_PAGE, 6},
+    {Kind::Icon, ID_CONTACT_FILE, 2},
+    {Kind::Icon, ID_CONTACT_OPTIONS, 8},
+    {Kind::Icon, ID_CONTACT_DETAILS, 7},
+    {Kind::Icon, ID_CONTACT_EXTERNAL_APPS, 4},
+    {Kind::Icon, ID_CONTACT_CONTACTS, 79},
+    {Kind::Icon, ID_CONTACT_PHONE, 84},
+    {Kind::Icon, ID_OTHER_APPS, 46},
+    {Kind::Icon, ID_CONTACT_DELETE, 10},
+    {Kind::Icon, ID_CONTACT_CHAT, 0},
+    {Kind::Icon, ID_CONTACT_SEND_PROGRAM, 2},
+    {Kind::Icon, ID_CONTACT_RENAME, 9},
+    {Kind::Icon, ID_ADD_TO_ADDRESS_BOOK, 50},
+    {Kind::Icon, ID_ROW_ADD_TO_ADDRESS_BOOK, 50},
+    {Kind::Icon, ID_ADD_TO_CONTACT_LIST, 20},
+    {Kind::Icon, ID_ASK_AUTHORIZATION_AGAIN, 12},
 
-    {Kind::IconWithStrip, 61571, 15}, {Kind::IconWithStrip, 61572, 74}, {Kind::IconWithStrip, 61224, 15},
-    {Kind::IconWithStrip, 61342, 15}, {Kind::IconWithStrip, 61217, 13}, {Kind::IconWithStrip, 61251, 22},
-    {Kind::IconWithStrip, 61299, 50}, {Kind::IconWithStrip, 61218, 14}, {Kind::IconWithStrip, 61219, 16},
+    {Kind::IconWithStrip, ID_CONNECT_ITEM, 15},
+    {Kind::IconWithStrip, ID_SECURITY, 74},
+    {Kind::IconWithStrip, ID_CONNECT, 15},
+    {Kind::IconWithStrip, ID_DISCONNECT, 15},
+    {Kind::IconWithStrip, ID_FIND_ADD_USERS, 13},
+    {Kind::IconWithStrip, ID_ADVANCED_SEARCH, 22},
+    {Kind::IconWithStrip, ID_ADDRESS_BOOK, 50},
+    {Kind::IconWithStrip, ID_PREFERENCES, 14},
+    {Kind::IconWithStrip, ID_MY_DETAILS, 16},
 
-    {Kind::Icon, 61773, 13}, {Kind::Icon, 61774, 78}, {Kind::Icon, 61812, 100}, {Kind::Icon, 61813, 101},
-    {Kind::Icon, 61775, 96}, {Kind::Icon, 61776, 97}, {Kind::Icon, 61777, 79},  {Kind::Icon, 61778, 5},
-    {Kind::Icon, 61782, 89},
+    {Kind::Icon, ID_GLOBAL_SEARCH, 13},
+    {Kind::Icon, ID_RANDOM_CHAT_SEARCH, 78},
+    {Kind::Icon, ID_OTHER_WEB_DIRECTORIES, 100},
+    {Kind::Icon, ID_WEB_DIRECTORY_MAIN_PAGE, 101},
+    {Kind::Icon, ID_WHITE_PAGES, 96},
+    {Kind::Icon, ID_PUBLIC_CHAT_ROOMS, 97},
+    {Kind::Icon, ID_USERS_LISTS, 79},
+    {Kind::Icon, ID_OTHER_DIRECTORIES, 5},
+    {Kind::Icon, ID_REMIND_NOW, 89},
 
-    {Kind::IconWithStrip, 61232, 44}, {Kind::IconWithStrip, 61249, 43}, {Kind::IconWithStrip, 61223, 17},
+    {Kind::IconWithStrip, ID_HELP_HEADING, 44},
+    {Kind::IconWithStrip, ID_SLEEP_MODE, 43},
+    {Kind::IconWithStrip, ID_EXIT, 17},
 
-    {Kind::HeadingWithStrip, 61568, 0}, {Kind::HeadingWithStrip, 61573, 0}, {Kind::HeadingWithStrip, 61586, 0},
-    {Kind::HeadingWithStrip, 61574, 0},
+    {Kind::HeadingWithStrip, ID_PROGRAM_HEADING, 0},
+    {Kind::HeadingWithStrip, ID_EXIT_HEADING, 0},
+    {Kind::HeadingWithStrip, ID_SETTINGS_HEADING, 0},
+    {Kind::HeadingWithStrip, ID_LINE_HEADING, 0},
 
-    {Kind::Icon, 61402, 2},  {Kind::Icon, 61394, 2},  {Kind::Icon, 61225, 18}, {Kind::Icon, 61226, 19},
-    {Kind::Icon, 61227, 2},  {Kind::Icon, 61301, 57}, {Kind::Icon, 61238, 73}, {Kind::Icon, 61228, 73},
-    {Kind::Icon, 61229, 73}, {Kind::Icon, 61230, 73}, {Kind::Icon, 61541, 73},
+    {Kind::Icon, ID_SHOW_SAVED_DIRECTORY, 2},
+    {Kind::Icon, ID_RECEIVED_FILES, 2},
+    {Kind::Icon, ID_OWNER_RECEIVE_EVENT, 18},
+    {Kind::Icon, ID_OWNER_HISTORY, 19},
+    {Kind::Icon, ID_OWNER_SEND_PROGRAM, 2},
+    {Kind::Icon, ID_SEND_HOME_PAGE_ADDRESS, 57},
+    {Kind::Icon, ID_RECEIVED_LINKS, 73},
+    {Kind::Icon, ID_WEB_HOME_PAGE, 73},
+    {Kind::Icon, ID_WEB_NEWS, 73},
+    {Kind::Icon, ID_WEB_BULLETIN_BOARD, 73},
+    {Kind::Icon, ID_WEB_NETWORK_STATUS, 73},
 
     {Kind::WebLinks, 0, 0},
 
-    {Kind::Heading, 61545, 0}, {Kind::Heading, 61544, 0}, {Kind::Heading, 61395, 0}, {Kind::Heading, 61396, 0},
-    {Kind::Heading, 61341, 0}, {Kind::Heading, 61653, 0},
-    {Kind::Icon, 61828, 78},
-    {Kind::Heading, 61392, 0},
-    {Kind::Icon, 61393, 3},    {Kind::Icon, 61781, 3},    {Kind::Icon, 61780, 3},
-    {Kind::Heading, 61419, 0}, {Kind::Heading, 61805, 0}, {Kind::Heading, 61667, 0}, {Kind::Heading, 61420, 0},
-    {Kind::Heading, 61421, 0}, {Kind::Heading, 61427, 0}, {Kind::Heading, 61596, 0},
-    {Kind::Icon, 61598, 78},
-    {Kind::Heading, 61827, 0},
-    {Kind::Icon, 61424, 24},   {Kind::Icon, 61670, 59},   {Kind::Icon, 61671, 91},   {Kind::Icon, 61704, 81},
-    {Kind::Icon, 61426, 61},   {Kind::Icon, 61425, 87},   {Kind::Icon, 61423, 25},   {Kind::Icon, 61422, 23},
-    {Kind::Heading, 61745, 0}, {Kind::Heading, 61744, 0}, {Kind::Heading, 61792, 0},
-    {Kind::IconWithStrip, 61725, 94}, {Kind::IconWithStrip, 61726, 93},
-    {Kind::Icon, 61749, 78},
-    {Kind::IconWithStrip, 61756, 95},
+    {Kind::Heading, ID_INSTALLED_APPS_HEADING, 0},
+    {Kind::Heading, ID_OTHER_APPS_HEADING, 0},
+    {Kind::Heading, ID_WEB_HEADING, 0},
+    {Kind::Heading, ID_VIEW_HEADING, 0},
+    {Kind::Heading, ID_SEND_HEADING, 0},
+    {Kind::Heading, ID_INVITE_HEADING, 0},
+    {Kind::Icon, ID_RANDOM_CHAT_INVITE, 78},
+    {Kind::Heading, ID_PAGER_HEADING, 0},
+    {Kind::Icon, ID_VIEW_MY_HOME_PAGE, 3},
+    {Kind::Icon, ID_PAGER_HELP, 3},
+    {Kind::Icon, ID_MAIL_GATEWAY_HELP, 3},
+    {Kind::Heading, ID_GLOBAL_ALERTS_HEADING, 0},
+    {Kind::Heading, ID_USER_ALERTS_HEADING, 0},
+    {Kind::Heading, ID_AUTOMATIC_HEADING, 0},
+    {Kind::Heading, ID_ACCEPT_HEADING, 0},
+    {Kind::Heading, ID_ONLINE_STATUS_HEADING, 0},
+    {Kind::Heading, ID_WINDOWS_HEADING, 0},
+    {Kind::Heading, ID_STATUS_HEADING, 0},
+    {Kind::Icon, ID_RANDOM_CHAT_ITEM, 78},
+    {Kind::Heading, ID_WEB_HELP_HEADING, 0},
+    {Kind::Icon, ID_STATUS_AWAY, 24},
+    {Kind::Icon, ID_STATUS_OCCUPIED, 59},
+    {Kind::Icon, ID_STATUS_NA, 91},
+    {Kind::Icon, ID_STATUS_FREE_FOR_CHAT, 81},
+    {Kind::Icon, ID_STATUS_INVISIBLE, 61},
+    {Kind::Icon, ID_STATUS_DND, 87},
+    {Kind::Icon, ID_STATUS_OFFLINE, 25},
+    {Kind::Icon, ID_STATUS_ONLINE, 23},
+    {Kind::Heading, ID_COMPUTER_HEADING, 0},
+    {Kind::Heading, ID_NETWORK_HEADING, 0},
+    {Kind::Heading, ID_MY_DETAILS_HEADING, 0},
+    {Kind::IconWithStrip, ID_SIMPLE_MODE, 94},
+    {Kind::IconWithStrip, ID_ADVANCED_MODE, 93},
+    {Kind::Icon, ID_RANDOM_CHAT_PREFS, 78},
+    {Kind::IconWithStrip, ID_WINDOWS_AND_EVENTS, 95},
 };
 
 BCMenuItem* MakeRecord(const Row& row) {
@@ -149,7 +222,7 @@ void DeleteMenuItems(BCPtrVector* items) { items->DeleteAll<BCMenuItem>(); }
 
 void BuildMenuItems() {
   g_MenuSideBitmap.DeleteObject();
-  g_MenuSideBitmap.LoadBitmap(kSideBitmapId);
+  g_MenuSideBitmap.LoadBitmap(IDB_MENU_STRIP);
   SetMenuHeaderFont(GetHeaderFont());
   for (const Row& row : kRows) {
     if (row.kind == Kind::WebLinks) AddWebLinkRows();
@@ -203,7 +276,8 @@ void BuildExternalAppsMenu(CMenu* installed, CMenu* other) {
     if (!record || record->m_commandId >= beyond) DeleteExternalAppRecord(i);
   }
   if (installed->GetMenuItemCount() > 0)
-    InsertOwnerDrawItem(installed, 0, MF_BYPOSITION, kInstalledHeading, FindMenuItem(kInstalledHeading));
-  AppendMenuHeading(installed, kOthersHeading, FindMenuItem(kOthersHeading));
-  AppendOwnerDrawPopup(installed, FindMenuItem(kOthersPopup), other);
+    InsertOwnerDrawItem(installed, 0, MF_BYPOSITION, ID_INSTALLED_APPS_HEADING,
+                        FindMenuItem(ID_INSTALLED_APPS_HEADING));
+  AppendMenuHeading(installed, ID_OTHER_APPS_HEADING, FindMenuItem(ID_OTHER_APPS_HEADING));
+  AppendOwnerDrawPopup(installed, FindMenuItem(ID_OTHER_APPS), other);
 }

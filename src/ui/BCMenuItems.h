@@ -2,7 +2,8 @@
 // The table of menu item records, made once at start-up and kept for the
 // program's life, keyed by command id (a command's caption is the string
 // of the same id), and the records of the owner's external applications
-// with their submenu (commands 33138 + i). User-interface thread only.
+// with their submenu (commands kFirstExternalAppCommand + i).
+// User-interface thread only.
 #include "data/BCPtrVector.h"
 #include "platform/afx/AfxGdi.h"
 #include "platform/afx/AfxMenu.h"

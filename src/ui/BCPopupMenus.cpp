@@ -6,6 +6,7 @@
 #include "core/BCCoreOps.h"
 #include "core/BCFloatingWindows.h"
 #include "core/BCNotify.h"
+#include "core/BCPseudoContacts.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCListOfData.h"
@@ -25,7 +26,6 @@ namespace {
 using namespace menus;
 
 constexpr int kNoviceMenuLimit = 10;
-constexpr DWORD kPagerNumber = 11;
 constexpr DWORD kLowestRealNumber = 1000;
 
 // The unread item opens the menu as its default.
@@ -36,9 +36,9 @@ void AddUnread(BCOwnerDrawMenu* menu, BCContact* contact, UINT id, bool separato
   if (separator) AppendSeparator(menu);
 }
 
-// The random partner's search item, drawn with the record of 61828.
+// The random partner's search item, drawn with the record of ID_RANDOM_CHAT_INVITE.
 void AddRandomPartnerItem(CMenu* menu) {
-  if (BCMenuItem* record = FindMenuItem(61828)) AppendOwnerDrawItem(menu, 61749, record);
+  if (BCMenuItem* record = FindMenuItem(ID_RANDOM_CHAT_INVITE)) AppendOwnerDrawItem(menu, ID_RANDOM_CHAT_PREFS, record);
   AppendSeparator(menu);
 }
 
@@ -47,7 +47,11 @@ void AddStatusText(CMenu* menu, DWORD flags) {
   static constexpr struct {
     DWORD flag;
     UINT id;
-  } kTexts[] = {{0x01, 61399}, {0x04, 61664}, {0x10, 61436}, {0x02, 61663}, {0x20, 61711}};
+  } kTexts[] = {{0x01, ID_READ_AWAY},
+                {0x04, ID_READ_NA},
+                {0x10, ID_READ_OCCUPIED},
+                {0x02, ID_READ_DND},
+                {0x20, ID_READ_FREE_FOR_CHAT}};
   for (const auto& text : kTexts) {
     if (flags & text.flag) {
       Add(menu, text.id);
@@ -64,30 +68,31 @@ void AddWebLinks(CMenu* menu) {
 }
 
 void AddOwnerWebItems(CMenu* menu) {
-  Heading(menu, 61395);
-  for (UINT id : {61228u, 61229u, 61230u, 61541u}) Add(menu, id);
+  Heading(menu, ID_WEB_HEADING);
+  for (UINT id : {ID_WEB_HOME_PAGE, ID_WEB_NEWS, ID_WEB_BULLETIN_BOARD, ID_WEB_NETWORK_STATUS}) Add(menu, id);
   AddWebLinks(menu);
   if (!HasBrowser()) {
-    for (UINT id : {61238u, 61228u, 61229u, 61230u, 61541u}) Grey(menu, id);
+    for (UINT id : {ID_RECEIVED_LINKS, ID_WEB_HOME_PAGE, ID_WEB_NEWS, ID_WEB_BULLETIN_BOARD, ID_WEB_NETWORK_STATUS})
+      Grey(menu, id);
   }
 }
 
 void AddPseudoContactEnd(CMenu* menu, DWORD number, bool separators) {
-  if (number == kPagerNumber) {
-    Heading(menu, 61392);
-    Add(menu, 61301);
-    Add(menu, 61393);
+  if (number == UIN_PAGER) {
+    Heading(menu, ID_PAGER_HEADING);
+    Add(menu, ID_SEND_HOME_PAGE_ADDRESS);
+    Add(menu, ID_VIEW_MY_HOME_PAGE);
     if (separators) AppendSeparator(menu);
-    Add(menu, 61781);
+    Add(menu, ID_PAGER_HELP);
     return;
   }
   if (separators) AppendSeparator(menu);
-  Add(menu, 61780);
+  Add(menu, ID_MAIL_GATEWAY_HELP);
 }
 
 void AddStoredEventsDefault(BCOwnerDrawMenu* menu, BCContact* contact) {
-  Add(menu, 61226);
-  if (!contact->HasUnreadEvents()) menu->m_defaultItem = 61226;
+  Add(menu, ID_OWNER_HISTORY);
+  if (!contact->HasUnreadEvents()) menu->m_defaultItem = ID_OWNER_HISTORY;
 }
 
 // The submenus that live as long as the tracking of the top menu.
@@ -99,112 +104,112 @@ struct ContactSubmenus {
 
 
 void ListedItems(BCOwnerDrawMenu* menu, ContactSubmenus* sub, BCContact* contact, int fromFloating) {
-  AddUnread(menu, contact, 61220, false);
-  Heading(menu, 61341);
-  for (UINT id : {61204u, 61208u, 61205u, 61597u}) Add(menu, id);
-  Popup(menu, 61206, sub->MailPopup());
-  Heading(menu, 61653);
-  Add(menu, 61214);
-  Popup(menu, 61643, sub->PhonePopup());
-  Popup(menu, 61211, &sub->installedApps);
+  AddUnread(menu, contact, ID_CONTACT_RECEIVE_EVENT, false);
+  Heading(menu, ID_SEND_HEADING);
+  for (UINT id : {ID_CONTACT_MESSAGE, ID_CONTACT_FILE, ID_CONTACT_URL, ID_CONTACT_CONTACTS}) Add(menu, id);
+  Popup(menu, ID_CONTACT_EMAIL, sub->MailPopup());
+  Heading(menu, ID_INVITE_HEADING);
+  Add(menu, ID_CONTACT_CHAT);
+  Popup(menu, ID_CONTACT_PHONE, sub->PhonePopup());
+  Popup(menu, ID_CONTACT_EXTERNAL_APPS, &sub->installedApps);
   AddStatusText(menu, contact->m_statusFlags);
   AppendHistoryItems(menu, contact);
-  Add(menu, 61207);
-  Add(menu, 61210);
+  Add(menu, ID_CONTACT_HOME_PAGE);
+  Add(menu, ID_CONTACT_DETAILS);
   if (fromFloating) {
     AppendSeparator(menu);
-    Popup(menu, 61209, &sub->options);
-    Add(menu, 61383);
-    Add(menu, 61387);
+    Popup(menu, ID_CONTACT_OPTIONS, &sub->options);
+    Add(menu, ID_STOP_FLOATING_CONTACT);
+    Add(menu, ID_STOP_ALL_FLOATING);
   } else {
-    Add(menu, 61213);
-    Add(menu, 61212);
+    Add(menu, ID_CONTACT_RENAME);
+    Add(menu, ID_CONTACT_DELETE);
     AppendSeparator(menu);
-    Popup(menu, 61209, &sub->options);
-    Add(menu, HasFloatingWindow(contact->m_number) ? 61383 : 61388);
+    Popup(menu, ID_CONTACT_OPTIONS, &sub->options);
+    Add(menu, HasFloatingWindow(contact->m_number) ? ID_STOP_FLOATING_CONTACT : ID_FLOAT_CONTACT);
   }
   GreyHomePage(menu, contact);
 }
 
 void StrangerItems(BCOwnerDrawMenu* menu, ContactSubmenus* sub, BCContact* contact, int kind) {
   const bool real = contact->m_number > kLowestRealNumber;
-  AddUnread(menu, contact, 61220, true);
+  AddUnread(menu, contact, ID_CONTACT_RECEIVE_EVENT, true);
   if (kind == 7) AddRandomPartnerItem(menu);
   if (real) {
-    Add(menu, 61215);
-    Add(menu, 61216);
-    if (FindAddressBookContact(contact->m_number)) Grey(menu, 61216);
-    Add(menu, 61470);
-    if (IsIgnored(contact->m_number)) Grey(menu, 61470);
-    Heading(menu, 61341);
-    Add(menu, 61204);
-    Add(menu, 61205);
-    Popup(menu, 61206, sub->MailPopup());
+    Add(menu, ID_ADD_TO_CONTACT_LIST);
+    Add(menu, ID_ADD_TO_ADDRESS_BOOK);
+    if (FindAddressBookContact(contact->m_number)) Grey(menu, ID_ADD_TO_ADDRESS_BOOK);
+    Add(menu, ID_ADD_TO_IGNORE_LIST);
+    if (IsIgnored(contact->m_number)) Grey(menu, ID_ADD_TO_IGNORE_LIST);
+    Heading(menu, ID_SEND_HEADING);
+    Add(menu, ID_CONTACT_MESSAGE);
+    Add(menu, ID_CONTACT_URL);
+    Popup(menu, ID_CONTACT_EMAIL, sub->MailPopup());
     if (kind == 7) {
-      Heading(menu, 61653);
-      Add(menu, 61214);
+      Heading(menu, ID_INVITE_HEADING);
+      Add(menu, ID_CONTACT_CHAT);
     }
   }
   AppendHistoryItems(menu, contact);
-  if (real) Add(menu, 61207);
-  Add(menu, 61210);
-  if (real) Add(menu, 61213);
-  Add(menu, 61212);
+  if (real) Add(menu, ID_CONTACT_HOME_PAGE);
+  Add(menu, ID_CONTACT_DETAILS);
+  if (real) Add(menu, ID_CONTACT_RENAME);
+  Add(menu, ID_CONTACT_DELETE);
   if (real) {
     GreyHomePage(menu, contact);
     AppendSeparator(menu);
-    Popup(menu, 61209, &sub->options);
+    Popup(menu, ID_CONTACT_OPTIONS, &sub->options);
   }
 }
 
 void AwaitingItems(BCOwnerDrawMenu* menu, ContactSubmenus* sub, BCContact* contact) {
-  AddUnread(menu, contact, 61220, false);
-  Heading(menu, 61341);
-  Add(menu, 61204);
-  Popup(menu, 61206, sub->MailPopup());
+  AddUnread(menu, contact, ID_CONTACT_RECEIVE_EVENT, false);
+  Heading(menu, ID_SEND_HEADING);
+  Add(menu, ID_CONTACT_MESSAGE);
+  Popup(menu, ID_CONTACT_EMAIL, sub->MailPopup());
   AppendHistoryItems(menu, contact);
-  Add(menu, 61222);
+  Add(menu, ID_ASK_AUTHORIZATION_AGAIN);
   AppendSeparator(menu);
-  for (UINT id : {61207u, 61210u, 61213u, 61212u}) Add(menu, id);
+  for (UINT id : {ID_CONTACT_HOME_PAGE, ID_CONTACT_DETAILS, ID_CONTACT_RENAME, ID_CONTACT_DELETE}) Add(menu, id);
   AppendSeparator(menu);
-  Popup(menu, 61209, &sub->options);
+  Popup(menu, ID_CONTACT_OPTIONS, &sub->options);
   GreyHomePage(menu, contact);
 }
 
 void FutureUserItems(BCOwnerDrawMenu* menu, ContactSubmenus* sub, BCContact* contact) {
   if (contact->m_number > kLowestRealNumber) {
-    Add(menu, 61215);
-    menu->m_defaultItem = 61215;
+    Add(menu, ID_ADD_TO_CONTACT_LIST);
+    menu->m_defaultItem = ID_ADD_TO_CONTACT_LIST;
     AppendSeparator(menu);
-    Add(menu, 61298);
+    Add(menu, ID_CONTACT_SEND_PROGRAM);
   }
-  Popup(menu, 61206, sub->MailPopup());
+  Popup(menu, ID_CONTACT_EMAIL, sub->MailPopup());
   AppendSeparator(menu);
-  Add(menu, 61212);
-  Add(menu, 61213);
+  Add(menu, ID_CONTACT_DELETE);
+  Add(menu, ID_CONTACT_RENAME);
 }
 
 void OwnerItems(BCOwnerDrawMenu* menu, BCContact* contact, bool full) {
-  AddUnread(menu, contact, 61225, false);
-  Add(menu, 61227);
-  Heading(menu, 61392);
-  Add(menu, 61301);
-  Add(menu, 61393);
+  AddUnread(menu, contact, ID_OWNER_RECEIVE_EVENT, false);
+  Add(menu, ID_OWNER_SEND_PROGRAM);
+  Heading(menu, ID_PAGER_HEADING);
+  Add(menu, ID_SEND_HOME_PAGE_ADDRESS);
+  Add(menu, ID_VIEW_MY_HOME_PAGE);
   if (full) {
-    Heading(menu, 61396);
+    Heading(menu, ID_VIEW_HEADING);
     AddStoredEventsDefault(menu, contact);
-    if (!contact->HasStoredEvents()) Grey(menu, 61226);
-    Add(menu, 61394);
-    Add(menu, 61238);
+    if (!contact->HasStoredEvents()) Grey(menu, ID_OWNER_HISTORY);
+    Add(menu, ID_RECEIVED_FILES);
+    Add(menu, ID_RECEIVED_LINKS);
   }
   AddOwnerWebItems(menu);
 }
 
 void PseudoContactItems(BCOwnerDrawMenu* menu, BCContact* contact, bool full) {
-  AddUnread(menu, contact, 61220, true);
+  AddUnread(menu, contact, ID_CONTACT_RECEIVE_EVENT, true);
   AddStoredEventsDefault(menu, contact);
   if (full) AppendSeparator(menu);
-  Add(menu, 61212);
+  Add(menu, ID_CONTACT_DELETE);
   AddPseudoContactEnd(menu, contact->m_number, full);
 }
 
@@ -224,56 +229,58 @@ void AddNoviceEnding(CMenu* menu, UINT id) {
 }
 
 void ListedNoviceItems(BCOwnerDrawMenu* menu, BCContact* contact, int fromFloating) {
-  AddUnread(menu, contact, 61220, false);
-  Heading(menu, 61341);
-  for (UINT id : {61204u, 61205u, 61214u}) Add(menu, id);
+  AddUnread(menu, contact, ID_CONTACT_RECEIVE_EVENT, false);
+  Heading(menu, ID_SEND_HEADING);
+  for (UINT id : {ID_CONTACT_MESSAGE, ID_CONTACT_URL, ID_CONTACT_CHAT}) Add(menu, id);
   AppendSeparator(menu);
-  Add(menu, 61210);
+  Add(menu, ID_CONTACT_DETAILS);
   if (fromFloating) {
     AppendSeparator(menu);
-    Add(menu, 61383);
-    Add(menu, 61387);
+    Add(menu, ID_STOP_FLOATING_CONTACT);
+    Add(menu, ID_STOP_ALL_FLOATING);
     AppendSeparator(menu);
   } else {
-    Add(menu, 61213);
-    Add(menu, 61212);
+    Add(menu, ID_CONTACT_RENAME);
+    Add(menu, ID_CONTACT_DELETE);
   }
 }
 
 void StrangerNoviceItems(BCOwnerDrawMenu* menu, BCContact* contact, int kind) {
-  AddUnread(menu, contact, 61220, true);
+  AddUnread(menu, contact, ID_CONTACT_RECEIVE_EVENT, true);
   if (kind == 7) AddRandomPartnerItem(menu);
   if (contact->m_number <= kLowestRealNumber) return;
-  Add(menu, 61215);
-  Heading(menu, 61341);
-  Add(menu, 61204);
+  Add(menu, ID_ADD_TO_CONTACT_LIST);
+  Heading(menu, ID_SEND_HEADING);
+  Add(menu, ID_CONTACT_MESSAGE);
   AppendSeparator(menu);
-  for (UINT id : {61210u, 61213u, 61212u}) Add(menu, id);
+  for (UINT id : {ID_CONTACT_DETAILS, ID_CONTACT_RENAME, ID_CONTACT_DELETE}) Add(menu, id);
   if (kind == 7) {
-    Add(menu, 61205);
-    Add(menu, 61214);
+    Add(menu, ID_CONTACT_URL);
+    Add(menu, ID_CONTACT_CHAT);
   }
 }
 
 void AwaitingNoviceItems(BCOwnerDrawMenu* menu, BCContact* contact) {
-  AddUnread(menu, contact, 61220, false);
-  Heading(menu, 61341);
-  Add(menu, 61204);
+  AddUnread(menu, contact, ID_CONTACT_RECEIVE_EVENT, false);
+  Heading(menu, ID_SEND_HEADING);
+  Add(menu, ID_CONTACT_MESSAGE);
   AppendSeparator(menu);
-  Add(menu, 61222);
+  Add(menu, ID_ASK_AUTHORIZATION_AGAIN);
   AppendSeparator(menu);
-  for (UINT id : {61210u, 61213u, 61212u}) Add(menu, id);
+  for (UINT id : {ID_CONTACT_DETAILS, ID_CONTACT_RENAME, ID_CONTACT_DELETE}) Add(menu, id);
 }
 
 constexpr DWORD kStatusMenuHelpId = 208;
-constexpr UINT kOwnerStatusCommands[] = {61422, 61704, 61424, 61671, 61670, 61425, 61426, 61423};
+constexpr UINT kOwnerStatusCommands[] = {ID_STATUS_ONLINE,    ID_STATUS_FREE_FOR_CHAT, ID_STATUS_AWAY,
+                                         ID_STATUS_NA,        ID_STATUS_OCCUPIED,      ID_STATUS_DND,
+                                         ID_STATUS_INVISIBLE, ID_STATUS_OFFLINE};
 
 // Open, minimise while the main window shows, stop floating from the
 // owner's floating window, a separator.
 void AddWindowItems(CMenu* menu, int mode) {
-  Plain(menu, 61434);
-  if (mainwnd::IsVisible()) Plain(menu, 61431);
-  if (mode == 0) Plain(menu, 61463);
+  Plain(menu, ID_OPEN_CONTACT_LIST);
+  if (mainwnd::IsVisible()) Plain(menu, ID_MINIMIZE);
+  if (mode == 0) Plain(menu, ID_STOP_FLOATING);
   menu->AppendMenu(MF_SEPARATOR);
 }
 
@@ -281,8 +288,8 @@ void AddWindowItems(CMenu* menu, int mode) {
 void AddWaitingEvent(CMenu* menu) {
   if (HasUnreadEvents()) {
     menu->AppendMenu(MF_SEPARATOR);
-    Plain(menu, 61435);
-    menu->SetDefaultItem(61435, FALSE);
+    Plain(menu, ID_RECEIVE_WAITING_EVENT);
+    menu->SetDefaultItem(ID_RECEIVE_WAITING_EVENT, FALSE);
   } else {
     menu->SetDefaultItem(0, TRUE);
   }
@@ -309,9 +316,9 @@ void OpenRowMenu(BCContactListBox* list, BCContact* contact, POINT screen, int n
 void AppendHistoryItems(BCOwnerDrawMenu* menu, BCContact* contact) {
   const bool unread = contact->HasUnreadEvents();
   if (contact->m_number > kLowestRealNumber + 1 || unread) AppendSeparator(menu);
-  if (!unread) menu->m_defaultItem = 61204;
-  Add(menu, 61221);
-  if (!contact->HasStoredEvents()) Grey(menu, 61221);
+  if (!unread) menu->m_defaultItem = ID_CONTACT_MESSAGE;
+  Add(menu, ID_CONTACT_HISTORY);
+  if (!contact->HasStoredEvents()) Grey(menu, ID_CONTACT_HISTORY);
   AppendSeparator(menu);
 }
 
@@ -319,11 +326,11 @@ void LoadMailMenu(CMenu* menu, BCContact* contact) {
   if (!menu->LoadMenu(IDR_MAIL_MENU)) return;
   // The popup the callers show carries the help id too, as that is the
   // menu a help request names.
-  SetMenuContextHelpId(*menu, 61206);
-  if (CMenu* popup = menu->GetSubMenu(0)) SetMenuContextHelpId(*popup, 61206);
+  SetMenuContextHelpId(*menu, ID_CONTACT_EMAIL);
+  if (CMenu* popup = menu->GetSubMenu(0)) SetMenuContextHelpId(*popup, ID_CONTACT_EMAIL);
   if (!HasText(contact->m_email)) {
-    Grey(menu, 32908);
-    Grey(menu, 32907);
+    Grey(menu, ID_SEND_EMAIL_WITH_NOTICE);
+    Grey(menu, ID_SEND_EMAIL);
   }
 }
 
@@ -335,33 +342,36 @@ void BuildContactOptionsMenu(CMenu* menu, BCContact* contact) {
     UINT id;
     bool on;
   } checks[] = {
-      {32846, contact->ShouldAlertOnline(1) != 0},
-      {32848, contact->m_autoAcceptChat != 0},
-      {32849, contact->m_autoAddUrl != 0},
-      {32850, contact->m_autoReceiveFile != 0},
-      {32874, contact->m_awayToUser != 0},
-      {32887, contact->m_contactListPopup != 0},
-      {32888, contact->m_acceptInDnd != 0},
-      {32906, contact->m_acceptInOccupied != 0},
-      {33133, contact->m_acceptInNa != 0},
-      {32889, contact->m_acceptInAway != 0},
-      {32899, owner && owner->IsInInvisibleList(contact->m_number)},
-      {32903, owner && owner->IsInVisibleList(contact->m_number)},
+      {ID_ONLINE_ALERT, contact->ShouldAlertOnline(1) != 0},
+      {ID_AUTO_ACCEPT_CHAT, contact->m_autoAcceptChat != 0},
+      {ID_AUTO_ADD_URL, contact->m_autoAddUrl != 0},
+      {ID_AUTO_RECEIVE_FILE, contact->m_autoReceiveFile != 0},
+      {ID_AWAY_TO_USER, contact->m_awayToUser != 0},
+      {ID_CONTACT_LIST_POPUP, contact->m_contactListPopup != 0},
+      {ID_ACCEPT_IN_DND, contact->m_acceptInDnd != 0},
+      {ID_ACCEPT_IN_OCCUPIED, contact->m_acceptInOccupied != 0},
+      {ID_ACCEPT_IN_NA, contact->m_acceptInNa != 0},
+      {ID_ACCEPT_IN_AWAY, contact->m_acceptInAway != 0},
+      {ID_INVISIBLE_TO_USER, owner && owner->IsInInvisibleList(contact->m_number)},
+      {ID_VISIBLE_TO_USER, owner && owner->IsInVisibleList(contact->m_number)},
   };
   for (const auto& check : checks) {
     if (check.on) menu->CheckMenuItem(check.id, MF_BYCOMMAND | MF_CHECKED);
   }
   const struct {
     UINT heading, before;
-  } headings[] = {{61667, 32848}, {61420, 32888}, {61421, 32874}};
+  } headings[] = {{ID_AUTOMATIC_HEADING, ID_AUTO_ACCEPT_CHAT},
+                  {ID_ACCEPT_HEADING, ID_ACCEPT_IN_DND},
+                  {ID_ONLINE_STATUS_HEADING, ID_AWAY_TO_USER}};
   for (const auto& h : headings) {
     if (BCMenuItem* record = FindMenuItem(static_cast<int>(h.heading))) {
       if (menu->GetMenuState(h.before, MF_BYCOMMAND) != static_cast<UINT>(-1))
         InsertOwnerDrawItem(menu, h.before, MF_BYCOMMAND, h.heading, record);
     }
   }
-  if (BCMenuItem* record = FindMenuItem(61805)) InsertOwnerDrawItem(menu, 0, MF_BYPOSITION, 61805, record);
-  Grey(menu, 32847);
+  if (BCMenuItem* record = FindMenuItem(ID_USER_ALERTS_HEADING))
+    InsertOwnerDrawItem(menu, 0, MF_BYPOSITION, ID_USER_ALERTS_HEADING, record);
+  Grey(menu, ID_ACCESS_FILE_SERVER);
 }
 
 void ShowContactMenu(CWnd* window, int x, int y, BCContact* contact, int fromFloating) {
@@ -390,7 +400,7 @@ void ShowContactMenu(CWnd* window, int x, int y, BCContact* contact, int fromFlo
       case 8: PseudoContactItems(&menu, contact, true); break;
       default: break;
     }
-    if (ending) AddNoviceEnding(&menu, 61816);
+    if (ending) AddNoviceEnding(&menu, ID_ROW_SIMPLE_MODE);
     Track(&menu, window, x, y);
     return;
   }
@@ -409,14 +419,14 @@ void ShowNoviceContactMenu(CWnd* window, int x, int y, BCContact* contact, int f
     case 7: StrangerNoviceItems(&menu, contact, kind); break;
     case 3: AwaitingNoviceItems(&menu, contact); break;
     case 4:
-      Add(&menu, 61212);
-      Add(&menu, 61213);
+      Add(&menu, ID_CONTACT_DELETE);
+      Add(&menu, ID_CONTACT_RENAME);
       break;
     case 6: OwnerItems(&menu, contact, false); break;
     case 8: PseudoContactItems(&menu, contact, false); break;
     default: break;
   }
-  if (kind != 5) AddNoviceEnding(&menu, 61817);
+  if (kind != 5) AddNoviceEnding(&menu, ID_ROW_ADVANCED_MODE);
   Track(&menu, window, x, y);
 }
 
@@ -426,8 +436,8 @@ void ShowWindowMenu(CWnd* window, int x, int y, int mode) {
   BCOwnerDrawMenu windows;
   menu.CreatePopupMenu();
   if (mode == -1) {
-    Add(&menu, 61749);
-    Heading(&menu, 61421);
+    Add(&menu, ID_RANDOM_CHAT_PREFS);
+    Heading(&menu, ID_ONLINE_STATUS_HEADING);
     for (UINT id : kOwnerStatusCommands) Add(&menu, id);
     TrackPlain(&menu, window, x, y);
     return;
@@ -435,7 +445,7 @@ void ShowWindowMenu(CWnd* window, int x, int y, int mode) {
   status.CreatePopupMenu();
   windows.CreatePopupMenu();
   AddWindowItems(&menu, mode);
-  Plain(&menu, 61594);
+  Plain(&menu, ID_CHECK_MAIL_ITEM);
   for (UINT id : kOwnerStatusCommands) Add(&status, id);
   SetMenuContextHelpId(status, kStatusMenuHelpId);
   PlainPopup(&menu, &status, "Mode");
@@ -450,15 +460,15 @@ void ShowStatusMenu(CWnd* window, int x, int y, int mode) {
   BCOwnerDrawMenu status;
   menu.CreatePopupMenu();
   if (mode == -1) {
-    Add(&menu, 61422);
-    Add(&menu, 61423);
+    Add(&menu, ID_STATUS_ONLINE);
+    Add(&menu, ID_STATUS_OFFLINE);
     TrackPlain(&menu, window, x, y);
     return;
   }
   status.CreatePopupMenu();
   AddWindowItems(&menu, mode);
-  Add(&status, 61422);
-  Add(&status, 61423);
+  Add(&status, ID_STATUS_ONLINE);
+  Add(&status, ID_STATUS_OFFLINE);
   SetMenuContextHelpId(status, kStatusMenuHelpId);
   PlainPopup(&menu, &status, "Online Status");
   AddWaitingEvent(&menu);

@@ -29,13 +29,13 @@ void AppendHistoryItems(BCOwnerDrawMenu* menu, BCContact* contact);
 void LoadMailMenu(CMenu* menu, BCContact* contact);
 void BuildContactOptionsMenu(CMenu* menu, BCContact* contact);
 // The phone submenu (its first popup) with a quick-dial row per phone
-// location of the contact, at most 11 (commands 33568 to 33578).
+// location of the contact, at most 11 (commands kFirstDialCommand to kLastDialCommand).
 void BuildPhoneMenu(CMenu* menu, BCContact* contact);
 // The help submenu, a new popup.
 void BuildHelpMenu(CMenu* menu);
-// The local owners by name, switch commands 33348 + i and unregister
-// commands 33458 + i, the current owner checked; at most 101 owners, so
-// the two ranges never meet.
+// The local owners by name, switch commands ID_FIRST_SWITCH_OWNER + i and
+// unregister commands ID_FIRST_UNREGISTER_OWNER + i, the current owner
+// checked; at most 101 owners, so the two ranges never meet.
 void BuildOwnerMenus(CMenu* switchMenu, CMenu* unregisterMenu);
 
 // A chat participant's menu, for the window that keeps his record.

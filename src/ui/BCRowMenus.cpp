@@ -37,10 +37,10 @@ bool OwnNumber(DWORD number) { return g_CurrentOwner && g_CurrentOwner->m_number
 // Adding a user and adding him to the address book, each greyed when he is
 // already there.
 void AddUserItems(CMenu* menu, DWORD number) {
-  Add(menu, 61215);
-  if (FindUserExceptKind(number, KIND_NOT_IN_LIST)) Grey(menu, 61215);
-  Add(menu, 61250);
-  if (FindAnyUser(number)) Grey(menu, 61250);
+  Add(menu, ID_ADD_TO_CONTACT_LIST);
+  if (FindUserExceptKind(number, KIND_NOT_IN_LIST)) Grey(menu, ID_ADD_TO_CONTACT_LIST);
+  Add(menu, ID_ROW_ADD_TO_ADDRESS_BOOK);
+  if (FindAnyUser(number)) Grey(menu, ID_ROW_ADD_TO_ADDRESS_BOOK);
 }
 
 // The quick-dial rows: "name dial-text" per location, the current one
@@ -74,21 +74,21 @@ void ShowSecurityListMenu(CWnd* window, int x, int y, DWORD number, int addSide,
   BCOwnerDrawMenu menu;
   menu.CreatePopupMenu();
   Add(&menu, addSide ? addId : removeId);
-  Add(&menu, 61210);
+  Add(&menu, ID_CONTACT_DETAILS);
   if (addSide && (listed || OwnNumber(number))) Grey(&menu, addId);
   TrackPlain(&menu, window, x, y);
 }
 
-void AddCopy(CMenu* menu) { Plain(menu, 61379); }
+void AddCopy(CMenu* menu) { Plain(menu, ID_COPY); }
 
 // The items of an event by its type; false for a type (or a file request
 // without its folder) that opens no menu.
 bool AddEventItems(CMenu* menu, BCEventRecord* event) {
   switch (event->m_kind) {
     case EVT_MESSAGE:
-      if (event->m_direction == EVENT_DIR_RECEIVED) Add(menu, 61691);
+      if (event->m_direction == EVENT_DIR_RECEIVED) Add(menu, ID_REPLY);
       if (event->m_direction == EVENT_DIR_RECEIVED || event->m_direction == EVENT_DIR_SENT) {
-        Add(menu, 61692);
+        Add(menu, ID_REPLY_TO_ALL);
         AppendSeparator(menu);
         AddCopy(menu);
       }
@@ -96,13 +96,13 @@ bool AddEventItems(CMenu* menu, BCEventRecord* event) {
     case EVT_FILE_REQUEST: {
       const auto* request = dynamic_cast<BCFileRequestEvent*>(event);
       if (!request || !HasText(request->m_saveFolder)) return false;
-      Add(menu, 61402);
+      Add(menu, ID_SHOW_SAVED_DIRECTORY);
       return true;
     }
     case EVT_URL:
-      Add(menu, 61357);
-      if (!HasBrowser()) Grey(menu, 61357);
-      Add(menu, 61358);
+      Add(menu, ID_VIEW_URL);
+      if (!HasBrowser()) Grey(menu, ID_VIEW_URL);
+      Add(menu, ID_ADD_TO_BOOKMARK);
       return true;
     case EVT_AUTH_REQUEST:
     case EVT_ADDED_YOU: AddUserItems(menu, event->m_number); return true;
@@ -130,19 +130,19 @@ void ShowParticipantMenu(CWnd* window, int x, int y, BCContact* record) {
   BuildExternalAppsMenu(&installedApps, &otherApps);
   SetMenuContextHelpId(installedApps, kExternalAppsHelpId);
   menu.CreatePopupMenu();
-  if (!FindUserExceptKind(record->m_number, KIND_NOT_IN_LIST)) Add(&menu, 61215);
-  Heading(&menu, 61341);
-  for (UINT id : {61204u, 61208u, 61205u, 61597u}) Add(&menu, id);
-  Heading(&menu, 61653);
-  Add(&menu, 61214);
-  Popup(&menu, 61643, FirstPopup(&phone));
-  Popup(&menu, 61211, &installedApps);
+  if (!FindUserExceptKind(record->m_number, KIND_NOT_IN_LIST)) Add(&menu, ID_ADD_TO_CONTACT_LIST);
+  Heading(&menu, ID_SEND_HEADING);
+  for (UINT id : {ID_CONTACT_MESSAGE, ID_CONTACT_FILE, ID_CONTACT_URL, ID_CONTACT_CONTACTS}) Add(&menu, id);
+  Heading(&menu, ID_INVITE_HEADING);
+  Add(&menu, ID_CONTACT_CHAT);
+  Popup(&menu, ID_CONTACT_PHONE, FirstPopup(&phone));
+  Popup(&menu, ID_CONTACT_EXTERNAL_APPS, &installedApps);
   AppendSeparator(&menu);
-  Add(&menu, 61206);
-  if (!HasText(record->m_email)) Grey(&menu, 61206);
+  Add(&menu, ID_CONTACT_EMAIL);
+  if (!HasText(record->m_email)) Grey(&menu, ID_CONTACT_EMAIL);
   AppendSeparator(&menu);
-  Add(&menu, 61207);
-  Add(&menu, 61210);
+  Add(&menu, ID_CONTACT_HOME_PAGE);
+  Add(&menu, ID_CONTACT_DETAILS);
   GreyHomePage(&menu, record);
   Track(&menu, window, x, y);
 }
@@ -152,8 +152,8 @@ void ShowEventPopupMenu(CWnd* window, int x, int y, BCEventRecord* event) {
   BCOwnerDrawMenu menu;
   menu.CreatePopupMenu();
   if (event->m_reminderFlag) {
-    Add(&menu, 61782);
-    if (!g_Reminders.FindByTime(event->m_time.GetSeconds())) Grey(&menu, 61782);
+    Add(&menu, ID_REMIND_NOW);
+    if (!g_Reminders.FindByTime(event->m_time.GetSeconds())) Grey(&menu, ID_REMIND_NOW);
   } else if (!AddEventItems(&menu, event)) {
     return;
   }
@@ -161,37 +161,38 @@ void ShowEventPopupMenu(CWnd* window, int x, int y, BCEventRecord* event) {
 }
 
 void ShowIgnoreListMenu(CWnd* window, int x, int y, DWORD number, int addSide) {
-  ShowSecurityListMenu(window, x, y, number, addSide, 61470, 61473, IsIgnored(number));
+  ShowSecurityListMenu(window, x, y, number, addSide, ID_ADD_TO_IGNORE_LIST, ID_TAKE_OFF_IGNORE_LIST,
+                       IsIgnored(number));
 }
 
 void ShowInvisibleListMenu(CWnd* window, int x, int y, DWORD number, int addSide) {
   const bool listed = g_CurrentOwner && g_CurrentOwner->IsInInvisibleList(number);
-  ShowSecurityListMenu(window, x, y, number, addSide, 61634, 61641, listed);
+  ShowSecurityListMenu(window, x, y, number, addSide, ID_ADD_TO_INVISIBLE_LIST, ID_TAKE_OFF_INVISIBLE_LIST, listed);
 }
 
 void ShowVisibleListMenu(CWnd* window, int x, int y, DWORD number, int addSide) {
   const bool listed = g_CurrentOwner && g_CurrentOwner->IsInVisibleList(number);
-  ShowSecurityListMenu(window, x, y, number, addSide, 61639, 61642, listed);
+  ShowSecurityListMenu(window, x, y, number, addSide, ID_ADD_TO_VISIBLE_LIST, ID_TAKE_OFF_VISIBLE_LIST, listed);
 }
 
 void ShowAddressBookRowMenu(CWnd* window, int x, int y, DWORD number) {
   BCOwnerDrawMenu menu;
   menu.CreatePopupMenu();
   AddUserItems(&menu, number);
-  Add(&menu, 61210);
-  Add(&menu, 61204);
-  if (OwnNumber(number)) Grey(&menu, 61204);
+  Add(&menu, ID_CONTACT_DETAILS);
+  Add(&menu, ID_CONTACT_MESSAGE);
+  if (OwnNumber(number)) Grey(&menu, ID_CONTACT_MESSAGE);
   TrackPlain(&menu, window, x, y);
 }
 
 void ShowPhoneBookFolderMenu(CWnd* window, int x, int y, int mayDelete) {
   BCOwnerDrawMenu menu;
   menu.CreatePopupMenu();
-  Add(&menu, 61300);
+  Add(&menu, ID_NEW_FOLDER);
   AppendSeparator(&menu);
-  Add(&menu, 61213);
-  Add(&menu, 61212);
-  if (!mayDelete) Grey(&menu, 61212);
+  Add(&menu, ID_CONTACT_RENAME);
+  Add(&menu, ID_CONTACT_DELETE);
+  if (!mayDelete) Grey(&menu, ID_CONTACT_DELETE);
   Track(&menu, window, x, y);
 }
 
@@ -201,14 +202,14 @@ void ShowPhoneBookEntryMenu(CWnd* window, int x, int y, BCContact* contact) {
   LoadMailMenu(&mail, contact);
   menu.CreatePopupMenu();
   if (contact->GetListKind() == KIND_ADDRESS_BOOK) {
-    Add(&menu, 61215);
+    Add(&menu, ID_ADD_TO_CONTACT_LIST);
     AppendSeparator(&menu);
   }
-  Add(&menu, 61300);
+  Add(&menu, ID_NEW_FOLDER);
   AppendSeparator(&menu);
-  Popup(&menu, 61206, FirstPopup(&mail));
+  Popup(&menu, ID_CONTACT_EMAIL, FirstPopup(&mail));
   AppendSeparator(&menu);
-  for (UINT id : {61207u, 61213u, 61212u}) Add(&menu, id);
+  for (UINT id : {ID_CONTACT_HOME_PAGE, ID_CONTACT_RENAME, ID_CONTACT_DELETE}) Add(&menu, id);
   GreyHomePage(&menu, contact);
   Track(&menu, window, x, y);
 }

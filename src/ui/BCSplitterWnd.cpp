@@ -8,6 +8,7 @@
 #include "platform/kernel/WinMessages.h"
 #include "platform/res/WinResourceLoad.h"
 #include "platform/system/WinVersion.h"
+#include "resources/ids.h"
 
 IMPLEMENT_DYNCREATE(BCSplitterWnd, CWnd)
 
@@ -311,7 +312,7 @@ void BCSplitterWnd::SetSplitCursor(int hit) {
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     return;
   }
-  UINT id = SideBySide() ? kSplitCursorSideBySide : kSplitCursorStacked;
+  UINT id = SideBySide() ? IDC_SPLIT_SIDE : IDC_SPLIT_STACKED;
   AfxLockGlobals(CRIT_SPLITTERWND);
   SplitCursorCache& cache = g_splitCursor;
   if (id == cache.id && cache.current) {

@@ -16,9 +16,6 @@ constexpr UINT kLastPaneId = 0xE9FF;
 // can be dragged and show the sizing cursor.
 constexpr int kFirstBarHit = 101;
 constexpr int kLastDraggableHit = 116;
-// The split-bar cursors of the class library's resources.
-constexpr UINT kSplitCursorSideBySide = 30980;
-constexpr UINT kSplitCursorStacked = 30981;
 
 class BCSplitterWnd : public CWnd {
   DECLARE_DYNCREATE(BCSplitterWnd)

@@ -1,15 +1,10 @@
 #include "ui/BCTabDialog.h"
 
 #include "platform/wm/WinWindowManager.h"
-
-namespace {
-
-constexpr int kTabControlId = 1020;
-
-}  // namespace
+#include "resources/ids.h"
 
 BEGIN_MESSAGE_MAP(BCTabDialog, BCDialog)
-  ON_NOTIFY(TCN_SELCHANGE, kTabControlId, OnSelChange)
+  ON_NOTIFY(TCN_SELCHANGE, IDC_TAB, OnSelChange)
   ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
@@ -23,7 +18,7 @@ BCTabDialog::~BCTabDialog() {
 
 void BCTabDialog::DoDataExchange(CDataExchange* dx) {
   BCDialog::DoDataExchange(dx);
-  DDX_Control(dx, kTabControlId, m_tab);
+  DDX_Control(dx, IDC_TAB, m_tab);
 }
 
 BCDialogPage* BCTabDialog::GetPage(int n) const {

@@ -11,9 +11,6 @@
 
 namespace {
 
-// The box shown when the browser did not take an address.
-constexpr UINT kBrowserFailedText = 61263;
-
 CString LoadText(UINT id) {
   CString text;
   if (id) text.LoadString(id);
@@ -99,5 +96,5 @@ BOOL BCLinkTextDialog::OnInitDialog() {
 }
 
 void BCLinkTextDialog::OnLink() {
-  if (OpenUrl(m_url ? m_url : "") <= 0) MessageBoxById(kBrowserFailedText, 0, MB_OK | MB_ICONSTOP, m_hWnd);
+  if (OpenUrl(m_url ? m_url : "") <= 0) MessageBoxById(IDS_BROWSER_FAILED, 0, MB_OK | MB_ICONSTOP, m_hWnd);
 }

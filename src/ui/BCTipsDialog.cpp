@@ -14,9 +14,6 @@
 #include "ui/BCDialogText.h"
 
 namespace {
-constexpr UINT kNoTipsFile = 61256;
-constexpr UINT kBrokenTipsFile = 61257;
-constexpr UINT kTipHeading = 61258;
 constexpr int kFirstPictureY = 4;
 constexpr int kSecondPictureY = 63;
 }  // namespace
@@ -32,18 +29,18 @@ BCTipsDialog::BCTipsDialog(CWnd* parent)
     : BCDialog(g_CurrentOwner, IDD_TIPS, GetSharedIcon(26), "Tips", 104, parent) {
   char path[260];
   if (!GetNetTipsFile(path, sizeof path) || !*path) {
-    m_tip = ResourceText(kNoTipsFile);
+    m_tip = ResourceText(IDS_TIPS_NO_FILE);
     return;
   }
   try {
     m_file.Open(path, TAG_READ);
   } catch (const ZCException&) {
-    m_tip = ResourceText(kNoTipsFile);
+    m_tip = ResourceText(IDS_TIPS_NO_FILE);
     return;
   }
   BCOwner* owner = Owner();
   if (!m_file.Seek(owner ? owner->m_tipPosition : 0)) {
-    m_tip = ResourceText(kBrokenTipsFile);
+    m_tip = ResourceText(IDS_TIPS_FILE_UNREADABLE);
     if (owner) owner->SaveTipPosition(0);
     m_file.Close();
     return;
@@ -84,7 +81,7 @@ int BCTipsDialog::NextTip() {
     // An unreadable line: the next tips start from the beginning.
     if (owner) owner->SaveTipPosition(0);
   }
-  m_tip = ResourceText(kBrokenTipsFile);
+  m_tip = ResourceText(IDS_TIPS_FILE_UNREADABLE);
   return 0;
 }
 
@@ -145,7 +142,7 @@ void BCTipsDialog::OnPaint() {
   RECT text{textLeft, area.top, area.right, area.bottom};
   paint.SetBkMode(TRANSPARENT);
   HGDIOBJ oldFont = paint.SelectObject(reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT)));
-  CString heading = ResourceText(kTipHeading);
+  CString heading = ResourceText(IDS_TIPS_HEADING);
   ::DrawText(dc, heading, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
   paint.SelectObject(oldFont);
 }

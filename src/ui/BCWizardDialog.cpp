@@ -5,6 +5,7 @@
 #include "data/BCDib.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/wm/WinWindowManager.h"
+#include "resources/ids.h"
 #include "ui/BCMenuHelp.h"
 
 #ifndef WM_QUERYNEWPALETTE
@@ -13,10 +14,6 @@
 
 namespace {
 
-constexpr int kBackButton = 1137;
-constexpr int kNextButton = 1138;
-constexpr int kPictureFrame = 1239;
-constexpr int kButtonLine = 1245;
 constexpr COLORREF kPictureMask = RGB(0xFF, 0x00, 0xFF);
 
 RECT ChildRect(HWND dialog, int id) {
@@ -33,8 +30,8 @@ RECT ChildRect(HWND dialog, int id) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(BCWizardDialog, BCDialog)
-  ON_COMMAND(kBackButton, OnBack)
-  ON_COMMAND(kNextButton, OnNext)
+  ON_COMMAND(IDC_WIZARD_BACK, OnBack)
+  ON_COMMAND(IDC_WIZARD_NEXT, OnNext)
   ON_WM_HELPINFO()
   ON_WM_CLOSE()
   ON_WM_PAINT()
@@ -65,9 +62,9 @@ BOOL BCWizardDialog::OnInitDialog() {
   BCDialog::OnInitDialog();
   RECT client{};
   GetClientRect(&client);
-  RECT line = ChildRect(m_hWnd, kButtonLine);
+  RECT line = ChildRect(m_hWnd, IDC_BUTTON_LINE);
   if (m_pictureId) {
-    m_pictureFrame = ChildRect(m_hWnd, kPictureFrame);
+    m_pictureFrame = ChildRect(m_hWnd, IDC_PICTURE_FRAME);
     SetPageArea(m_pictureFrame.right + 2, m_pictureFrame.top, client.right, line.top - 1);
     LoadPicture();
     ::InflateRect(&m_pictureFrame, -1, -1);
@@ -150,13 +147,13 @@ BOOL BCWizardDialog::ShowPage(int pageId) {
 void BCWizardDialog::UpdateNextButton() {
   BCDialogPage* page = GetCurrentPage();
   BOOL enable = page && page->SendMessage(WM_PAGE_CAN_NEXT) != 0;
-  if (HWND next = ::GetDlgItem(m_hWnd, kNextButton)) ::EnableWindow(next, enable);
+  if (HWND next = ::GetDlgItem(m_hWnd, IDC_WIZARD_NEXT)) ::EnableWindow(next, enable);
 }
 
 void BCWizardDialog::UpdateBackButton() {
   BCDialogPage* page = GetCurrentPage();
   BOOL enable = page && page->SendMessage(WM_PAGE_CAN_BACK) != 0;
-  if (HWND back = ::GetDlgItem(m_hWnd, kBackButton)) ::EnableWindow(back, enable);
+  if (HWND back = ::GetDlgItem(m_hWnd, IDC_WIZARD_BACK)) ::EnableWindow(back, enable);
 }
 
 void BCWizardDialog::Navigate(UINT message) {
@@ -224,7 +221,7 @@ LRESULT BCWizardDialog::OnQueryNewPalette(WPARAM, LPARAM) {
 LRESULT BCWizardDialog::OnCtlColorStatic(WPARAM, LPARAM lParam) {
   // The frame stands around the picture: it keeps its edge and leaves its
   // inside to the picture drawn beneath it.
-  if (m_palette && reinterpret_cast<HWND>(lParam) == ::GetDlgItem(m_hWnd, kPictureFrame))
+  if (m_palette && reinterpret_cast<HWND>(lParam) == ::GetDlgItem(m_hWnd, IDC_PICTURE_FRAME))
     return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
   return Default();
 }

@@ -22,6 +22,7 @@
 #include "platform/ctl/WinControls.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/wm/WinWindowManager.h"
+#include "resources/ids.h"
 #include "ui/BCContactListBox.h"
 #include "ui/BCSharedGdi.h"
 
@@ -45,9 +46,9 @@ class MainStandIn : public CWnd {
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_CLEAR_OTHER_SELECTION || message == WM_SHOW_WORK_MODE) seen.push_back({message, wParam});
-    if (message == WM_COMMAND && (wParam == kDeleteContactCommand || wParam == kRenameContactCommand)) {
+    if (message == WM_COMMAND && (wParam == ID_CONTACT_DELETE || wParam == ID_CONTACT_RENAME)) {
       seen.push_back({message, wParam});
-      if (wParam == kRenameContactCommand && renameList) renameList->StartRename();
+      if (wParam == ID_CONTACT_RENAME && renameList) renameList->StartRename();
       return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
@@ -237,7 +238,7 @@ TEST_F(ContactListBoxTest, ListKeys) {
       {"Online: End keeps its meaning", kOnlineListKind, "Bob", VK_END, "Add", 0, 0},
       {"Online: Down skips a heading", kOnlineListKind, "Cy", VK_DOWN, "Dee", 0, 0},
       {"Online: Down at the last user stays", kOnlineListKind, "Eve", VK_DOWN, "Eve", 0, 0},
-      {"Delete sends the Delete command", kAllListKind, "Cy", VK_DELETE, "Cy", 0, kDeleteContactCommand},
+      {"Delete sends the Delete command", kAllListKind, "Cy", VK_DELETE, "Cy", 0, ID_CONTACT_DELETE},
       {"owner list: Delete has no command", kOwnerListKind, "Cy", VK_DELETE, "Cy", 0, 0},
   };
   for (const KeyRow& r : rows) {

@@ -15,6 +15,7 @@
 #include "data/BCPrefs.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/res/WinResourceLoad.h"
+#include "platform/res/WinResources.h"
 #include "resources/ids.h"
 #include "support/PrivateHome.h"
 #include "support/ScopedOps.h"
@@ -336,9 +337,11 @@ TEST_F(TextDialog, TheOlderVersionNoteIsAReadOnlyTextDialog) {
     EXPECT_TRUE(note->IsWindowVisible());
   }
   HWND top = g_madeNotes.back()->m_hWnd;  // the newer lies on top
+  const std::string shown = m_desktop->Control(top, IDC_TEXT).text;
+  EXPECT_EQ(shown, platform::FindString(61497)) << "the note shows its text";
   ClickControl(top, IDC_TEXT);
   m_desktop->Type("typed");
-  EXPECT_EQ(m_desktop->Control(top, IDC_TEXT).text, "") << "read-only";
+  EXPECT_EQ(m_desktop->Control(top, IDC_TEXT).text, shown) << "read-only";
   for (CWnd* made : g_madeNotes) made->DestroyWindow();
   InstallWindowMakers(previous);
 }

@@ -9,6 +9,7 @@
 
 #include "SplitterFixture.h"
 #include "platform/afx/AfxFrame.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -316,7 +317,7 @@ TEST_F(SplitterTest, ALayoutPaintsBarsAndBordersButNoPane) {
 
 TEST_F(SplitterTest, TheCursorOverABar) {
   MakeSplitter(304, 204, {"A", "B"});
-  HCURSOR resource = LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(kSplitCursorSideBySide));
+  HCURSOR resource = LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDC_SPLIT_SIDE));
   desktop_->Move(At(151, 100));
   HCURSOR split = GetCursor();
   if (resource) {
@@ -482,7 +483,7 @@ TEST_F(SplitterTest, WithoutAFrameNothingIsForwarded) {
 
 TEST_F(SplitterTest, TheCursorOverAStackedBar) {
   MakeSplitter(304, 204, {"A", "B"}, 1);
-  HCURSOR resource = LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(kSplitCursorStacked));
+  HCURSOR resource = LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDC_SPLIT_STACKED));
   desktop_->Move(At(150, 101));
   if (resource) {
     DestroyCursor(resource);
