@@ -509,20 +509,19 @@ ROLES = {
 ICON_COUNT = 103
 
 
-def icon(index, made):
+def icon(index):
     if index not in ROLES:
         return canvas(16, 16)  # no use: nothing to show
     (how, what), _ = ROLES[index]
     if how == "theme":
         return flatten(theme(what), ICON_PALETTE)
     if how == "read":
-        return greyed(icon(what, made))
+        return greyed(icon(what))
     return what()
 
 
 def icon_sheet():
-    made = {}
-    pictures = [icon(i, made) for i in range(ICON_COUNT)]
+    pictures = [icon(i) for i in range(ICON_COUNT)]
     seen = {}
     for i in ROLES:
         key = tuple(tuple(r) for r in pictures[i])
@@ -694,9 +693,11 @@ def fetching_strip():
     return side_by_side(frames)
 
 
-def main_icon():
-    rows = canvas(32, 32)
-    logo(rows, 0, 3, 2, [WHITE, WHITE, WHITE])
+def main_icon(size):
+    """The program's mark for the desktop, drawn at each size, not scaled."""
+    k = max(1, size // 16)
+    rows = canvas(size, size)
+    logo(rows, (size - 15 * k - 1) // 2, (size - 15 * k) // 2, k, [WHITE, WHITE, WHITE])
     return rows
 
 
@@ -768,9 +769,9 @@ def bmp8(rows):
     return struct.pack("<2sIHHI", b"BM", off + len(data), 0, 0, off) + header + table + data
 
 
-def ico(rows, hotspot=None):
-    """A 24-bit icon whose mask colour pixels are transparent; with a hot
-    spot, a cursor."""
+def ico_image(rows):
+    """One image of an icon file: 24 bits, the mask colour's pixels
+    transparent."""
     h, w = len(rows), len(rows[0])
     stride = (w * 3 + 3) & ~3
     xor = b""
@@ -786,11 +787,20 @@ def ico(rows, hotspot=None):
             if c == MAGENTA:
                 bits[x // 8] |= 0x80 >> (x % 8)
         mask += bytes(bits)
-    dib = struct.pack("<IiiHHIIiiII", 40, w, 2 * h, 1, 24, 0, len(xor) + len(mask), 0, 0, 0, 0) + xor + mask
+    return struct.pack("<IiiHHIIiiII", 40, w, 2 * h, 1, 24, 0, len(xor) + len(mask), 0, 0, 0, 0) + xor + mask
+
+
+def ico(pictures, hotspot=None):
+    """An icon file of the pictures, the first the one given when no size
+    is asked for; with a hot spot, a cursor of one picture."""
     kind, a, b = (1, 1, 24) if hotspot is None else (2, hotspot[0], hotspot[1])
-    return struct.pack("<HHH", 0, kind, 1) + struct.pack("<BBBBHHII", w, h, 0, 0, a, b, len(dib), 22) + dib
-
-
+    images = [ico_image(rows) for rows in pictures]
+    offset = 6 + 16 * len(images)
+    directory = b""
+    for rows, image in zip(pictures, images):
+        directory += struct.pack("<BBBBHHII", len(rows[0]) % 256, len(rows) % 256, 0, 0, a, b, len(image), offset)
+        offset += len(image)
+    return struct.pack("<HHH", 0, kind, len(images)) + directory + b"".join(images)
 
 
 def write(name, data):
@@ -810,12 +820,12 @@ def main():
     write("add-find.bmp", bmp24(add_find_button()))
     write("waiting.bmp", bmp24(waiting_strip()))
     write("fetching.bmp", bmp24(fetching_strip()))
-    write("main.ico", ico(main_icon()))
+    write("main.ico", ico([main_icon(size) for size in (32, 16, 22, 48, 64)]))
     write("shared-icons.bmp", bmp4(icon_sheet(), ICON_PALETTE))
     write("shared-icons.txt", role_list())
     write("menu-strip.bmp", bmp4(menu_strip(), STRIP_PALETTE))
-    write("split-side.cur", ico(split_cursor(True), (16, 16)))
-    write("split-stacked.cur", ico(split_cursor(False), (16, 16)))
+    write("split-side.cur", ico([split_cursor(True)], (16, 16)))
+    write("split-stacked.cur", ico([split_cursor(False)], (16, 16)))
 
 
 if __name__ == "__main__":
