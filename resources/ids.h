@@ -106,6 +106,7 @@
 #define IDB_CONNECTING 325         // the menu button's frames, 47 pixels each, looping
 #define IDB_MENU_STRIP 157         // the side strip of the menus (22 x 167, 16 colours)
 #define IDB_SHARED_ICONS 159       // the shared image list: 103 pictures of 16 x 16, magenta mask
+#define IDB_WEB_LINKS 160          // the menu-data library's web links: 16 x 16 each, magenta mask
 
 // ---- Animations (frame strips: square pictures side by side) ----
 #define IDA_WAITING 105            // played while a window waits for a server reply

@@ -608,6 +608,12 @@ def add_find_button():
     return side_by_side(pictures)
 
 
+def web_links():
+    """The menu's web links, in the order of the menu-data library's table:
+    the community, the daily news, the downloads."""
+    return side_by_side([theme_picture(name, 16) for name in ("system-users", "internet-news-reader", "go-bottom")])
+
+
 def tip_bulb():
     rows = canvas(32, 32, WHITE)
     paste(rows, theme_picture("dialog-information", 32), 0, 0)
@@ -818,6 +824,7 @@ def main():
     write("menu-button-once.bmp", bmp24(menu_button_once()))
     write("menu-button-loop.bmp", bmp24(menu_button_loop()))
     write("add-find.bmp", bmp24(add_find_button()))
+    write("web-links.bmp", bmp24(web_links()))
     write("waiting.bmp", bmp24(waiting_strip()))
     write("fetching.bmp", bmp24(fetching_strip()))
     write("main.ico", ico([main_icon(size) for size in (32, 16, 22, 48, 64)]))
