@@ -344,6 +344,27 @@ def draw_overlay(kind):
     return rows
 
 
+def draw_delivered():
+    """A tick in the lower right, outlined in white so that it also reads
+    over a status picture."""
+    rows = canvas(16, 16)
+    for colour, width, grow in ((WHITE, 4, 1), (DARKGREEN, 3, 0)):
+        line(rows, 5 - grow, 10 - grow, 8, 13 - grow, colour, width)
+        line(rows, 8, 13 - grow, 13 - grow, 6 - grow, colour, width)
+    line(rows, 6, 11, 8, 13, GREEN)
+    line(rows, 9, 12, 13, 7, GREEN)
+    return rows
+
+
+def draw_failed():
+    rows = canvas(16, 16)
+    for colour, width in ((WHITE, 4), (RED, 2)):
+        off = (width - 2) // 2
+        line(rows, 3 - off, 3 - off, 12 - off, 12 - off, colour, width)
+        line(rows, 12 - off, 3 - off, 3 - off, 12 - off, colour, width)
+    return rows
+
+
 def draw_message():
     rows = canvas(16, 16)
     balloon(rows, 0, 1, 15, 11, PALEBUTTER, CHOCOLATE)
@@ -469,6 +490,9 @@ ROLES = {
     51: (("draw", lambda: draw_overlay("away")), "overlay away"),
     52: (("theme", "mail-message-new"), "e-mail event waiting; mail check window"),
     53: (("read", 52), "e-mail event read"),
+    54: (("draw", draw_delivered), "recipient mark: delivered (also over a status)"),
+    55: (("draw", draw_failed), "recipient mark: failed"),
+    56: (("theme", "go-next"), "recipient mark: sending"),
     57: (("theme", "multimedia-player"), "pager message waiting; pager address window; send my home page"),
     58: (("read", 57), "pager message read"),
     59: (("draw", draw_occupied), "status occupied"),

@@ -1,7 +1,8 @@
 // Every picture of the shared image list that the program shows has a role
 // in the art's list of roles (resources/art/shared-icons.txt, written with
 // the pictures by make-art.py) and something drawn in it: the menu table's
-// pictures, the event pictures, the statuses, overlays and window icons.
+// pictures, the event pictures, the statuses, overlays, window icons and
+// the recipient marks.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -33,6 +34,8 @@ constexpr int kNamedIcons[] = {ICON_CHAT, ICON_FILE, ICON_TAB_ALL, ICON_TAB_ONLI
                                ICON_INVISIBLE, ICON_FREE_FOR_CHAT, ICON_DND, ICON_NA, ICON_OVERLAY_AWAY,
                                ICON_OVERLAY_OCCUPIED, ICON_OVERLAY_INVISIBLE, ICON_OVERLAY_ONLY_FROM_LIST,
                                ICON_OVERLAY_FREE_FOR_CHAT, ICON_OVERLAY_DND, ICON_OVERLAY_NA};
+// The marks of a multi-recipient send window's rows: sending, delivered, failed.
+constexpr int kRecipientMarks[] = {56, 54, 55};
 constexpr int kConnectingFirst = 35, kConnectingLast = 42;
 
 std::map<int, std::string> ReadRoles() {
@@ -63,6 +66,7 @@ std::map<int, std::string> UsedPictures() {
   for (int index = kConnectingFirst; index <= kConnectingLast; ++index) used.emplace(index, "connecting");
   for (int index : kNamedIcons) used.emplace(index, "status, overlay or tab");
   for (int index : kWindowIcons) used.emplace(index, "window icon");
+  for (int index : kRecipientMarks) used.emplace(index, "recipient mark");
   return used;
 }
 
