@@ -413,8 +413,9 @@ def draw_connecting(frame):
             disc(rows, x, y, 1.5, SKY)
         else:
             disc(rows, x, y, 1.2, LIGHTGREY)
-    disc(rows, 7.5, 6.2, 1.6, DARKGREEN)
-    fill(rows, 5, 8, 10, 9, DARKGREEN)
+    disc(rows, 7.5, 5.9, 1.7, DARKGREEN)
+    fill(rows, 6, 8, 9, 8, DARKGREEN)
+    fill(rows, 5, 9, 10, 10, DARKGREEN)
     return rows
 
 
