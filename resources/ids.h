@@ -99,12 +99,15 @@
 #define IDB_TIP 105                // tips: the bulb beside the heading
 #define IDB_ABOUT_FIRST 217        // about box: the first picture (8 bits, with palette)
 #define IDB_ABOUT_SECOND 218       // about box: the second picture (8 bits, with palette)
-#define IDB_TIPS_PICTURE 225       // tips: the side picture
-#define IDB_SEARCHING 294          // animated button: searching, played once
-#define IDB_MENU_BUTTON 311        // the main window's menu button, 74 pixels per picture
-#define IDB_CONNECTING 325         // animated button: connecting, looping
+#define IDB_TIPS_PICTURE 225       // tips: the banner under the heading (200 x 24, 8 bits)
+#define IDB_REGISTRATION_SIDE 191  // registration wizard: the side picture (8 bits, with palette)
+#define IDB_SEARCH_SIDE 242        // search and notify wizards: the side picture (8 bits, with palette)
+#define IDB_SEARCHING 294          // the menu button's frames, 47 pixels each, played once
+#define IDB_MENU_BUTTON 311        // the main window's add/find button, 74 pixels per picture
+#define IDB_CONNECTING 325         // the menu button's frames, 47 pixels each, looping
 #define IDB_MENU_STRIP 157         // the side strip of the menus (22 x 167, 16 colours)
 #define IDB_SHARED_ICONS 159       // the shared image list: 103 pictures of 16 x 16, magenta mask
+#define IDB_WEB_LINKS 160          // the menu-data library's web links: 16 x 16 each, magenta mask
 
 // ---- Animations (frame strips: square pictures side by side) ----
 #define IDA_WAITING 105            // played while a window waits for a server reply

@@ -2,21 +2,21 @@
 
 #include "platform/afx/AfxGdi.h"
 #include "platform/afx/AfxThread.h"
+#include "resources/ids.h"
 
 namespace {
 const char* const kSearchDirs[] = {"ZEL White Pages", "ZEL People Finder"};
 const char kEndOfList[] = "@@END@@";
 
-// The web links: caption, address and the colour of the picture.
+// The web links: caption and address; picture i of IDB_WEB_LINKS shows link i.
 struct Link {
   const char* caption;
   const char* address;
-  COLORREF colour;
 };
 const Link kLinks[] = {
-    {"ZEL Community", "https://community.zel.example/", RGB(0, 128, 0)},
-    {"ZEL Daily News", "https://news.zel.example/", RGB(0, 64, 192)},
-    {"ZEL Downloads", "https://download.zel.example/", RGB(192, 96, 0)},
+    {"ZEL Community", "https://community.zel.example/"},
+    {"ZEL Daily News", "https://news.zel.example/"},
+    {"ZEL Downloads", "https://download.zel.example/"},
 };
 constexpr int kLinkCount = sizeof kLinks / sizeof kLinks[0];
 
@@ -30,28 +30,11 @@ static_assert(kFirstLink + kLinkCount - 1 <= kLastLink);
 const char kModuleTag = 0;
 CImageList* g_linkImages = nullptr;
 
-// Each picture: a disc of the link's colour on the mask colour.
-bool DrawLinkPictures(CImageList* images) {
+bool AddLinkPictures(CImageList* images) {
   constexpr COLORREF kMask = RGB(255, 0, 255);
-  CDC dc;
-  dc.Attach(CreateCompatibleDC(nullptr));
   CBitmap bitmap;
-  bitmap.CreateBitmap(16 * kLinkCount, 16, 1, 32, nullptr);
-  if (!dc.GetSafeHdc() || !bitmap.GetSafeHandle()) return false;
-  CBitmap* old = dc.SelectObject(&bitmap);
-  dc.FillSolidRect(0, 0, 16 * kLinkCount, 16, kMask);
-  for (int i = 0; i < kLinkCount; ++i) {
-    CBrush fill(kLinks[i].colour);
-    CPen edge(PS_SOLID, 1, RGB(0, 0, 0));
-    CBrush* oldBrush = dc.SelectObject(&fill);
-    CPen* oldPen = dc.SelectObject(&edge);
-    RECT disc{16 * i + 1, 1, 16 * i + 15, 15};
-    dc.Ellipse(&disc);
-    dc.SelectObject(oldPen);
-    dc.SelectObject(oldBrush);
-  }
-  dc.SelectObject(old);
-  return images->Add(&bitmap, kMask) >= 0;
+  return bitmap.LoadBitmap(IDB_WEB_LINKS) && images->Add(&bitmap, kMask) >= 0 &&
+         images->GetImageCount() == kLinkCount;
 }
 }  // namespace
 
@@ -83,7 +66,7 @@ const char* BCMenuConectedToURL::GetDirWWW(int i) { return i >= 0 && i < kLinkCo
 bool BCMenuSystemIconsLoad::LoadImages() {
   if (g_linkImages) return true;
   auto* images = new CImageList;
-  if (!images->Create(16, 16, ILC_MASK | ILC_COLOR24, kLinkCount, 1) || !DrawLinkPictures(images)) {
+  if (!images->Create(16, 16, ILC_MASK | ILC_COLOR24, kLinkCount, 1) || !AddLinkPictures(images)) {
     delete images;
     return false;
   }

@@ -29,6 +29,7 @@ class BCAnimatedButton : public CButton {
   int GetFrame() const { return m_frame; }
   int GetFrameCount() const { return m_frames.GetSafeHandle() ? m_frames.GetImageCount() : 0; }
   int GetFrameWidth() const { return m_frameWidth; }
+  int GetFrameHeight() const { return m_frameHeight; }
   int Loops() const { return m_loop; }
   UINT_PTR GetTimer() const { return m_timer; }
 

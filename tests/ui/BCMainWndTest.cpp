@@ -38,6 +38,7 @@
 namespace {
 
 constexpr DWORD kOwner = 4100;
+constexpr int kMenuFrameWidth = 47;  // the width of one frame of the menu button's pictures
 
 std::vector<int> g_onlineCodes;
 // The list handles told to the DDE (first) and message-interface clients.
@@ -361,6 +362,38 @@ TEST_F(MainWndTest, TheMenuButtonCountsNineteenRunsInAdvancedMode) {
     auto* button = static_cast<BCButtonItem*>(m_wnd->GetAllList()->FindItemByGroup(110));
     ASSERT_NE(button, nullptr);
     EXPECT_STREQ(button->m_longText, run.novice ? "To Advanced Mode" : "To Simple Mode");
+  }
+}
+
+// Whichever pictures the mode chooses, the button shows one whole frame of
+// them at a time, and the frame fits inside the button's face.
+TEST_F(MainWndTest, TheMenuButtonsPicturesAreWholeFramesThatFitTheButton) {
+  BCOwner* owner = LogIn();
+  struct Row {
+    int novice;
+    int counter;
+  } rows[] = {{1, 0}, {0, 0}, {0, 19}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.novice) + " " + std::to_string(row.counter));
+    DestroyMain();
+    owner->m_menuCounter = row.counter;
+    owner->SaveMenuCounter();
+    MakeWindow();
+    owner->m_novice = row.novice;
+    mainwnd::UpdateModeItems();
+    BCAnimatedButton& button = m_wnd->GetMenuButton();
+    ASSERT_EQ(button.GetFrameWidth(), kMenuFrameWidth);
+    EXPECT_EQ(button.GetFrameCount(), 4);
+    CBitmap strip;
+    ASSERT_TRUE(strip.LoadBitmap(button.Loops() ? IDB_CONNECTING : IDB_SEARCHING));
+    BITMAP shape{};
+    strip.GetBitmap(&shape);
+    EXPECT_EQ(shape.bmWidth, button.GetFrameCount() * kMenuFrameWidth) << "no part of a frame is left over";
+    EXPECT_EQ(shape.bmHeight, button.GetFrameHeight());
+    RECT face{};
+    button.GetClientRect(&face);
+    EXPECT_LE(kMenuFrameWidth + 2, face.right) << "a frame and its press offset fit the face";
+    EXPECT_LE(button.GetFrameHeight() + 2, face.bottom);
   }
 }
 
@@ -718,7 +751,7 @@ TEST_F(MainWndTest, TheMenuButtonPlaysItsFramesWhileThePointerIsOverIt) {
     SCOPED_TRACE(std::to_string(row.loop) + (row.playThrough ? " play-through" : ""));
     m_desktop.Move(away);
     m_desktop.Advance(2 * kAnimationStepMs);
-    ASSERT_TRUE(button.LoadImages(row.bitmap, 16, row.loop));
+    ASSERT_TRUE(button.LoadImages(row.bitmap, kMenuFrameWidth, row.loop));
     ASSERT_EQ(button.GetFrameCount(), 4);
     if (row.playThrough)
       mainwnd::ResetMenuButton();  // the pointer stays away
@@ -736,7 +769,7 @@ TEST_F(MainWndTest, TheMenuButtonPlaysItsFramesWhileThePointerIsOverIt) {
   }
   // A run played once is not started again on its last frame; once the
   // pointer has left, it goes back to its first frame and stops its timer.
-  ASSERT_TRUE(button.LoadImages(IDB_SEARCHING, 16, 0));
+  ASSERT_TRUE(button.LoadImages(IDB_SEARCHING, kMenuFrameWidth, 0));
   m_desktop.Move(Centre(button.m_hWnd));
   m_desktop.Advance(4 * kAnimationStepMs);
   ASSERT_EQ(button.GetFrame(), 3);

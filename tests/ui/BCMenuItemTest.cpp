@@ -469,12 +469,24 @@ TEST_F(MenuFixture, AWebLinkItemShowsTheLibrarysPicture) {
   AppendMenuHeading(&menu, GetMenuSystemSeperator(), FindMenuItem(static_cast<int>(GetMenuSystemSeperator())));
   Append(&menu, static_cast<int>(GetMenuSystemStart()));
   BCMenuItem* heading = FindMenuItem(static_cast<int>(GetMenuSystemSeperator()));
+  // The middle of the first link's picture, as the library's list holds it.
+  HDC screen = GetDC(nullptr);
+  HDC probe = CreateCompatibleDC(screen);
+  HBITMAP pixels = CreateCompatibleBitmap(screen, 16, 16);
+  ReleaseDC(nullptr, screen);
+  HBITMAP oldPixels = SelectObject(probe, pixels);
+  ImageList_Draw(GetiIconsImageList()->GetSafeHandle(), 0, probe, 0, 0, ILD_NORMAL);
+  const COLORREF middle = GetPixel(probe, 8, 8);
+  SelectObject(probe, oldPixels);
+  DeleteObject(pixels);
+  DeleteDC(probe);
+  ASSERT_NE(middle, GetSysColor(COLOR_MENU));
   Show(&menu, [&](HWND window) {
     RECT r;
     GetWindowRect(window, &r);
     const int top = heading->GetHeight();
-    EXPECT_EQ(desktop_->Pixel(r.left + 5 + 8, r.top + top + MenuRowHeight() / 2), RGB(0, 128, 0))
-        << "the first link's disc";
+    EXPECT_EQ(desktop_->Pixel(r.left + 5 + 8, r.top + top + MenuRowHeight() / 2), middle)
+        << "the first link's picture";
     EXPECT_EQ(desktop_->Pixel(r.left + 5, r.top + top + (MenuRowHeight() - 16) / 2), GetSysColor(COLOR_MENU))
         << "its corner is transparent";
   });
@@ -555,12 +567,21 @@ TEST_F(MenuFixture, ASnapshotShowsTheStripHeadingsDefaultAndDisabledItems) {
   Append(&menu, 61223);
   menu.EnableMenuItem(61249, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
   menu.m_defaultItem = 61218;
-  const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
-  const std::string path = std::string(dir ? dir : ".") + "/menu-items.png";
-  Show(&menu, [&](HWND window) { ASSERT_TRUE(desktop_->Snapshot(window, path)); });
-  platform::DibImage image;
-  ASSERT_TRUE(platform::ReadPng(path.c_str(), &image));
-  EXPECT_EQ(image.height, menu.m_heightSum);
+  SnapshotWholeMenu(&menu, "menu-items.png");
+}
+
+// The pictures of the items that are not the main menu's: the web links of
+// the menu-data library and a contact's and the directories' commands.
+TEST_F(MenuFixture, ASnapshotShowsTheWebLinksAndTheOtherMenusPictures) {
+  BCOwnerDrawMenu menu;
+  menu.CreatePopupMenu();
+  AppendMenuHeading(&menu, GetMenuSystemSeperator(), FindMenuItem(static_cast<int>(GetMenuSystemSeperator())));
+  for (int i = 0; i < BCMenuConectedToURL::GetNumberOfMenus(); ++i)
+    Append(&menu, static_cast<int>(GetMenuSystemStart()) + i);
+  for (int id : {61204, 61214, 61208, 61205, 61206, 61207, 61210, 61209, 61213, 61212, 61470, 61473, 61238, 61775,
+                 61776, 61812, 61813, 61643, 61782, 61597, 61300})
+    Append(&menu, id);
+  SnapshotWholeMenu(&menu, "menu-pictures.png");
 }
 
 }  // namespace

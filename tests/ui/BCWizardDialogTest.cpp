@@ -8,6 +8,7 @@
 
 #include "data/BCContact.h"
 #include "platform/wm/WinWindowManager.h"
+#include "resources/ids.h"
 #include "ui/BCWizardDialog.h"
 #include "ui/DialogFixture.h"
 
@@ -19,7 +20,7 @@ using uitest::TestPage;
 
 namespace {
 
-constexpr UINT kPicture8Bit = 225;   // 48 x 120, 8 bits with its palette
+constexpr UINT kPicture8Bit = IDB_REGISTRATION_SIDE;  // 88 x 200, 8 bits with its palette
 constexpr UINT kPicture24Bit = 105;  // 32 x 32, 24 bits
 
 std::vector<std::string> g_changes;
@@ -217,6 +218,29 @@ TEST_F(WizardTest, APictureWithAPaletteIsStretchedIntoItsFrameAndADeeperOneIsNot
       EXPECT_TRUE(m_desktop->Snapshot(w, SnapshotPath("wizard-with-picture.png")));
     }
     DestroyWindow(w);
+    m_desktop->Pump();
+  }
+}
+
+// A wizard's side picture is a tall one made for the frame: stretched into
+// it, its shape changes by less than a quarter either way.
+TEST_F(WizardTest, TheSidePicturesKeepTheirShapeInTheFrame) {
+  constexpr double kMostStretch = 1.25;
+  for (UINT picture : {IDB_REGISTRATION_SIDE, IDB_SEARCH_SIDE}) {
+    SCOPED_TRACE(picture);
+    TestWizard* wizard = Open(picture);
+    EXPECT_NE(wizard->GetPalette(), nullptr) << "drawn only with its palette";
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadBitmap(picture));
+    BITMAP shape{};
+    bitmap.GetBitmap(&shape);
+    const RECT& frame = wizard->GetPictureFrame();
+    const double across = static_cast<double>(frame.right - frame.left) / shape.bmWidth;
+    const double down = static_cast<double>(frame.bottom - frame.top) / shape.bmHeight;
+    EXPECT_GT(shape.bmHeight, shape.bmWidth);
+    EXPECT_LT(down / across, kMostStretch);
+    EXPECT_LT(across / down, kMostStretch);
+    DestroyWindow(wizard->m_hWnd);
     m_desktop->Pump();
   }
 }

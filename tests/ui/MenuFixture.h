@@ -4,10 +4,13 @@
 // owner-draw requests on as the program's windows do.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/display/HeadlessDesktop.h"
+#include "platform/gdi/WinImages.h"
 #include "ui/BCMenuItems.h"
 #include "ui/BCOwnerDrawMenu.h"
 #include "ui/BCSharedGdi.h"
@@ -61,6 +64,16 @@ class MenuFixture : public ::testing::Test {
     g_TrackedMenu = menu;
     TrackPopupMenu(*menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, 100, 100, 0, owner_, nullptr);
     g_TrackedMenu = nullptr;
+  }
+  // Writes the menu as shown into the test folder (the sheet to look at);
+  // the picture holds every item.
+  void SnapshotWholeMenu(BCOwnerDrawMenu* menu, const char* name) {
+    const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
+    const std::string path = std::string(dir ? dir : ".") + "/" + name;
+    Show(menu, [&](HWND window) { ASSERT_TRUE(desktop_->Snapshot(window, path)); });
+    platform::DibImage image;
+    ASSERT_TRUE(platform::ReadPng(path.c_str(), &image));
+    EXPECT_EQ(image.height, menu->m_heightSum);
   }
   void Append(BCOwnerDrawMenu* menu, int id) {
     BCMenuItem* record = FindMenuItem(id);

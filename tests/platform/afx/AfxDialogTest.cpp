@@ -113,7 +113,7 @@ TEST(AfxGdi, DcHelpersDrawWhereTheyShould) {
   EXPECT_GT(dc.GetTextExtent(CString("Hi")).cx, 0);
   dc.SelectObject(oldFont);
   CImageList list;
-  ASSERT_TRUE(list.Create(IDB_SEARCHING, 16, 1, RGB(255, 0, 255)));
+  ASSERT_TRUE(list.Create(IDB_SEARCHING, 47, 1, RGB(255, 0, 255)));  // four frames of 47
   EXPECT_EQ(list.GetImageCount(), 4);
   dc.SelectObject(old);
 }
