@@ -7,7 +7,10 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
+#include "core/BCDesktopStarts.h"
+#include "core/seams/BCIntegrationLaunchers.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCUiLaunchers.h"
 #include "core/BCOutbox.h"
 #include "core/BCOwners.h"
 #include "core/BCPeerEvents.h"

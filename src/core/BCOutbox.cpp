@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "core/BCPeerSide.h"
 #include "core/BCRequests.h"
 #include "core/BCResults.h"

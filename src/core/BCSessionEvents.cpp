@@ -5,7 +5,9 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingLaunchers.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "core/BCNotify.h"
 #include "core/BCOutbox.h"
 #include "core/BCRequestFailures.h"

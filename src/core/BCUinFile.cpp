@@ -8,7 +8,8 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "core/BCFileHead.h"
 #include "core/BCOwners.h"
 #include "data/BCContact.h"

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/BCCoreOps.h"
 #include "core/BCEventQueues.h"
 #include "core/BCMailHeaders.h"
 #include "core/BCNotify.h"
 #include "core/BCSharedIcons.h"
+#include "core/seams/BCIntegrationSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
@@ -244,7 +244,7 @@ LRESULT BCIncomingEventDialog::OnPeerReply(WPARAM code, LPARAM lParam) {
 }
 
 void BCIncomingEventDialog::OnSenderDetails() {
-  auto* make = WindowMakers().MakeUserInfoDialog;
+  auto* make = IntegrationSeamOps().MakeUserInfoDialog;
   RunMadeModal(make && m_sender ? make(m_sender, 0) : nullptr, kUserInfoTemplate, &m_userInfo, "user details");
   if (m_closing) {
     PostMessage(WM_CLOSE_DIALOG);

@@ -1,8 +1,14 @@
 #include "messaging/BCNoticePanes.h"
 
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
-#include "core/BCLaunchers.h"
+#include "core/seams/BCAccountLaunchers.h"
+#include "core/seams/BCDesktopSeam.h"
+#include "core/seams/BCDirectoryLaunchers.h"
+#include "core/seams/BCIntegrationLaunchers.h"
+#include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingLaunchers.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "core/BCMailHeaders.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
@@ -72,7 +78,7 @@ void BCPagerMailPane::OnHistory() {
 }
 
 void BCPagerMailPane::OnInvite() {
-  auto* make = WindowMakers().MakeInviteByMailDialog;
+  auto* make = IntegrationSeamOps().MakeInviteByMailDialog;
   RunMadeModal(make ? make(m_context, m_email.c_str()) : nullptr, kInviteTemplate, &m_subDialog, "invitation by mail");
   PassCloseToWindow();
 }

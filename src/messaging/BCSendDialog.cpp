@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
+#include "core/seams/BCIntegrationLaunchers.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "core/BCIncomingEvents.h"
-#include "core/BCLaunchers.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCOutbox.h"
 #include "core/BCPeerEvents.h"

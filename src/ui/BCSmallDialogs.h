@@ -2,11 +2,12 @@
 // The controller's modal link-text and warning dialogs, as the window table
 // of the core calls them, and the maker of the text dialogs its launchers
 // open.
-#include "core/BCCoreOps.h"
+#include "core/seams/BCUiDialogsSeam.h"
 
-// Fills the entries RunLinkTextDialog and RunWarningDialog of the table
-// with the real windows; the other entries stay as they are.
-void InstallSmallDialogOps();
+// Sets the small dialogs' entries of the user interface's table that
+// InstallUiDialogs (ui/BCUiMakers.h) builds: RunLinkTextDialog,
+// RunWarningDialog and MakeTextDialog.
+void FillSmallDialogs(BCUiDialogOps* ops);
 
 namespace smalldialogs {
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "core/BCContactList.h"
-#include "core/BCLaunchers.h"
+#include "core/seams/BCDesktopSeam.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "core/BCLoginFlow.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"

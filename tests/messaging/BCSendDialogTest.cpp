@@ -6,9 +6,8 @@
 #include <memory>
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "core/BCIncomingEvents.h"
-#include "core/BCLaunchers.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCPeerEvents.h"
 #include "core/BCResults.h"

@@ -11,8 +11,8 @@
 
 #include "DriverLines.h"
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
-#include "core/BCLaunchers.h"
+#include "core/seams/BCMessagingLaunchers.h"
+#include "core/seams/BCUiLaunchers.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/ctl/WinListView.h"
 #include "platform/kernel/WinMessages.h"
