@@ -1,7 +1,7 @@
 #include "messaging/BCIncomingInstall.h"
 
-#include "core/seams/BCMessagingSeam.h"
 #include "core/BCRequests.h"
+#include "core/seams/BCMessagingSeam.h"
 #include "data/BCContact.h"
 #include "messaging/BCConfirmRemoveDialog.h"
 #include "messaging/BCContactNoticeDialog.h"

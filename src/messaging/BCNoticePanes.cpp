@@ -1,6 +1,7 @@
 #include "messaging/BCNoticePanes.h"
 
 #include "core/BCController.h"
+#include "core/BCMailHeaders.h"
 #include "core/seams/BCAccountLaunchers.h"
 #include "core/seams/BCDesktopSeam.h"
 #include "core/seams/BCDirectoryLaunchers.h"
@@ -9,7 +10,6 @@
 #include "core/seams/BCMainWindowSeam.h"
 #include "core/seams/BCMessagingLaunchers.h"
 #include "core/seams/BCUiDialogsSeam.h"
-#include "core/BCMailHeaders.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

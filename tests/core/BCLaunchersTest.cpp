@@ -15,6 +15,7 @@
 #include "core/BCOwners.h"
 #include "core/BCRequests.h"
 #include "core/BCServerConfig.h"
+#include "core/BCLoginFlow.h"
 #include "core/seams/BCAccountLaunchers.h"
 #include "core/seams/BCDesktopSeam.h"
 #include "core/seams/BCDirectoryLaunchers.h"
@@ -24,7 +25,6 @@
 #include "core/seams/BCPeerSeam.h"
 #include "core/seams/BCPhoneBookLaunchers.h"
 #include "core/seams/BCUiLaunchers.h"
-#include "core/BCLoginFlow.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
@@ -160,7 +160,9 @@ CoreTables RecordingMakers() {
     g_text = count > 0 ? names[0] : "";
     return Record("other directories", {count});
   };
-  m.uiDialogs.MakeMissingAppDialog = [](BCContact* c, BCExternalApp*, int kind) { return Record("missing app", {Uin(c), kind}); };
+  m.uiDialogs.MakeMissingAppDialog = [](BCContact* c, BCExternalApp*, int kind) {
+    return Record("missing app", {Uin(c), kind});
+  };
   m.messaging.MakeChatInviteDialog = [](BCContact* c, int port, const char* room) {
     g_text = room ? room : "(null)";
     return Record("chat invitation", {Uin(c), port});
@@ -169,7 +171,8 @@ CoreTables RecordingMakers() {
     g_files = std::move(files);
     return Record("file list", {Uin(c)});
   };
-  m.account.MakeMailCheckDialog = [](const char* server, const char* user, const char* password, int headers, HWND parent) {
+  m.account.MakeMailCheckDialog = [](const char* server, const char* user, const char* password, int headers,
+                                     HWND parent) {
     g_text = std::string(server ? server : "(null)") + "|" + (user ? user : "(null)") + "|" +
              (password ? password : "(null)");
     return Record("mail check", {headers, parent ? 1 : 0});

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/BCContactList.h"
-#include "core/seams/BCMessagingLaunchers.h"
-#include "core/seams/BCUiDialogsSeam.h"
 #include "core/BCIncomingEvents.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCPeerEvents.h"
+#include "core/seams/BCMessagingLaunchers.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

@@ -10,10 +10,10 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
+#include "core/BCLoginFlow.h"
 #include "core/seams/BCDesktopSeam.h"
 #include "core/seams/BCMainWindowSeam.h"
 #include "core/seams/BCUiLaunchers.h"
-#include "core/BCLoginFlow.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCExternalApp.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/BCContactList.h"
-#include "core/seams/BCUiLaunchers.h"
 #include "core/CoreFixture.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCRequests.h"
 #include "core/BCResults.h"
+#include "core/seams/BCUiLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"

@@ -12,10 +12,10 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/seams/BCMainWindowSeam.h"
-#include "core/seams/BCMessagingSeam.h"
 #include "core/BCFloatingWindows.h"
 #include "core/BCNotify.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

@@ -75,25 +75,33 @@ std::string Joined(const std::vector<std::string>& items) {
 // so that nothing stays registered and each command makes its own.
 CoreTables RecordingMakers(CoreTables makers) {
   makers.uiDialogs.CreateModeless = [](CWnd*, UINT templateId) { return templateId == 167 ? TRUE : FALSE; };
-  makers.messaging.MakeSendMessageDialog = [](BCContact* c, BCEventRecord*) { return Saw("message %u", Uin(c)), Made(); };
+  makers.messaging.MakeSendMessageDialog = [](BCContact* c, BCEventRecord*) {
+    return Saw("message %u", Uin(c)), Made();
+  };
   makers.messaging.MakeSendUrlDialog = [](BCContact* c, const char*) { return Saw("url %u", Uin(c)), Made(); };
   makers.messaging.MakeSendFileDialog = [](BCContact* c, HDROP, const char*, BCFileList*) {
     return Saw("file %u", Uin(c)), Made();
   };
   makers.messaging.MakeSendChatDialog = [](BCContact* c, const char*) { return Saw("chat %u", Uin(c)), Made(); };
-  makers.messaging.MakeSendContactsDialog = [](BCContact* c, BCEventRecord*) { return Saw("contacts %u", Uin(c)), Made(); };
+  makers.messaging.MakeSendContactsDialog = [](BCContact* c, BCEventRecord*) {
+    return Saw("contacts %u", Uin(c)), Made();
+  };
   makers.integration.MakeUserInfoDialog = [](BCContact* c, int) { return Saw("info %u", Uin(c)), Made(); };
   makers.messaging.MakeHistoryDialog = [](int, BCContact* c, int entry, int tab) {
     return Saw("history %u entry %d tab %d", Uin(c), entry, tab), Made();
   };
-  makers.uiDialogs.MakeFetchUserDialog = [](BCContact* c, int kind) { return Saw("fetch %u %d", Uin(c), kind), Made(); };
+  makers.uiDialogs.MakeFetchUserDialog = [](BCContact* c, int kind) {
+    return Saw("fetch %u %d", Uin(c), kind), Made();
+  };
   makers.integration.MakeInviteByMailDialog = [](BCContact* c, const char* text) {
     return Saw("send program %u '%s'", Uin(c), text ? text : ""), Made();
   };
   makers.messaging.MakeConfirmRemoveDialog = [](BCContact* c, int caption, int text, int box, int kind, int value) {
     return Saw("confirm %u %d %d %d %d %d", Uin(c), caption, text, box, kind, value), Made();
   };
-  makers.messaging.MakeContactNoticeDialog = [](BCContact* c, int code, HWND) { return Saw("notice %u %d", Uin(c), code), Made(); };
+  makers.messaging.MakeContactNoticeDialog = [](BCContact* c, int code, HWND) {
+    return Saw("notice %u %d", Uin(c), code), Made();
+  };
   makers.uiDialogs.RunModal = [](CWnd*, UINT templateId) { return Saw("modal %u", templateId), 0; };
   makers.messaging.MakeSendPhoneDialog = [](BCContact* c) { return Saw("phone request %u", Uin(c)), Made(); };
   makers.phoneBook.MakePhoneDetailsDialog = [](BCContact* c, HWND) { return Saw("phone details %u", Uin(c)), Made(); };
@@ -102,7 +110,9 @@ CoreTables RecordingMakers(CoreTables makers) {
   makers.account.MakePrefsDialog = [](int page) { return Saw("preferences %d", page), Made(); };
   makers.directory.MakeNotifyWizard = [](int mode) { return Saw("notify wizard %d", mode), Made(); };
   makers.directory.MakeSecurityDialog = [] { return Saw("security"), Made(); };
-  makers.account.MakeUnregisterWizard = [](DWORD uin) { return Saw("unregister %u", static_cast<unsigned>(uin)), Made(); };
+  makers.account.MakeUnregisterWizard = [](DWORD uin) {
+    return Saw("unregister %u", static_cast<unsigned>(uin)), Made();
+  };
   makers.integration.MakeSendPagerAddressDialog = [] { return Saw("pager address"), Made(); };
   makers.directory.MakeRandomChatDialog = [] { return Saw("random chat"), Made(); };
   makers.uiDialogs.MakeAboutDialog = [] { return Saw("about"), Made(); };
@@ -111,7 +121,9 @@ CoreTables RecordingMakers(CoreTables makers) {
   makers.uiDialogs.MakeModeChoiceDialog = [](BCOwner*) { return Saw("work mode"), Made(); };
   makers.directory.MakeSearchWizard = [](int) { return Saw("search wizard"), Made(); };
   makers.directory.MakeDirectorySearchDialog = [] { return Saw("directory search"), Made(); };
-  makers.directory.MakeOtherDirectoriesDialog = [](const char* const*, int) { return Saw("other directories"), Made(); };
+  makers.directory.MakeOtherDirectoriesDialog = [](const char* const*, int) {
+    return Saw("other directories"), Made();
+  };
   makers.messaging.MakeStatusMessageDialog = [](int kind) { return Saw("status message %d", kind), Made(); };
   makers.uiDialogs.MakeOneShotNote = [](BCContact*, int kind, int, int, int) { return Saw("note %d", kind), Made(); };
   makers.account.MakeRegistrationWizard = [](BCOwner*, int mode) { return Saw("registration %d", mode), Made(); };
@@ -125,7 +137,9 @@ CoreTables RecordingWindowOps(CoreTables ops) {
     if (dontShowAgain) *dontShowAgain = withBox ? g_warningChecked : 0;
     return g_warningAnswer;
   };
-  ops.messaging.OpenIncomingEventWindow = [](BCContact* c) { return Saw("incoming %u", Uin(c)), static_cast<CWnd*>(nullptr); };
+  ops.messaging.OpenIncomingEventWindow = [](BCContact* c) {
+    return Saw("incoming %u", Uin(c)), static_cast<CWnd*>(nullptr);
+  };
   return ops;
 }
 

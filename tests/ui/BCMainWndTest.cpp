@@ -11,11 +11,11 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
+#include "core/BCLoginFlow.h"
+#include "core/CoreFixture.h"
 #include "core/seams/BCIntegrationSeam.h"
 #include "core/seams/BCMainWindowSeam.h"
 #include "core/seams/BCUiDialogsSeam.h"
-#include "core/BCLoginFlow.h"
-#include "core/CoreFixture.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "core/BCController.h"
-#include "core/seams/BCUiDialogsSeam.h"
 #include "core/CoreFixture.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCRequests.h"
 #include "core/BCResults.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "net/BCServerSession.h"

@@ -10,10 +10,10 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/seams/BCDesktopSeam.h"
-#include "core/seams/BCMainWindowSeam.h"
 #include "core/BCFloatingWindows.h"
 #include "core/CoreFixture.h"
+#include "core/seams/BCDesktopSeam.h"
+#include "core/seams/BCMainWindowSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

@@ -19,7 +19,8 @@ constexpr int kUnregisterOwnerCommand = 33458;
 int OpenPreferences(int page) {
   const BCLaunchRow row{WK_PREFERENCES, KEY_NONE, 1541, BCLaunchShow::TemplateVisible, "preferences"};
   BCWindowRegistry* owner = launch::OwnerWindows();
-  return owner ? LaunchWindow(*owner, row, AccountOps().MakePrefsDialog, page > 0 ? page : 0) : launch::NoOwner(row.what);
+  return owner ? LaunchWindow(*owner, row, AccountOps().MakePrefsDialog, page > 0 ? page : 0)
+               : launch::NoOwner(row.what);
 }
 
 // Without its window the registration cannot go on: it ends at once

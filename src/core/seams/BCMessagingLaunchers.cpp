@@ -133,7 +133,8 @@ int ShowContactNotice(BCContact* user, int code, int modal, HWND parent, void** 
   const BCMessagingOps& messaging = MessagingOps();
   auto* runModal = UiDialogOps().RunModal;
   CWnd* window = messaging.MakeContactNoticeDialog ? messaging.MakeContactNoticeDialog(user, code, parent) : nullptr;
-  if (!modal) return launch::OpenMade(&user->m_windows, {WK_USER_NOTICE, KEY_NONE, 110, BCLaunchShow::Show, what}, window);
+  if (!modal)
+    return launch::OpenMade(&user->m_windows, {WK_USER_NOTICE, KEY_NONE, 110, BCLaunchShow::Show, what}, window);
   if (!window || !runModal) {
     delete window;
     return least::Say(0, "%s closed without a choice", what);

@@ -16,6 +16,7 @@
 #include "platform/ctl/WinControls.h"
 #include "platform/ctl/WinListView.h"
 #include "platform/kernel/WinMessages.h"
+#include "data/BCControllerState.h"
 #include "data/BCListItem.h"
 #include "ui/BCAppDialogs.h"
 #include "ui/BCContactPainter.h"
