@@ -1,6 +1,6 @@
 #pragma once
-// The controller's modal link-text and warning dialogs, as the window table
-// of the core calls them, and the maker of the text dialogs its launchers
+// The controller's modal link-text and warning dialogs, as the core's dialogs
+// table calls them, and the maker of the text dialogs its launchers
 // open.
 #include "core/seams/BCUiDialogsSeam.h"
 
@@ -19,7 +19,7 @@ int RunLinkTextDialog(int captionId, int textId, const char* linkCaption, const 
 // after OK.
 int RunWarningDialog(int captionId, int textId, int withBox, int* dontShowAgain);
 
-// The makers' table entry: a new BCTextDialog, not yet created.
+// The table's MakeTextDialog: a new BCTextDialog, not yet created.
 CWnd* MakeTextDialog(BCContact* context, int limit, int captionId, int labelId, const char* text, int picture);
 
 }  // namespace smalldialogs

@@ -132,8 +132,9 @@ namespace {
 std::vector<std::array<int, 3>> g_opened;
 }
 
-// The restore opens each saved window through the window table; the fake
-// records where and opens none, so that the saved list is all there is.
+// The restore opens each saved window through the floating windows' table;
+// the fake records where and opens none, so that the saved list is all there
+// is.
 class FloatingTest : public OwnersTest {
  protected:
   void SetUp() override {
