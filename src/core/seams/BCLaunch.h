@@ -14,9 +14,8 @@
 class BCOwner;
 class CWnd;
 
-
-// Kinds of the windows opened here (2009, 2041 and 2044 are named beside
-// their other users: core/BCContactList.h, core/BCLoginFlow.h).
+// Kinds of the windows the launchers open (2009, 2041 and 2044 are named
+// beside their other users: core/BCContactList.h, core/BCLoginFlow.h).
 constexpr int WK_OLD_VERSION_NOTE = 1000;
 constexpr int WK_FETCH_AWAY = 1000;
 constexpr int WK_FETCH_OCCUPIED = 1001;
