@@ -32,8 +32,8 @@
 #include "BenchSupport.h"
 #include "app/BCClientTables.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
+#include "core/seams/BCIntegrationSeam.h"
 #include "data/BCContact.h"
 #include "data/BCListItem.h"
 #include "platform/afx/AfxWnd.h"
@@ -278,7 +278,7 @@ int FirstPaintChild(int contacts) {
   g_list = g_allList->m_hWnd;
   g_listProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtr(g_list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchedListProc)));
-  BCServiceOps ops = ServiceOps();
+  BCIntegrationSeamOps ops = IntegrationSeamOps();
   g_ownerChanged = ops.NotifyOwnerChanged;
   ops.NotifyOwnerChanged = [](DWORD uin) {
     if (!g_loggingIn && uin == kOwner) {
@@ -287,7 +287,7 @@ int FirstPaintChild(int contacts) {
     }
     g_ownerChanged(uin);
   };
-  InstallServiceOps(ops);
+  InstallIntegrationSeamOps(ops);
   if (!StartController(main, 0, nullptr, 0)) return 4;
   const auto deadline = Clock::now() + std::chrono::seconds(120);
   while (!(g_measured.rows && g_measured.online) && Clock::now() < deadline) bench::PumpOnce(20);

@@ -1,22 +1,28 @@
 #include "app/BCClientTables.h"
 
 #include "app/BCDesktopBrowser.h"
-
 #include "core/BCCoreSeams.h"
 #include "messaging/BCMessagingInstall.h"
-#include "ui/BCAppDialogsInstall.h"
 #include "ui/BCFloatingWnd.h"
 #include "ui/BCPopupMenus.h"
-#include "ui/BCSmallDialogs.h"
 #include "ui/BCUiMakers.h"
 
+namespace {
+
+// The main window installs its own table when it is made.
+constexpr BCClientInstall kInstalls[] = {
+    InstallCoreSeams,
+    [] { InstallUiDialogs(); },
+    InstallFloatingWindows,
+    InstallPopupMenus,
+    [] { InstallMessagingWindows(); },
+    InstallDesktopBrowser,
+};
+
+}  // namespace
+
+std::span<const BCClientInstall> ClientTableInstalls() { return kInstalls; }
+
 void InstallClientTables() {
-  InstallCoreSeams();
-  InstallUiMakers();
-  InstallSmallDialogOps();
-  InstallAppDialogs();
-  InstallFloatingWindows();
-  InstallPopupMenus();
-  InstallMessagingWindows();
-  InstallDesktopBrowser();
+  for (BCClientInstall install : kInstalls) install();
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/BCCoreOps.h"
+#include "core/seams/BCDesktopSeam.h"
 #include "platform/shell/ShellOpen.h"
 
 namespace {
@@ -18,8 +18,8 @@ int OpenWithDesktopOpener(const char* url) {
 }  // namespace
 
 void InstallDesktopBrowser() {
-  BCServiceOps services = ServiceOps();
-  services.HasBrowser = HasDesktopOpener;
-  services.OpenUrl = OpenWithDesktopOpener;
-  InstallServiceOps(services);
+  BCDesktopOps ops;
+  ops.HasBrowser = HasDesktopOpener;
+  ops.OpenUrl = OpenWithDesktopOpener;
+  InstallDesktopOps(ops);
 }

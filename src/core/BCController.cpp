@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
 #include "core/BCEventQueues.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCNotify.h"
@@ -18,6 +17,13 @@
 #include "core/BCSystemMessages.h"
 #include "core/BCTimers.h"
 #include "core/BCUinFile.h"
+#include "core/seams/BCAccountLaunchers.h"
+#include "core/seams/BCDirectoryLaunchers.h"
+#include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingLaunchers.h"
+#include "core/seams/BCPeerSeam.h"
+#include "core/seams/BCUiLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCSeams.h"
 #include "data/BCEventRecord.h"
@@ -421,7 +427,7 @@ void RunAfterLogIn(int minimize) {
   if (owner->m_tipStartup) OpenTipOfTheDay();
   if (owner->m_popCheck && !owner->m_windows.HasKind(WK_PREFERENCES))
     StartMailCheck(owner->m_popServer, owner->m_popUser, owner->m_popPassword, owner->m_checkHeaders, g_MainWnd);
-  if (!minimize || owner->m_serverMsgVersion != owner->m_serverMsgShown) OpenAnnouncements();
+  if (!minimize || owner->m_serverMsgVersion != owner->m_serverMsgShown) OpenStartUpAnnouncements();
 }
 
 void StartNewOwner(int mode, int saveCurrent) {

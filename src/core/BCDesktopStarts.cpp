@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/BCCoreOps.h"
+#include "core/seams/BCDesktopSeam.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
 #include "platform/shell/ShellHelp.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/BCCoreOps.h"
 #include "core/BCFileHead.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCUtil.h"
 
 namespace {

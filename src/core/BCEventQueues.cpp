@@ -6,7 +6,6 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCFloatingWindows.h"
 #include "core/BCIncomingEvents.h"
 #include "core/BCNotify.h"
@@ -15,6 +14,9 @@
 #include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingLaunchers.h"
+#include "core/seams/BCPhoneBookLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

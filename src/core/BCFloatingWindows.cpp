@@ -2,8 +2,10 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCNotify.h"
+#include "core/seams/BCFloatingSeam.h"
+#include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCMainWindowSeam.h"
 #include "data/BCContact.h"
 #include "data/BCListItem.h"
 #include "data/BCOwner.h"

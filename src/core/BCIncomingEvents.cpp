@@ -6,7 +6,6 @@
 #include <strings.h>
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
 #include "core/BCIncomingRequests.h"
 #include "core/BCNotify.h"
 #include "core/BCOwners.h"
@@ -14,6 +13,8 @@
 #include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
+#include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCPeerSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

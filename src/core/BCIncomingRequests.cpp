@@ -9,13 +9,13 @@
 #include <string>
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
 #include "core/BCIncomingEvents.h"
 #include "core/BCOwners.h"
 #include "core/BCPseudoContacts.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
+#include "core/seams/BCPeerSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

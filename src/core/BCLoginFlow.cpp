@@ -7,7 +7,7 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
+#include "core/BCDesktopStarts.h"
 #include "core/BCOutbox.h"
 #include "core/BCOwners.h"
 #include "core/BCPeerEvents.h"
@@ -20,6 +20,9 @@
 #include "core/BCSessionEvents.h"
 #include "core/BCServerConfig.h"
 #include "core/BCTimers.h"
+#include "core/seams/BCIntegrationLaunchers.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCUiLaunchers.h"
 #include "net/BCPeerCodes.h"
 #include "data/BCContact.h"
 #include "data/BCSeams.h"

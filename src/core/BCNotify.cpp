@@ -4,7 +4,6 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCEventQueues.h"
 #include "core/BCFloatingWindows.h"
 #include "core/BCIncomingEvents.h"
@@ -12,6 +11,8 @@
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
 #include "core/BCSharedIcons.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingSeam.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"

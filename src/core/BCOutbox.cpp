@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
 #include "core/BCPeerSide.h"
 #include "core/BCRequests.h"
 #include "core/BCResults.h"
 #include "core/BCLoginFlow.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

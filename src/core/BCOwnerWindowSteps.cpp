@@ -1,7 +1,7 @@
 #include "core/BCOwnerWindowSteps.h"
 
-#include "core/BCCoreOps.h"
 #include "core/BCOwners.h"
+#include "core/seams/BCMainWindowSeam.h"
 #include "data/BCContact.h"
 #include "data/BCPrefs.h"
 

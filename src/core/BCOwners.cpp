@@ -8,10 +8,11 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCEventQueues.h"
 #include "core/BCFloatingWindows.h"
 #include "core/BCUinFile.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCPeerSeam.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCOutbox.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCLoginFlow.h"

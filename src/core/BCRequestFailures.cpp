@@ -2,11 +2,12 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCOutbox.h"
 #include "core/BCRequests.h"
 #include "core/BCResults.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingSeam.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"

@@ -5,9 +5,11 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCPeerSide.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingLaunchers.h"
+#include "core/seams/BCPeerSeam.h"
 #include "data/BCConnectionSettings.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"

@@ -1,6 +1,6 @@
 #include "core/BCResults.h"
 
-#include "core/BCCoreOps.h"
+#include "core/seams/BCUiDialogsSeam.h"
 
 namespace {
 

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCOwners.h"
+#include "core/seams/BCAccountLaunchers.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCExternalApp.h"
 #include "data/BCNumberedRecords.h"
 #include "data/BCOwner.h"

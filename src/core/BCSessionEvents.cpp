@@ -5,7 +5,6 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCNotify.h"
 #include "core/BCOutbox.h"
 #include "core/BCRequestFailures.h"
@@ -13,6 +12,9 @@
 #include "core/BCOwners.h"
 #include "core/BCPeerSide.h"
 #include "core/BCResults.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingLaunchers.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"

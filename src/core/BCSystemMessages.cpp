@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/BCCoreOps.h"
+#include "core/seams/BCMainWindowSeam.h"
 #include "data/BCPacket.h"
 #include "data/BCUtil.h"
 #include "net/BCSessionCodes.h"

@@ -7,10 +7,12 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCIncomingEvents.h"
 #include "core/BCRequests.h"
 #include "core/BCSystemMessages.h"
+#include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"

@@ -8,9 +8,10 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCFileHead.h"
 #include "core/BCOwners.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCSeams.h"
 #include "data/BCOwner.h"

@@ -1,8 +1,9 @@
 #include "messaging/BCContactsPane.h"
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
-#include "core/BCLaunchers.h"
+#include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
@@ -73,7 +74,7 @@ void BCContactsPane::UpdateButtons() {
 
 void BCContactsPane::OnUserInfo() {
   BCContact* chosen = m_list.GetSelectedContact();
-  auto* make = WindowMakers().MakeUserInfoDialog;
+  auto* make = IntegrationSeamOps().MakeUserInfoDialog;
   if (!chosen) return;
   RunMadeModal(make ? make(chosen, 1) : nullptr, IDD_USER_INFO, &m_userInfo, "user details");
   ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -82,7 +83,7 @@ void BCContactsPane::OnUserInfo() {
 
 void BCContactsPane::OnSendMessage() {
   BCContact* chosen = m_list.GetSelectedContact();
-  auto* make = WindowMakers().MakeSendMessageDialog;
+  auto* make = MessagingOps().MakeSendMessageDialog;
   if (!chosen) return;
   RunMadeModal(make ? make(chosen, nullptr) : nullptr, IDD_SEND_MESSAGE, &m_messageWindow, "message window");
   PassCloseToWindow();

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/BCCoreOps.h"
 #include "core/BCRequests.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

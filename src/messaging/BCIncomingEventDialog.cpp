@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/BCCoreOps.h"
 #include "core/BCEventQueues.h"
 #include "core/BCMailHeaders.h"
 #include "core/BCNotify.h"
 #include "core/BCPseudoContacts.h"
 #include "core/BCSharedIcons.h"
+#include "core/seams/BCIntegrationSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

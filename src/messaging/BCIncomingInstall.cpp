@@ -1,7 +1,7 @@
 #include "messaging/BCIncomingInstall.h"
 
-#include "core/BCCoreOps.h"
 #include "core/BCRequests.h"
+#include "core/seams/BCMessagingSeam.h"
 #include "data/BCContact.h"
 #include "messaging/BCConfirmRemoveDialog.h"
 #include "messaging/BCContactNoticeDialog.h"
@@ -42,14 +42,6 @@ CWnd* MakeConfirmation(BCContact* user, int captionId, int textId, int checkBoxI
                                    static_cast<UINT>(checkBoxId), kind, checkMode);
 }
 
-// A made dialog run modal, then deleted.
-int RunMadeDialog(CWnd* window, UINT) {
-  auto* dialog = dynamic_cast<BCDialog*>(window);
-  const int answer = dialog ? static_cast<int>(dialog->DoModal()) : 0;
-  delete window;
-  return answer;
-}
-
 // A made notice run modal, then deleted; a request keeps its reason.
 int RunNoticeDialog(CWnd* window, std::string* reason) {
   auto* notice = dynamic_cast<BCContactNoticeDialog*>(window);
@@ -61,18 +53,12 @@ int RunNoticeDialog(CWnd* window, std::string* reason) {
 
 }  // namespace
 
-void InstallIncomingWindows() {
-  BCWindowOps ops = WindowOps();
-  ops.OpenIncomingEventWindow = &OpenEventWindow;
-  ops.ShowIncomingEvent = &ShowEventIn;
-  InstallWindowOps(ops);
-
-  BCWindowMakers makers = WindowMakers();
-  makers.MakeContactNoticeDialog = &MakeNotice;
-  makers.MakeStatusMessageDialog = &MakeStatusMessage;
-  makers.MakeFreeChatDialog = &MakeFreeChat;
-  makers.MakeConfirmRemoveDialog = &MakeConfirmation;
-  if (!makers.RunModal) makers.RunModal = &RunMadeDialog;
-  makers.RunNoticeModal = &RunNoticeDialog;
-  InstallWindowMakers(makers);
+void FillIncomingWindows(BCMessagingOps* ops) {
+  ops->OpenIncomingEventWindow = &OpenEventWindow;
+  ops->ShowIncomingEvent = &ShowEventIn;
+  ops->MakeContactNoticeDialog = &MakeNotice;
+  ops->MakeStatusMessageDialog = &MakeStatusMessage;
+  ops->MakeFreeChatDialog = &MakeFreeChat;
+  ops->MakeConfirmRemoveDialog = &MakeConfirmation;
+  ops->RunNoticeModal = &RunNoticeDialog;
 }

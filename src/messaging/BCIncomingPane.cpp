@@ -1,9 +1,10 @@
 #include "messaging/BCIncomingPane.h"
 
-#include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCPeerEvents.h"
 #include "core/BCResults.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCEventRecord.h"
 #include "data/BCUtil.h"
 #include "data/BCWindowRegistry.h"
@@ -49,13 +50,13 @@ void OutcomeBoxTexts(int code, UINT* textId, UINT* captionId) {
 }
 
 int RunMadeModal(CWnd* made, UINT templateId, BCDialog** slot, const char* what) {
-  const BCWindowMakers& makers = WindowMakers();
-  if (!made || !makers.RunModal) {
+  auto* runModal = UiDialogOps().RunModal;
+  if (!made || !runModal) {
     delete made;
     return least::Say(0, "%s not opened", what);
   }
   if (slot) *slot = dynamic_cast<BCDialog*>(made);
-  const int answer = makers.RunModal(made, templateId);
+  const int answer = runModal(made, templateId);
   if (slot) *slot = nullptr;
   return answer;
 }

@@ -3,8 +3,7 @@
 #include <string>
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
-#include "core/BCLaunchers.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "messaging/BCPaneTexts.h"

@@ -3,9 +3,11 @@
 #include "messaging/BCIncomingInstall.h"
 #include "messaging/BCSendWindowsInstall.h"
 
-void InstallMessagingWindows() {
+BCMessagingOps InstallMessagingWindows() {
+  BCMessagingOps ops;
   // The send windows: message, URL and contact list.
-  InstallSendWindows();
+  FillSendWindows(&ops);
   // The incoming-event window, its panes, the notices and status texts.
-  InstallIncomingWindows();
+  FillIncomingWindows(&ops);
+  return InstallMessagingOps(ops);
 }

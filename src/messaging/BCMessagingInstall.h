@@ -1,6 +1,9 @@
 #pragma once
-// The messaging windows' part of the start-up: the makers of the send,
-// incoming-event and notice windows join the launchers' table, and the
-// core's window entries that these windows serve are installed. Called
-// once, before any thread starts.
-void InstallMessagingWindows();
+// The messaging windows' part of the start-up: installs the whole
+// messaging table of the core (BCMessagingOps, core/seams/BCMessagingSeam.h)
+// with the makers of the send, incoming-event and notice windows and the
+// entries these windows serve. Called once, before any thread starts.
+#include "core/seams/BCMessagingSeam.h"
+
+// Answers the table it replaced.
+BCMessagingOps InstallMessagingWindows();

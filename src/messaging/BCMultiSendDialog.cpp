@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
 #include "core/BCIncomingEvents.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCOutbox.h"
 #include "core/BCPeerEvents.h"
 #include "core/BCRequests.h"
 #include "core/BCSharedIcons.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

@@ -3,9 +3,7 @@
 #include <memory>
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
 #include "core/BCIncomingEvents.h"
-#include "core/BCLaunchers.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCOutbox.h"
 #include "core/BCPeerEvents.h"
@@ -13,6 +11,8 @@
 #include "core/BCResults.h"
 #include "core/BCSharedIcons.h"
 #include "core/BCNotify.h"
+#include "core/seams/BCIntegrationLaunchers.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

@@ -1,6 +1,6 @@
 #include "messaging/BCSendWindowsInstall.h"
 
-#include "core/BCCoreOps.h"
+#include "core/seams/BCMessagingSeam.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "messaging/BCEventSendDialogs.h"
@@ -25,15 +25,11 @@ void CloseSend(CWnd* window) {
 
 }  // namespace
 
-void InstallSendWindows() {
-  BCWindowMakers makers = WindowMakers();
-  makers.MakeSendMessageDialog = &MakeMessage;
-  makers.MakeQuotedReplyDialog = &MakeQuotedReply;
-  makers.MakeSendUrlDialog = &MakeUrl;
-  makers.MakeSendUrlPrefilledDialog = &MakeUrlPrefilled;
-  makers.MakeSendContactsDialog = &MakeContacts;
-  InstallWindowMakers(makers);
-  BCWindowOps windows = WindowOps();
-  windows.CloseSendWindow = &CloseSend;
-  InstallWindowOps(windows);
+void FillSendWindows(BCMessagingOps* ops) {
+  ops->MakeSendMessageDialog = &MakeMessage;
+  ops->MakeQuotedReplyDialog = &MakeQuotedReply;
+  ops->MakeSendUrlDialog = &MakeUrl;
+  ops->MakeSendUrlPrefilledDialog = &MakeUrlPrefilled;
+  ops->MakeSendContactsDialog = &MakeContacts;
+  ops->CloseSendWindow = &CloseSend;
 }

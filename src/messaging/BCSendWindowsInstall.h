@@ -1,3 +1,6 @@
 #pragma once
-// The send windows' makers in the launchers' table and their own close.
-void InstallSendWindows();
+// The send windows' makers and their own close, in the messaging table
+// that InstallMessagingWindows builds.
+struct BCMessagingOps;
+
+void FillSendWindows(BCMessagingOps* ops);

@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "core/BCCoreOps.h"
+#include "core/BCDesktopStarts.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCOwners.h"
 #include "core/BCSharedIcons.h"
+#include "core/seams/BCAccountLaunchers.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "messaging/BCIncomingMessages.h"

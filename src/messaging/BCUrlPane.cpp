@@ -1,7 +1,9 @@
 #include "messaging/BCUrlPane.h"
 
-#include "core/BCCoreOps.h"
-#include "core/BCLaunchers.h"
+#include "core/seams/BCDesktopSeam.h"
+#include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCMessagingLaunchers.h"
+#include "core/seams/BCUiLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

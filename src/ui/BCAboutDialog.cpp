@@ -1,8 +1,8 @@
 #include "ui/BCAboutDialog.h"
 
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCSharedIcons.h"
+#include "core/seams/BCDesktopSeam.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "resources/ids.h"

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/BCCoreOps.h"
 #include "core/BCEventQueues.h"
+#include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCMainWindowSeam.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "data/BCPrefs.h"

@@ -1,9 +1,11 @@
 #include "ui/BCAppDialogs.h"
 
-#include "core/BCCoreOps.h"
-#include "core/BCLaunchers.h"
+#include "core/BCController.h"
+#include "core/BCDesktopStarts.h"
 #include "core/BCOwnerWindowSteps.h"
 #include "core/BCSharedIcons.h"
+#include "core/seams/BCDesktopSeam.h"
+#include "core/seams/BCUiLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCOwner.h"
 #include "data/BCPrefs.h"

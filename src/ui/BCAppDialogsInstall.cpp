@@ -1,7 +1,7 @@
 #include "ui/BCAppDialogsInstall.h"
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCContact.h"
 #include "data/BCOwner.h"
 #include "data/BCUtil.h"
@@ -72,21 +72,16 @@ CWnd* MakeMissingApp(BCContact* context, BCExternalApp* app, int kind) {
 
 }  // namespace
 
-void FillAppDialogMakers(BCWindowMakers* makers) {
-  makers->MakeAboutDialog = MakeAbout;
-  makers->MakeTipsDialog = MakeTips;
-  makers->MakeOneShotNote = MakeNote;
-  makers->MakeFetchUserDialog = MakeFetch;
-  makers->MakeMenuConfigDialog = MakeMenuConfig;
-  makers->MakeModeChoiceDialog = MakeModeChoice;
-  makers->MakeMissingAppDialog = MakeMissingApp;
-}
-
-void InstallAppDialogs() {
-  BCWindowOps windows = WindowOps();
-  windows.RunPasswordDialog = RunPassword;
-  windows.RunNetMonitorDialog = RunNetMonitor;
-  windows.RunConnectionLostDialog = RunConnectionLost;
-  windows.OpenOnlineAlert = OpenAlert;
-  InstallWindowOps(windows);
+void FillAppDialogs(BCUiDialogOps* ops) {
+  ops->RunPasswordDialog = RunPassword;
+  ops->RunNetMonitorDialog = RunNetMonitor;
+  ops->RunConnectionLostDialog = RunConnectionLost;
+  ops->OpenOnlineAlert = OpenAlert;
+  ops->MakeAboutDialog = MakeAbout;
+  ops->MakeTipsDialog = MakeTips;
+  ops->MakeOneShotNote = MakeNote;
+  ops->MakeFetchUserDialog = MakeFetch;
+  ops->MakeMenuConfigDialog = MakeMenuConfig;
+  ops->MakeModeChoiceDialog = MakeModeChoice;
+  ops->MakeMissingAppDialog = MakeMissingApp;
 }

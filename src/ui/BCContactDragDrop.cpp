@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCDroppedFiles.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "platform/kernel/WinMessages.h"

@@ -1,10 +1,10 @@
 #include "ui/BCContactListBox.h"
 
-#include "core/BCCoreOps.h"
 #include "core/BCEventQueues.h"
-#include "core/BCLaunchers.h"
 #include "core/BCNotify.h"
 #include "core/BCOwners.h"
+#include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCUiLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"

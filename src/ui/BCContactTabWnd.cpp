@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/BCCoreOps.h"
+#include "core/seams/BCIntegrationSeam.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
 #include "platform/ctl/WinCommonControls.h"

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "core/BCCoreOps.h"
+#include "core/seams/BCDesktopSeam.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCUtil.h"
 #include "resources/ids.h"
 

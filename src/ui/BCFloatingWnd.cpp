@@ -4,13 +4,12 @@
 #include <string>
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
 #include "core/BCEventQueues.h"
 #include "core/BCFloatingWindows.h"
-#include "core/BCLaunchers.h"
 #include "core/BCNotify.h"
 #include "core/BCOwners.h"
 #include "core/BCRequests.h"
+#include "core/seams/BCFloatingSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCListItem.h"
@@ -428,7 +427,7 @@ BOOL BCContactFloatingWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void InstallFloatingWindows() {
-  BCWindowOps windows = WindowOps();
-  windows.OpenFloatingWindow = OpenFloating;
-  InstallWindowOps(windows);
+  BCFloatingOps ops;
+  ops.OpenFloatingWindow = OpenFloating;
+  InstallFloatingOps(ops);
 }

@@ -2,8 +2,9 @@
 // own details, find and add, windows and events, and help.
 #include <algorithm>
 
-#include "core/BCCoreOps.h"
+#include "core/BCController.h"
 #include "core/BCOwners.h"
+#include "core/seams/BCDesktopSeam.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "data/BCPrefs.h"

@@ -5,9 +5,9 @@
 // owner himself in a one-row list below, the add/find strip, the menu
 // button and the status button. It owns the 500 ms timer that drives the
 // periodic work, installs the main window's operations for the controller
-// (core/BCCoreOps.h), and owns the hidden relay window (child 10) that
-// receives what the network threads and the client windows post to the
-// user interface.
+// (core/seams/BCMainWindowSeam.h), and owns the hidden relay window (child
+// 10) that receives what the network threads and the client windows post to
+// the user interface.
 #include <memory>
 
 #include "platform/afx/AfxControlsEx.h"

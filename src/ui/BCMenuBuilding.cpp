@@ -1,7 +1,7 @@
 #include "ui/BCMenuBuilding.h"
 
-#include "core/BCCoreOps.h"
 #include "core/BCFloatingWindows.h"
+#include "core/seams/BCDesktopSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"

@@ -3,10 +3,11 @@
 #include <cstring>
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
 #include "core/BCFloatingWindows.h"
 #include "core/BCNotify.h"
 #include "core/BCPseudoContacts.h"
+#include "core/seams/BCDesktopSeam.h"
+#include "core/seams/BCMainWindowSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCListOfData.h"

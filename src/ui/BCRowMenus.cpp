@@ -7,8 +7,8 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
-#include "core/BCLaunchers.h"
+#include "core/seams/BCDesktopSeam.h"
+#include "core/seams/BCPhoneBookLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

@@ -27,9 +27,8 @@ CWnd* MakeTextDialog(BCContact* context, int limit, int captionId, int labelId, 
 
 }  // namespace smalldialogs
 
-void InstallSmallDialogOps() {
-  BCWindowOps ops = WindowOps();
-  ops.RunLinkTextDialog = &smalldialogs::RunLinkTextDialog;
-  ops.RunWarningDialog = &smalldialogs::RunWarningDialog;
-  InstallWindowOps(ops);
+void FillSmallDialogs(BCUiDialogOps* ops) {
+  ops->RunLinkTextDialog = &smalldialogs::RunLinkTextDialog;
+  ops->RunWarningDialog = &smalldialogs::RunWarningDialog;
+  ops->MakeTextDialog = &smalldialogs::MakeTextDialog;
 }

@@ -1,12 +1,13 @@
 #pragma once
-// The controller's modal link-text and warning dialogs, as the window table
-// of the core calls them, and the maker of the text dialogs its launchers
+// The controller's modal link-text and warning dialogs, as the core's dialogs
+// table calls them, and the maker of the text dialogs its launchers
 // open.
-#include "core/BCCoreOps.h"
+#include "core/seams/BCUiDialogsSeam.h"
 
-// Fills the entries RunLinkTextDialog and RunWarningDialog of the table
-// with the real windows; the other entries stay as they are.
-void InstallSmallDialogOps();
+// Sets the small dialogs' entries of the user interface's table that
+// InstallUiDialogs (ui/BCUiMakers.h) builds: RunLinkTextDialog,
+// RunWarningDialog and MakeTextDialog.
+void FillSmallDialogs(BCUiDialogOps* ops);
 
 namespace smalldialogs {
 
@@ -18,7 +19,7 @@ int RunLinkTextDialog(int captionId, int textId, const char* linkCaption, const 
 // after OK.
 int RunWarningDialog(int captionId, int textId, int withBox, int* dontShowAgain);
 
-// The makers' table entry: a new BCTextDialog, not yet created.
+// The table's MakeTextDialog: a new BCTextDialog, not yet created.
 CWnd* MakeTextDialog(BCContact* context, int limit, int captionId, int labelId, const char* text, int picture);
 
 }  // namespace smalldialogs

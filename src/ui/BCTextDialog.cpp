@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
-#include "core/BCCoreOps.h"
 #include "core/BCSharedIcons.h"
+#include "core/seams/BCDesktopSeam.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCUtil.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/dlg/WinMessageBox.h"

@@ -5,6 +5,18 @@
 #include "ui/BCDialog.h"
 #include "ui/BCSmallDialogs.h"
 
+namespace {
+
+// A made dialog run modal, then deleted.
+int RunMadeDialog(CWnd* window, UINT) {
+  auto* dialog = dynamic_cast<BCDialog*>(window);
+  const int answer = dialog ? static_cast<int>(dialog->DoModal()) : 0;
+  delete window;
+  return answer;
+}
+
+}  // namespace
+
 BOOL CreateMadeWindow(CWnd* window, UINT templateId) {
   auto* dialog = dynamic_cast<BCDialog*>(window);
   if (!dialog || !platform::res::FindDialog(templateId)) {
@@ -14,13 +26,11 @@ BOOL CreateMadeWindow(CWnd* window, UINT templateId) {
   return dialog->CreateModeless(templateId);
 }
 
-BCWindowMakers InstallUiMakers() {
-  BCWindowMakers makers;
-  makers.CreateModeless = &CreateMadeWindow;
-  makers.MakeTextDialog = &smalldialogs::MakeTextDialog;
-  // The application dialogs: the about box, the tip of the day, the
-  // one-shot notes, the fetch window, the menu-button and work-mode choices
-  // and the missing application.
-  FillAppDialogMakers(&makers);
-  return InstallWindowMakers(makers);
+BCUiDialogOps InstallUiDialogs() {
+  BCUiDialogOps ops;
+  ops.CreateModeless = &CreateMadeWindow;
+  ops.RunModal = &RunMadeDialog;
+  FillSmallDialogs(&ops);
+  FillAppDialogs(&ops);
+  return InstallUiDialogOps(ops);
 }

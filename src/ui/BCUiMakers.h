@@ -1,12 +1,13 @@
 #pragma once
-// The user interface's window makers for the core's launchers
-// (BCWindowMakers, core/BCCoreOps.h), installed at start-up before any
-// thread starts.
-#include "core/BCCoreOps.h"
+// The user interface's dialogs behind the core's seam (BCUiDialogOps,
+// core/seams/BCUiDialogsSeam.h), installed at start-up before any thread
+// starts.
+#include "core/seams/BCUiDialogsSeam.h"
 
-// Fills the makers' table with every window class the user interface has;
-// answers the table it replaced.
-BCWindowMakers InstallUiMakers();
+// Installs the whole table: the application dialogs, the small dialogs,
+// and the creation and modal run of every made window; answers the table
+// it replaced.
+BCUiDialogOps InstallUiDialogs();
 
 // The table's CreateModeless: creates a BCDialog modeless from the
 // template. It takes the object over: one that is no BCDialog, or whose

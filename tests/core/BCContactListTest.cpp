@@ -160,13 +160,13 @@ TEST_F(ContactListTest, AuthorizationRequestGoesAs1110WithEvent6AndTheReason) {
 // notice 11 goes with the request, then notice 17 follows.
 TEST_F(ContactListTest, AFoundUsersAuthorizationRequestCarriesTheReasonTypedIntoTheNotice) {
   SetConnected(true);
-  BCWindowMakers makers = WindowMakers();
+  BCMessagingOps makers = MessagingOps();
   makers.RunNoticeModal = [](CWnd*, std::string* reason) {
     s_notices.back().modal = 1;
     *reason = "it's Bea";
     return static_cast<int>(NOTICE_ANSWER_SEND_REQUEST);
   };
-  InstallWindowMakers(makers);
+  InstallMessagingOps(makers);
   BCContact found(KIND_FOUND, 4450, "Dan");
   found.m_authorization = AUTH_REQUIRED;
   EXPECT_TRUE(AddUserFromSearch(&found, nullptr, nullptr, 0));
@@ -228,7 +228,7 @@ TEST_F(ContactListTest, InvisibleListHoldsFortyUsers) {
   }
   EXPECT_EQ(g_CurrentOwner->CountInvisibleList(0), 40);
   int boxes = 0;
-  BCWindowOps ops = WindowOps();
+  BCUiDialogOps ops = UiDialogOps();
   static int* counter = &boxes;
   ops.MessageBoxById = [](int text, int caption, UINT) {
     EXPECT_EQ(text, 61302);
@@ -236,10 +236,10 @@ TEST_F(ContactListTest, InvisibleListHoldsFortyUsers) {
     ++*counter;
     return static_cast<int>(IDOK);
   };
-  BCWindowOps previous = InstallWindowOps(ops);
+  BCUiDialogOps previous = InstallUiDialogOps(ops);
   BCContact over(2, 5100, nullptr);
   AddToInvisibleList(&over, nullptr, nullptr);
-  InstallWindowOps(previous);
+  InstallUiDialogOps(previous);
   EXPECT_EQ(boxes, 1);
   EXPECT_FALSE(g_InvisibleStore.HasKey(5100));
   BCContact first(2, 5000, nullptr);

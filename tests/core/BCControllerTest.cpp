@@ -9,6 +9,7 @@
 #include "core/BCController.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCOwners.h"
+#include "core/BCServerConfig.h"
 #include "core/CoreFixture.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
@@ -255,4 +256,18 @@ TEST_F(ControllerTest, AnOwnerSwitchAppliesAGrantedAuthorizationWaitingInAQueue)
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->GetListKind(), KIND_LISTED_OFFLINE);
   EXPECT_EQ(again->m_authorization, 1);
+}
+
+// After the log-in the core opens the announcements by itself: without
+// their window nothing is wrong, so nothing is said of them.
+TEST_F(ControllerTest, TheAnnouncementsAfterTheLogInSayNothingWithoutTheirWindow) {
+  BCOwner* owner = MakeOwner(1001);
+  owner->m_tipStartup = 0;
+  owner->m_popCheck = 0;
+  ASSERT_EQ(MessagingOps().MakeAnnouncementsDialog, nullptr);
+  testing::internal::CaptureStderr();
+  RunAfterLogIn(0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("announcements"), std::string::npos) << said;
+  EXPECT_FALSE(owner->m_windows.HasKind(WK_ANNOUNCEMENTS));
 }

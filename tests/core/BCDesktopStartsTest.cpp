@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/BCCoreOps.h"
+#include "core/BCDesktopStarts.h"
+#include "core/seams/BCDesktopSeam.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
 #include "platform/shell/ShellHelp.h"
@@ -27,8 +28,8 @@ int g_browser = 0;
 int g_browserAnswer = 1;
 std::vector<std::string> g_urls;
 
-BCServiceOps Browser() {
-  BCServiceOps ops;
+BCDesktopOps Browser() {
+  BCDesktopOps ops;
   ops.HasBrowser = [] { return g_browser; };
   ops.OpenUrl = [](const char* url) {
     g_urls.emplace_back(url);
@@ -81,7 +82,7 @@ class DesktopStartsTest : public ::testing::Test {
   std::string m_folder;
   std::string m_record;
   std::string m_oldPath;
-  ScopedOps<BCServiceOps, InstallServiceOps> m_services{Browser()};
+  ScopedOps<BCDesktopOps, InstallDesktopOps> m_services{Browser()};
 };
 
 }  // namespace

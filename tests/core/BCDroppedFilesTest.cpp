@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/BCCoreOps.h"
 #include "core/BCDroppedFiles.h"
+#include "core/seams/BCMessagingSeam.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCContact.h"
 #include "platform/afx/AfxWnd.h"
 #include "platform/system/WinClipboardDrop.h"
@@ -149,9 +150,14 @@ std::vector<Launched> s_fileSends;
 // is not, so that the two answers differ (1 and 0).
 CWnd s_urlWindow;
 
-BCWindowMakers RecordingLaunchers() {
-  BCWindowMakers makers;
-  makers.CreateModeless = [](CWnd*, UINT) { return TRUE; };
+BCUiDialogOps CreatingWindows() {
+  BCUiDialogOps ui;
+  ui.CreateModeless = [](CWnd*, UINT) { return TRUE; };
+  return ui;
+}
+
+BCMessagingOps RecordingLaunchers() {
+  BCMessagingOps makers;
   makers.MakeSendUrlDialog = [](BCContact* contact, const char* url) {
     s_urlSends.push_back({contact->m_number, url ? url : "(none)"});
     return &s_urlWindow;
@@ -184,7 +190,8 @@ class DropTest : public DroppedFilesTest {
     return reinterpret_cast<HDROP>(block);
   }
 
-  ScopedOps<BCWindowMakers, InstallWindowMakers> m_launchers{RecordingLaunchers()};
+  ScopedOps<BCUiDialogOps, InstallUiDialogOps> m_creation{CreatingWindows()};
+  ScopedOps<BCMessagingOps, InstallMessagingOps> m_launchers{RecordingLaunchers()};
   BCContact m_contact{KIND_LISTED_ONLINE, 7001, "Ann"};
   std::vector<HGLOBAL> m_blocks;
 };

@@ -11,13 +11,14 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCEventQueues.h"
 #include "core/BCOwners.h"
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
 #include "core/CoreFixture.h"
 #include "core/RequestFixture.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingSeam.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
@@ -78,8 +79,8 @@ class EventQueuesTest : public RequestFixture {
     return ops;
   }
   // The recording incoming-event window: made, registered, told what to show.
-  static BCWindowOps RecordingWindows() {
-    BCWindowOps ops = WindowOps();
+  static BCMessagingOps RecordingWindows() {
+    BCMessagingOps ops = MessagingOps();
     ops.OpenIncomingEventWindow = [](BCContact* c) -> CWnd* {
       Seen::windows.push_back(std::make_unique<WaitingWindow>());
       CWnd* window = Seen::windows.back().get();
@@ -133,7 +134,7 @@ class EventQueuesTest : public RequestFixture {
 TEST_F(EventQueuesTest, EventsOpenOneAfterTheOtherInOneWindowAndAreFiled) {
   for (int log : {1, 0}) {
     SCOPED_TRACE(log);
-    ScopedOps<BCWindowOps, InstallWindowOps> windows(RecordingWindows());
+    ScopedOps<BCMessagingOps, InstallMessagingOps> windows(RecordingWindows());
     owner->m_logHistoryEvents = log;
     BCContact* user = AddListed(kAnn + 1 + static_cast<DWORD>(log), KIND_LISTED_OFFLINE);
     Seen::shown.clear();
@@ -176,7 +177,7 @@ TEST_F(EventQueuesTest, AWindowThatIsNotMadeTakesNothingOffTheQueue) {
 // Whose event the oldest (and the newest) waiting one is; a broadcast from
 // number 1 is the owner's, so it can be opened.
 TEST_F(EventQueuesTest, WaitingEventsOpenAndSelectForTheirUsers) {
-  ScopedOps<BCWindowOps, InstallWindowOps> windows(RecordingWindows());
+  ScopedOps<BCMessagingOps, InstallMessagingOps> windows(RecordingWindows());
   const struct {
     int kind;
     DWORD from;
@@ -239,7 +240,7 @@ TEST_F(EventQueuesTest, UnansweredRequestsAreRefusedOnce) {
 TEST_F(EventQueuesTest, ClosingAUsersWindowsEmptiesHisQueueAndAppliesAnAuthorization) {
   for (int apply : {0, 1}) {
     SCOPED_TRACE(apply);
-    ScopedOps<BCWindowOps, InstallWindowOps> windows(RecordingWindows());
+    ScopedOps<BCMessagingOps, InstallMessagingOps> windows(RecordingWindows());
     m_peers.seen.clear();
     m_sink.commands.clear();
     Seen::closedSendWindows.clear();
@@ -372,7 +373,7 @@ TEST_F(EventQueuesTest, SavedEventsOnNoQueueGoWithTheirListAndStayStored) {
 // Windows of dynamic kinds: each user's are closed through their own close,
 // and only the kinds his windows held go back to the pool.
 TEST_F(EventQueuesTest, ClosingAUsersWindowsGivesBackOnlyTheKindsHisWindowsHeld) {
-  ScopedOps<BCWindowOps, InstallWindowOps> windows(RecordingWindows());
+  ScopedOps<BCMessagingOps, InstallMessagingOps> windows(RecordingWindows());
   BCContact* bob = AddListed(kBob, KIND_LISTED_OFFLINE);
   WaitingWindow annApp, bobApp, bobOther;
   const int annKind = AllocWindowKind(), bobKind = AllocWindowKind(), bobOtherKind = AllocWindowKind();
@@ -462,12 +463,12 @@ TEST_F(EventQueuesTest, ADamagedSavedEventHidesNoOther) {
 }
 
 TEST_F(EventQueuesTest, AReminderPerformsItsActionAndLeavesTheQueueWhenItsWindowOpens) {
-  ScopedOps<BCWindowOps, InstallWindowOps> windows(RecordingWindows());
-  BCWindowMakers makers = WindowMakers();
+  ScopedOps<BCMessagingOps, InstallMessagingOps> windows(RecordingWindows());
+  BCMessagingOps makers = MessagingOps();
   makers.MakeReminderEventDialog = [](BCContact* c, BCEventRecord*) {
     return Seen::reminders.push_back(c->m_number), MadeWindow();
   };
-  ScopedOps<BCWindowMakers, InstallWindowMakers> reminderWindow(makers);
+  ScopedOps<BCMessagingOps, InstallMessagingOps> reminderWindow(makers);
   auto* reminder = new BCEventRecord(EVT_REMINDER, kAnn, "call ann");
   reminder->m_reminderAction = EVT_MESSAGE;
   owner->AddUnreadEvent(reminder);

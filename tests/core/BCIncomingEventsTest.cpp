@@ -10,11 +10,12 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCIncomingEvents.h"
 #include "core/BCIncomingRequests.h"
 #include "core/BCPeerSide.h"
 #include "core/CoreFixture.h"
+#include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCPeerSeam.h"
 #include "data/BCConnectionSettings.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
@@ -627,7 +628,7 @@ class RequestTable : public IncomingFixture {
     g_hostAnswer = g_receiveAnswer = -1;
     g_launchAnswer = 0;
     g_launched.clear();
-    BCWindowOps windows = WindowOps();
+    BCPeerOps windows = PeerOps();
     windows.HostChatSession = [](HWND, BCConnectionSettings* settings, int, const char*) {
       delete settings;
       return g_hostAnswer;
@@ -637,21 +638,21 @@ class RequestTable : public IncomingFixture {
       delete settings;
       return g_receiveAnswer;
     };
-    m_windows = std::make_unique<ScopedOps<BCWindowOps, InstallWindowOps>>(windows);
-    BCServiceOps steps = ServiceOps();
+    m_windows = std::make_unique<ScopedOps<BCPeerOps, InstallPeerOps>>(windows);
+    BCPeerOps steps = PeerOps();
     steps.LaunchExternalApp = [](const BCExternalApp* app, BCContact*, const BCExternalRequestEvent*) {
       g_launched.push_back(app->m_commandLine ? app->m_commandLine : "");
       return g_launchAnswer;
     };
-    m_steps = std::make_unique<ScopedOps<BCServiceOps, InstallServiceOps>>(steps);
+    m_steps = std::make_unique<ScopedOps<BCPeerOps, InstallPeerOps>>(steps);
   }
   void TearDown() override {
     m_steps.reset();
     m_windows.reset();
     IncomingFixture::TearDown();
   }
-  std::unique_ptr<ScopedOps<BCWindowOps, InstallWindowOps>> m_windows;
-  std::unique_ptr<ScopedOps<BCServiceOps, InstallServiceOps>> m_steps;
+  std::unique_ptr<ScopedOps<BCPeerOps, InstallPeerOps>> m_windows;
+  std::unique_ptr<ScopedOps<BCPeerOps, InstallPeerOps>> m_steps;
 };
 
 TEST_F(RequestTable, ChatRequests) {
@@ -790,12 +791,12 @@ std::vector<std::string> g_confirmShown;
 // has confirmed; any other waits for him like any request.
 TEST_F(RequestTable, ExternalRequestsLaunchOnlyTheOwnersOwnDefinition) {
   g_CurrentOwner->m_extOptions |= 2;
-  BCServiceOps asking = ServiceOps();
+  BCPeerOps asking = PeerOps();
   asking.ConfirmExternalApp = [](const BCExternalApp* app, const BCContact*) {
     g_confirmShown.push_back(app->LaunchText());
     return 1;
   };
-  ScopedOps<BCServiceOps, InstallServiceOps> installed(asking);
+  ScopedOps<BCPeerOps, InstallPeerOps> installed(asking);
   struct Case {
     const char* name;
     Definitions definitions;
@@ -863,15 +864,15 @@ TEST_F(RequestTable, AnUnconfirmedDefinitionStartsOnlyAfterTheOwnerConfirmsIt) {
     g_confirmShown.clear();
     g_confirmAnswer = c.answer;
     InstallDefinitions(c.definitions);
-    BCServiceOps ops = ServiceOps();
-    ops.ConfirmExternalApp = BCServiceOps().ConfirmExternalApp;
+    BCPeerOps ops = PeerOps();
+    ops.ConfirmExternalApp = BCPeerOps().ConfirmExternalApp;
     if (c.windowAsks) {
       ops.ConfirmExternalApp = [](const BCExternalApp* app, const BCContact*) {
         g_confirmShown.push_back(app->LaunchText());
         return g_confirmAnswer;
       };
     }
-    ScopedOps<BCServiceOps, InstallServiceOps> installed(ops);
+    ScopedOps<BCPeerOps, InstallPeerOps> installed(ops);
     BCContact* contact = MakeSender(++uin, Listed());
     BCExternalRequestEvent request;
     request.m_externalKind = 10;
@@ -952,12 +953,12 @@ std::vector<std::string> g_bookmarks;
 
 TEST_F(RequestTable, UrlsAreBookmarkedWhenTheOptionSaysSo) {
   g_bookmarks.clear();
-  BCServiceOps steps = ServiceOps();
+  BCIntegrationSeamOps steps = IntegrationSeamOps();
   steps.BookmarkUrl = [](BCContact*, const char* description, const char* url) {
     g_bookmarks.push_back(std::string(description) + "|" + url);
     return 1;
   };
-  ScopedOps<BCServiceOps, InstallServiceOps> bookmarks(steps);
+  ScopedOps<BCIntegrationSeamOps, InstallIntegrationSeamOps> bookmarks(steps);
   g_CurrentOwner->m_urlOptions |= 2;
   BCContact* contact = MakeSender(kFriend, Listed());
   auto packet = Message(kFriend, EVT_URL, "home\xFEhttp://127.0.0.1/x", Direct());
@@ -971,10 +972,10 @@ TEST_F(RequestTable, UrlsAreBookmarkedWhenTheOptionSaysSo) {
 }
 
 TEST_F(RequestTable, AChatRequestFromSomeoneInTheOwnRoomIsAcceptedWithoutAPort) {
-  BCServiceOps steps = ServiceOps();
+  BCPeerOps steps = PeerOps();
   steps.OwnChatRoomPort = [] { return 0x0E10; };
   steps.OwnChatRoomHasParticipant = [](DWORD uin) { return uin == kFriend ? 1 : 0; };
-  ScopedOps<BCServiceOps, InstallServiceOps> room(steps);
+  ScopedOps<BCPeerOps, InstallPeerOps> room(steps);
   g_CurrentOwner->m_statusFlags = STATUS_FREE_FOR_CHAT;
   g_CurrentOwner->m_autoJoinChatRoom = 1;
   BCContact* inRoom = MakeSender(kFriend, Listed());

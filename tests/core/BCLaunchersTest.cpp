@@ -15,8 +15,16 @@
 #include "core/BCOwners.h"
 #include "core/BCRequests.h"
 #include "core/BCServerConfig.h"
-#include "core/BCLaunchers.h"
 #include "core/BCLoginFlow.h"
+#include "core/seams/BCAccountLaunchers.h"
+#include "core/seams/BCDesktopSeam.h"
+#include "core/seams/BCDirectoryLaunchers.h"
+#include "core/seams/BCIntegrationLaunchers.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingLaunchers.h"
+#include "core/seams/BCPeerSeam.h"
+#include "core/seams/BCPhoneBookLaunchers.h"
+#include "core/seams/BCUiLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
@@ -33,6 +41,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/wm/WinPaint.h"
 #include "support/PrivateHome.h"
+#include "support/CoreTables.h"
 #include "support/ScopedOps.h"
 
 namespace {
@@ -62,113 +71,116 @@ CWnd* Record(const char* maker, std::vector<int> args) {
 
 int Uin(BCContact* c) { return c ? static_cast<int>(c->m_number) : -1; }
 
-BCWindowMakers RecordingMakers() {
-  BCWindowMakers m;
-  m.CreateModeless = [](CWnd*, UINT id) {
+CoreTables RecordingMakers() {
+  CoreTables m = CoreTables::NoMakers();
+  m.uiDialogs.CreateModeless = [](CWnd*, UINT id) {
     g_created.push_back(id);
     return g_createAnswer;
   };
-  m.MakeAboutDialog = [] { return Record("about", {}); };
-  m.MakeTipsDialog = [] { return Record("tips", {}); };
-  m.MakeOneShotNote = [](BCContact* c, int notice, int caption, int text, int picture) {
+  m.uiDialogs.MakeAboutDialog = [] { return Record("about", {}); };
+  m.uiDialogs.MakeTipsDialog = [] { return Record("tips", {}); };
+  m.uiDialogs.MakeOneShotNote = [](BCContact* c, int notice, int caption, int text, int picture) {
     return Record("note", {Uin(c), notice, caption, text, picture});
   };
-  m.MakeTextDialog = [](BCContact* c, int limit, int caption, int label, const char* text, int picture) {
+  m.uiDialogs.MakeTextDialog = [](BCContact* c, int limit, int caption, int label, const char* text, int picture) {
     g_text = text ? text : "(null)";
     return Record("text", {Uin(c), limit, caption, label, picture});
   };
-  m.MakeFetchUserDialog = [](BCContact* c, int kind) { return Record("fetch", {Uin(c), kind}); };
-  m.MakeMenuConfigDialog = [](BCOwner* o, int picture) {
+  m.uiDialogs.MakeFetchUserDialog = [](BCContact* c, int kind) { return Record("fetch", {Uin(c), kind}); };
+  m.uiDialogs.MakeMenuConfigDialog = [](BCOwner* o, int picture) {
     return Record("menu config", {static_cast<int>(o->m_number), picture});
   };
-  m.MakeModeChoiceDialog = [](BCOwner* o) { return Record("mode choice", {static_cast<int>(o->m_number)}); };
-  m.RunModal = [](CWnd*, UINT id) {
+  m.uiDialogs.MakeModeChoiceDialog = [](BCOwner* o) { return Record("mode choice", {static_cast<int>(o->m_number)}); };
+  m.uiDialogs.RunModal = [](CWnd*, UINT id) {
     g_created.push_back(id);
     return 22;
   };
-  m.MakeSendMessageDialog = [](BCContact* c, BCEventRecord*) { return Record("message", {Uin(c)}); };
-  m.MakeSendChatDialog = [](BCContact* c, const char* text) {
+  m.messaging.MakeSendMessageDialog = [](BCContact* c, BCEventRecord*) { return Record("message", {Uin(c)}); };
+  m.messaging.MakeSendChatDialog = [](BCContact* c, const char* text) {
     g_text = text ? text : "(null)";
     return Record("chat", {Uin(c)});
   };
-  m.MakeSendFileDialog = [](BCContact* c, HDROP files, const char* text, BCFileList*) {
+  m.messaging.MakeSendFileDialog = [](BCContact* c, HDROP files, const char* text, BCFileList*) {
     g_text = text ? text : "(null)";
     return Record("file", {Uin(c), files ? 1 : 0});
   };
-  m.MakeSendUrlDialog = [](BCContact* c, const char* url) {
+  m.messaging.MakeSendUrlDialog = [](BCContact* c, const char* url) {
     g_text = url ? url : "(null)";
     return Record("url", {Uin(c)});
   };
-  m.MakeSendExternalAppDialog = [](BCContact* c, BCEventRecord*, BCExternalApp*, int kind) {
+  m.messaging.MakeSendExternalAppDialog = [](BCContact* c, BCEventRecord*, BCExternalApp*, int kind) {
     return Record("external", {Uin(c), kind});
   };
-  m.MakeHistoryDialog = [](int flag, BCContact* c, int selection, int tab) {
+  m.messaging.MakeHistoryDialog = [](int flag, BCContact* c, int selection, int tab) {
     return Record("history", {flag, Uin(c), selection, tab});
   };
-  m.MakeReminderEventDialog = [](BCContact* c, BCEventRecord*) { return Record("reminder", {Uin(c)}); };
-  m.MakeDialingDialog = [](BCContact* c, BCEventRecord*) { return Record("dialing", {Uin(c)}); };
-  m.MakeContactNoticeDialog = [](BCContact* c, int code, HWND) { return Record("notice", {Uin(c), code}); };
-  m.MakeAnnouncementsDialog = [](int value) { return Record("announcements", {value}); };
-  m.MakeSearchWizard = [](int force) { return Record("search wizard", {force}); };
-  m.MakeDirectorySearchDialog = [] { return Record("directory search", {}); };
-  m.MakeStatusMessageDialog = [](int kind) { return Record("status message", {kind}); };
-  m.MakeFreeChatDialog = [] { return Record("free chat", {}); };
-  m.MakePrefsDialog = [](int page) { return Record("preferences", {page}); };
-  m.MakeRegistrationWizard = [](BCOwner* o, int mode) {
+  m.messaging.MakeReminderEventDialog = [](BCContact* c, BCEventRecord*) { return Record("reminder", {Uin(c)}); };
+  m.phoneBook.MakeDialingDialog = [](BCContact* c, BCEventRecord*) { return Record("dialing", {Uin(c)}); };
+  m.messaging.MakeContactNoticeDialog = [](BCContact* c, int code, HWND) { return Record("notice", {Uin(c), code}); };
+  m.messaging.MakeAnnouncementsDialog = [](int value) { return Record("announcements", {value}); };
+  m.directory.MakeSearchWizard = [](int force) { return Record("search wizard", {force}); };
+  m.directory.MakeDirectorySearchDialog = [] { return Record("directory search", {}); };
+  m.messaging.MakeStatusMessageDialog = [](int kind) { return Record("status message", {kind}); };
+  m.messaging.MakeFreeChatDialog = [] { return Record("free chat", {}); };
+  m.account.MakePrefsDialog = [](int page) { return Record("preferences", {page}); };
+  m.account.MakeRegistrationWizard = [](BCOwner* o, int mode) {
     return Record("registration", {static_cast<int>(o->m_number), mode});
   };
-  m.MakePatchDownloadDialog = [](const BCUpdateOffer& offer) {
+  m.integration.MakePatchDownloadDialog = [](const BCUpdateOffer& offer) {
     g_text = std::string(offer.host) + "|" + offer.path + "|" + offer.description + "|" + offer.site + "|" +
              offer.version + "|" + offer.newVersion;
     return Record("update", {offer.size, offer.mandatory});
   };
-  m.MakeQuotedReplyDialog = [](const char* text) {
+  m.messaging.MakeQuotedReplyDialog = [](const char* text) {
     g_text = text ? text : "(null)";
     return Record("quoted reply", {});
   };
-  m.MakeSendContactsDialog = [](BCContact* c, BCEventRecord*) { return Record("contacts", {Uin(c)}); };
-  m.MakeSendPhoneDialog = [](BCContact* c) { return Record("phone", {Uin(c)}); };
-  m.MakeUserInfoDialog = [](BCContact* c, int fetch) { return Record("details", {Uin(c), fetch}); };
-  m.MakePhoneDetailsDialog = [](BCContact* c, HWND) { return Record("phone details", {Uin(c)}); };
-  m.MakeUserSoundDialog = [](BCContact* c) { return Record("sounds", {Uin(c)}); };
-  m.MakeConfirmRemoveDialog = [](BCContact* c, int caption, int text, int box, int kind, int value) {
+  m.messaging.MakeSendContactsDialog = [](BCContact* c, BCEventRecord*) { return Record("contacts", {Uin(c)}); };
+  m.messaging.MakeSendPhoneDialog = [](BCContact* c) { return Record("phone", {Uin(c)}); };
+  m.integration.MakeUserInfoDialog = [](BCContact* c, int fetch) { return Record("details", {Uin(c), fetch}); };
+  m.phoneBook.MakePhoneDetailsDialog = [](BCContact* c, HWND) { return Record("phone details", {Uin(c)}); };
+  m.account.MakeUserSoundDialog = [](BCContact* c) { return Record("sounds", {Uin(c)}); };
+  m.messaging.MakeConfirmRemoveDialog = [](BCContact* c, int caption, int text, int box, int kind, int value) {
     return Record("confirm", {Uin(c), caption, text, box, kind, value});
   };
-  m.MakeNotifyWizard = [](int mode) { return Record("notify wizard", {mode}); };
-  m.MakeSendPagerAddressDialog = [] { return Record("pager address", {}); };
-  m.MakeUnregisterWizard = [](DWORD uin) { return Record("unregister", {static_cast<int>(uin)}); };
-  m.MakeSecurityDialog = [] { return Record("security", {}); };
-  m.MakeRandomChatDialog = [] { return Record("random chat", {}); };
-  m.MakeSendUrlPrefilledDialog = [](const char* url, const char* description) {
+  m.directory.MakeNotifyWizard = [](int mode) { return Record("notify wizard", {mode}); };
+  m.integration.MakeSendPagerAddressDialog = [] { return Record("pager address", {}); };
+  m.account.MakeUnregisterWizard = [](DWORD uin) { return Record("unregister", {static_cast<int>(uin)}); };
+  m.directory.MakeSecurityDialog = [] { return Record("security", {}); };
+  m.directory.MakeRandomChatDialog = [] { return Record("random chat", {}); };
+  m.messaging.MakeSendUrlPrefilledDialog = [](const char* url, const char* description) {
     g_text = std::string(url ? url : "(null)") + "|" + (description ? description : "(null)");
     return Record("URL to several", {});
   };
-  m.MakeInviteByMailDialog = [](BCContact* c, const char* text) {
+  m.integration.MakeInviteByMailDialog = [](BCContact* c, const char* text) {
     g_text = text ? text : "(null)";
     return Record("invitation", {Uin(c)});
   };
-  m.MakeOtherDirectoriesDialog = [](const char* const* names, int count) {
+  m.directory.MakeOtherDirectoriesDialog = [](const char* const* names, int count) {
     g_text = count > 0 ? names[0] : "";
     return Record("other directories", {count});
   };
-  m.MakeMissingAppDialog = [](BCContact* c, BCExternalApp*, int kind) { return Record("missing app", {Uin(c), kind}); };
-  m.MakeChatInviteDialog = [](BCContact* c, int port, const char* room) {
+  m.uiDialogs.MakeMissingAppDialog = [](BCContact* c, BCExternalApp*, int kind) {
+    return Record("missing app", {Uin(c), kind});
+  };
+  m.messaging.MakeChatInviteDialog = [](BCContact* c, int port, const char* room) {
     g_text = room ? room : "(null)";
     return Record("chat invitation", {Uin(c), port});
   };
-  m.MakeSendFileListDialog = [](BCContact* c, std::vector<std::string> files) {
+  m.messaging.MakeSendFileListDialog = [](BCContact* c, std::vector<std::string> files) {
     g_files = std::move(files);
     return Record("file list", {Uin(c)});
   };
-  m.MakeMailCheckDialog = [](const char* server, const char* user, const char* password, int headers, HWND parent) {
+  m.account.MakeMailCheckDialog = [](const char* server, const char* user, const char* password, int headers,
+                                     HWND parent) {
     g_text = std::string(server ? server : "(null)") + "|" + (user ? user : "(null)") + "|" +
              (password ? password : "(null)");
     return Record("mail check", {headers, parent ? 1 : 0});
   };
-  m.MakeAddressBookWindow = [](BCPtrVector* contacts, int large) {
+  m.phoneBook.MakeAddressBookWindow = [](BCPtrVector* contacts, int large) {
     return Record("address book", {contacts == &g_Contacts ? 1 : 0, large});
   };
-  m.MakeAddFindDialog = [] { return Record("add find", {}); };
+  m.directory.MakeAddFindDialog = [] { return Record("add find", {}); };
   return m;
 }
 
@@ -189,7 +201,7 @@ class LaunchersTest : public ::testing::Test {
   }
   BCOwner m_owner{1001};
   BCContact m_user{KIND_LISTED_ONLINE, 2001, "Ann"};
-  ScopedOps<BCWindowMakers, InstallWindowMakers> m_makers{RecordingMakers()};
+  ScopedCoreTables m_makers{RecordingMakers()};
 };
 
 }  // namespace
@@ -329,7 +341,7 @@ TEST_F(LaunchersTest, TheDetailsFetchIsKeyedByTheUsersNumber) {
 }
 
 TEST_F(LaunchersTest, WithoutAMakerTheLauncherSaysNotOpenedAndAnswersZero) {
-  ScopedOps<BCWindowMakers, InstallWindowMakers> none{BCWindowMakers{}};
+  ScopedCoreTables none{CoreTables::NoMakers()};
   testing::internal::CaptureStderr();
   EXPECT_EQ(OpenTipOfTheDay(), 0);
   EXPECT_EQ(ShowInvisibleModeNote(), 0);
@@ -498,7 +510,7 @@ TEST_F(LaunchersTest, WithoutItsMakerEachLauncherSaysNotOpenedAndAnswersZero) {
   g_user = &m_user;
   g_event = &event;
   m_user.AddStoredEvent(new BCEventRecord(EVT_MESSAGE, 2001, "kept"));
-  ScopedOps<BCWindowMakers, InstallWindowMakers> none{BCWindowMakers{}};
+  ScopedCoreTables none{CoreTables::NoMakers()};
   for (const Row& row : rows) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(row.launch(), 0) << row.name;
@@ -509,7 +521,7 @@ TEST_F(LaunchersTest, WithoutItsMakerEachLauncherSaysNotOpenedAndAnswersZero) {
 }
 
 TEST_F(LaunchersTest, WithoutItsWizardTheRegistrationEndsWithoutANumber) {
-  ScopedOps<BCWindowMakers, InstallWindowMakers> none{BCWindowMakers{}};
+  ScopedCoreTables none{CoreTables::NoMakers()};
   g_CurrentOwner = new BCOwner;  // a registration not finished: it goes
   g_PreviousOwnerUin = 0;
   testing::internal::CaptureStderr();
@@ -618,13 +630,13 @@ TEST_F(LaunchersTest, TheUserSearchKeepsTheOwnersChoice) {
 }
 
 TEST_F(LaunchersTest, TheChatModeWarningSavesTheOppositeOfItsBox) {
-  BCWindowOps ops;
+  BCUiDialogOps ops = UiDialogOps();
   ops.RunWarningDialog = [](int caption, int text, int withBox, int* dontShowAgain) {
     g_made.push_back({"warning", {caption, text, withBox}});
     *dontShowAgain = 1;
     return static_cast<int>(IDOK);
   };
-  ScopedOps<BCWindowOps, InstallWindowOps> scoped(ops);
+  ScopedOps<BCUiDialogOps, InstallUiDialogOps> scoped(ops);
   m_owner.m_warnings[WARN_CHAT] = 1;
   EXPECT_EQ(OpenChatModeMessage(), 1);
   EXPECT_EQ(g_made, (std::vector<Made>{{"free chat", {}}, {"warning", {61721, 61722, 1}}}));
@@ -880,13 +892,13 @@ TEST_F(LaunchersTest, AnExternalApplicationOpensANewWindowUnderADynamicKindOrSay
 
 TEST_F(LaunchersTest, TheBasicStepsHelpIsItsTopic) {
   static std::string opened;
-  BCServiceOps ops;
+  BCDesktopOps ops;
   ops.HasBrowser = [] { return 1; };
   ops.OpenUrl = [](const char* url) {
     opened = url;
     return 1;
   };
-  ScopedOps<BCServiceOps, InstallServiceOps> scoped(ops);
+  ScopedOps<BCDesktopOps, InstallDesktopOps> scoped(ops);
   ASSERT_TRUE(RegWriteStringAt(HKEY_CURRENT_USER, kProductKey, "Bookmarks", "Basics Steps", "http://help.example/basics"));
   EXPECT_EQ(ShowBasicStepsHelp(), 1);
   EXPECT_EQ(opened, "http://help.example/basics");
@@ -925,13 +937,18 @@ int g_roomPort = 0;  // the port of the one open chat room (0: none)
 std::vector<std::string> g_dialled;
 int g_menuButtonResets = 0;
 
-BCServiceOps ChatRoomAndDialing() {
-  BCServiceOps ops;
+BCPeerOps ChatRoom() {
+  BCPeerOps ops;
   ops.FindChatNameByPort = [](int port, char* name, int size) {
     if (!g_roomPort || port != g_roomPort) return 0;
     std::snprintf(name, static_cast<std::size_t>(size), "%s", "Lounge");
     return 1;
   };
+  return ops;
+}
+
+BCPhoneBookOps Dialing() {
+  BCPhoneBookOps ops = PhoneBookOps();
   ops.StartToneDialing = [](const char* dial) {
     g_dialled.emplace_back(dial);
     return 1;
@@ -956,7 +973,8 @@ class ListedLaunchersTest : public LaunchersTest {
     m_owner.m_phoneLocationList.DeleteLocations();
     LaunchersTest::TearDown();
   }
-  ScopedOps<BCServiceOps, InstallServiceOps> m_services{ChatRoomAndDialing()};
+  ScopedOps<BCPeerOps, InstallPeerOps> m_rooms{ChatRoom()};
+  ScopedOps<BCPhoneBookOps, InstallPhoneBookOps> m_dialing{Dialing()};
 };
 
 }  // namespace
@@ -1045,7 +1063,9 @@ TEST_F(ListedLaunchersTest, AQuickDialDialsTheLocationsTextAndNothingOutsideTheL
 }
 
 TEST_F(ListedLaunchersTest, WithoutToneDialingNothingIsDialledAndTheNumberIsNotSaid) {
-  ScopedOps<BCServiceOps, InstallServiceOps> none{BCServiceOps{}};
+  BCPhoneBookOps noDialing = PhoneBookOps();
+  noDialing.StartToneDialing = BCPhoneBookOps().StartToneDialing;
+  ScopedOps<BCPhoneBookOps, InstallPhoneBookOps> none{noDialing};
   m_user.m_phoneLocations.Add(Location("Germany", "089", "555123", 0));
   testing::internal::CaptureStderr();
   EXPECT_EQ(DialPhoneEntry(33568, &m_user), 0);
@@ -1059,7 +1079,7 @@ TEST_F(ListedLaunchersTest, TheMailCheckGetsTheOwnersAccountAndNeverSaysThePassw
   EXPECT_EQ(g_made, (std::vector<Made>{{"mail check", {0, 1}}}));
   EXPECT_EQ(g_text, "pop.example|ann|secret");
   m_owner.m_windows.Clear();
-  ScopedOps<BCWindowMakers, InstallWindowMakers> none{BCWindowMakers{}};
+  ScopedCoreTables none{CoreTables::NoMakers()};
   testing::internal::CaptureStderr();
   EXPECT_EQ(OpenMailCheckProgress("pop.example", "ann", "secret", 0, parent), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr().find("secret"), std::string::npos);
@@ -1124,4 +1144,22 @@ TEST_F(LaunchersTest, AnUpdateOfferWithATextLongerThanItsFieldIsDroppedWhole) {
   for (int i = 0; i < 3; ++i) longest.WriteString(full.c_str());
   EXPECT_EQ(OpenUpdateDownload(&longest), 1) << "259 characters fit";
   EXPECT_EQ(g_text, full + "|" + full + "|" + full + "|" + full + "|" + g_VersionText + "|" + full);
+}
+
+// The announcements the core opens by itself after the log-in are the
+// menu's window; without it they say nothing, where the menu's command
+// still says that it did not open.
+TEST_F(LaunchersTest, TheStartUpAnnouncementsOpenAsTheMenusAndSayNothingWithoutTheirWindow) {
+  EXPECT_EQ(OpenStartUpAnnouncements(), 1);
+  EXPECT_EQ(g_made, (std::vector<Made>{{"announcements", {0}}}));
+  EXPECT_EQ(g_created, std::vector<UINT>{1640});
+  m_owner.m_windows.Clear();
+  ScopedCoreTables none{CoreTables::NoMakers()};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(OpenStartUpAnnouncements(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(OpenAnnouncements(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "zel: announcements not opened\n");
+  EXPECT_EQ(m_owner.m_windows.GetCount(), 0);
 }

@@ -9,7 +9,6 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCEventQueues.h"
 #include "core/BCFloatingWindows.h"
 #include "core/BCIncomingEvents.h"
@@ -20,6 +19,10 @@
 #include "core/BCSharedIcons.h"
 #include "core/CoreFixture.h"
 #include "core/SoundScheme.h"
+#include "core/seams/BCFloatingSeam.h"
+#include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingSeam.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
@@ -64,22 +67,24 @@ class NotifyTest : public CoreFixture {
     main.SelectContact = [](BCContact* c) { Seen::selected.push_back(c->m_number); };
     main.IsVisible = [] { return Seen::visible ? 1 : 0; };
     m_main = InstallMainWindowOps(main);
-    BCWindowOps windows = WindowOps();
+    BCMessagingOps windows = MessagingOps();
     windows.OpenIncomingEventWindow = [](BCContact* c) -> CWnd* {
       Seen::opened.push_back(c->m_number);
       Seen::windows.push_back(std::make_unique<WaitingWindow>());
       c->m_windows.Add(Seen::windows.back().get(), WK_INCOMING_EVENT, KEY_NONE, 1);
       return Seen::windows.back().get();
     };
-    windows.OpenFloatingWindow = [](BCContact*, int, int, int, CWnd*) -> CWnd* {
+    windows.HistoryEventRemoved = [](CWnd*, BCEventRecord* e) { Seen::leftView.push_back(e); };
+    m_windows = InstallMessagingOps(windows);
+    BCFloatingOps floating;
+    floating.OpenFloatingWindow = [](BCContact*, int, int, int, CWnd*) -> CWnd* {
       Seen::windows.push_back(std::make_unique<WaitingWindow>());
       return Seen::windows.back().get();
     };
-    windows.HistoryEventRemoved = [](CWnd*, BCEventRecord* e) { Seen::leftView.push_back(e); };
-    m_windows = InstallWindowOps(windows);
-    BCServiceOps steps = ServiceOps();
+    m_floating = InstallFloatingOps(floating);
+    BCIntegrationSeamOps steps = IntegrationSeamOps();
     steps.NotifyOnlineListChange = [](int code) { Seen::onlineNotices.push_back(static_cast<DWORD>(code)); };
-    m_steps = InstallServiceOps(steps);
+    m_steps = InstallIntegrationSeamOps(steps);
     owner = MakeOwner(kOwner);
     ann = AddListed(kAnn, KIND_LISTED_ONLINE, "Ann");
     g_ScreenSaver = 0;
@@ -101,8 +106,9 @@ class NotifyTest : public CoreFixture {
     g_ScreenSaver = 0;
     g_UserMenuOpen = 0;
     InstallMainWindowOps(m_main);
-    InstallWindowOps(m_windows);
-    InstallServiceOps(m_steps);
+    InstallMessagingOps(m_windows);
+    InstallFloatingOps(m_floating);
+    InstallIntegrationSeamOps(m_steps);
     CoreFixture::TearDown();
   }
 
@@ -120,8 +126,9 @@ class NotifyTest : public CoreFixture {
   BCContact* ann = nullptr;
   int m_tick = 0;
   BCMainWindowOps m_main;
-  BCWindowOps m_windows;
-  BCServiceOps m_steps;
+  BCMessagingOps m_windows;
+  BCFloatingOps m_floating;
+  BCIntegrationSeamOps m_steps;
 };
 
 std::string Tray(int* icon) {
@@ -416,7 +423,8 @@ TEST_F(NotifyTest, FloatingWindowsAreOnePerUserAndCloseByWindowKeyOrUser) {
 }
 
 TEST_F(NotifyTest, TheStandInFloatingWindowKeepsItsPlaceAndClosesThroughTheTable) {
-  InstallWindowOps(m_windows);  // the program's own floating windows
+  InstallMessagingOps(m_windows);
+  InstallFloatingOps(m_floating);  // the program's own floating windows
   ShowFloatingWindow(kAnn, 200, 300);
   ASSERT_NE(ann->m_floatingWindow, nullptr);
   RECT rect;
@@ -435,7 +443,8 @@ TEST_F(NotifyTest, TheStandInFloatingWindowKeepsItsPlaceAndClosesThroughTheTable
 // they belong to and delete themselves; the table forgets them then, so
 // freeing the controller's globals deletes none of them again.
 TEST_F(NotifyTest, FloatingWindowsDestroyedAtExitAreDeletedOnce) {
-  InstallWindowOps(m_windows);  // the program's own floating windows
+  InstallMessagingOps(m_windows);
+  InstallFloatingOps(m_floating);  // the program's own floating windows
   CWnd top;
   ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
   CWnd* hidden = g_HiddenTopWindow;

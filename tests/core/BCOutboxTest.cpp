@@ -9,7 +9,6 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCOutbox.h"
 #include "core/BCRequestFailures.h"
@@ -17,6 +16,7 @@
 #include "core/BCResults.h"
 #include "core/CoreFixture.h"
 #include "core/RequestFixture.h"
+#include "core/seams/BCMessagingSeam.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
@@ -269,13 +269,13 @@ TEST_F(OutboxDelivery, QueuedRequestsReopenTheirSendWindowsAndDirectOnesCanBeDro
   opened.clear();
   // The chat request window opens with the request's text; the file
   // request's is not made, so that request stays queued.
-  BCWindowMakers makers = WindowMakers();
+  BCMessagingOps makers = MessagingOps();
   makers.MakeSendChatDialog = [](BCContact*, const char* text) { return opened.push_back(text), MadeWindow(); };
   makers.MakeSendFileDialog = [](BCContact*, HDROP, const char*, BCFileList*) { return static_cast<CWnd*>(nullptr); };
-  ScopedOps<BCWindowMakers, InstallWindowMakers> scopedMakers(makers);
-  BCWindowOps windows = WindowOps();
+  ScopedOps<BCMessagingOps, InstallMessagingOps> scopedMakers(makers);
+  BCMessagingOps windows = MessagingOps();
   windows.HistoryEventRemoved = [](CWnd*, BCEventRecord* e) { g_removed.push_back(e->m_text); };
-  ScopedOps<BCWindowOps, InstallWindowOps> scoped(windows);
+  ScopedOps<BCMessagingOps, InstallMessagingOps> scoped(windows);
   BCContact* ann = Online(kAnn);
   CWnd history;
   history.CreateEx(0, nullptr, "History", 0, 0, 0, 0, 0, nullptr, nullptr);

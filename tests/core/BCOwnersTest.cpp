@@ -132,24 +132,25 @@ namespace {
 std::vector<std::array<int, 3>> g_opened;
 }
 
-// The restore opens each saved window through the window table; the fake
-// records where and opens none, so that the saved list is all there is.
+// The restore opens each saved window through the floating windows' table;
+// the fake records where and opens none, so that the saved list is all there
+// is.
 class FloatingTest : public OwnersTest {
  protected:
   void SetUp() override {
     OwnersTest::SetUp();
     g_opened.clear();
-    BCWindowOps windows = WindowOps();
+    BCFloatingOps windows = FloatingOps();
     windows.OpenFloatingWindow = [](BCContact* user, int, int x, int y, CWnd*) {
       g_opened.push_back({static_cast<int>(user->m_number), x, y});
       return static_cast<CWnd*>(nullptr);
     };
-    m_previous = InstallWindowOps(windows);
+    m_previous = InstallFloatingOps(windows);
   }
   void TearDown() override {
     g_FloatingWindows.Clear();
     m_windows.clear();
-    InstallWindowOps(m_previous);
+    InstallFloatingOps(m_previous);
     OwnersTest::TearDown();
   }
   // A listed contact's floating window at that place.
@@ -166,7 +167,7 @@ class FloatingTest : public OwnersTest {
     m_windows.clear();
     RestoreFloatingWindows();
   }
-  BCWindowOps m_previous;
+  BCFloatingOps m_previous;
   std::vector<std::unique_ptr<CWnd>> m_windows;
 };
 

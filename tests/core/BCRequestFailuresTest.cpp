@@ -7,7 +7,6 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCPeerSide.h"
 #include "core/BCRequestFailures.h"
@@ -15,6 +14,7 @@
 #include "core/BCResults.h"
 #include "core/CoreFixture.h"
 #include "core/RequestFixture.h"
+#include "core/seams/BCMessagingSeam.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
@@ -36,14 +36,14 @@ class RequestFailuresTest : public RequestFixture {
     RequestFixture::SetUp();
     StartOwner(kOwner);
     g_historyTold.clear();
-    BCWindowOps ops = WindowOps();
+    BCMessagingOps ops = MessagingOps();
     ops.HistoryEventAdded = [](CWnd*, BCEventRecord* event) { g_historyTold.push_back(event); };
-    m_previousOps = InstallWindowOps(ops);
+    m_previousOps = InstallMessagingOps(ops);
   }
   void TearDown() override {
     Pump();
     g_PendingPeerRequests.DeleteAll<BCEventRecord>();
-    InstallWindowOps(m_previousOps);
+    InstallMessagingOps(m_previousOps);
     RequestFixture::TearDown();
   }
 
@@ -53,7 +53,7 @@ class RequestFailuresTest : public RequestFixture {
     return event;
   }
 
-  BCWindowOps m_previousOps;
+  BCMessagingOps m_previousOps;
 };
 
 TEST_F(RequestFailuresTest, GoingOffLineFailsEveryPendingServerRequestWith104) {

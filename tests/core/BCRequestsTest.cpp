@@ -9,7 +9,6 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCOutbox.h"
 #include "core/BCPeerSide.h"
@@ -19,6 +18,8 @@
 #include "core/BCResults.h"
 #include "core/CoreFixture.h"
 #include "core/RequestFixture.h"
+#include "core/seams/BCPeerSeam.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCConnectionSettings.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
@@ -472,7 +473,7 @@ std::vector<LaunchSeen> g_launches;
 
 TEST_F(RequestsTest, LaunchersHandTheOwnersSettingsAndThePortsInHostOrder) {
   EXPECT_EQ(OpenHostChatWindow(nullptr, nullptr, nullptr, 1), -1);
-  BCWindowOps ops = WindowOps();
+  BCPeerOps ops = PeerOps();
   ops.HostChatSession = [](HWND relay, BCConnectionSettings* settings, int, const char*) {
     g_launches.push_back({relay, 0, settings->m_address.m_number, 0});
     delete settings;
@@ -484,7 +485,7 @@ TEST_F(RequestsTest, LaunchersHandTheOwnersSettingsAndThePortsInHostOrder) {
     delete settings;
     return 1;
   };
-  ScopedOps<BCWindowOps, InstallWindowOps> scoped(ops);
+  ScopedOps<BCPeerOps, InstallPeerOps> scoped(ops);
   g_launches.clear();
   int result = 0, port = 0;
   EXPECT_EQ(OpenHostChatWindow(nullptr, &result, &port, 1), 0x3412);
@@ -509,12 +510,12 @@ struct BoxSeen {
 std::vector<BoxSeen> g_boxes;
 
 TEST_F(RequestsTest, EachResultCodeShowsItsBoxAndOthersShowNone) {
-  BCWindowOps ops = WindowOps();
+  BCUiDialogOps ops = UiDialogOps();
   ops.MessageBoxById = [](int text, int caption, UINT type) {
     g_boxes.push_back({text, caption, type});
     return static_cast<int>(IDOK);
   };
-  ScopedOps<BCWindowOps, InstallWindowOps> scoped(ops);
+  ScopedOps<BCUiDialogOps, InstallUiDialogOps> scoped(ops);
   const struct {
     int code;
     int text;

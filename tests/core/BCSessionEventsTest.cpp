@@ -12,11 +12,13 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCOutbox.h"
 #include "core/BCSessionEvents.h"
 #include "core/CoreFixture.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingSeam.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCContact.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
@@ -53,23 +55,23 @@ class SessionEventsTest : public CoreFixture {
     Counters::alerts.clear();
     Counters::sounds.clear();
     Counters::laterServed = 0;
-    BCWindowOps windows = WindowOps();
+    BCUiDialogOps windows = UiDialogOps();
     windows.OpenOnlineAlert = [](BCContact* c) {
       Counters::alerts.push_back(c->m_number);
       // Registers as the alert would; the window is the test's.
       c->m_windows.Add(nullptr, WK_ONLINE_ALERT, KEY_NONE, 0);
       return 1;
     };
-    m_windowOps = InstallWindowOps(windows);
+    m_windowOps = InstallUiDialogOps(windows);
     // The outbox serving a contact reopens the send window of his queued
     // file request; the window is not made, so the request stays queued
     // (the fixture puts the makers back).
-    BCWindowMakers makers = WindowMakers();
+    BCMessagingOps makers = MessagingOps();
     makers.MakeSendFileDialog = [](BCContact*, HDROP, const char*, BCFileList*) {
       ++Counters::laterServed;
       return static_cast<CWnd*>(nullptr);
     };
-    InstallWindowMakers(makers);
+    InstallMessagingOps(makers);
     platform::SetSoundRecorder([](const char* sound, DWORD, const void*, std::size_t) {
       Counters::sounds.push_back(sound ? sound : "");
     });
@@ -88,7 +90,7 @@ class SessionEventsTest : public CoreFixture {
     delete g_PendingSoundPair;
     g_PendingSoundPair = nullptr;
     DeleteSoundLock();
-    InstallWindowOps(m_windowOps);
+    InstallUiDialogOps(m_windowOps);
     g_PendingListReplies = 0;
     g_ConnectState = 0;
     g_StayOffline = 0;
@@ -154,7 +156,7 @@ class SessionEventsTest : public CoreFixture {
     Queue(friendContact, EVT_FILE_REQUEST, "file", EVENT_DIR_SEND_LATER_DIRECT);
   }
 
-  BCWindowOps m_windowOps;
+  BCUiDialogOps m_windowOps;
 };
 
 // ---- presence ------------------------------------------------------------------------

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCSystemMessages.h"
 #include "core/CoreFixture.h"
+#include "core/seams/BCMainWindowSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

@@ -10,7 +10,6 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCFloatingWindows.h"
 #include "core/BCIncomingEvents.h"
 #include "core/BCLoginFlow.h"
@@ -24,6 +23,9 @@
 #include "core/LoginFixture.h"
 #include "core/RequestFixture.h"
 #include "core/SoundScheme.h"
+#include "core/seams/BCFloatingSeam.h"
+#include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCMainWindowSeam.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
@@ -108,12 +110,12 @@ class TimersTest : public LoginFixture {
     platform::UseVirtualClock(kStart);
     LoginFixture::SetUp();
     Told::Reset();
-    BCServiceOps steps = ServiceOps();
+    BCIntegrationSeamOps steps = IntegrationSeamOps();
     steps.OpenMailProgram = [](const char* path) {
       Told::mailPrograms.push_back(path ? path : "");
       return 1;
     };
-    m_steps = InstallServiceOps(steps);
+    m_steps = InstallIntegrationSeamOps(steps);
     owner = MakeLoginOwner(kOwner, "pw");
     owner->SetEmail("me@example.org");
     owner->m_allOptions = 4;  // sounds, but nothing opens or moves
@@ -138,7 +140,7 @@ class TimersTest : public LoginFixture {
     if (g_CurrentOwner) g_CurrentOwner->m_floatingWindow = nullptr;
     delete g_PeerConnections;
     g_PeerConnections = nullptr;
-    InstallServiceOps(m_steps);
+    InstallIntegrationSeamOps(m_steps);
     LoginFixture::TearDown();
     platform::UseRealClock();
   }
@@ -174,7 +176,7 @@ class TimersTest : public LoginFixture {
 
   BCOwner* owner = nullptr;
   MailSink m_mail;
-  BCServiceOps m_steps;
+  BCIntegrationSeamOps m_steps;
 };
 
 int Failures(const RequestWaiter& waiter) {
@@ -508,16 +510,16 @@ class FloatingRecorder : public TimersTest {
  protected:
   void SetUp() override {
     TimersTest::SetUp();
-    BCWindowOps windows = WindowOps();
+    BCFloatingOps windows = FloatingOps();
     windows.OpenFloatingWindow = [](BCContact*, int, int, int, CWnd*) -> CWnd* { return s_window.get(); };
-    m_windows = InstallWindowOps(windows);
+    m_windows = InstallFloatingOps(windows);
   }
   void TearDown() override {
-    InstallWindowOps(m_windows);
+    InstallFloatingOps(m_windows);
     TimersTest::TearDown();
   }
   static inline std::unique_ptr<WaitingWindow> s_window;
-  BCWindowOps m_windows;
+  BCFloatingOps m_windows;
 };
 
 TEST_F(FloatingRecorder, FloatingWindowsGetEveryTickAndTheOwnersTheNewTrayPicture) {

@@ -82,28 +82,31 @@ void CoreFixture::SetUp() {
   s_chatWindows.clear();
   s_connected = false;
 
-  BCWindowOps windows = WindowOps();
+  m_previousTables = CoreTables();
+  BCUiDialogOps windows;
   windows.MessageBoxById = [](int, int, UINT) { return static_cast<int>(IDOK); };
-  m_previousWindows = InstallWindowOps(windows);
-  BCWindowMakers makers;
-  makers.CreateModeless = [](CWnd*, UINT) { return TRUE; };
-  makers.MakeFetchUserDialog = [](BCContact*, int) {
+  windows.CreateModeless = [](CWnd*, UINT) { return TRUE; };
+  windows.MakeFetchUserDialog = [](BCContact*, int) {
     ++s_fetchOpened;
     return MadeWindow();
   };
   // A notice is seen as it is made; running it modal marks it so.
+  BCMessagingOps makers;
   makers.MakeContactNoticeDialog = [](BCContact* c, int code, HWND) {
     s_notices.push_back({c ? c->m_number : 0u, code, 0});
     return MadeWindow();
   };
-  makers.RunModal = [](CWnd*, UINT) {
+  windows.RunModal = [](CWnd*, UINT) {
     s_notices.back().modal = 1;
     return s_noticeAnswer;
   };
-  makers.MakeRegistrationWizard = [](BCOwner*, int) {
+  InstallUiDialogOps(windows);
+  BCAccountOps account;
+  account.MakeRegistrationWizard = [](BCOwner*, int) {
     ++s_wizardOpened;
     return MadeWindow();
   };
+  InstallAccountOps(account);
   makers.MakeSendMessageDialog = [](BCContact* c, BCEventRecord*) {
     s_messageWindows.push_back(c->m_number);
     return MadeWindow();
@@ -112,7 +115,7 @@ void CoreFixture::SetUp() {
     s_chatWindows.push_back(c->m_number);
     return MadeWindow();
   };
-  m_previousMakers = InstallWindowMakers(makers);
+  InstallMessagingOps(makers);
   BCCoreOps core;
   core.IsConnected = [] { return s_connected ? 1 : 0; };
   m_previousCore = InstallCoreOps(core);
@@ -129,8 +132,7 @@ void CoreFixture::TearDown() {
   g_Session = nullptr;
   Pump();
   m_sink.DestroyWindow();
-  InstallWindowOps(m_previousWindows);
-  InstallWindowMakers(m_previousMakers);
+  m_previousTables.Install();
   InstallCoreOps(m_previousCore);
   platform::ReopenRegistry();
 }

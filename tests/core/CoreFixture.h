@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "core/BCCoreOps.h"
+#include "core/seams/BCAccountSeam.h"
+#include "core/seams/BCMessagingSeam.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCSeams.h"
 #include "net/BCSessionCodes.h"
 #include "platform/afx/AfxWnd.h"
 #include "platform/kernel/WinTypes.h"
+#include "support/CoreTables.h"
 #include "support/TempHome.h"
 
 class BCContact;
@@ -84,8 +87,7 @@ class CoreFixture : public ::testing::Test {
   static CWnd* MadeWindow();
 
  private:
-  BCWindowOps m_previousWindows;
-  BCWindowMakers m_previousMakers;
+  CoreTables m_previousTables;
   BCCoreOps m_previousCore;
 };
 

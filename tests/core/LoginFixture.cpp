@@ -73,7 +73,7 @@ void LoginFixture::SetUp() {
   CoreFixture::SetUp();
   ResetConnectionGlobals();
   LoginWindows::Reset();
-  BCWindowOps ops = WindowOps();
+  BCUiDialogOps ops = UiDialogOps();
   ops.RunPasswordDialog = [](BCOwner* owner, int, BCPasswordAnswer* answer) {
     LoginWindows::passwordDialogs.push_back(std::to_string(owner ? owner->m_number : 0));
     int choice = TakeFirst(LoginWindows::passwordAnswers, static_cast<int>(IDCANCEL));
@@ -97,18 +97,18 @@ void LoginFixture::SetUp() {
     LoginWindows::messageBoxes.push_back(text);
     return static_cast<int>(IDOK);
   };
-  m_beforeLogin = InstallWindowOps(ops);
-  BCWindowMakers makers = WindowMakers();
-  makers.MakeOneShotNote = [](BCContact*, int notice, int, int, int) {
+  ops.MakeOneShotNote = [](BCContact*, int notice, int, int, int) {
     LoginWindows::lostNotes.push_back(notice);
     return MadeWindow();
   };
+  m_beforeLogin = InstallUiDialogOps(ops);
+  BCAccountOps makers = AccountOps();
   // The preferences are seen asked for at their page, not made.
   makers.MakePrefsDialog = [](int page) {
     LoginWindows::preferencePages.push_back(page);
     return static_cast<CWnd*>(nullptr);
   };
-  m_beforeLoginMakers = InstallWindowMakers(makers);
+  m_beforeLoginMakers = InstallAccountOps(makers);
   m_main = std::make_unique<BCMainWnd>();
   ASSERT_TRUE(m_main->CreateMain());
   g_MainWnd = m_main.get();
@@ -128,8 +128,8 @@ void LoginFixture::TearDown() {
   g_MainWnd = nullptr;
   if (m_main) m_main->DestroyWindow();
   m_main.reset();
-  InstallWindowOps(m_beforeLogin);
-  InstallWindowMakers(m_beforeLoginMakers);
+  InstallUiDialogOps(m_beforeLogin);
+  InstallAccountOps(m_beforeLoginMakers);
   CoreFixture::TearDown();
   ResetConnectionGlobals();
 }

@@ -61,8 +61,8 @@ class LoginFixture : public CoreFixture {
   int MainStatus() const;
 
   std::unique_ptr<BCMainWnd> m_main;
-  BCWindowOps m_beforeLogin;
-  BCWindowMakers m_beforeLoginMakers;
+  BCUiDialogOps m_beforeLogin;
+  BCAccountOps m_beforeLoginMakers;
 };
 
 // A little-endian body builder.

@@ -22,19 +22,22 @@ CWnd* MadeKind(int kind) {
 void PresenceFixture::SetUp() {
   LoginFixture::SetUp();
   s_opened.clear();
-  BCWindowMakers makers = WindowMakers();
+  BCMessagingOps makers = MessagingOps();
   makers.MakeStatusMessageDialog = [](int kind) { return MadeKind(kind); };
   makers.MakeFreeChatDialog = [] { return MadeKind(WK_FFC_MESSAGE); };
-  makers.MakeOneShotNote = [](BCContact*, int notice, int, int, int) {
+  m_beforePresenceMakers = InstallMessagingOps(makers);
+  BCUiDialogOps notes = UiDialogOps();
+  notes.MakeOneShotNote = [](BCContact*, int notice, int, int, int) {
     s_opened.push_back(notice);
     return MadeWindow();
   };
-  m_beforePresenceMakers = InstallWindowMakers(makers);
+  m_beforePresenceNotes = InstallUiDialogOps(notes);
   StartPresence();
 }
 
 void PresenceFixture::TearDown() {
-  InstallWindowMakers(m_beforePresenceMakers);
+  InstallUiDialogOps(m_beforePresenceNotes);
+  InstallMessagingOps(m_beforePresenceMakers);
   LoginFixture::TearDown();
   g_AwaySince = 0;
 }

@@ -26,7 +26,8 @@ class PresenceFixture : public LoginFixture {
   static std::vector<int> s_opened;  // kinds, in order (2041 the note)
 
  private:
-  BCWindowMakers m_beforePresenceMakers;
+  BCMessagingOps m_beforePresenceMakers;
+  BCUiDialogOps m_beforePresenceNotes;
 };
 
 }  // namespace coretest

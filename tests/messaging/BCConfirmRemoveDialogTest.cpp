@@ -7,7 +7,7 @@
 
 #include "IncomingFixture.h"
 #include "core/BCContactList.h"
-#include "core/BCLaunchers.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCOwnerStores.h"
 #include "messaging/BCConfirmRemoveDialog.h"
 #include "platform/wm/WinWindowManager.h"

@@ -7,7 +7,7 @@
 
 #include "IncomingFixture.h"
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "messaging/BCContactNoticeDialog.h"
 #include "net/BCSessionCodes.h"
 #include "platform/wm/WinWindowManager.h"

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "core/BCContactList.h"
-#include "core/BCLaunchers.h"
 #include "core/BCLoginFlow.h"
+#include "core/seams/BCDesktopSeam.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

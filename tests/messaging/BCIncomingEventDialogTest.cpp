@@ -204,16 +204,18 @@ BCIncomingEventDialog* g_closing = nullptr;
 // added-you pane's Information; a close request while they are up is
 // carried out once they end.
 TEST_F(IncomingEventDialog, TheSendersDetailsAndACloseRequestMeanwhile) {
-  BCWindowMakers makers = WindowMakers();
-  makers.MakeUserInfoDialog = [](BCContact* user, int) {
+  BCIntegrationSeamOps details = IntegrationSeamOps();
+  details.MakeUserInfoDialog = [](BCContact* user, int) {
     g_detailsOf = user ? user->m_number : 0;
     return MadeWindow();
   };
+  InstallIntegrationSeamOps(details);
+  BCUiDialogOps makers = UiDialogOps();
   makers.RunModal = [](CWnd*, UINT) {
     if (g_closing) g_closing->GetContext()->m_windows.CloseWindowEntry(g_closing);
     return 0;
   };
-  InstallWindowMakers(makers);
+  InstallUiDialogOps(makers);
   Queue(m_owner, EVT_ADDED_YOU, 5005, WithBasicInfo("Bob", "bob@example.org", "").c_str());
   BCIncomingEventDialog* window = Open(m_owner);
   ASSERT_NE(window, nullptr);

@@ -23,12 +23,12 @@ class MessagePane : public IncomingFixture {
   void SetUp() override {
     IncomingFixture::SetUp();
     g_quoted.clear();
-    BCWindowMakers makers = WindowMakers();
+    BCMessagingOps makers = MessagingOps();
     makers.MakeQuotedReplyDialog = [](const char* text) {
       g_quoted = text ? text : "";
       return MadeWindow();
     };
-    InstallWindowMakers(makers);
+    InstallMessagingOps(makers);
   }
 
   // Opens one event from a new user and answers the pane's window.

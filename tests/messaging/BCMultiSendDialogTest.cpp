@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
 #include "core/BCIncomingEvents.h"
-#include "core/BCLaunchers.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCPeerEvents.h"
+#include "core/seams/BCMessagingLaunchers.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
@@ -37,12 +37,12 @@ class MultiSendTest : public SendFixture {
   void SetUp() override {
     SendFixture::SetUp();
     g_boxIds.clear();
-    BCWindowOps windows = WindowOps();
+    BCUiDialogOps windows = UiDialogOps();
     windows.MessageBoxById = [](int textId, int, UINT) {
       g_boxIds.push_back(textId);
       return static_cast<int>(IDOK);
     };
-    InstallWindowOps(windows);
+    InstallUiDialogOps(windows);
     m_bob = Listed(kBob, KIND_LISTED_ONLINE, "Bob");
     m_carol = Listed(kCarol, KIND_LISTED_ONLINE, "Carol");
     m_dave = Listed(kDave, KIND_LISTED_OFFLINE, "Dave");

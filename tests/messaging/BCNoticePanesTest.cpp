@@ -29,13 +29,15 @@ class NoticePanes : public IncomingFixture {
     IncomingFixture::SetUp();
     g_opened.clear();
     g_program.clear();
-    BCWindowMakers makers = WindowMakers();
+    BCIntegrationSeamOps makers = IntegrationSeamOps();
     makers.MakeInviteByMailDialog = [](BCContact* record, const char* text) {
       g_program = std::to_string(record ? record->m_number : 0) + " " + (text ? text : "");
       return MadeWindow();
     };
-    makers.RunModal = [](CWnd*, UINT) { return 0; };
-    InstallWindowMakers(makers);
+    InstallIntegrationSeamOps(makers);
+    BCUiDialogOps modal = UiDialogOps();
+    modal.RunModal = [](CWnd*, UINT) { return 0; };
+    InstallUiDialogOps(modal);
   }
 
   HWND OpenEvent(BCContact* queue, int type, DWORD from, const std::string& text) {
@@ -44,13 +46,17 @@ class NoticePanes : public IncomingFixture {
     return window ? Pane(window) : nullptr;
   }
 
-  static BCServiceOps Services() {
-    BCServiceOps ops;
+  static BCDesktopOps Services() {
+    BCDesktopOps ops;
     ops.HasBrowser = [] { return 1; };
     ops.OpenUrl = [](const char* url) {
       g_opened.push_back(url);
       return 1;
     };
+    return ops;
+  }
+  static BCIntegrationSeamOps Bridge() {
+    BCIntegrationSeamOps ops;
     ops.OpenMailProgram = [](const char* path) {
       g_opened.push_back(std::string("mailer ") + path);
       return 1;
@@ -107,7 +113,8 @@ TEST_F(NoticePanes, AMailAddressReachesTheMailerOnlyWhenValid) {
 }
 
 TEST_F(NoticePanes, TheMailWaitingPaneShowsACopyOfTheLastChecksHeaders) {
-  ScopedOps<BCServiceOps, InstallServiceOps> services(Services());
+  ScopedOps<BCDesktopOps, InstallDesktopOps> services(Services());
+  ScopedOps<BCIntegrationSeamOps, InstallIntegrationSeamOps> bridge(Bridge());
   const char* froms[] = {"Ann <ann@example.org>", "bob@example.org"};
   for (const char* from : froms) {
     auto* header = new BCMailHeader;
@@ -151,7 +158,8 @@ TEST_F(NoticePanes, TheDoNotCheckBoxStopsAndRestartsTheMailCheck) {
 }
 
 TEST_F(NoticePanes, ABroadcastShowsItsFieldsAndOpensOnlyAPeersAddress) {
-  ScopedOps<BCServiceOps, InstallServiceOps> services(Services());
+  ScopedOps<BCDesktopOps, InstallDesktopOps> services(Services());
+  ScopedOps<BCIntegrationSeamOps, InstallIntegrationSeamOps> bridge(Bridge());
   struct Row {
     const char* name;
     std::string rest;

@@ -6,12 +6,11 @@
 #include <memory>
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
 #include "core/BCIncomingEvents.h"
-#include "core/BCLaunchers.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCPeerEvents.h"
 #include "core/BCResults.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/BCContactList.h"
-#include "core/BCLaunchers.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCListItem.h"
 #include "messaging/BCSendMessages.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "IncomingFixture.h"
-#include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
+#include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
 #include "messaging/BCStatusDialogs.h"

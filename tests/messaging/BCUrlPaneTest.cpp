@@ -36,13 +36,17 @@ class UrlPane : public IncomingFixture {
     return window ? Pane(window) : nullptr;
   }
 
-  BCServiceOps Services() {
-    BCServiceOps ops;
+  BCDesktopOps Services() {
+    BCDesktopOps ops;
     ops.HasBrowser = [] { return g_browser; };
     ops.OpenUrl = [](const char* url) {
       g_opened.push_back(url);
       return 1;
     };
+    return ops;
+  }
+  BCIntegrationSeamOps Bridge() {
+    BCIntegrationSeamOps ops;
     ops.BookmarkUrl = [](BCContact*, const char* name, const char* url) {
       g_bookmarks.push_back(std::string(name) + " -> " + url);
       return 1;
@@ -52,7 +56,8 @@ class UrlPane : public IncomingFixture {
 };
 
 TEST_F(UrlPane, ButtonsFollowTheBrowserTheSenderAndTheBookmarkOptions) {
-  ScopedOps<BCServiceOps, InstallServiceOps> services(Services());
+  ScopedOps<BCDesktopOps, InstallDesktopOps> services(Services());
+  ScopedOps<BCIntegrationSeamOps, InstallIntegrationSeamOps> bridge(Bridge());
   struct Row {
     const char* name;
     DWORD uin;
@@ -88,7 +93,8 @@ TEST_F(UrlPane, ButtonsFollowTheBrowserTheSenderAndTheBookmarkOptions) {
 }
 
 TEST_F(UrlPane, OnlyAddressesAPeerMaySendReachTheBrowser) {
-  ScopedOps<BCServiceOps, InstallServiceOps> services(Services());
+  ScopedOps<BCDesktopOps, InstallDesktopOps> services(Services());
+  ScopedOps<BCIntegrationSeamOps, InstallIntegrationSeamOps> bridge(Bridge());
   struct Row {
     const char* url;
     const char* opened;  // null: refused, with the browser box
@@ -129,7 +135,8 @@ TEST_F(UrlPane, OnlyAddressesAPeerMaySendReachTheBrowser) {
 }
 
 TEST_F(UrlPane, AddLinkProposesTheUrlMadeSafeAndTakesOnlyASafeTypedName) {
-  ScopedOps<BCServiceOps, InstallServiceOps> services(Services());
+  ScopedOps<BCDesktopOps, InstallDesktopOps> services(Services());
+  ScopedOps<BCIntegrationSeamOps, InstallIntegrationSeamOps> bridge(Bridge());
   HWND pane = OpenUrlEvent(4711, "\xFEhttp://a.b/c?d=e|f");
   ASSERT_NE(pane, nullptr);
   HWND window = GetParent(pane);
@@ -160,16 +167,17 @@ TEST_F(UrlPane, AddLinkProposesTheUrlMadeSafeAndTakesOnlyASafeTypedName) {
 }
 
 TEST_F(UrlPane, ACancelledBookmarkAddsNothingAndReplyAndForwardOpenTheirWindows) {
-  ScopedOps<BCServiceOps, InstallServiceOps> services(Services());
+  ScopedOps<BCDesktopOps, InstallDesktopOps> services(Services());
+  ScopedOps<BCIntegrationSeamOps, InstallIntegrationSeamOps> bridge(Bridge());
   std::string forwarded;
-  BCWindowMakers makers = WindowMakers();
+  BCMessagingOps makers = MessagingOps();
   static std::string* s_forwarded;
   s_forwarded = &forwarded;
   makers.MakeSendUrlPrefilledDialog = [](const char* url, const char* description) {
     *s_forwarded = std::string(url) + " | " + description;
     return MadeWindow();
   };
-  InstallWindowMakers(makers);
+  InstallMessagingOps(makers);
   HWND pane = OpenUrlEvent(4711, "the page\xFEhttp://example.org/");
   ASSERT_NE(pane, nullptr);
   m_desktop.OnModal(IDD_INPUT, [&](HWND input) { Click(input, IDCANCEL); });
@@ -185,7 +193,8 @@ TEST_F(UrlPane, ACancelledBookmarkAddsNothingAndReplyAndForwardOpenTheirWindows)
 }
 
 TEST_F(UrlPane, AUrlLeftUntouchedCountsAsSeen) {
-  ScopedOps<BCServiceOps, InstallServiceOps> services(Services());
+  ScopedOps<BCDesktopOps, InstallDesktopOps> services(Services());
+  ScopedOps<BCIntegrationSeamOps, InstallIntegrationSeamOps> bridge(Bridge());
   m_owner->m_logHistoryEvents = 1;
   BCContact* user = User(4711, KIND_LISTED_ONLINE, "Ann");
   BCEventRecord* event = Queue(user, EVT_URL, 4711, "d\xFEhttp://x.org/");

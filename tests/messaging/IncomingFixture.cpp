@@ -5,7 +5,7 @@
 #include "core/BCEventQueues.h"
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
-#include "messaging/BCIncomingInstall.h"
+#include "messaging/BCMessagingInstall.h"
 #include "messaging/BCIncomingPane.h"
 #include "platform/wm/WinWindowManager.h"
 #include "ui/BCSharedGdi.h"
@@ -22,6 +22,17 @@ std::string WithBasicInfo(const char* nick, const char* email, const std::string
   return text + rest;
 }
 
+namespace {
+
+// The messaging windows' own table, as the program installs it; the
+// installed one stays.
+BCMessagingOps RealMessaging() {
+  const BCMessagingOps installed = InstallMessagingWindows();
+  return InstallMessagingOps(installed);
+}
+
+}  // namespace
+
 void IncomingFixture::SetUp() {
   // Help and addresses find no opener to start.
   const char* path = std::getenv("PATH");
@@ -34,9 +45,12 @@ void IncomingFixture::SetUp() {
   m_owner->m_warnings[WARN_MORE_EVENTS] = 0;
   // The real incoming window; the notices, fetches and send windows stay
   // the core fixture's recording makers.
-  m_fakes = WindowMakers();
-  InstallIncomingWindows();
-  InstallWindowMakers(m_fakes);
+  m_fakes = MessagingOps();
+  const BCMessagingOps real = RealMessaging();
+  BCMessagingOps ops = m_fakes;
+  ops.OpenIncomingEventWindow = real.OpenIncomingEventWindow;
+  ops.ShowIncomingEvent = real.ShowIncomingEvent;
+  InstallMessagingOps(ops);
   m_desktop.Pump();
 }
 
@@ -50,11 +64,22 @@ void IncomingFixture::TearDown() {
 }
 
 void IncomingFixture::UseRealWindows() {
-  BCWindowMakers makers = WindowMakers();
-  makers.RunModal = nullptr;
+  BCUiDialogOps makers = UiDialogOps();
+  InstallUiDialogs();
+  makers.RunModal = UiDialogOps().RunModal;
   makers.CreateModeless = &CreateMadeWindow;
-  InstallWindowMakers(makers);
-  InstallIncomingWindows();
+  InstallUiDialogOps(makers);
+  // The incoming side's windows; the send windows stay the fixture's.
+  const BCMessagingOps real = RealMessaging();
+  BCMessagingOps ops = MessagingOps();
+  ops.OpenIncomingEventWindow = real.OpenIncomingEventWindow;
+  ops.ShowIncomingEvent = real.ShowIncomingEvent;
+  ops.MakeContactNoticeDialog = real.MakeContactNoticeDialog;
+  ops.MakeStatusMessageDialog = real.MakeStatusMessageDialog;
+  ops.MakeFreeChatDialog = real.MakeFreeChatDialog;
+  ops.MakeConfirmRemoveDialog = real.MakeConfirmRemoveDialog;
+  ops.RunNoticeModal = real.RunNoticeModal;
+  InstallMessagingOps(ops);
 }
 
 BCContact* IncomingFixture::User(DWORD uin, int kind, const char* nick, const char* email) {

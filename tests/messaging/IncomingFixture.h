@@ -53,7 +53,7 @@ class IncomingFixture : public coretest::CoreFixture {
   platform::HeadlessDesktop m_desktop;
   BCOwner* m_owner = nullptr;
   int m_nextTime = 1700000000;
-  BCWindowMakers m_fakes;
+  BCMessagingOps m_fakes;
   std::vector<HWND> m_opened;
   std::string m_oldPath;
 };

@@ -4,8 +4,9 @@
 
 #include "core/BCContactList.h"
 #include "core/BCCoreState.h"
-#include "core/BCLaunchers.h"
 #include "core/BCSharedIcons.h"
+#include "core/seams/BCMessagingSeam.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
@@ -18,6 +19,28 @@
 #include "ui/BCSharedGdi.h"
 #include "ui/BCUiMakers.h"
 
+namespace {
+
+// The user interface's makers and window creation over the core fixture's
+// boxes and modal dialogs, which stay the fixture's; no made window runs
+// modal.
+void InstallUiMakersOverFixture() {
+  const BCUiDialogOps fixture = UiDialogOps();
+  InstallUiDialogs();
+  BCUiDialogOps ui = UiDialogOps();
+  ui.RunPasswordDialog = fixture.RunPasswordDialog;
+  ui.RunNetMonitorDialog = fixture.RunNetMonitorDialog;
+  ui.RunLinkTextDialog = fixture.RunLinkTextDialog;
+  ui.RunConnectionLostDialog = fixture.RunConnectionLostDialog;
+  ui.RunWarningDialog = fixture.RunWarningDialog;
+  ui.MessageBoxById = fixture.MessageBoxById;
+  ui.OpenOnlineAlert = fixture.OpenOnlineAlert;
+  ui.RunModal = nullptr;
+  InstallUiDialogOps(ui);
+}
+
+}  // namespace
+
 namespace sendtest {
 
 std::vector<BoxSeen> SendFixture::s_boxes;
@@ -28,8 +51,10 @@ void SendFixture::SetUp() {
   RequestFixture::SetUp();
   CreateSharedImageList();
   CreateSharedGdi();
-  InstallUiMakers();
-  InstallSendWindows();
+  InstallUiMakersOverFixture();
+  BCMessagingOps send;
+  FillSendWindows(&send);
+  InstallMessagingOps(send);
   s_boxes.clear();
   m_boxAnswers.clear();
   s_duringBox = nullptr;

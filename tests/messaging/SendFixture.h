@@ -77,7 +77,6 @@ class SendFixture : public coretest::RequestFixture {
   static std::deque<int> m_boxAnswers;
   // Runs while the next message box is up, before it is answered.
   static std::function<void()> s_duringBox;
-  BCWindowMakers m_savedMakers;
 };
 
 }  // namespace sendtest

@@ -5,18 +5,16 @@
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "platform/system/WinRegistry.h"
-#include "ui/BCAppDialogsInstall.h"
 #include "ui/BCUiMakers.h"
 
 namespace appdialogstest {
 
 void Fixture::SetUp() {
   smalldialogstest::Fixture::SetUp();
-  m_windows = WindowOps();
-  m_services = ServiceOps();
-  m_makers = WindowMakers();
-  InstallUiMakers();
-  InstallAppDialogs();
+  m_windows = UiDialogOps();
+  m_desktopOps = DesktopOps();
+  m_integration = IntegrationSeamOps();
+  InstallUiDialogs();
   m_owner = new BCOwner(1001);
   m_owner->SetPassword("secret");
   g_CurrentOwner = m_owner;
@@ -31,9 +29,9 @@ void Fixture::TearDown() {
   // The owners and contacts go as the program's end frees them, and the
   // core's other state goes back to a fresh process's.
   ResetCoreState();
-  InstallWindowOps(m_windows);
-  InstallServiceOps(m_services);
-  InstallWindowMakers(m_makers);
+  InstallUiDialogOps(m_windows);
+  InstallDesktopOps(m_desktopOps);
+  InstallIntegrationSeamOps(m_integration);
   smalldialogstest::Fixture::TearDown();
 }
 

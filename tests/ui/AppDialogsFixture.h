@@ -7,7 +7,9 @@
 
 #include <string>
 
-#include "core/BCCoreOps.h"
+#include "core/seams/BCDesktopSeam.h"
+#include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCPrefs.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
@@ -32,9 +34,9 @@ class Fixture : public smalldialogstest::Fixture {
   void AnswerNextBox(std::string* seen, int answer = IDOK);
 
   BCOwner* m_owner = nullptr;
-  BCWindowOps m_windows;
-  BCServiceOps m_services;
-  BCWindowMakers m_makers;
+  BCUiDialogOps m_windows;
+  BCDesktopOps m_desktopOps;
+  BCIntegrationSeamOps m_integration;
 };
 
 }  // namespace appdialogstest

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-#include "core/BCCoreOps.h"
+#include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCMainWindowSeam.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "data/BCRegKey.h"
@@ -522,10 +523,10 @@ std::vector<int> g_ddeNotices;
 TEST_F(AppBarTest, OtherProgramsHearOfANewEdgeAtOnceOrOnTheFourthTick) {
   g_messageNotices.clear();
   g_ddeNotices.clear();
-  BCServiceOps fake;
+  BCIntegrationSeamOps fake;
   fake.MsgAPINotify_AppBarStateChange = [](int code) { g_messageNotices.push_back(code); };
   fake.ZELDDENotify_AppBarStateChange = [](int code) { g_ddeNotices.push_back(code); };
-  ScopedOps<BCServiceOps, InstallServiceOps> installed(fake);
+  ScopedOps<BCIntegrationSeamOps, InstallIntegrationSeamOps> installed(fake);
   m_bar->SetTimer(kAppBarTickTimer, kAppBarTickMs);
   m_desk.Advance(kAppBarTickMs);  // the timer's phase: due every 500 ms from here
   m_desk.Drag(Caption(), POINT{2, 300}, 1);

@@ -10,9 +10,10 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
-#include "core/BCLaunchers.h"
 #include "core/BCLoginFlow.h"
+#include "core/seams/BCDesktopSeam.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCUiLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCExternalApp.h"
@@ -42,13 +43,13 @@ void InstallBrowser(int present, int answer) {
   g_browser = present;
   g_browserAnswer = answer;
   g_opened.clear();
-  BCServiceOps services = ServiceOps();
+  BCDesktopOps services = DesktopOps();
   services.HasBrowser = [] { return g_browser; };
   services.OpenUrl = [](const char* url) {
     g_opened = url ? url : "";
     return g_browserAnswer;
   };
-  InstallServiceOps(services);
+  InstallDesktopOps(services);
 }
 
 class AppDialogs : public Fixture {
@@ -158,7 +159,7 @@ TEST_F(AppDialogs, TheNetworkStatusButtonOpensTheHelpTopicOrSaysTheBrowserFailed
     if (!answer) AnswerNextBox(&box);
     static int boxes;
     boxes = 0;
-    BCWindowOps windows = WindowOps();
+    BCUiDialogOps windows = UiDialogOps();
     windows.MessageBoxById = [](int text, int caption, UINT type) {
       EXPECT_EQ(text, 61263);
       EXPECT_EQ(caption, 0);
@@ -166,7 +167,7 @@ TEST_F(AppDialogs, TheNetworkStatusButtonOpensTheHelpTopicOrSaysTheBrowserFailed
       ++boxes;
       return static_cast<int>(IDOK);
     };
-    ScopedOps<BCWindowOps, InstallWindowOps> boxesSeen(windows);
+    ScopedOps<BCUiDialogOps, InstallUiDialogOps> boxesSeen(windows);
     m_desktop->OnModal(IDD_CONNECTION_LOST, [&](HWND d) {
       ClickControl(d, IDC_NETWORK_STATUS);
       EXPECT_TRUE(IsWindowVisible(d));
@@ -526,13 +527,13 @@ TEST_F(AppDialogs, TheAboutBoxShowsTheVersionAndOpensTheWebPage) {
     InstallBrowser(row.browser, row.answer);
     static int boxes;
     boxes = 0;
-    BCWindowOps windows = WindowOps();
+    BCUiDialogOps windows = UiDialogOps();
     windows.MessageBoxById = [](int text, int, UINT) {
       EXPECT_EQ(text, 61263);
       ++boxes;
       return static_cast<int>(IDOK);
     };
-    ScopedOps<BCWindowOps, InstallWindowOps> boxesSeen(windows);
+    ScopedOps<BCUiDialogOps, InstallUiDialogOps> boxesSeen(windows);
     ASSERT_EQ(OpenAbout(), 1);
     HWND hwnd = Open(WK_ABOUT);
     ASSERT_NE(hwnd, nullptr);

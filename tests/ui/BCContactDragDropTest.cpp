@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/BCCoreOps.h"
 #include "core/CoreFixture.h"
+#include "core/seams/BCMessagingSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "platform/ctl/WinControls.h"
@@ -48,8 +48,8 @@ std::vector<Sent> g_urlSends;
 std::vector<Sent> g_fileSends;
 
 // The send windows' makers record what they were given; no window is made.
-BCWindowMakers RecordingMakers() {
-  BCWindowMakers makers = WindowMakers();
+BCMessagingOps RecordingMakers() {
+  BCMessagingOps makers = MessagingOps();
   makers.MakeSendUrlDialog = [](BCContact* contact, const char* url) -> CWnd* {
     g_urlSends.push_back({contact->m_number, url ? url : ""});
     return nullptr;
@@ -96,7 +96,7 @@ class ContactDragDropTest : public coretest::CoreFixture {
  protected:
   void SetUp() override {
     CoreFixture::SetUp();
-    m_launchers = std::make_unique<ScopedOps<BCWindowMakers, InstallWindowMakers>>(RecordingMakers());
+    m_launchers = std::make_unique<ScopedOps<BCMessagingOps, InstallMessagingOps>>(RecordingMakers());
     ASSERT_TRUE(CreateSharedGdi());
     g_urlSends.clear();
     g_fileSends.clear();
@@ -191,7 +191,7 @@ class ContactDragDropTest : public coretest::CoreFixture {
   HWND m_floating = nullptr;
   std::unique_ptr<BCContactListBox> m_list;
   std::filesystem::path m_dir;
-  std::unique_ptr<ScopedOps<BCWindowMakers, InstallWindowMakers>> m_launchers;  // after the fixture's reset
+  std::unique_ptr<ScopedOps<BCMessagingOps, InstallMessagingOps>> m_launchers;  // after the fixture's reset
 };
 
 }  // namespace

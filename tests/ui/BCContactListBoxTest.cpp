@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/BCCoreOps.h"
 #include "core/BCNotify.h"
 #include "core/CoreFixture.h"
+#include "core/seams/BCMainWindowSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"

@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
 #include "core/CoreFixture.h"
-#include "core/BCLaunchers.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCRequests.h"
 #include "core/BCResults.h"
+#include "core/seams/BCUiLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
@@ -37,12 +36,12 @@ class FetchUserDialog : public Fixture {
   void SetUp() override {
     Fixture::SetUp();
     g_boxes.clear();
-    BCWindowOps windows = WindowOps();
+    BCUiDialogOps windows = UiDialogOps();
     windows.MessageBoxById = [](int text, int, UINT) {
       g_boxes.push_back(text);
       return static_cast<int>(IDOK);
     };
-    InstallWindowOps(windows);
+    InstallUiDialogOps(windows);
     // A listed contact: the contact list owns him.
     m_contact = new BCContact(KIND_LISTED_ONLINE, 4242, "Carol");
     m_contact->m_protocolVersion = 7;

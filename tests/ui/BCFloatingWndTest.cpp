@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "core/BCContactList.h"
-#include "core/BCCoreOps.h"
+#include "core/BCController.h"
 #include "core/BCFloatingWindows.h"
 #include "core/BCNotify.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
@@ -154,12 +156,12 @@ class FloatingWndTest : public appdialogstest::Fixture {
       g_menus.push_back({"novice", owner, x, y, c->m_number, flag});
     };
     SetFloatingMenus(menus);
-    BCWindowMakers makers = WindowMakers();
+    BCMessagingOps makers = MessagingOps();
     makers.MakeSendMessageDialog = [](BCContact* c, BCEventRecord*) -> CWnd* {
       g_messageWindows.push_back(c->m_number);
       return nullptr;  // recorded; no window is made
     };
-    InstallWindowMakers(makers);
+    InstallMessagingOps(makers);
     ASSERT_TRUE(m_main.CreateEx(0, nullptr, "Main", WS_POPUP | WS_VISIBLE, 600, 100, 200, 400, nullptr, nullptr));
     g_MainWnd = &m_main;
     m_owner->m_floatTop = 0;

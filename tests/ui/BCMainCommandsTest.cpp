@@ -18,7 +18,10 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
+#include "core/seams/BCDesktopSeam.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingSeam.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "core/BCLoginFlow.h"
 #include "core/CoreFixture.h"
 #include "data/BCContact.h"
@@ -33,6 +36,7 @@
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/shell/ShellOpen.h"
+#include "support/CoreTables.h"
 #include "support/ScopedOps.h"
 #include "core/BCFloatingWindows.h"
 #include "ui/BCFloatingWnd.h"
@@ -69,63 +73,77 @@ std::string Joined(const std::vector<std::string>& items) {
 
 // Every window the launchers ask for is seen and made, but never created,
 // so that nothing stays registered and each command makes its own.
-BCWindowMakers RecordingMakers(BCWindowMakers makers) {
-  makers.CreateModeless = [](CWnd*, UINT templateId) { return templateId == 167 ? TRUE : FALSE; };
-  makers.MakeSendMessageDialog = [](BCContact* c, BCEventRecord*) { return Saw("message %u", Uin(c)), Made(); };
-  makers.MakeSendUrlDialog = [](BCContact* c, const char*) { return Saw("url %u", Uin(c)), Made(); };
-  makers.MakeSendFileDialog = [](BCContact* c, HDROP, const char*, BCFileList*) {
+CoreTables RecordingMakers(CoreTables makers) {
+  makers.uiDialogs.CreateModeless = [](CWnd*, UINT templateId) { return templateId == 167 ? TRUE : FALSE; };
+  makers.messaging.MakeSendMessageDialog = [](BCContact* c, BCEventRecord*) {
+    return Saw("message %u", Uin(c)), Made();
+  };
+  makers.messaging.MakeSendUrlDialog = [](BCContact* c, const char*) { return Saw("url %u", Uin(c)), Made(); };
+  makers.messaging.MakeSendFileDialog = [](BCContact* c, HDROP, const char*, BCFileList*) {
     return Saw("file %u", Uin(c)), Made();
   };
-  makers.MakeSendChatDialog = [](BCContact* c, const char*) { return Saw("chat %u", Uin(c)), Made(); };
-  makers.MakeSendContactsDialog = [](BCContact* c, BCEventRecord*) { return Saw("contacts %u", Uin(c)), Made(); };
-  makers.MakeUserInfoDialog = [](BCContact* c, int) { return Saw("info %u", Uin(c)), Made(); };
-  makers.MakeHistoryDialog = [](int, BCContact* c, int entry, int tab) {
+  makers.messaging.MakeSendChatDialog = [](BCContact* c, const char*) { return Saw("chat %u", Uin(c)), Made(); };
+  makers.messaging.MakeSendContactsDialog = [](BCContact* c, BCEventRecord*) {
+    return Saw("contacts %u", Uin(c)), Made();
+  };
+  makers.integration.MakeUserInfoDialog = [](BCContact* c, int) { return Saw("info %u", Uin(c)), Made(); };
+  makers.messaging.MakeHistoryDialog = [](int, BCContact* c, int entry, int tab) {
     return Saw("history %u entry %d tab %d", Uin(c), entry, tab), Made();
   };
-  makers.MakeFetchUserDialog = [](BCContact* c, int kind) { return Saw("fetch %u %d", Uin(c), kind), Made(); };
-  makers.MakeInviteByMailDialog = [](BCContact* c, const char* text) {
+  makers.uiDialogs.MakeFetchUserDialog = [](BCContact* c, int kind) {
+    return Saw("fetch %u %d", Uin(c), kind), Made();
+  };
+  makers.integration.MakeInviteByMailDialog = [](BCContact* c, const char* text) {
     return Saw("send program %u '%s'", Uin(c), text ? text : ""), Made();
   };
-  makers.MakeConfirmRemoveDialog = [](BCContact* c, int caption, int text, int box, int kind, int value) {
+  makers.messaging.MakeConfirmRemoveDialog = [](BCContact* c, int caption, int text, int box, int kind, int value) {
     return Saw("confirm %u %d %d %d %d %d", Uin(c), caption, text, box, kind, value), Made();
   };
-  makers.MakeContactNoticeDialog = [](BCContact* c, int code, HWND) { return Saw("notice %u %d", Uin(c), code), Made(); };
-  makers.RunModal = [](CWnd*, UINT templateId) { return Saw("modal %u", templateId), 0; };
-  makers.MakeSendPhoneDialog = [](BCContact* c) { return Saw("phone request %u", Uin(c)), Made(); };
-  makers.MakePhoneDetailsDialog = [](BCContact* c, HWND) { return Saw("phone details %u", Uin(c)), Made(); };
-  makers.MakeUserSoundDialog = [](BCContact* c) { return Saw("sounds %u", Uin(c)), Made(); };
-  makers.MakeDialingDialog = [](BCContact* c, BCEventRecord*) { return Saw("dialing %u", Uin(c)), Made(); };
-  makers.MakePrefsDialog = [](int page) { return Saw("preferences %d", page), Made(); };
-  makers.MakeNotifyWizard = [](int mode) { return Saw("notify wizard %d", mode), Made(); };
-  makers.MakeSecurityDialog = [] { return Saw("security"), Made(); };
-  makers.MakeUnregisterWizard = [](DWORD uin) { return Saw("unregister %u", static_cast<unsigned>(uin)), Made(); };
-  makers.MakeSendPagerAddressDialog = [] { return Saw("pager address"), Made(); };
-  makers.MakeRandomChatDialog = [] { return Saw("random chat"), Made(); };
-  makers.MakeAboutDialog = [] { return Saw("about"), Made(); };
-  makers.MakeTipsDialog = [] { return Saw("tips"), Made(); };
-  makers.MakeAnnouncementsDialog = [](int) { return Saw("announcements"), Made(); };
-  makers.MakeModeChoiceDialog = [](BCOwner*) { return Saw("work mode"), Made(); };
-  makers.MakeSearchWizard = [](int) { return Saw("search wizard"), Made(); };
-  makers.MakeDirectorySearchDialog = [] { return Saw("directory search"), Made(); };
-  makers.MakeOtherDirectoriesDialog = [](const char* const*, int) { return Saw("other directories"), Made(); };
-  makers.MakeStatusMessageDialog = [](int kind) { return Saw("status message %d", kind), Made(); };
-  makers.MakeOneShotNote = [](BCContact*, int kind, int, int, int) { return Saw("note %d", kind), Made(); };
-  makers.MakeRegistrationWizard = [](BCOwner*, int mode) { return Saw("registration %d", mode), Made(); };
+  makers.messaging.MakeContactNoticeDialog = [](BCContact* c, int code, HWND) {
+    return Saw("notice %u %d", Uin(c), code), Made();
+  };
+  makers.uiDialogs.RunModal = [](CWnd*, UINT templateId) { return Saw("modal %u", templateId), 0; };
+  makers.messaging.MakeSendPhoneDialog = [](BCContact* c) { return Saw("phone request %u", Uin(c)), Made(); };
+  makers.phoneBook.MakePhoneDetailsDialog = [](BCContact* c, HWND) { return Saw("phone details %u", Uin(c)), Made(); };
+  makers.account.MakeUserSoundDialog = [](BCContact* c) { return Saw("sounds %u", Uin(c)), Made(); };
+  makers.phoneBook.MakeDialingDialog = [](BCContact* c, BCEventRecord*) { return Saw("dialing %u", Uin(c)), Made(); };
+  makers.account.MakePrefsDialog = [](int page) { return Saw("preferences %d", page), Made(); };
+  makers.directory.MakeNotifyWizard = [](int mode) { return Saw("notify wizard %d", mode), Made(); };
+  makers.directory.MakeSecurityDialog = [] { return Saw("security"), Made(); };
+  makers.account.MakeUnregisterWizard = [](DWORD uin) {
+    return Saw("unregister %u", static_cast<unsigned>(uin)), Made();
+  };
+  makers.integration.MakeSendPagerAddressDialog = [] { return Saw("pager address"), Made(); };
+  makers.directory.MakeRandomChatDialog = [] { return Saw("random chat"), Made(); };
+  makers.uiDialogs.MakeAboutDialog = [] { return Saw("about"), Made(); };
+  makers.uiDialogs.MakeTipsDialog = [] { return Saw("tips"), Made(); };
+  makers.messaging.MakeAnnouncementsDialog = [](int) { return Saw("announcements"), Made(); };
+  makers.uiDialogs.MakeModeChoiceDialog = [](BCOwner*) { return Saw("work mode"), Made(); };
+  makers.directory.MakeSearchWizard = [](int) { return Saw("search wizard"), Made(); };
+  makers.directory.MakeDirectorySearchDialog = [] { return Saw("directory search"), Made(); };
+  makers.directory.MakeOtherDirectoriesDialog = [](const char* const*, int) {
+    return Saw("other directories"), Made();
+  };
+  makers.messaging.MakeStatusMessageDialog = [](int kind) { return Saw("status message %d", kind), Made(); };
+  makers.uiDialogs.MakeOneShotNote = [](BCContact*, int kind, int, int, int) { return Saw("note %d", kind), Made(); };
+  makers.account.MakeRegistrationWizard = [](BCOwner*, int mode) { return Saw("registration %d", mode), Made(); };
   return makers;
 }
 
-BCWindowOps RecordingWindowOps(BCWindowOps ops) {
-  ops.MessageBoxById = [](int text, int caption, UINT) { return Saw("box %d %d", text, caption), IDOK; };
-  ops.RunWarningDialog = [](int caption, int text, int withBox, int* dontShowAgain) {
+CoreTables RecordingWindowOps(CoreTables ops) {
+  ops.uiDialogs.MessageBoxById = [](int text, int caption, UINT) { return Saw("box %d %d", text, caption), IDOK; };
+  ops.uiDialogs.RunWarningDialog = [](int caption, int text, int withBox, int* dontShowAgain) {
     Saw("warning %d %d box %d", caption, text, withBox);
     if (dontShowAgain) *dontShowAgain = withBox ? g_warningChecked : 0;
     return g_warningAnswer;
   };
-  ops.OpenIncomingEventWindow = [](BCContact* c) { return Saw("incoming %u", Uin(c)), static_cast<CWnd*>(nullptr); };
+  ops.messaging.OpenIncomingEventWindow = [](BCContact* c) {
+    return Saw("incoming %u", Uin(c)), static_cast<CWnd*>(nullptr);
+  };
   return ops;
 }
 
-BCServiceOps RecordingServiceOps(BCServiceOps ops) {
+BCDesktopOps RecordingServiceOps(BCDesktopOps ops) {
   ops.HasBrowser = [] { return g_browser; };
   return ops;
 }
@@ -163,9 +181,9 @@ class MainCommandsTest : public coretest::CoreFixture {
     g_warningChecked = 0;
     ASSERT_TRUE(CreateSharedGdi());
     InitMenuItems();
-    m_previousMakers = InstallWindowMakers(RecordingMakers(WindowMakers()));
-    m_previousWindows = InstallWindowOps(RecordingWindowOps(WindowOps()));
-    m_previousService = InstallServiceOps(RecordingServiceOps(ServiceOps()));
+    m_previousTables = CoreTables();
+    RecordingWindowOps(RecordingMakers(CoreTables())).Install();
+    InstallDesktopOps(RecordingServiceOps(DesktopOps()));
     m_owner = MakeOwner(1001);
     m_ann = AddListed(5001, 2, "Ann");
     m_ann->m_protocolVersion = 8;
@@ -186,9 +204,7 @@ class MainCommandsTest : public coretest::CoreFixture {
     g_MainWnd = nullptr;
     if (m_main.m_hWnd) m_main.DestroyWindow();
     m_desktop.Pump();
-    InstallServiceOps(m_previousService);
-    InstallWindowOps(m_previousWindows);
-    InstallWindowMakers(m_previousMakers);
+    m_previousTables.Install();
     FreeMenuItems();
     DeleteSharedGdi();
     CoreFixture::TearDown();
@@ -217,9 +233,7 @@ class MainCommandsTest : public coretest::CoreFixture {
   BCOwner* m_owner = nullptr;
   BCContact* m_ann = nullptr;
   std::string m_bin, m_opened, m_oldPath;
-  BCWindowMakers m_previousMakers;
-  BCWindowOps m_previousWindows;
-  BCServiceOps m_previousService;
+  CoreTables m_previousTables;
 };
 
 struct CommandRow {
@@ -392,9 +406,9 @@ TEST_F(MainCommandsTest, HelpTopicsOpenTheirAddresses) {
       {33136, "ZEL Book"},
   };
   g_browser = 1;
-  BCServiceOps browser = ServiceOps();
+  BCDesktopOps browser = DesktopOps();
   browser.OpenUrl = [](const char* url) { return Saw("browser %s", url), 1; };
-  InstallServiceOps(browser);
+  InstallDesktopOps(browser);
   for (const TopicRow& r : rows) {
     const std::string address = std::string("https://help.test/") + std::to_string(r.command);
     RegWriteStringAt(HKEY_CURRENT_USER, kProductKey, "Bookmarks", r.topic, address.c_str());

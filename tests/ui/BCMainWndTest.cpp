@@ -11,9 +11,11 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
 #include "core/CoreFixture.h"
+#include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
@@ -76,11 +78,11 @@ class MainWndTest : public coretest::CoreFixture {
     InitMenuItems();
     g_onlineCodes.clear();
     g_listHandles.clear();
-    BCServiceOps services = ServiceOps();
+    BCIntegrationSeamOps services = IntegrationSeamOps();
     services.NotifyOnlineListChange = [](int code) { g_onlineCodes.push_back(code); };
     services.ZELDDENotify_OnlineListHandle_Change = [](HWND list) { g_listHandles.push_back({'D', list}); };
     services.MsgAPINotify_OnlineListHandle_Change = [](HWND list) { g_listHandles.push_back({'M', list}); };
-    m_services = std::make_unique<ScopedOps<BCServiceOps, InstallServiceOps>>(services);
+    m_services = std::make_unique<ScopedOps<BCIntegrationSeamOps, InstallIntegrationSeamOps>>(services);
     MakeWindow();
   }
   void TearDown() override {
@@ -127,7 +129,7 @@ class MainWndTest : public coretest::CoreFixture {
 
   platform::HeadlessDesktop m_desktop;
   std::unique_ptr<BCMainWnd> m_wnd;
-  std::unique_ptr<ScopedOps<BCServiceOps, InstallServiceOps>> m_services;
+  std::unique_ptr<ScopedOps<BCIntegrationSeamOps, InstallIntegrationSeamOps>> m_services;
 };
 
 }  // namespace
@@ -789,18 +791,18 @@ TEST_F(MainWndTest, ClosingByTheCaptionEndsTheProgram) {
 TEST_F(MainWndTest, EndOfSessionAsksOnlyWithEventsWaiting) {
   EXPECT_EQ(m_wnd->SendMessage(WM_QUERYENDSESSION, 0, 0), TRUE);
   static int asked = 0;
-  BCWindowOps ops = WindowOps();
+  BCUiDialogOps ops = UiDialogOps();
   ops.MessageBoxById = [](int text, int caption, UINT) {
     EXPECT_EQ(text, 61511);
     EXPECT_EQ(caption, 61254);
     ++asked;
     return static_cast<int>(IDCANCEL);
   };
-  BCWindowOps previous = InstallWindowOps(ops);
+  BCUiDialogOps previous = InstallUiDialogOps(ops);
   int event = 0;
   g_PendingEvents.Add(&event);
   EXPECT_EQ(m_wnd->SendMessage(WM_QUERYENDSESSION, 0, 0), FALSE);
   g_PendingEvents.RemoveAt(0);
-  InstallWindowOps(previous);
+  InstallUiDialogOps(previous);
   EXPECT_EQ(asked, 1);
 }

@@ -6,11 +6,12 @@
 
 #include <string>
 
-#include "core/BCCoreOps.h"
+#include "core/BCController.h"
 #include "core/CoreFixture.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCRequests.h"
 #include "core/BCResults.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "net/BCServerSession.h"
@@ -185,12 +186,12 @@ TEST_F(PasswordDialog, AfterThreeRefusalsTheServerChecksAndMeanwhileOnlyCancelWo
 TEST_F(PasswordDialog, AServerAnswerOtherThanDoneIsShownAndTheInputsComeBack) {
   static int shown;
   shown = 0;
-  BCWindowOps windows = WindowOps();
+  BCUiDialogOps windows = UiDialogOps();
   windows.MessageBoxById = [](int, int, UINT) {
     ++shown;
     return static_cast<int>(IDOK);
   };
-  InstallWindowOps(windows);
+  InstallUiDialogOps(windows);
   m_desktop->OnModal(IDD_PASSWORD, [&](HWND d) {
     for (int i = 0; i < BCPasswordDialog::kLocalTries; ++i) TryPassword(d, "wrong");
     ClickControl(d, IDOK);

@@ -10,9 +10,10 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCFloatingWindows.h"
 #include "core/CoreFixture.h"
+#include "core/seams/BCDesktopSeam.h"
+#include "core/seams/BCMainWindowSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
@@ -111,9 +112,9 @@ class PopupMenusTest : public coretest::CoreFixture {
     ASSERT_TRUE(CreateSharedGdi());
     InitMenuItems();
     InstallPopupMenus();
-    BCServiceOps service = ServiceOps();
+    BCDesktopOps service = DesktopOps();
     service.HasBrowser = [] { return g_browser; };
-    m_previousService = InstallServiceOps(service);
+    m_previousService = InstallDesktopOps(service);
     m_owner = MakeOwner(1001);
     m_owner->m_menuLeftClick = 0;
     m_owner->m_novice = 0;
@@ -127,7 +128,7 @@ class PopupMenusTest : public coretest::CoreFixture {
     m_main.DestroyWindow();
     m_desktop.Pump();
     m_contacts.clear();
-    InstallServiceOps(m_previousService);
+    InstallDesktopOps(m_previousService);
     SetRowMenuOpener(nullptr);
     FreeMenuItems();
     DeleteSharedGdi();
@@ -170,7 +171,7 @@ class PopupMenusTest : public coretest::CoreFixture {
   platform::HeadlessDesktop m_desktop;
   MenuOwner m_main;
   BCOwner* m_owner = nullptr;
-  BCServiceOps m_previousService;
+  BCDesktopOps m_previousService;
   std::vector<std::unique_ptr<BCContact>> m_contacts;
 };
 

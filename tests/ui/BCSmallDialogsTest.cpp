@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/BCCoreOps.h"
-#include "core/BCLaunchers.h"
+#include "core/seams/BCDesktopSeam.h"
+#include "core/seams/BCUiLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
@@ -244,9 +244,9 @@ TEST_F(WarningDialog, IsNotCountedInTheUsageStatistics) {
 // The controller's warning: OK hands the box back; Esc ends with 0, which
 // the controller takes as Cancel, and leaves the caller's box alone.
 TEST_F(WarningDialog, TheControllersWarningAnswersThroughTheWindowTable) {
-  BCWindowOps least;
-  ScopedOps<BCWindowOps, InstallWindowOps> fresh(least);
-  InstallSmallDialogOps();
+  BCUiDialogOps least;
+  ScopedOps<BCUiDialogOps, InstallUiDialogOps> fresh(least);
+  InstallUiDialogs();
   int dontShowAgain = 7;
   m_desktop->OnModal(IDD_WARNING, [&](HWND d) {
     EXPECT_TRUE(m_desktop->Control(d, IDC_DONT_SHOW).visible);
@@ -318,11 +318,11 @@ CWnd* RecordTextDialog(BCContact* context, int limit, int captionId, int labelId
 }
 
 TEST_F(TextDialog, TheOlderVersionNoteIsAReadOnlyTextDialog) {
-  BCWindowMakers previous = InstallUiMakers();
-  ASSERT_EQ(WindowMakers().MakeTextDialog, &smalldialogs::MakeTextDialog);
-  BCWindowMakers recording = WindowMakers();
+  BCUiDialogOps previous = InstallUiDialogs();
+  ASSERT_EQ(UiDialogOps().MakeTextDialog, &smalldialogs::MakeTextDialog);
+  BCUiDialogOps recording = UiDialogOps();
   recording.MakeTextDialog = &RecordTextDialog;
-  InstallWindowMakers(recording);
+  InstallUiDialogOps(recording);
   g_madeNotes.clear();
   BCContact contact(KIND_LISTED_ONLINE, 4711u, "Ann");
   ASSERT_EQ(ShowOlderVersionNote(&contact), 1);
@@ -343,7 +343,7 @@ TEST_F(TextDialog, TheOlderVersionNoteIsAReadOnlyTextDialog) {
   m_desktop->Type("typed");
   EXPECT_EQ(m_desktop->Control(top, IDC_TEXT).text, shown) << "read-only";
   for (CWnd* made : g_madeNotes) made->DestroyWindow();
-  InstallWindowMakers(previous);
+  InstallUiDialogOps(previous);
 }
 
 // ---- BCLinkTextDialog -------------------------------------------------------
@@ -360,15 +360,15 @@ class LinkTextDialog : public Fixture {
   void SetUp() override {
     Fixture::SetUp();
     g_openedUrl.clear();
-    BCServiceOps fake;
+    BCDesktopOps fake;
     fake.OpenUrl = &FakeOpenUrl;
-    services_ = std::make_unique<ScopedOps<BCServiceOps, InstallServiceOps>>(fake);
+    services_ = std::make_unique<ScopedOps<BCDesktopOps, InstallDesktopOps>>(fake);
   }
   void TearDown() override {
     services_.reset();
     Fixture::TearDown();
   }
-  std::unique_ptr<ScopedOps<BCServiceOps, InstallServiceOps>> services_;
+  std::unique_ptr<ScopedOps<BCDesktopOps, InstallDesktopOps>> services_;
 };
 
 struct LinkRow {
@@ -412,9 +412,9 @@ TEST_F(LinkTextDialog, TheLinkOpensInTheBrowserOrBox61263Says) {
 }
 
 TEST_F(LinkTextDialog, TheControllersLinkTextLoadsItsStrings) {
-  BCWindowOps least;
-  ScopedOps<BCWindowOps, InstallWindowOps> fresh(least);
-  InstallSmallDialogOps();
+  BCUiDialogOps least;
+  ScopedOps<BCUiDialogOps, InstallUiDialogOps> fresh(least);
+  InstallUiDialogs();
   m_desktop->OnModal(IDD_LINK_TEXT, [&](HWND d) {
     char caption[64] = "";
     GetWindowText(d, caption, sizeof caption);

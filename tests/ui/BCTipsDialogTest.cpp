@@ -8,8 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/BCCoreOps.h"
-#include "core/BCLaunchers.h"
+#include "core/seams/BCUiLaunchers.h"
 #include "data/BCOwner.h"
 #include "data/BCPrefs.h"
 #include "data/BCRegKey.h"

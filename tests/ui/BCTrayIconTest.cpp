@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "core/BCCoreOps.h"
+#include "core/BCController.h"
 #include "core/BCOwners.h"
+#include "core/seams/BCMainWindowSeam.h"
 #include "data/BCOwner.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/kernel/WinMessages.h"

@@ -4,8 +4,8 @@
 // made is deleted.
 #include <gtest/gtest.h>
 
-#include "core/BCLaunchers.h"
 #include "core/BCLoginFlow.h"
+#include "core/seams/BCUiLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
@@ -28,22 +28,22 @@ class UiMakersTest : public DialogFixture {
     DialogFixture::SetUp();
     g_notesMade = 0;
     g_CurrentOwner = &m_owner;
-    m_previous = InstallUiMakers();
-    BCWindowMakers makers = WindowMakers();
+    m_previous = InstallUiDialogs();
+    BCUiDialogOps makers = UiDialogOps();
     makers.MakeOneShotNote = [](BCContact* context, int, int, int, int) -> CWnd* {
       ++g_notesMade;
       return new TestDialog(context);
     };
-    InstallWindowMakers(makers);
+    InstallUiDialogOps(makers);
   }
   void TearDown() override {
     m_owner.m_windows.DestroyAll();
-    InstallWindowMakers(m_previous);
+    InstallUiDialogOps(m_previous);
     g_CurrentOwner = nullptr;
     DialogFixture::TearDown();
   }
   BCOwner m_owner{1001};
-  BCWindowMakers m_previous;
+  BCUiDialogOps m_previous;
 };
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include "DriverLines.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
+#include "core/seams/BCMainWindowSeam.h"
+#include "core/seams/BCMessagingSeam.h"
+#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
@@ -140,24 +142,24 @@ void ReportSounds() {
 }
 
 void InstallReportingOps() {
-  BCWindowOps windows = WindowOps();
+  BCUiDialogOps windows = UiDialogOps();
   windows.OpenOnlineAlert = [](BCContact* contact) {
     Out("alert " + std::to_string(contact->m_number));
     return 0;
   };
   // Nobody is there to answer a modal question: those answer as their least
   // forms do (closed without a choice).
-  const BCWindowOps least;
+  const BCUiDialogOps least;
   windows.RunPasswordDialog = least.RunPasswordDialog;
   windows.RunConnectionLostDialog = least.RunConnectionLostDialog;
   windows.RunNetMonitorDialog = least.RunNetMonitorDialog;
-  InstallWindowOps(windows);
+  InstallUiDialogOps(windows);
   // A notice is reported and, unless a test answers notices, not made: a
   // modal one is closed without a choice.
-  BCWindowMakers makers = WindowMakers();
+  BCMessagingOps makers = MessagingOps();
   if (makers.MakeContactNoticeDialog != ReportNotice) g_madeNotice = makers.MakeContactNoticeDialog;
   makers.MakeContactNoticeDialog = ReportNotice;
-  InstallWindowMakers(makers);
+  InstallMessagingOps(makers);
 }
 
 void MakeNoticeWindows(bool on) { g_noticeWindows = on; }

@@ -11,9 +11,9 @@ namespace driver {
 // was muted); the sound player writes "sound NAME" instead of playing.
 void SeedSoundScheme();
 void ReportSounds();
-// "alert" and "notice" lines from the window table. Called before the
-// program starts and again once it runs, since its start-up installs the
-// real windows.
+// "alert" and "notice" lines from the dialogs' and messaging tables. Called
+// before the program starts and again once it runs, since its start-up
+// installs the real windows.
 void InstallReportingOps();
 // Whether each notice is also made as the program's own window, to be
 // answered through its buttons (off at the start).

@@ -23,7 +23,6 @@
 #include "app/BCApp.h"
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCOutbox.h"
 #include "core/BCRequests.h"

@@ -1,0 +1,30 @@
+#pragma once
+// The account and settings seam: the registration and unregistering
+// wizards, the preferences and their windows. Its owner, the account and
+// settings windows, installs it whole with InstallAccountOps when they
+// exist; until then every maker is null and its launcher says "... not
+// opened" (core/seams/BCAccountLaunchers.h).
+#include "core/seams/BCSeamTable.h"
+#include "platform/kernel/WinTypes.h"
+
+class BCContact;
+class BCOwner;
+class CWnd;
+
+struct BCAccountOps {
+  // The preferences at a page (1541, 0: the first) and the registration
+  // wizard (167).
+  CWnd* (*MakePrefsDialog)(int page) = nullptr;
+  CWnd* (*MakeRegistrationWizard)(BCOwner* owner, int mode) = nullptr;
+  // The unregistering wizard of an owner (257, 0: the current one).
+  CWnd* (*MakeUnregisterWizard)(DWORD ownerUin) = nullptr;
+  // A user's sounds (1642).
+  CWnd* (*MakeUserSoundDialog)(BCContact* user) = nullptr;
+  // The mail check's progress (1564): the mail server, the account and its
+  // password, whether the headers are read, and the window that waits.
+  CWnd* (*MakeMailCheckDialog)(const char* server, const char* user, const char* password, int headers,
+                               HWND parent) = nullptr;
+};
+
+BCAccountOps InstallAccountOps(const BCAccountOps& ops);
+const BCAccountOps& AccountOps();

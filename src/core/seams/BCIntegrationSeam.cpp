@@ -1,0 +1,23 @@
+#include "core/seams/BCIntegrationSeam.h"
+
+namespace {
+
+BCIntegrationSeamOps g_integrationOps;
+
+}  // namespace
+
+BCIntegrationSeamOps InstallIntegrationSeamOps(const BCIntegrationSeamOps& ops) {
+  return ReplaceTable(&g_integrationOps, ops);
+}
+const BCIntegrationSeamOps& IntegrationSeamOps() { return g_integrationOps; }
+
+void NotifyOwnerChanged(DWORD uin) { g_integrationOps.NotifyOwnerChanged(uin); }
+void NotifyOnlineListChange(int code) { g_integrationOps.NotifyOnlineListChange(code); }
+void MsgAPINotify_AppBarStateChange(int code) { g_integrationOps.MsgAPINotify_AppBarStateChange(code); }
+void ZELDDENotify_AppBarStateChange(int code) { g_integrationOps.ZELDDENotify_AppBarStateChange(code); }
+void MsgAPINotify_OnlineListHandle_Change(HWND list) { g_integrationOps.MsgAPINotify_OnlineListHandle_Change(list); }
+void ZELDDENotify_OnlineListHandle_Change(HWND list) { g_integrationOps.ZELDDENotify_OnlineListHandle_Change(list); }
+int BookmarkUrl(BCContact* c, const char* description, const char* url) {
+  return g_integrationOps.BookmarkUrl(c, description, url);
+}
+int OpenMailProgram(const char* path) { return g_integrationOps.OpenMailProgram(path); }

@@ -1,0 +1,76 @@
+#pragma once
+// The integration seam: the programs registered over the inter-program
+// interfaces, the browser bridge's bookmarks and mail program, and the
+// integration windows (user details, invitation by mail, pager address,
+// update download). Its owner, the integration, installs it whole with
+// InstallIntegrationSeamOps when it exists; until then nobody is registered
+// and every maker is null (core/seams/BCIntegrationLaunchers.h).
+#include "core/seams/BCSeamTable.h"
+#include "platform/kernel/WinTypes.h"
+
+class BCContact;
+class CWnd;
+
+// An update offer as server command 330 gives it (each text at most 259
+// characters).
+struct BCUpdateOffer {
+  char path[260] = {};  // of the file on the update server
+  char host[260] = {};
+  int size = 0;
+  int mandatory = 0;
+  char newVersion[260] = {};
+  char description[260] = {};
+  char site[260] = {};  // for a manual download
+  const char* version = "";  // this program's
+};
+
+struct BCIntegrationSeamOps {
+  // ---- the programs registered over the inter-program interfaces ----
+  // They learn of a new owner (his UIN) and of a change in the on-line list
+  // (the code). Least forms: nobody is registered, nobody to tell.
+  void (*NotifyOwnerChanged)(DWORD uin) = [](DWORD) {};
+  void (*NotifyOnlineListChange)(int code) = [](int) {};
+  // Those registered over the message interface and over DDE learn of the
+  // main window's new docking code (0 floating or not registered, 1 right,
+  // 2 left, 3 top, 4 bottom), and of the contact list now shown (its
+  // window). Least forms: nobody to tell.
+  void (*MsgAPINotify_AppBarStateChange)(int code) = [](int) {};
+  void (*ZELDDENotify_AppBarStateChange)(int code) = [](int) {};
+  void (*MsgAPINotify_OnlineListHandle_Change)(HWND list) = [](HWND) {};
+  void (*ZELDDENotify_OnlineListHandle_Change)(HWND list) = [](HWND) {};
+
+  // ---- the browser bridge ----
+  // The browser's bookmarks: 1 when the URL was added. Least form: no
+  // browser, a line on standard error, 0.
+  int (*BookmarkUrl)(BCContact* contact, const char* description,
+                     const char* url) = [](BCContact*, const char* description, const char*) {
+    return least::Say(0, "bookmark \"%s\" not added: no browser", least::Text(description));
+  };
+  // The owner's mail program (his "Mailer Path") through the browser
+  // object: 1 when it started. Least form: no browser, not started (a line
+  // on standard error), 0.
+  int (*OpenMailProgram)(const char* mailerPath) = [](const char* path) {
+    return least::Say(0, "mail program %s not opened: no browser", least::Text(path));
+  };
+
+  // ---- the makers ----
+  // A user's details (178, fetched from the server when asked).
+  CWnd* (*MakeUserInfoDialog)(BCContact* user, int fetch) = nullptr;
+  // The invitation by mail of a record (1543) with a text, the pager
+  // address (1556) and the update download (227).
+  CWnd* (*MakeInviteByMailDialog)(BCContact* record, const char* text) = nullptr;
+  CWnd* (*MakeSendPagerAddressDialog)() = nullptr;
+  CWnd* (*MakePatchDownloadDialog)(const BCUpdateOffer& offer) = nullptr;
+};
+
+BCIntegrationSeamOps InstallIntegrationSeamOps(const BCIntegrationSeamOps& ops);
+const BCIntegrationSeamOps& IntegrationSeamOps();
+
+void NotifyOwnerChanged(DWORD uin);
+void NotifyOnlineListChange(int code);
+void MsgAPINotify_AppBarStateChange(int code);
+void ZELDDENotify_AppBarStateChange(int code);
+void MsgAPINotify_OnlineListHandle_Change(HWND list);
+void ZELDDENotify_OnlineListHandle_Change(HWND list);
+int BookmarkUrl(BCContact* contact, const char* description, const char* url);
+int OpenMailProgram(const char* mailerPath);

@@ -1,0 +1,94 @@
+#pragma once
+// The peer applications' seam: the chat and file windows over direct
+// connections, the chat rooms, and the external applications. Its owner,
+// the peer applications, installs it whole with InstallPeerOps when it
+// exists; until then every entry keeps its least form: nothing of it is
+// open or registered.
+#include "core/seams/BCSeamTable.h"
+#include "platform/kernel/WinTypes.h"
+
+class BCContact;
+class BCExternalApp;
+class BCExternalRequestEvent;
+struct BCConnectionSettings;
+struct BCPeerAddress;
+
+struct BCPeerOps {
+  // The chat and file windows of the peer applications. Each takes over the
+  // connection record (the least form frees it) and answers its result: the
+  // listening port in network order when at least 1; least form -1, not
+  // opened. The address is the caller's.
+  int (*HostChatSession)(HWND relay, BCConnectionSettings* settings, int show,
+                         const char* keyPath) = [](HWND, BCConnectionSettings* settings, int, const char*) {
+    return least::Refuse(settings, "chat window not opened");
+  };
+  int (*OpenFileReceiveWindow)(HWND relay, BCConnectionSettings* settings, const char* text, int minimized,
+                               const char* keyPath, const char* displayName) =
+      [](HWND, BCConnectionSettings* settings, const char*, int, const char*, const char* name) {
+        return least::Refuse(settings, "file receive window from %s not opened", least::Text(name));
+      };
+  int (*OpenFileSendWindow)(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
+                            const char* fileList, const char* keyPath) =
+      [](HWND, BCConnectionSettings* settings, BCPeerAddress* address, int, const char*, const char*) {
+        return least::Refuse(settings, "file send window to %u not opened", least::Uin(address));
+      };
+  int (*JoinChatSession)(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
+                         const char* keyPath) = [](HWND, BCConnectionSettings* settings, BCPeerAddress* address, int,
+                                                   const char*) {
+    return least::Refuse(settings, "chat with %u not joined", least::Uin(address));
+  };
+  // Every chat and file window closes (the owner goes or changes). Least
+  // form: none is open, nothing to close.
+  void (*CloseChatAndFileWindows)() = [] {};
+  // The chat rooms: the owner's own room (its listening port, 0 when it is
+  // not open), whether a user takes part in it and how many do, and the
+  // first open room (nonzero with its name and port). Least forms: no room
+  // is open, 0, an empty name and port 0.
+  int (*OwnChatRoomPort)() = [] { return 0; };
+  int (*OwnChatRoomHasParticipant)(DWORD uin) = [](DWORD) { return 0; };
+  int (*OwnChatRoomParticipants)() = [] { return 0; };
+  int (*FirstChatRoom)(char* name, int size, int* port) = [](char* name, int size, int* port) {
+    if (name && size > 0) *name = 0;
+    if (port) *port = 0;
+    return 0;
+  };
+  // The name of the open chat room that listens on the port, into name
+  // (size bytes): nonzero when there is one. Least form: no room is open,
+  // 0 and an empty name.
+  int (*FindChatNameByPort)(int port, char* name, int size) = [](int, char* name, int size) {
+    if (name && size > 0) *name = 0;
+    return 0;
+  };
+  // Starts an external application for the contact as the request asks:
+  // 1 when it started. Least form: not started (a line on standard
+  // error), 0.
+  int (*LaunchExternalApp)(const BCExternalApp* app, BCContact* contact, const BCExternalRequestEvent* request) =
+      [](const BCExternalApp*, BCContact* c, const BCExternalRequestEvent*) {
+        return least::Say(0, "external application for %u not started", least::Uin(c));
+      };
+  // Shows the definition's command lines (BCExternalApp::LaunchText) and asks
+  // the owner whether a request of the contact may start it: 1 yes, 0 no.
+  // Least form: there is no window to ask in, so the answer is no and
+  // nothing starts unconfirmed.
+  int (*ConfirmExternalApp)(const BCExternalApp* app, const BCContact* contact) =
+      [](const BCExternalApp*, const BCContact*) { return 0; };
+};
+
+BCPeerOps InstallPeerOps(const BCPeerOps& ops);
+const BCPeerOps& PeerOps();
+
+int HostChatSession(HWND relay, BCConnectionSettings* settings, int show, const char* keyPath);
+int OpenFileReceiveWindow(HWND relay, BCConnectionSettings* settings, const char* text, int minimized,
+                          const char* keyPath, const char* displayName);
+int OpenFileSendWindow(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
+                       const char* fileList, const char* keyPath);
+int JoinChatSession(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
+                    const char* keyPath);
+void CloseChatAndFileWindows();
+int OwnChatRoomPort();
+int OwnChatRoomHasParticipant(DWORD uin);
+int OwnChatRoomParticipants();
+int FirstChatRoom(char* name, int size, int* port);
+int FindChatNameByPort(int port, char* name, int size);
+int LaunchExternalApp(const BCExternalApp* app, BCContact* contact, const BCExternalRequestEvent* request);
+int ConfirmExternalApp(const BCExternalApp* app, const BCContact* contact);

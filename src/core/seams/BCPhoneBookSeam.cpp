@@ -1,0 +1,12 @@
+#include "core/seams/BCPhoneBookSeam.h"
+
+namespace {
+
+BCPhoneBookOps g_phoneBookOps;
+
+}  // namespace
+
+BCPhoneBookOps InstallPhoneBookOps(const BCPhoneBookOps& ops) { return ReplaceTable(&g_phoneBookOps, ops); }
+const BCPhoneBookOps& PhoneBookOps() { return g_phoneBookOps; }
+
+int StartToneDialing(const char* dial) { return g_phoneBookOps.StartToneDialing(dial); }

@@ -1,0 +1,33 @@
+#pragma once
+// The phone book's seam: tone dialing, the dialing and phone details
+// windows and the address book. Its owner, the phone book, installs it
+// whole with InstallPhoneBookOps when it exists; until then nothing is
+// dialled and every maker is null (core/seams/BCPhoneBookLaunchers.h).
+#include "core/seams/BCSeamTable.h"
+#include "platform/kernel/WinTypes.h"
+
+class BCContact;
+class BCEventRecord;
+class BCPtrVector;
+class CWnd;
+
+struct BCPhoneBookOps {
+  // Dials the text as tones through the speaker on a thread of its own:
+  // nonzero when dialling started. Least form: no tone dialing, nothing
+  // dialled (a line on standard error that does not repeat the number), 0.
+  int (*StartToneDialing)(const char* dial) = [](const char*) {
+    return least::Say(0, "tone dialing not available: nothing dialled");
+  };
+  // The dialing window for a reminder or none (1616), and a user's phone
+  // details (1621).
+  CWnd* (*MakeDialingDialog)(BCContact* user, BCEventRecord* reminder) = nullptr;
+  CWnd* (*MakePhoneDetailsDialog)(BCContact* user, HWND parent) = nullptr;
+  // The address book's frame window over the listed contacts, 625 x 360
+  // with the large flag (else 500 x 300), already made and shown.
+  CWnd* (*MakeAddressBookWindow)(BCPtrVector* contacts, int large) = nullptr;
+};
+
+BCPhoneBookOps InstallPhoneBookOps(const BCPhoneBookOps& ops);
+const BCPhoneBookOps& PhoneBookOps();
+
+int StartToneDialing(const char* dial);
