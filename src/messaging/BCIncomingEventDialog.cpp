@@ -244,7 +244,7 @@ LRESULT BCIncomingEventDialog::OnPeerReply(WPARAM code, LPARAM lParam) {
 }
 
 void BCIncomingEventDialog::OnSenderDetails() {
-  auto* make = WindowMakers().MakeUserInfoDialog;
+  auto* make = IntegrationSeamOps().MakeUserInfoDialog;
   RunMadeModal(make && m_sender ? make(m_sender, 0) : nullptr, IDD_USER_INFO, &m_userInfo, "user details");
   if (m_closing) {
     PostMessage(WM_CLOSE_DIALOG);

@@ -76,7 +76,7 @@ void BCPagerMailPane::OnHistory() {
 }
 
 void BCPagerMailPane::OnInvite() {
-  auto* make = WindowMakers().MakeInviteByMailDialog;
+  auto* make = IntegrationSeamOps().MakeInviteByMailDialog;
   RunMadeModal(make ? make(m_context, m_email.c_str()) : nullptr, IDD_INVITE_BY_MAIL, &m_subDialog,
                "invitation by mail");
   PassCloseToWindow();
