@@ -210,6 +210,9 @@ void SetContactKind(BCContact* record, int newKind) {
   record->SetListKind(newKind);
   if (IsSpecialListKind(oldKind) || oldKind == KIND_FUTURE_USER) UpdateAddressBookContact(record, 1);
   TellSendWindows(WM_CONTACT_KIND_CHANGED, static_cast<WPARAM>(oldKind), record);
+  // A user who comes onto the list (not one who goes off-line) is told to
+  // the server, which answers with his status while he is on-line.
+  if (oldKind != KIND_LISTED_ONLINE && oldKind != KIND_LISTED_OFFLINE) AnnounceToServer(record);
 }
 
 void OnContactOffline(BCContact* contact) {
@@ -425,7 +428,6 @@ void ConfirmAuthorizedUser(BCContact* record, HWND parent, void** slot) {
   SetContactKind(record, KIND_LISTED_OFFLINE);
   record->m_authorization = AUTH_ALWAYS_KEPT;
   InsertContact(record, 1, 1);
-  if (g_Session) g_Session->AddContact(record->m_number);
   SendAddedYou(record, EVF_NORMAL);
   Notice(record, NOTICE_ADDED, 1, parent, slot);
 }
