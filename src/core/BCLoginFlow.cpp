@@ -427,8 +427,11 @@ void SendOnlineRequests() {
   BCOwner* owner = g_CurrentOwner;
   if (!owner || !g_Session) return;
   bool wizard = owner->m_windows.HasKind(WK_REGISTRATION);
+  // Every log-in asks for what the server stored meanwhile, a quiet one
+  // after a lost connection too: else it would wait for the twelve-hour
+  // request. What was confirmed is not handed out again.
+  if (!wizard) g_Session->RequestStoredMessages();
   if (!g_QuietReconnect && !wizard) {
-    g_Session->RequestStoredMessages();
     if (owner->m_serverMsgVersion < g_AnnouncementSerial) {
       if (owner->m_serverMsgVersion < g_AnnouncementSerial - 10) owner->m_serverMsgVersion = g_AnnouncementSerial - 10;
       g_Session->SendAnnouncementSerial(static_cast<DWORD>(owner->m_serverMsgVersion));

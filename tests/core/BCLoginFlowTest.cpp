@@ -195,7 +195,7 @@ TEST_F(ConnectionLostTest, ServerBackGivesAQuietLogInThatKeepsTheCommands) {
   EXPECT_EQ(g_QuietReconnect, 0);
   EXPECT_EQ(g_Session->IsQuietAttempt(), 0);
   EXPECT_TRUE(LoginWindows::passwordDialogs.empty());
-  EXPECT_EQ(Commands(1100).size(), storedBefore) << "no stored events asked for again";
+  EXPECT_EQ(Commands(1100).size(), storedBefore + 1) << "the stored events are asked for again";
   EXPECT_EQ(Commands(1030).size(), listsBefore + 1) << "the contact list goes again";
   for (int code : LoginWindows::statuses) EXPECT_NE(code, 2) << "a quiet attempt shows no connecting";
   EXPECT_FALSE(g_CurrentOwner->m_windows.HasKind(WK_CONNECTION_LOST_NOTE)) << "the connection-lost note closes";
