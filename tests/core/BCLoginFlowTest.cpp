@@ -502,6 +502,44 @@ INSTANTIATE_TEST_SUITE_P(Ends, ConnectionEndTest,
                                            EndRow{"ConnectionEnded", 240, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The server no longer knows the session: the client logs in again at once
+// and keeps what waits for an answer, to send it after the new log-in.
+TEST_F(LoginFlowTest, AGoAwayLogsInAgainAtOnceKeepingWhatWaitsForAnAnswer) {
+  LogIn();
+  WaitingWindow sent;
+  g_PendingRequests.Add(&sent, 0, 17, 0);
+  m_sink.disconnects.clear();
+  Answer(40, {}, 0, 1001);
+  Pump();
+  EXPECT_EQ(m_sink.disconnects, (std::vector<LPARAM>{DISCONNECT_KEEP})) << "the session keeps its commands";
+  EXPECT_TRUE(sent.seen.empty()) << "nothing failed";
+  EXPECT_TRUE(g_PendingRequests.Contains(0, 17));
+  EXPECT_EQ(g_ReconnectCountdown, 1) << "a quiet new log-in at the next tick";
+  // What goes off-line later for another reason fails as before.
+  GoOnline(g_MainWnd, 0, 0);
+  GoOffline(0, 0, 0);
+  Pump();
+  ASSERT_EQ(sent.seen.size(), 1u);
+  EXPECT_EQ(sent.seen[0].wParam, static_cast<WPARAM>(RESULT_OFFLINE));
+}
+
+// A quiet attempt's command that went ahead of its log-in is answered so
+// too: that log-in's own answer decides, the attempt goes on.
+TEST_F(LoginFlowTest, AGoAwayWhileTheLogInIsOnItsWayLeavesTheAttempt) {
+  MakeLoginOwner(1001, "pw");
+  GoOnline(g_MainWnd, 1, 0);
+  Ready();
+  ListenerUp();
+  ASSERT_EQ(g_Session->GetLoginState(), 0);
+  m_sink.disconnects.clear();
+  Answer(40, {}, 0, 1001);
+  Pump();
+  EXPECT_TRUE(m_sink.disconnects.empty());
+  EXPECT_NE(IsOnlineOrConnecting(), 0);
+  Accept();
+  EXPECT_EQ(g_ConnectState, 1);
+}
+
 TEST_F(LoginFlowTest, GoOnlineWhileConnectedWithBothFlagsOnlyResetsTheStatus) {
   BCOwner* owner = MakeLoginOwner(1001, "pw");
   LogIn();

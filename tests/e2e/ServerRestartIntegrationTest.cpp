@@ -65,3 +65,22 @@ TEST_F(ServerRestart, BothClientsLogInAgainAndAMessageSentMeanwhileArrivesOrFail
 }
 
 }  // namespace
+
+// Told by the new server that his session is unknown, the sender logs in
+// again at once and sends what he had sent meanwhile after the log-in: it
+// is delivered, not failed.
+TEST_F(ServerRestart, AMessageSentBeforeTheLogInAgainIsKeptAndDeliveredOnce) {
+  const int port = m_server->Port();
+  ASSERT_EQ(m_server->Stop(), 0);
+  m_server = std::make_unique<ServerProcess>(ServerProcess::OnPort(port, Arguments()));
+  ASSERT_EQ(m_server->Port(), port) << "started again on its port";
+
+  const std::string text = "kept while the server was away";
+  const std::string ok = m_al->Ask("message 1002 " + text);
+  ASSERT_EQ(ok.rfind("ok ", 0), 0u) << ok;
+  const std::string id = ok.substr(3);
+  EXPECT_EQ(m_al->Await("result " + id + " ", 60000), "result " + id + " 114") << "delivered, not failed";
+  EXPECT_TRUE(LoggedIn(kAl));
+  EXPECT_EQ(m_bea->Await("event 1001 1 ", 60000), "event 1001 1 " + text);
+  EXPECT_EQ(m_bea->Seen("event 1001 1 ").size(), 1u) << "once";
+}
