@@ -28,6 +28,14 @@ class ServerRestart : public testsupport::TwoDriverTest {
   // The log-in reply gives the clients a keep-alive every two seconds.
   static std::vector<std::string> Arguments() { return {"--control", "--timers", "2,1,1,5"}; }
 
+  // The server ends and starts again on its port, knowing no session.
+  void RestartServer() {
+    const int port = m_server->Port();
+    ASSERT_EQ(m_server->Stop(), 0);
+    m_server = std::make_unique<ServerProcess>(ServerProcess::OnPort(port, Arguments()));
+    ASSERT_EQ(m_server->Port(), port) << "started again on its port";
+  }
+
   bool LoggedIn(unsigned uin) {
     return testserver::WaitUntil([&] { return m_server->Ask("online " + std::to_string(uin)) == "ok 1"; },
                                  std::chrono::seconds(60));
@@ -37,10 +45,7 @@ class ServerRestart : public testsupport::TwoDriverTest {
 };
 
 TEST_F(ServerRestart, BothClientsLogInAgainAndAMessageSentMeanwhileArrivesOrFailsUnderItsNumber) {
-  const int port = m_server->Port();
-  ASSERT_EQ(m_server->Stop(), 0);
-  m_server = std::make_unique<ServerProcess>(ServerProcess::OnPort(port, Arguments()));
-  ASSERT_EQ(m_server->Port(), port) << "started again on its port";
+  ASSERT_NO_FATAL_FAILURE(RestartServer());
 
   const std::string text = "while the server was away";
   std::string ok = m_al->Ask("message 1002 " + text);
@@ -70,10 +75,7 @@ TEST_F(ServerRestart, BothClientsLogInAgainAndAMessageSentMeanwhileArrivesOrFail
 // again at once and sends what he had sent meanwhile after the log-in: it
 // is delivered, not failed.
 TEST_F(ServerRestart, AMessageSentBeforeTheLogInAgainIsKeptAndDeliveredOnce) {
-  const int port = m_server->Port();
-  ASSERT_EQ(m_server->Stop(), 0);
-  m_server = std::make_unique<ServerProcess>(ServerProcess::OnPort(port, Arguments()));
-  ASSERT_EQ(m_server->Port(), port) << "started again on its port";
+  ASSERT_NO_FATAL_FAILURE(RestartServer());
 
   const std::string text = "kept while the server was away";
   const std::string ok = m_al->Ask("message 1002 " + text);
