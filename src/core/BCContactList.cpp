@@ -166,7 +166,9 @@ void InsertContact(BCContact* record, int alreadyListed, int save) {
   if (save) SaveContact(record, alreadyListed);
   if (alreadyListed) return;
   UpdateAddressBookContact(record, 0);
-  if (record->GetListKind() != KIND_ADDRESS_BOOK) InsertSorted(g_Contacts, record);
+  // An address-book record is no listed contact: it shows in no list.
+  if (record->GetListKind() == KIND_ADDRESS_BOOK) return;
+  InsertSorted(g_Contacts, record);
   if (!g_MainWnd) return;
   mainwnd::AddContact(record);
   int kind = record->GetListKind();
