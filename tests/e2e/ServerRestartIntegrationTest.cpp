@@ -1,8 +1,9 @@
 // The project's server ends and starts again on its port while two whole
 // clients are logged in. The new server knows neither session and says so
-// at their next keep-alive; both log in again within their back-off, and a
-// message sent in between is delivered after the log-in or reported failed
-// under its own request number (its user then sends it again).
+// at their next command (a keep-alive at the latest); both log in again
+// within their back-off, and a message sent in between is delivered after
+// the log-in or reported failed under its own request number (its user then
+// sends it again).
 #include <gtest/gtest.h>
 
 #include <chrono>
