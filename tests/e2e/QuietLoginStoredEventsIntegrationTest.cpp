@@ -3,9 +3,11 @@
 // quiet log-in what he confirmed is not handed out again.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "support/DriverProcess.h"
+#include "testserver/TestServer.h"
 
 namespace {
 
@@ -48,6 +50,10 @@ TEST_F(QuietLoginStoredEvents, StoredEventsComeAtEachQuietLogInOnlyOnce) {
   ASSERT_NO_FATAL_FAILURE(MessageWhileBeaIsAway("first while away"));
   EXPECT_EQ(m_bea->Await("event 1001 1 ", 30000), "event 1001 1 first while away")
       << "handed out at the quiet log-in, not at the next day's request";
+  // Her confirmation reaches the server before she is dropped again (one
+  // lost in the drop would have it handed out again, as the server lists).
+  EXPECT_TRUE(testserver::WaitUntil([&] { return m_server.Ask("stored 1002") == "ok 0"; }, std::chrono::seconds(30)))
+      << "she confirmed it";
   ASSERT_NO_FATAL_FAILURE(MessageWhileBeaIsAway("second while away"));
   EXPECT_EQ(m_bea->Await("event 1001 1 ", 30000), "event 1001 1 second while away");
   EXPECT_EQ(m_bea->Seen("event 1001 1 first while away").size(), 1u) << "what she confirmed came once";
