@@ -169,7 +169,9 @@ void InsertContact(BCContact* record, int alreadyListed, int save) {
   if (save) SaveContact(record, alreadyListed);
   if (alreadyListed) return;
   UpdateAddressBookContact(record, 0);
-  if (record->GetListKind() != KIND_ADDRESS_BOOK) InsertSorted(g_Contacts, record);
+  // An address-book record is no listed contact: it shows in no list.
+  if (record->GetListKind() == KIND_ADDRESS_BOOK) return;
+  InsertSorted(g_Contacts, record);
   if (!g_MainWnd) return;
   mainwnd::AddContact(record);
   int kind = record->GetListKind();
@@ -213,6 +215,9 @@ void SetContactKind(BCContact* record, int newKind) {
   record->SetListKind(newKind);
   if (IsSpecialListKind(oldKind) || oldKind == KIND_FUTURE_USER) UpdateAddressBookContact(record, 1);
   TellSendWindows(WM_CONTACT_KIND_CHANGED, static_cast<WPARAM>(oldKind), record);
+  // A user who comes onto the list (not one who goes off-line) is told to
+  // the server, which answers with his status while he is on-line.
+  if (oldKind != KIND_LISTED_ONLINE && oldKind != KIND_LISTED_OFFLINE) AnnounceToServer(record);
 }
 
 void OnContactOffline(BCContact* contact) {
@@ -428,7 +433,6 @@ void ConfirmAuthorizedUser(BCContact* record, HWND parent, void** slot) {
   SetContactKind(record, KIND_LISTED_OFFLINE);
   record->m_authorization = AUTH_ALWAYS_KEPT;
   InsertContact(record, 1, 1);
-  if (g_Session) g_Session->AddContact(record->m_number);
   SendAddedYou(record, EVF_NORMAL);
   Notice(record, NOTICE_ADDED, 1, parent, slot);
 }

@@ -59,6 +59,9 @@ WORD g_LoginCommandId = 0;
 namespace {
 
 constexpr WORD CMD_GO_AWAY = 40;
+// Set while a session the server no longer knows is left: its commands
+// wait for the next log-in instead of failing.
+bool s_keepCommands = false;
 constexpr WORD CMD_LOGIN_ACCEPTED = 90;
 constexpr WORD CMD_LOGIN_REFUSED = 100;
 constexpr WORD CMD_SERVER_CONFIG = 130;
@@ -272,7 +275,10 @@ void GoOffline(int fullStop, int quiet, int keepDisplay) {
   }
   if (fullStop) PeerSideCloseAll();
   if (g_Session) {
-    g_Session->Logout(quiet);
+    if (s_keepCommands)
+      g_Session->LogoutKeepingCommands();
+    else
+      g_Session->Logout(quiet);
     g_Session->SetConnected(0, 0);
     g_Session->SetLoginState(-1);
     g_Session->ClearQuietAttempt();
@@ -291,7 +297,7 @@ void GoOffline(int fullStop, int quiet, int keepDisplay) {
       else
         FailQueuedPeerRequests(contact, 1);
     }
-    FailPendingServerRequests();
+    if (!s_keepCommands) FailPendingServerRequests();
   }
   if (g_CurrentOwner) g_CurrentOwner->AccountStatusChange(StatusClassOf(g_CurrentOwner->m_statusFlags), 3);
   // A contact file waiting for the log-in is read now that none comes.
@@ -430,8 +436,11 @@ void SendOnlineRequests() {
   BCOwner* owner = g_CurrentOwner;
   if (!owner || !g_Session) return;
   bool wizard = owner->m_windows.HasKind(WK_REGISTRATION);
+  // Every log-in asks for what the server stored meanwhile, a quiet one
+  // after a lost connection too: else it would wait for the twelve-hour
+  // request. What was confirmed is not handed out again.
+  if (!wizard) g_Session->RequestStoredMessages();
   if (!g_QuietReconnect && !wizard) {
-    g_Session->RequestStoredMessages();
     if (owner->m_serverMsgVersion < g_AnnouncementSerial) {
       if (owner->m_serverMsgVersion < g_AnnouncementSerial - 10) owner->m_serverMsgVersion = g_AnnouncementSerial - 10;
       g_Session->SendAnnouncementSerial(static_cast<DWORD>(owner->m_serverMsgVersion));
@@ -700,6 +709,18 @@ void OnSessionReady(BCPacket* packet) {
   CompleteServerRequest(g_LoginRequestId, WM_CONNECT_RESULT, RESULT_DONE);
 }
 
+// The server does not know the session (it was started again, or gave the
+// session up): a quiet new log-in at once, after which what was sent
+// meanwhile goes again. Only a logged-in session is left so: a quiet
+// attempt's command that went ahead of its log-in brings this answer too,
+// and that log-in's own answer decides.
+void LogInAgainKeepingCommands() {
+  if (!g_Session || g_Session->GetLoginState() != 1) return;
+  s_keepCommands = true;
+  ShowConnectionError(RESULT_CONNECTION_LOST);
+  s_keepCommands = false;
+}
+
 // Received server packets by their command word: true when the handler took
 // the packet over.
 bool DispatchServerPacket(BCPacket* packet) {
@@ -711,7 +732,7 @@ bool DispatchServerPacket(BCPacket* packet) {
     case CMD_LOGIN_REFUSED: OnLoginRefused(packet); break;
     case CMD_SERVER_BUSY: OnServerBusy(packet); break;
     case CMD_GO_AWAY:
-      if (g_CurrentOwner && packet->m_uin == g_CurrentOwner->m_number) ShowConnectionError(RESULT_CONNECTION_LOST);
+      if (g_CurrentOwner && packet->m_uin == g_CurrentOwner->m_number) LogInAgainKeepingCommands();
       break;
     case CMD_CONNECTION_ENDED: ShowConnectionError(RESULT_CONNECTION_LOST); break;
     case CMD_SERVER_CONFIG: OnServerConfigEvent(packet); break;

@@ -181,7 +181,8 @@ int ReadUinFile(const char* fileName, int bringToFront) {
   }
   if (fields.section == CHAT) {
     unsigned long long address[6];
-    if (!ParseAddress(fields.address, address)) return Refuse(fileName, "its address does not give six numbers");
+    // Taken, with nothing more done: there is no way to reach him.
+    if (!ParseAddress(fields.address, address)) return 1;
     BCContact* record = TemporaryRecord(number, fields);
     record->m_ip = static_cast<DWORD>(address[0]);
     record->m_realIp = address[1] != 0 ? static_cast<DWORD>(address[1]) : record->m_ip;

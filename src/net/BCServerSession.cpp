@@ -92,10 +92,14 @@ WORD BCServerSession::PostAsSession(WPARAM code, BCPacket* packet) {
   return id;
 }
 
-void BCServerSession::Logout(int discard) {
+void BCServerSession::Logout(int discard) { EndSession(discard ? DISCONNECT_DISCARD : DISCONNECT_RETURN); }
+
+void BCServerSession::LogoutKeepingCommands() { EndSession(DISCONNECT_KEEP); }
+
+void BCServerSession::EndSession(LPARAM mode) {
   m_quietAttempt = 0;
   if (m_sessionWindow && (m_connected || m_registering)) {
-    PostToSession(SESSION_REQ_DISCONNECT, discard);
+    PostToSession(SESSION_REQ_DISCONNECT, mode);
     m_loginState = -1;
     m_connected = 0;
     m_registering = 0;

@@ -44,6 +44,9 @@ class BCServerSession {
   void Stop();
   WORD PostRequest(WPARAM code, BCPacket* packet);
   void Logout(int discard);
+  // Ends the session keeping the commands that await their acknowledgement:
+  // the next log-in sends them again.
+  void LogoutKeepingCommands();
   WORD Connect(int quietAttempt, const char* serverHost, int serverPort, int mode, int periodicInterval,
                int proxyPort, const char* proxyHost, int socksVersion, int authenticate, const char* user,
                const char* password);
@@ -135,6 +138,7 @@ class BCServerSession {
   WORD SendList(WORD command, const std::vector<DWORD>& uins);
   WORD SendStoredList(WORD command, BCRecordStore& store, int count);
   void PostToSession(WPARAM code, LPARAM value) const;
+  void EndSession(LPARAM mode);
   BCPacket* BuildExistingUser(DWORD uin, const char* password);
 
   HWND m_uiWindow = nullptr;

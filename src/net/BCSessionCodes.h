@@ -121,5 +121,13 @@ enum DisconnectReason : int {
   B_SOCKS_CLOSE = 8,
 };
 
+// The lParam of SESSION_REQ_DISCONNECT: what becomes of the commands still
+// awaiting their acknowledgement.
+enum DisconnectMode : LPARAM {
+  DISCONNECT_RETURN = 0,   // each goes back to the user interface as failed
+  DISCONNECT_DISCARD = 1,  // dropped unannounced
+  DISCONNECT_KEEP = 2,     // kept, and sent again after the next log-in
+};
+
 // The text of a reason, null for 0 and unknown numbers.
 const char* DisconnectReasonText(int reason);

@@ -95,8 +95,10 @@ LRESULT BCSessionWnd::OnRequest(WPARAM code, LPARAM lParam) {
     case SESSION_REQ_CONNECT: ApplyConnectParameters(packet); break;
     case SESSION_REQ_RELAY_READY: OnPathReady(); break;
     case SESSION_REQ_DISCONNECT:
-      m_keepCommands = 0;
-      Disconnect(lParam == 0, B_USER_DISCONNECTED);
+      // Kept commands wait for the next log-in, which sends them again
+      // (the server said it does not know this session).
+      m_keepCommands = lParam == DISCONNECT_KEEP;
+      Disconnect(lParam != DISCONNECT_DISCARD, m_keepCommands ? B_SC_NOT_REGISTERD : B_USER_DISCONNECTED);
       break;
     case SESSION_REQ_SEND:
     case SESSION_REQ_LOGIN: SendCommand(code, packet); break;

@@ -123,6 +123,59 @@ TEST_F(ContactListTest, AddedListedContactIsAnnouncedWhenConnected) {
   g_MainWnd = nullptr;
 }
 
+// However a user comes onto the list, the server is told at once, so that
+// it answers with his status while he is on-line.
+struct AnnounceCase {
+  const char* name;
+  void (*add)(DWORD uin);
+};
+
+class AnnounceOnAddTest : public ContactListTest, public ::testing::WithParamInterface<AnnounceCase> {};
+
+TEST_P(AnnounceOnAddTest, TheAddedUserGoesToTheServerOnceAs1340) {
+  CWnd main;
+  g_MainWnd = &main;
+  SetConnected(true);
+  const DWORD uin = 4250;
+  GetParam().add(uin);
+  ASSERT_NE(FindContact(uin), nullptr);
+  EXPECT_EQ(FindContact(uin)->GetListKind(), KIND_LISTED_OFFLINE);
+  auto added = Commands(CMD_CONTACT_ADDED);
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0].Dword(0), uin);
+  g_MainWnd = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Origins, AnnounceOnAddTest,
+    ::testing::Values(AnnounceCase{"FromTheSearchWindow",
+                                   [](DWORD uin) {
+                                     BCContact found(KIND_FOUND, uin, "Gil");
+                                     found.m_authorization = AUTH_ALWAYS;
+                                     AddUserFromSearch(&found, nullptr, nullptr, 0);
+                                   }},
+                      AnnounceCase{"FromTheNoticeOfASender",
+                                   [](DWORD uin) {
+                                     auto* sender = new BCContact(KIND_NOT_IN_LIST, uin, "Gil");
+                                     sender->m_authorization = AUTH_ALWAYS;
+                                     InsertContact(sender, 0, 1);
+                                     AddUserToList(sender, 1);
+                                   }},
+                      AnnounceCase{"FromAReceivedList",
+                                   [](DWORD uin) {
+                                     BCContact received(KIND_NOT_IN_LIST, uin, "Gil");
+                                     received.SetFirstName("Gil");
+                                     received.m_authorization = AUTH_ALWAYS;
+                                     AddUserFromRecord(&received);
+                                   }},
+                      AnnounceCase{"ByAnAuthorizationConfirmed",
+                                   [](DWORD uin) {
+                                     auto* waiting = new BCContact(KIND_AWAITING_AUTH, uin, "Gil");
+                                     InsertContact(waiting, 0, 1);
+                                     ConfirmAuthorizedUser(waiting, nullptr, nullptr);
+                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ContactListTest, AddingAUserWhoNeedsNoAuthorizationSendsEvent12Through270) {
   SetConnected(true);
   auto* found = new BCContact(5, 4300, "Carl");

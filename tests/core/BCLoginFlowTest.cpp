@@ -195,7 +195,7 @@ TEST_F(ConnectionLostTest, ServerBackGivesAQuietLogInThatKeepsTheCommands) {
   EXPECT_EQ(g_QuietReconnect, 0);
   EXPECT_EQ(g_Session->IsQuietAttempt(), 0);
   EXPECT_TRUE(LoginWindows::passwordDialogs.empty());
-  EXPECT_EQ(Commands(1100).size(), storedBefore) << "no stored events asked for again";
+  EXPECT_EQ(Commands(1100).size(), storedBefore + 1) << "the stored events are asked for again";
   EXPECT_EQ(Commands(1030).size(), listsBefore + 1) << "the contact list goes again";
   for (int code : LoginWindows::statuses) EXPECT_NE(code, 2) << "a quiet attempt shows no connecting";
   EXPECT_FALSE(g_CurrentOwner->m_windows.HasKind(WK_CONNECTION_LOST_NOTE)) << "the connection-lost note closes";
@@ -501,6 +501,44 @@ INSTANTIATE_TEST_SUITE_P(Ends, ConnectionEndTest,
                                            EndRow{"GoAwayToSomeoneElse", 40, false, false},
                                            EndRow{"ConnectionEnded", 240, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The server no longer knows the session: the client logs in again at once
+// and keeps what waits for an answer, to send it after the new log-in.
+TEST_F(LoginFlowTest, AGoAwayLogsInAgainAtOnceKeepingWhatWaitsForAnAnswer) {
+  LogIn();
+  WaitingWindow sent;
+  g_PendingRequests.Add(&sent, 0, 17, 0);
+  m_sink.disconnects.clear();
+  Answer(40, {}, 0, 1001);
+  Pump();
+  EXPECT_EQ(m_sink.disconnects, (std::vector<LPARAM>{DISCONNECT_KEEP})) << "the session keeps its commands";
+  EXPECT_TRUE(sent.seen.empty()) << "nothing failed";
+  EXPECT_TRUE(g_PendingRequests.Contains(0, 17));
+  EXPECT_EQ(g_ReconnectCountdown, 1) << "a quiet new log-in at the next tick";
+  // What goes off-line later for another reason fails as before.
+  GoOnline(g_MainWnd, 0, 0);
+  GoOffline(0, 0, 0);
+  Pump();
+  ASSERT_EQ(sent.seen.size(), 1u);
+  EXPECT_EQ(sent.seen[0].wParam, static_cast<WPARAM>(RESULT_OFFLINE));
+}
+
+// A quiet attempt's command that went ahead of its log-in is answered so
+// too: that log-in's own answer decides, the attempt goes on.
+TEST_F(LoginFlowTest, AGoAwayWhileTheLogInIsOnItsWayLeavesTheAttempt) {
+  MakeLoginOwner(1001, "pw");
+  GoOnline(g_MainWnd, 1, 0);
+  Ready();
+  ListenerUp();
+  ASSERT_EQ(g_Session->GetLoginState(), 0);
+  m_sink.disconnects.clear();
+  Answer(40, {}, 0, 1001);
+  Pump();
+  EXPECT_TRUE(m_sink.disconnects.empty());
+  EXPECT_NE(IsOnlineOrConnecting(), 0);
+  Accept();
+  EXPECT_EQ(g_ConnectState, 1);
+}
 
 TEST_F(LoginFlowTest, GoOnlineWhileConnectedWithBothFlagsOnlyResetsTheStatus) {
   BCOwner* owner = MakeLoginOwner(1001, "pw");

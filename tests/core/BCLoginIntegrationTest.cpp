@@ -151,7 +151,7 @@ TEST_F(LoginRoadTest, SilentServerGivesQuietRetriesAndItsReturnAQuietLogIn) {
                         std::chrono::seconds(60)))
       << ::testing::PrintToString(Words());
   EXPECT_EQ(g_QuietReconnect, 0);
-  EXPECT_EQ(m_server.CountOf(1100), stored) << "a quiet log-in asks for no stored events";
+  EXPECT_EQ(m_server.CountOf(1100), stored + 1) << "a quiet log-in asks for the stored events too";
   EXPECT_TRUE(LoginWindows::passwordDialogs.empty());
   EXPECT_EQ(LoginWindows::lostDialogs, 0);
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -16,7 +17,9 @@
 #include "data/BCContact.h"
 #include "data/BCOwner.h"
 #include "data/BCPrefs.h"
+#include "data/BCOwnerStores.h"
 #include "data/BCRegKey.h"
+#include "support/ScopedOps.h"
 
 using coretest::CoreFixture;
 
@@ -77,7 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
         UinCase{"BlankInsideTheNumber", "[ZEL User]\nUIN=123 45\n", false, 0, 0, nullptr},
         UinCase{"OwnersOwnNumber", "[ZEL User]\nUIN=1001\n", false, 0, 0, nullptr},
         UinCase{"NoSection", "UIN=12345\n", false, 0, 0, nullptr},
-        UinCase{"ChatAddressShort", "[ZEL Chat User]\nUIN=12345\nAddress=1 2 3 4 5\n", false, 0, 0, nullptr},
         UinCase{"Empty", "", false, 0, 0, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -91,6 +93,78 @@ TEST_F(UinFileTest, ChatFileOpensTheChatRequestWithTheAddress) {
   EXPECT_EQ(temp->m_realIp, 16777343u) << "a real IP of 0 takes the IP";
   EXPECT_EQ(temp->m_port, 5000);
   EXPECT_EQ(temp->m_protocolVersion, 6);
+}
+
+// A chat file whose address does not give six numbers is taken, and
+// nothing more is done.
+TEST_F(UinFileTest, AChatFileWithoutSixNumbersIsTakenAndOpensNothing) {
+  for (const char* address : {"1 2 3 4 5", "1 2 x 4 5 6", ""}) {
+    std::string path = Write(std::string("[ZEL Chat User]\nUIN=12345\nAddress=") + address + "\n");
+    EXPECT_EQ(ReadUinFile(path.c_str(), 0), 1) << address;
+  }
+  EXPECT_TRUE(s_chatWindows.empty());
+  EXPECT_EQ(g_TemporaryContacts.GetCount(), 0);
+  EXPECT_EQ(g_AddressBookContacts.GetCount(), 0);
+  EXPECT_TRUE(s_notices.empty());
+}
+
+// The main list's rows, as the core adds and takes them off.
+class UinFileRowsTest : public UinFileTest {
+ protected:
+  static BCMainWindowOps Rows() {
+    BCMainWindowOps ops;
+    ops.AddContact = [](BCContact* c) { s_rows.insert(c->m_number); };
+    ops.RemoveContact = [](BCContact* c) {
+      auto it = s_rows.find(c->m_number);
+      if (it != s_rows.end()) s_rows.erase(it);
+    };
+    return ops;
+  }
+  void SetUp() override {
+    UinFileTest::SetUp();
+    s_rows.clear();
+    g_MainWnd = &m_main;
+  }
+  void TearDown() override {
+    g_MainWnd = nullptr;
+    UinFileTest::TearDown();
+  }
+  // The contact file read while connected; the details fetched for him
+  // answer with that authorization, or never (0).
+  BCContact* AddFromFile(DWORD number, BYTE fetched) {
+    SetConnected(true);
+    std::string path = Write("[ZEL User]\nUIN=" + std::to_string(number) + "\nNickName=Bob\n");
+    EXPECT_EQ(ReadUinFile(path.c_str(), 0), 1);
+    EXPECT_EQ(s_fetchOpened, 1) << "his details are fetched first";
+    BCContact* record = FindAddressBookContact(number);
+    if (record && fetched) {
+      record->m_authorization = fetched;
+      AddUserToList(record, 1);
+    }
+    return FindContact(number);
+  }
+  static std::multiset<DWORD> s_rows;
+  CWnd m_main;
+  ScopedOps<BCMainWindowOps, InstallMainWindowOps> m_rowsOps{Rows()};
+};
+
+std::multiset<DWORD> UinFileRowsTest::s_rows;
+
+TEST_F(UinFileRowsTest, AUserTheServerKnowsGetsOneRow) {
+  BCContact* listed = AddFromFile(12345, AUTH_ALWAYS);
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(listed->GetListKind(), KIND_LISTED_OFFLINE);
+  EXPECT_EQ(s_rows.count(12345), 1u);
+}
+
+TEST_F(UinFileRowsTest, ANumberTheServerDoesNotKnowGetsNoRowNowNorAtTheNextStart) {
+  EXPECT_EQ(AddFromFile(12345, 0), nullptr) << "no listed contact";
+  ASSERT_NE(FindAddressBookContact(12345), nullptr);
+  EXPECT_EQ(s_rows.count(12345), 0u) << "an address-book record shows in no list";
+  // The next start loads the owner's records again.
+  s_rows.clear();
+  LoadContacts(&g_OwnerDatabase, g_CurrentOwner, 1);
+  EXPECT_EQ(s_rows.count(12345), 0u);
 }
 
 TEST_F(UinFileTest, MessageFileForAListedContactOpensHisWindow) {

@@ -51,6 +51,7 @@ BEGIN_MESSAGE_MAP(SessionSink, CWnd)
 END_MESSAGE_MAP()
 
 LRESULT SessionSink::OnRequest(WPARAM code, LPARAM lParam) {
+  if (code == SESSION_REQ_DISCONNECT) disconnects.push_back(lParam);
   // These requests carry a value, the others a packet.
   for (WPARAM value : {SESSION_REQ_START, SESSION_REQ_QUIT, SESSION_REQ_DISCONNECT, SESSION_REQ_KEEPALIVE,
                        SESSION_REQ_PERIODIC, SESSION_REQ_SET_UIN})

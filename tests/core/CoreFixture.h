@@ -45,6 +45,7 @@ std::vector<std::string> TextsThroughServer(const std::vector<CommandSeen>& comm
 class SessionSink : public CWnd {
  public:
   std::vector<CommandSeen> commands;
+  std::vector<LPARAM> disconnects;  // the mode of each SESSION_REQ_DISCONNECT
   afx_msg LRESULT OnRequest(WPARAM code, LPARAM packet);
   DECLARE_MESSAGE_MAP()
 };

@@ -224,13 +224,18 @@ TEST_F(LossyDelivery, AThousandMessagesArriveThroughLossDuplicatesReorderingAndA
     for (const std::string& why : listed[i]) ++doublesWhy[why];
   }
   // In order while both stayed logged in: the first copies of the messages
-  // Al sent once, among those that came before Bea's last log-in (the rest
-  // waited in the server's store).
+  // Al sent once, among those that came before Bea's last log-in, but for
+  // those that waited in the server's store (what a session of hers that
+  // ended never acknowledged, handed out at her next log-in, quiet or not).
+  auto throughTheStore = [&](int i) {
+    auto it = listed.find(i);
+    return it != listed.end() && (it->second.count("unacknowledged") || it->second.count("handed-out"));
+  };
   std::set<int> first;
   int last = -1;
   for (std::size_t k = 0; k < live; ++k) {
     const int i = arrivals[k];
-    if (i < 0 || sends[i] != 1 || !first.insert(i).second) continue;
+    if (i < 0 || sends[i] != 1 || throughTheStore(i) || !first.insert(i).second) continue;
     EXPECT_GT(i, last) << Text(i) << " came after " << Text(last);
     last = i;
   }

@@ -5,6 +5,8 @@
 // restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/DriverProcess.h"
 #include "support/TempHome.h"
 
@@ -237,6 +240,57 @@ TEST_F(MainWindowRows, TheSelectedTabAndHiddenWindowAreKeptAcrossARestart) {
     EXPECT_EQ(Words(MainWindowLine(*m_al))[3], kept.hidden ? "0" : "1") << "shown as it was";
     ExpectTab(kept.tab, kept.hidden);
   }
+}
+
+// Al, who lists nobody, is handed a contact file naming Bea, who is
+// logged in, as a second start hands it to the running copy.
+class ContactFileRows : public testsupport::TwoDriverTest {
+ protected:
+  void SetUp() override {
+    ASSERT_GT(m_server.Port(), 0) << "the server did not start";
+    ASSERT_EQ(SeedOwner(m_homeAl.Path(), kAl, m_server.Port(), {}), 0);
+    ASSERT_EQ(SeedOwner(m_homeBea.Path(), kBea, m_server.Port(), {"1001:Al"}), 0);
+    m_bea = std::make_unique<DriverProcess>(m_homeBea.Path());
+    ASSERT_EQ(m_bea->Await("ready"), "ready 1002");
+    ASSERT_FALSE(m_bea->Await("state online").empty());
+    m_al = std::make_unique<DriverProcess>(m_homeAl.Path());
+    ASSERT_EQ(m_al->Await("ready"), "ready 1001");
+    ASSERT_FALSE(m_al->Await("state online").empty());
+  }
+
+  void HandOver(const std::string& text) {
+    const std::string path = m_homeAl.Path() + "/friend.uin";
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+    testsupport::Child zelctl({testsupport::Zelctl(), "execute", "ZEL", "ZEL_ADDUSER", path}, m_homeAl.Path());
+    ASSERT_EQ(zelctl.Wait(20000), 0) << "the running client took it";
+  }
+
+  testsupport::ServerProcess m_server;
+};
+
+TEST_F(ContactFileRows, AUserTheServerKnowsShowsOnceAndOnLineAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(HandOver("[ZEL User]\nUIN=1002\nNickName=Bea\n"));
+  ASSERT_FALSE(m_al->Await("contact 1002 online").empty()) << "the server told of her status at once";
+  const std::string window = MainWindow(*m_al);
+  ASSERT_FALSE(window.empty());
+  // Her row, under the name the server gave her details with.
+  const std::vector<std::string> all = Looks(*m_al, window, kAllList);
+  const auto contactRow = [](const std::string& look) { return look.rfind("contact ", 0) == 0; };
+  EXPECT_EQ(std::count_if(all.begin(), all.end(), contactRow), 1) << "one row";
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(all[0], "separator -1 -1 - Online");
+  EXPECT_TRUE(contactRow(all[1])) << all[1];
+}
+
+TEST_F(ContactFileRows, ANumberTheServerDoesNotKnowLeavesNoRow) {
+  const std::string window = MainWindow(*m_al);
+  ASSERT_FALSE(window.empty());
+  const std::vector<std::string> before = Looks(*m_al, window, kAllList);
+  ASSERT_NO_FATAL_FAILURE(HandOver("[ZEL User]\nUIN=77777\nNickName=Nobody\n"));
+  EXPECT_EQ(Looks(*m_al, window, kAllList), before);
 }
 
 }  // namespace

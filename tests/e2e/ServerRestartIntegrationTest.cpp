@@ -1,8 +1,9 @@
 // The project's server ends and starts again on its port while two whole
 // clients are logged in. The new server knows neither session and says so
-// at their next keep-alive; both log in again within their back-off, and a
-// message sent in between is delivered after the log-in or reported failed
-// under its own request number (its user then sends it again).
+// at their next command (a keep-alive at the latest); both log in again
+// within their back-off, and a message sent in between is delivered after
+// the log-in or reported failed under its own request number (its user then
+// sends it again).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,6 +29,14 @@ class ServerRestart : public testsupport::TwoDriverTest {
   // The log-in reply gives the clients a keep-alive every two seconds.
   static std::vector<std::string> Arguments() { return {"--control", "--timers", "2,1,1,5"}; }
 
+  // The server ends and starts again on its port, knowing no session.
+  void RestartServer() {
+    const int port = m_server->Port();
+    ASSERT_EQ(m_server->Stop(), 0);
+    m_server = std::make_unique<ServerProcess>(ServerProcess::OnPort(port, Arguments()));
+    ASSERT_EQ(m_server->Port(), port) << "started again on its port";
+  }
+
   bool LoggedIn(unsigned uin) {
     return testserver::WaitUntil([&] { return m_server->Ask("online " + std::to_string(uin)) == "ok 1"; },
                                  std::chrono::seconds(60));
@@ -37,10 +46,7 @@ class ServerRestart : public testsupport::TwoDriverTest {
 };
 
 TEST_F(ServerRestart, BothClientsLogInAgainAndAMessageSentMeanwhileArrivesOrFailsUnderItsNumber) {
-  const int port = m_server->Port();
-  ASSERT_EQ(m_server->Stop(), 0);
-  m_server = std::make_unique<ServerProcess>(ServerProcess::OnPort(port, Arguments()));
-  ASSERT_EQ(m_server->Port(), port) << "started again on its port";
+  ASSERT_NO_FATAL_FAILURE(RestartServer());
 
   const std::string text = "while the server was away";
   std::string ok = m_al->Ask("message 1002 " + text);
@@ -65,3 +71,19 @@ TEST_F(ServerRestart, BothClientsLogInAgainAndAMessageSentMeanwhileArrivesOrFail
 }
 
 }  // namespace
+
+// Told by the new server that his session is unknown, the sender logs in
+// again at once and sends what he had sent meanwhile after the log-in: it
+// is delivered, not failed.
+TEST_F(ServerRestart, AMessageSentBeforeTheLogInAgainIsKeptAndDeliveredOnce) {
+  ASSERT_NO_FATAL_FAILURE(RestartServer());
+
+  const std::string text = "kept while the server was away";
+  const std::string ok = m_al->Ask("message 1002 " + text);
+  ASSERT_EQ(ok.rfind("ok ", 0), 0u) << ok;
+  const std::string id = ok.substr(3);
+  EXPECT_EQ(m_al->Await("result " + id + " ", 60000), "result " + id + " 114") << "delivered, not failed";
+  EXPECT_TRUE(LoggedIn(kAl));
+  EXPECT_EQ(m_bea->Await("event 1001 1 ", 60000), "event 1001 1 " + text);
+  EXPECT_EQ(m_bea->Seen("event 1001 1 ").size(), 1u) << "once";
+}

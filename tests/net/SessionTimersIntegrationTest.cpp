@@ -192,4 +192,26 @@ TEST_F(SessionClockTest, KeptCommandsGoOutAgainAfterTheNextLogin) {
   EXPECT_TRUE(Pump([&] { return a.Sent(SESSION_EVT_COMMAND_ACKED, 1110).size() == 1; }));
 }
 
+// Told that the server does not know the session, the client ends it
+// keeping what awaits an acknowledgement, though its log-in kept nothing:
+// the next log-in sends it again.
+TEST_F(SessionClockTest, ALogoutKeepingCommandsSendsThemAgainAfterTheNextLogin) {
+  StartServer({60, 1, 1, 1});
+  Client& a = AddClient(7108);
+  ASSERT_TRUE(a.Connect(server->Port()));
+  ASSERT_TRUE(a.LogIn(90, 0));
+  server->SetSilent(true);
+  a.session.SendUserEvent(9999, 1, "keep me");
+  ASSERT_TRUE(WaitUntil([&] { return server->CountOf(1110, true) == 1; }));
+  a.session.LogoutKeepingCommands();
+  ASSERT_TRUE(a.Barrier());
+  EXPECT_TRUE(a.Sent(SESSION_EVT_COMMAND_FAILED, 1110).empty()) << "kept, not handed back";
+  server->SetSilent(false);
+  ASSERT_TRUE(a.Connect(server->Port()));
+  ASSERT_TRUE(a.LogIn(90, 1));
+  ASSERT_TRUE(WaitUntil([&] { return server->CountOf(1110, true) == 2; }));
+  EXPECT_TRUE(Pump([&] { return a.Sent(SESSION_EVT_COMMAND_ACKED, 1110).size() == 1; }));
+  EXPECT_TRUE(a.Sent(SESSION_EVT_COMMAND_FAILED, 1110).empty());
+}
+
 }  // namespace

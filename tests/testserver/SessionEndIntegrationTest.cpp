@@ -206,7 +206,9 @@ TEST(UnknownSessionTest, AKeepAliveOfASessionAStartedAgainServerNeverLoggedInIsT
   EXPECT_EQ(answer->sessionId, 77u) << "under his session, so that his client takes it";
   EXPECT_TRUE(answer->checkOk);
   al.Send(270, 4, Event(kBea, "lost?"));
-  EXPECT_FALSE(al.raw.Receive(std::chrono::milliseconds(300))) << "a message of that session is not taken";
+  auto told = al.raw.Receive();
+  ASSERT_TRUE(told) << "a message of that session is answered too";
+  EXPECT_EQ(told->command, testserver::SRV_GO_AWAY) << "and not taken, so that he sends it again once logged in";
   al.LogIn(78, 300);
   al.Send(1070, 0, {});
   auto ack = al.raw.Receive();
@@ -347,7 +349,8 @@ TEST_F(SessionEndTest, ARelayedCommandSentBeforeALogInIsTakenOnceAfterIt) {
   // A quiet new attempt: the command goes out under the old session's id
   // before the log-in, and again under the new one after it.
   al.raw.SendCommand(kAl, 1, 1110, 50, 2, Event(kBea, "early"));
-  EXPECT_FALSE(al.raw.Receive(std::chrono::milliseconds(300))) << "not acknowledged";
+  auto answer = al.raw.Receive(std::chrono::milliseconds(300));
+  EXPECT_TRUE(!answer || answer->command != testserver::SRV_ACK) << "not acknowledged";
   al.LogIn(3, 51);
   for (int i = 0; i < 2; ++i) al.raw.SendCommand(kAl, 3, 1110, 50, 2, Event(kBea, "early"));
   al.Send(1110, 3, Event(kBea, "after"));

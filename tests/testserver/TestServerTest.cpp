@@ -313,6 +313,24 @@ TEST_F(TestServerTest, AnAddedContactWhoIsLoggedInIsAnnouncedOnline) {
   EXPECT_TRUE(testserver::WaitUntil([&] { return server->CountOf(1340) == 2; }));
 }
 
+// A client that adds a user again (he was taken off and comes back, or the
+// client started afresh) is answered with his status each time, as the
+// log-in's list is.
+TEST_F(TestServerTest, AContactAddedAgainIsAnsweredWithHisStatusAgain) {
+  RawClient a(server->Port()), b(server->Port());
+  LogIn(a, 6111, 1, 500);
+  LogIn(b, 6112, 2, 900);
+  for (WORD sequence : {501, 502}) {
+    a.SendCommand(6111, 1, 1340, sequence, sequence, PayloadWriter().Dword(6112).Data());
+    auto online = a.ReceiveCommand(110, true);
+    ASSERT_TRUE(online) << "answer to the add numbered " << sequence;
+    PayloadReader r(online->data);
+    DWORD uin = 0;
+    ASSERT_TRUE(r.Dword(uin));
+    EXPECT_EQ(uin, 6112u);
+  }
+}
+
 TEST_F(TestServerTest, AnEventSentThroughTheServerIsDeliveredAsA1110Is) {
   RawClient a(server->Port()), b(server->Port());
   LogIn(a, 6201, 1, 500);

@@ -78,8 +78,12 @@ void OnContactAdded(TestServer& server, Session& s, const ClientCommand& c) {
     s.Send(SRV_AUTHORIZATION_ASKED, PayloadWriter().Dword(added).Data());
     return;
   }
+  // Answered as the log-in's list is, whatever he was shown before: the
+  // client adds only a user it shows off-line.
   Session* user = server.FindLoggedIn(added);
-  if (user) Show(s, added, user->presence, false);
+  if (!user || !CanSee(user->presence, s.Uin())) return;
+  s.Send(SRV_USER_ONLINE, OnlineNoticeBody(added, user->presence));
+  user->presence.seenBy.insert(s.Uin());
 }
 
 void OnStatus(TestServer& server, Session& s, const ClientCommand& c) {

@@ -38,6 +38,12 @@ bool IsRelayedCommand(WORD command) {
   return IsUserEventCommand(command) || command == CLI_CLIENT_RELAY_REQUEST || command == CLI_CLIENT_RELAY_REFUSAL;
 }
 
+// What a client sends without a session: the log-in and its acknowledgements
+// (taken above), the registration's questions and the server probe.
+bool IsTakenBeforeLogin(WORD command) {
+  return command == CLI_EXISTING_USER || command == CLI_NEW_USER || command == CLI_SERVER_PROBE;
+}
+
 // The reasons of a client that gave every pending command back to its user
 // (its own disconnect, a failed connection attempt).
 bool KeepsNothing(WORD reason) { return reason == 0 || reason == 5; }
@@ -569,10 +575,14 @@ void TestServer::Accept(Session& s, const ClientCommand& c) {
     Answer(s, c, SRV_GO_AWAY);
     return;
   }
-  if (!s.m_ordered && IsRelayedCommand(c.command)) {
-    // Sent before a log-in (a quiet new attempt sends at once): not taken,
-    // so that the client keeps it and sends it again once logged in.
+  if (!s.m_ordered && !IsTakenBeforeLogin(c.command)) {
+    // No log-in of this client is known: either the server lost his
+    // session, or a quiet new attempt sent it ahead of its log-in. It is
+    // not taken, so that the client keeps it and sends it again once
+    // logged in, and he is told to log in again (a client whose log-in is
+    // on its way waits for its answer instead).
     ++m_rejected;
+    Answer(s, c, SRV_GO_AWAY);
     return;
   }
   s.m_lastHeard = Clock::now();

@@ -21,9 +21,11 @@
 // that a client's kept commands sent again in its next session are
 // acknowledged but not relayed twice. As the protocol has no event number,
 // an event may then reach a client twice; the server lists every such event
-// (ListedEvents). A keep-alive from a session the server never logged in
-// (it was started again, or gave the session up) is answered 40, so that the
-// client logs in again.
+// (ListedEvents). A command of a session the server never logged in (it
+// was started again, or gave the session up) is answered 40 and not taken,
+// so that the client logs in again and sends it once more; only the
+// log-in, the registration's questions and the server probe are taken
+// without a session.
 //
 // Adding a command is one handler: Handle(command, function). Handlers run on
 // the server thread with the server locked; inside them use the Session
