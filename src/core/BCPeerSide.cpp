@@ -53,4 +53,4 @@ void PeerSideSetOwnUin() {
   if (g_PeerConnections) g_PeerConnections->SetOwnUin();
 }
 
-bool PeerEventCarriesPacket(WPARAM code) { return code != PEER_EVT_CONNECTION_FAILED; }
+

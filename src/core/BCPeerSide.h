@@ -26,4 +26,3 @@ short PeerSideSendEventReply(DWORD peerUin, int type, const char* text, DWORD st
 // The peer manager takes the current owner's number.
 void PeerSideSetOwnUin();
 // Whether a peer event's lParam is a packet the receiver deletes.
-bool PeerEventCarriesPacket(WPARAM code);
