@@ -551,8 +551,14 @@ void AddToIgnoreList(BCContact* record, HWND parent, void** slot) {
     Notice(record, NOTICE_IGNORED, 1, parent, slot);
     BCContact* copy = new BCContact(*record);
     copy->SetListKind(KIND_IGNORE_COPY);
-    g_IgnoreStore.Save(1, static_cast<std::int32_t>(uin), copy);
-    g_CurrentOwner->m_windows.PostToKind(WK_SECURITY, WM_SECURITY_LIST_ADD, 0, reinterpret_cast<LPARAM>(copy));
+    BCIndexEntry* entry = g_IgnoreStore.Save(1, static_cast<std::int32_t>(uin), copy);
+    // The window takes the copy over; where it cannot (not made yet, gone,
+    // its queue full) the record is stored all the same, without it.
+    CWnd* security = g_CurrentOwner->m_windows.FindByKind(WK_SECURITY);
+    if (!security || !security->m_hWnd || !::PostMessage(security->m_hWnd, WM_SECURITY_LIST_ADD, 0, reinterpret_cast<LPARAM>(copy))) {
+      if (entry && entry->m_object == copy) entry->m_object = nullptr;
+      delete copy;
+    }
   } else if (IsIgnored(uin)) {
     Notice(record, NOTICE_ALREADY_IGNORED, 1, parent, slot);
     return;

@@ -391,6 +391,7 @@ void LoadContacts(BCRecordStore* store, BCOwner* owner, int intoContactList) {
 }
 
 int LastLoadFailures() { return g_loadFailures; }
+void ResetLoadFailures() { g_loadFailures = 0; }
 
 void ChangeOwner() {
   BCOwner* owner = g_CurrentOwner;

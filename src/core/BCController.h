@@ -59,6 +59,7 @@ int OpenOwnerDatabase(BCRecordStore* store, const char* folder, BCOwner* owner, 
 // The number of records that failed to load is kept for the caller.
 void LoadContacts(BCRecordStore* store, BCOwner* owner, int intoContactList);
 int LastLoadFailures();
+void ResetLoadFailures();
 void ResetOwnerState();
 void ShutdownController();
 void FreeControllerGlobals();

@@ -27,6 +27,13 @@ void ResetControllerValues() {
   g_HostOwnChatRoom = 0;
   g_UserMenuOpen = 0;
   g_PhoneDetailsRequestId = 0;
+  SetPendingUinFile(nullptr);
+  ResetLoadFailures();
+  // What the start-up fills in: the program's folder, its version text and
+  // the hidden window that parents the floating windows.
+  g_ProgramFolder[0] = '\0';
+  g_VersionText[0] = '\0';
+  g_HiddenTopWindow = nullptr;
 }
 
 void ResetLoginFlowValues() {
@@ -47,6 +54,7 @@ void ResetLoginFlowValues() {
   g_LoginCommandId = 0;
   g_ReconnectAttempt = 0;
   g_ReconnectCountdown = -1;
+  g_DialupWatchMs = 0;
 }
 
 void ResetServerConfigValues() {
@@ -55,6 +63,8 @@ void ResetServerConfigValues() {
   g_ServerExternalsVersion = 0;
   g_ServerTextsVersion = 0;
   g_ServerRandomGroupsVersion = 0;
+  // The first part of a two-part external application, waiting for its second.
+  ClearHeldExternalApp();
 }
 
 }  // namespace

@@ -315,16 +315,19 @@ void CloseContactWindows(BCContact* user, int apply) {
   // user's windows go back, so that an owner switch closes each contact's
   // windows of dynamic kinds too, and a kind another user's window holds is
   // never handed out twice.
-  std::vector<CWnd*> sendWindows;
+  // The send windows are known by their handles: closing one may end
+  // another, which then has left the registry.
+  std::vector<HWND> sendWindows;
   std::vector<int> heldKinds;
   for (int i = 0; i < user->m_windows.GetCount(); ++i) {
     BCWindowEntry* entry = user->m_windows.GetEntry(i);
     bool dynamic = IsDynamicKindInUse(entry->m_kind);
     if (dynamic) heldKinds.push_back(entry->m_kind);
-    if ((entry->m_kind == EVT_CHAT_REQUEST || entry->m_kind == EVT_FILE_REQUEST || dynamic) && entry->m_window)
-      sendWindows.push_back(entry->m_window);
+    if ((entry->m_kind == EVT_CHAT_REQUEST || entry->m_kind == EVT_FILE_REQUEST || dynamic) && entry->Window())
+      sendWindows.push_back(entry->Handle());
   }
-  for (CWnd* window : sendWindows) CloseSendWindow(window);
+  for (HWND handle : sendWindows)
+    if (CWnd* window = user->m_windows.FindByHandle(handle)) CloseSendWindow(window);
   for (int kind : heldKinds) ReleaseWindowKind(kind);
   user->m_windows.CloseAllExceptKind(WK_HISTORY);
   CloseUserFloatingWindow(user->m_number);

@@ -55,6 +55,7 @@ int g_RequestTimeout = 120;
 int g_PendingListReplies = 0;
 int g_PeerManagerStarted = 0;
 WORD g_LoginCommandId = 0;
+int g_DialupWatchMs = 0;
 
 namespace {
 
@@ -556,19 +557,15 @@ void CloseOwnerWindowKind(int kind) {
 
 void CloseChatModeWindow() { CloseOwnerWindowKind(WK_FFC_MESSAGE); }
 
-namespace {
-int g_dialupWatchMs = 0;
-}  // namespace
-
 void CheckMailAndNetwork(int tickMs) {
   CheckMailTimer(tickMs);
   if (g_StayOffline || !g_CurrentOwner) return;
   const bool dynamic = g_ConnectionType == CONNECTION_DYNAMIC;
   bool watchDue = false;
   if (dynamic) {
-    g_dialupWatchMs += tickMs;
-    if (g_dialupWatchMs >= 10000) {
-      g_dialupWatchMs = 0;
+    g_DialupWatchMs += tickMs;
+    if (g_DialupWatchMs >= 10000) {
+      g_DialupWatchMs = 0;
       watchDue = true;
     }
   }
@@ -770,7 +767,8 @@ bool DispatchServerPacket(BCPacket* packet) {
 }  // namespace
 
 void OnServerEvent(WORD code, LPARAM value) {
-  BCPacket* packet = nullptr;
+  // Freed at the end unless a handler takes it over.
+  BCPacket* packet = SessionEventOwnsPacket(code) ? reinterpret_cast<BCPacket*>(value) : nullptr;
   switch (code) {
     case SESSION_EVT_SOCKS_AUTH_FAILED:
     case SESSION_EVT_CONNECT_FAILED:
@@ -791,20 +789,16 @@ void OnServerEvent(WORD code, LPARAM value) {
       ShowConnectionError(RESULT_CONNECTION_LOST);
       return;
     case SESSION_EVT_READY:
-      packet = reinterpret_cast<BCPacket*>(value);
       if (packet) OnSessionReady(packet);
       break;
     case SESSION_EVT_PACKET:
-      packet = reinterpret_cast<BCPacket*>(value);
       if (packet && DispatchServerPacket(packet)) packet = nullptr;
       break;
     case SESSION_EVT_COMMAND_FAILED:
     case SESSION_EVT_NOT_CONNECTED:
-      packet = reinterpret_cast<BCPacket*>(value);
       if (packet) RouteServerReply(packet, static_cast<int>(code));
       break;
     case SESSION_EVT_COMMAND_ACKED:
-      packet = reinterpret_cast<BCPacket*>(value);
       if (packet) OnServerAck(packet);
       break;
     default:
@@ -814,7 +808,7 @@ void OnServerEvent(WORD code, LPARAM value) {
 }
 
 void OnPeerEvent(WPARAM code, LPARAM value) {
-  auto* packet = reinterpret_cast<BCPacket*>(value);
+  auto* packet = PeerEventOwnsPacket(code) ? reinterpret_cast<BCPacket*>(value) : nullptr;
   if (code == PEER_EVT_LISTENING && packet) {
     WORD id = 0;
     DWORD port = 0;
@@ -848,14 +842,14 @@ void OnPeerEvent(WPARAM code, LPARAM value) {
     case PEER_EVT_DIRECT_DISABLED: if (packet) RouteEventReply(packet, static_cast<int>(code), ROUTE_MARK_DIRECT); break;
     default: break;
   }
-  if (PeerEventCarriesPacket(code)) delete packet;
+  delete packet;
 }
 
 // ---- client windows ------------------------------------------------------------
 
 void OnClientWindowMessage(WPARAM code, LPARAM value) {
-  if (code == 3) {
-    UnregisterClientWindow(static_cast<DWORD>(value));
+  if (!ClientRegistryOwnsPacket(code)) {
+    if (code == 3) UnregisterClientWindow(static_cast<DWORD>(value));
     return;
   }
   auto* packet = reinterpret_cast<BCPacket*>(value);
@@ -870,25 +864,15 @@ void OnClientWindowMessage(WPARAM code, LPARAM value) {
 
 // ---- shutdown ---------------------------------------------------------------------
 
-namespace {
-bool SessionEventCarriesPacket(WPARAM code) {
-  return code == SESSION_EVT_READY || code == SESSION_EVT_COMMAND_FAILED || code == SESSION_EVT_COMMAND_ACKED ||
-         code == SESSION_EVT_PACKET || code == SESSION_EVT_NOT_CONNECTED;
-}
-}  // namespace
-
 void DiscardNetworkMessages() {
   MSG msg;
   // Only the posted range: a window that waits to be painted keeps its
   // WM_PAINT in the queue however often it is taken.
   while (PeekMessage(&msg, nullptr, WM_USER, 0x7FFF, PM_REMOVE)) {
-    BCPacket* packet = nullptr;
-    if (msg.message == WM_SESSION_EVENT && SessionEventCarriesPacket(msg.wParam))
-      packet = reinterpret_cast<BCPacket*>(msg.lParam);
-    else if (msg.message == WM_PEER_EVENT && PeerEventCarriesPacket(msg.wParam))
-      packet = reinterpret_cast<BCPacket*>(msg.lParam);
-    else if (msg.message == WM_CLIENT_REGISTRY && msg.wParam != 3)
-      packet = reinterpret_cast<BCPacket*>(msg.lParam);
-    delete packet;
+    const bool owned = (msg.message == WM_SESSION_EVENT && SessionEventOwnsPacket(msg.wParam)) ||
+                       (msg.message == WM_PEER_EVENT && PeerEventOwnsPacket(msg.wParam)) ||
+                       (msg.message == WM_CLIENT_REGISTRY && ClientRegistryOwnsPacket(msg.wParam)) ||
+                       (msg.message == WM_MAIL_CHECK_RESULT);
+    if (owned) delete reinterpret_cast<BCPacket*>(msg.lParam);
   }
 }

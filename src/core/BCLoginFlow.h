@@ -63,6 +63,9 @@ extern int g_PeerManagerStarted;
 // The request number of the log-in command in flight (0: none); only its
 // waiting window takes the server's busy answer.
 extern WORD g_LoginCommandId;
+// The time since the dial-up link was last looked at (a dynamic connection
+// looks every 10 seconds of the main timer).
+extern int g_DialupWatchMs;
 
 int SessionIsConnected();
 int IsOnlineOrConnecting();

@@ -247,7 +247,7 @@ void SaveFloatingWindows() {
     BCWindowEntry* entry = g_FloatingWindows.GetEntry(i);
     if (entry->m_key != 1 && entry->m_key != 2) continue;
     RECT rect = {0, 0, 0, 0};
-    if (entry->m_window) entry->m_window->GetWindowRect(&rect);
+    if (CWnd* window = entry->Window()) window->GetWindowRect(&rect);
     PutDword(bytes, static_cast<DWORD>(entry->m_kind));
     PutShort(bytes, rect.left + (rect.right - rect.left) / 2);
     PutShort(bytes, rect.top + (rect.bottom - rect.top) / 2);

@@ -52,5 +52,3 @@ short PeerSideSendEventReply(DWORD peerUin, int type, const char* text, DWORD st
 void PeerSideSetOwnUin() {
   if (g_PeerConnections) g_PeerConnections->SetOwnUin();
 }
-
-bool PeerEventCarriesPacket(WPARAM code) { return code != PEER_EVT_CONNECTION_FAILED; }

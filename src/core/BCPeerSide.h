@@ -25,5 +25,3 @@ short PeerSideSendEvent(BCContact* contact, int type, const char* text, DWORD fl
 short PeerSideSendEventReply(DWORD peerUin, int type, const char* text, DWORD status, short requestId);
 // The peer manager takes the current owner's number.
 void PeerSideSetOwnUin();
-// Whether a peer event's lParam is a packet the receiver deletes.
-bool PeerEventCarriesPacket(WPARAM code);

@@ -1,8 +1,26 @@
 #include "data/BCWindowRegistry.h"
 
+#include <mutex>
+#include <unordered_set>
+
 #include "data/BCContact.h"
 #include "platform/afx/Afx.h"
 #include "platform/kernel/WinMessages.h"
+
+namespace {
+
+// Every registry alive, so that a window's creation and end reach each.
+struct Registries {
+  std::mutex mutex;
+  std::unordered_set<BCWindowRegistry*> all;
+};
+
+Registries& AllRegistries() {
+  static Registries* registries = new Registries;  // outlives the static registries
+  return *registries;
+}
+
+}  // namespace
 
 BCPtrVector g_DynamicWindowKinds;
 BCWindowRegistry g_PendingRequests;
@@ -16,37 +34,76 @@ BCWindowEntry::~BCWindowEntry() {
   if (m_kind != WK_REMOVING) PostToWindow(WM_CLOSE_DIALOG, 0, 0);
 }
 
-HWND BCWindowEntry::Handle() const {
-  if (m_handle != nullptr) return m_handle;
-  return m_window == nullptr ? nullptr : m_window->m_hWnd;
+HWND BCWindowEntry::Handle() const { return m_handle; }
+
+// An entry whose window was deleted before it was created, or destroyed,
+// has left its registry; one whose window went behind its object's back
+// holds a handle that is no window any more.
+CWnd* BCWindowEntry::Window() const {
+  if (m_handle == nullptr) return m_window;
+  return IsWindow(m_handle) ? m_window : nullptr;
 }
 
 void BCWindowEntry::Activate() {
-  if (m_window == nullptr) return;
   HWND hwnd = Handle();
+  if (hwnd == nullptr) return;
   if (IsIconic(hwnd)) ShowWindow(hwnd, SW_SHOWNORMAL);
   SetActiveWindow(hwnd);
   BringWindowToTop(hwnd);
 }
 
 BOOL BCWindowEntry::PostToWindow(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (m_window == nullptr) return FALSE;
-  return PostMessage(Handle(), message, wParam, lParam);
+  HWND hwnd = Handle();
+  return hwnd == nullptr ? FALSE : PostMessage(hwnd, message, wParam, lParam);
 }
 
 LRESULT BCWindowEntry::SendToWindow(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (m_window == nullptr) return 0;
-  return SendMessage(Handle(), message, wParam, lParam);
+  HWND hwnd = Handle();
+  return hwnd == nullptr ? 0 : SendMessage(hwnd, message, wParam, lParam);
+}
+
+BCWindowRegistry::BCWindowRegistry() {
+  static const bool hooked = (CWnd::SetListHook(&BCWindowRegistry::OnWindowLife), true);
+  (void)hooked;
+  Registries& registries = AllRegistries();
+  std::lock_guard<std::mutex> lock(registries.mutex);
+  registries.all.insert(this);
 }
 
 // Entries still held are discarded without close requests.
 BCWindowRegistry::~BCWindowRegistry() {
+  {
+    Registries& registries = AllRegistries();
+    std::lock_guard<std::mutex> lock(registries.mutex);
+    registries.all.erase(this);
+  }
   for (int i = GetCount() - 1; i >= 0; --i) {
     BCWindowEntry* entry = GetEntry(i);
     entry->m_kind = WK_REMOVING;
     delete entry;
   }
   m_entries.FreeStorage();
+}
+
+void BCWindowRegistry::OnWindowLife(CWnd* window, bool gone) {
+  Registries& registries = AllRegistries();
+  std::lock_guard<std::mutex> lock(registries.mutex);
+  for (BCWindowRegistry* registry : registries.all) {
+    if (gone)
+      registry->Forget(window);
+    else
+      registry->TakeHandle(window);
+  }
+}
+
+void BCWindowRegistry::TakeHandle(CWnd* window) {
+  for (int i = 0; i < GetCount(); ++i)
+    if (GetEntry(i)->m_window == window) GetEntry(i)->m_handle = window->m_hWnd;
+}
+
+void BCWindowRegistry::Forget(CWnd* window) {
+  for (int i = GetCount() - 1; i >= 0; --i)
+    if (GetEntry(i)->m_window == window) RemoveSilently(i);
 }
 
 int BCWindowRegistry::GetCount() const { return m_entries.GetCount(); }
@@ -74,12 +131,19 @@ void BCWindowRegistry::RemoveWithClose(int index) {
 }
 
 int BCWindowRegistry::Add(CWnd* window, int kind, int key, int neverExpires) {
+  if (window != nullptr) window->MarkListed();
   return m_entries.Add(new BCWindowEntry(window, kind, key, neverExpires));
 }
 
 CWnd* BCWindowRegistry::FindByKind(int kind) const {
   int i = IndexOfKind(kind);
-  return i < 0 ? nullptr : GetEntry(i)->m_window;
+  return i < 0 ? nullptr : GetEntry(i)->Window();
+}
+
+CWnd* BCWindowRegistry::FindByHandle(HWND handle) const {
+  for (int i = 0; handle != nullptr && i < GetCount(); ++i)
+    if (GetEntry(i)->m_handle == handle) return GetEntry(i)->Window();
+  return nullptr;
 }
 
 int BCWindowRegistry::IndexOfKind(int kind) const { return FindFirst(kind, 0, true, false); }
@@ -221,7 +285,7 @@ void BCWindowRegistry::MoveEntriesTo(BCWindowRegistry& target, MoveCallback call
       RemoveWithClose(i);
       continue;
     }
-    if (callback != nullptr) callback(entry->m_window, datum);
+    if (callback != nullptr) callback(entry->Window(), datum);
     m_entries.RemoveAt(i);
     target.m_entries.Add(entry);
   }

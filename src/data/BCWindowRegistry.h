@@ -4,6 +4,12 @@
 // One per user record, the pending-request table g_PendingRequests, the
 // floating-window table and the pages of a wizard. Also the pool of dynamic
 // window kinds handed to windows of which several may be open at once.
+//
+// A registry holds windows it does not own. Each entry keeps its window's
+// handle, taken when the window is created if it was added before, and is
+// resolved through it, so that an entry reaches a window only while the
+// window lives; a window leaves every registry that lists it when it is
+// destroyed (or its object deleted before it had a window).
 #include "data/BCPtrVector.h"
 #include "data/BCTime.h"
 #include "platform/kernel/WinTypes.h"
@@ -24,12 +30,16 @@ class BCWindowEntry : public BCTime {
   void Activate();
   BOOL PostToWindow(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT SendToWindow(UINT message, WPARAM wParam, LPARAM lParam);
-  // The handle messages go to: the one the window had when added, which
-  // reaches nothing once the window is gone (the window is not touched).
+  // The handle messages go to: the window's, once it has one; it reaches
+  // nothing once the window is gone (the window object is not touched).
   HWND Handle() const;
+  // The window while it lives (also before it is created), else null.
+  CWnd* Window() const;
 
+  // The window object, kept to know the entry by; reached only through
+  // Window().
   CWnd* m_window;
-  // The window's handle when the entry was made: it stays safe to test after
+  // The window's handle, from its creation on: it stays safe to test after
   // the window is gone.
   HWND m_handle;
   int m_kind;
@@ -38,13 +48,15 @@ class BCWindowEntry : public BCTime {
 
 class BCWindowRegistry {
  public:
-  BCWindowRegistry() = default;
+  BCWindowRegistry();
   virtual ~BCWindowRegistry();
   BCWindowRegistry(const BCWindowRegistry&) = delete;
   BCWindowRegistry& operator=(const BCWindowRegistry&) = delete;
 
   int Add(CWnd* window, int kind, int key, int neverExpires);
   CWnd* FindByKind(int kind) const;
+  // The live window of an entry that has this handle, else null.
+  CWnd* FindByHandle(HWND handle) const;
   int IndexOfKind(int kind) const;
   bool HasKind(int kind) const;
   bool HasKey(int key) const;
@@ -80,6 +92,11 @@ class BCWindowRegistry {
   BCWindowEntry* GetEntry(int index) const;
 
  private:
+  // What every registry does when a window it may list is created or gone.
+  static void OnWindowLife(CWnd* window, bool gone);
+  void TakeHandle(CWnd* window);
+  void Forget(CWnd* window);
+
   int FindFirst(int kind, int key, bool matchKind, bool matchKey) const;
   void RemoveSilently(int index);
   void RemoveWithClose(int index);

@@ -41,6 +41,14 @@ enum PeerEvent : WPARAM {
   PEER_EVT_DIRECT_DISABLED = 152,
 };
 
+// Whether lParam is a packet the receiver owns and frees, for the window that
+// handles the message and for any code that drains it unread (as the rules
+// of BCSessionCodes.h): a peer event's, every code (also one not named) but
+// the failed connection's UIN; a client registry report's (WM_CLIENT_REGISTRY), every
+// code but the closed manager's port.
+bool PeerEventOwnsPacket(WPARAM code);
+bool ClientRegistryOwnsPacket(WPARAM code);
+
 // Connection events (wParam of WM_PEER_CONNECTION_EVENT).
 enum PeerConnectionEvent : WPARAM {
   PEER_CONN_FAILED = 0,          // also 9 and 12, the connecting codes

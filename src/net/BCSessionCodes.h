@@ -54,6 +54,18 @@ enum SessionEvent : WPARAM {
   SESSION_EVT_PROXY_ADDRESS = 141,
 };
 
+// What lParam carries, one rule for the window that handles the message and
+// for any code that drains it unread: true when it is a packet the receiver
+// owns and frees; otherwise a value, a handle or a packet its sender keeps
+// (the keep-alive and periodic templates), none of which is freed. Every
+// code of the two enumerations above is named by the rule; an unknown code
+// carries a value.
+bool SessionEventOwnsPacket(WPARAM code);
+bool SessionRequestOwnsPacket(WPARAM code);
+// Takes the requests still queued to the calling thread's windows, freeing
+// the packets they own (the session thread does at its end).
+void DiscardSessionRequests();
+
 // Client-to-server commands.
 enum ClientToServerCommand : WORD {
   CMD_ACK = 10,

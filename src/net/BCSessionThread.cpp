@@ -1,10 +1,16 @@
 #include "net/BCSessionThread.h"
 
+#include "net/BCSessionCodes.h"
 #include "net/BCSessionWnd.h"
 
 BCSessionThread::BCSessionThread() : BCWindowThread("Session Semaphore", "Session Window") {}
 
 CWnd* BCSessionThread::MakeWindow() { return new BCSessionWnd; }
+
+int BCSessionThread::ExitInstance() {
+  DiscardSessionRequests();
+  return BCWindowThread::ExitInstance();
+}
 
 BCSessionThread* BCSessionThread::StartAndWait(HWND* window) {
   auto* thread = new BCSessionThread;

@@ -19,4 +19,6 @@ class BCSessionThread : public BCWindowThread {
 
  protected:
   CWnd* MakeWindow() override;
+  // Requests still queued when the loop ends free the packets they own.
+  int ExitInstance() override;
 };

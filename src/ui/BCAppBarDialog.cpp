@@ -541,11 +541,25 @@ int BCAppBarDialog::LoadState(const char* keyPath, const char* subkey) {
   return 1;
 }
 
+namespace {
+
+// A stored floating rectangle fits when it is the right way round, no wider
+// or taller than the screen, and its right and bottom edges lie on the
+// screen's side of both screen edges. Its sizes are taken wide, so that no
+// stored edge overflows them; a rectangle that fits has every edge within a
+// screen's size of the screen.
+bool FloatingFits(const RECT& f, int width, int height) {
+  const long long w = static_cast<long long>(f.right) - f.left, h = static_cast<long long>(f.bottom) - f.top;
+  return w >= 0 && h >= 0 && w <= width && h <= height && f.right >= 0 && f.right <= width && f.bottom >= 0 &&
+         f.bottom <= height;
+}
+
+}  // namespace
+
 bool BCAppBarDialog::FitToScreen() {
-  const RECT& f = m_state.floating;
   const int width = ScreenWidth(), height = ScreenHeight();
   bool changed = false;
-  if (f.right > width || f.right - f.left > width || f.bottom > height || f.bottom - f.top > height) {
+  if (!FloatingFits(m_state.floating, width, height)) {
     RECT now{};
     GetWindowRect(&now);
     OffsetRect(&now, width - 10 - now.right, 0);
@@ -553,8 +567,9 @@ bool BCAppBarDialog::FitToScreen() {
     changed = true;
   }
   for (int edge : {ABE_LEFT, ABE_RIGHT}) {
-    if (m_state.dockSize[edge] > width / 2) {
-      m_state.dockSize[edge] = width / 2;
+    const int bounded = std::clamp(m_state.dockSize[edge], 0, width / 2);
+    if (m_state.dockSize[edge] != bounded) {
+      m_state.dockSize[edge] = bounded;
       changed = true;
     }
   }

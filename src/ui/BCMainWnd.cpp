@@ -93,9 +93,19 @@ void Place(CWnd* control, int x, int y, int width, int height) {
   if (control && control->m_hWnd) control->MoveWindow(x, y, width, height, TRUE);
 }
 
+// A damaged or hand-edited value is bounded before any sum: none below 0,
+// none taller than the screen (the window bounds it again once it has its size).
 int ReadAdsHeight() {
   LONG height = 0;
-  return RegReadDwordAt(HKEY_CURRENT_USER, kDefaultPrefsKey, "", "Ads Contact Height", &height) ? height : 0;
+  if (!RegReadDwordAt(HKEY_CURRENT_USER, kDefaultPrefsKey, "", "Ads Contact Height", &height)) return 0;
+  return static_cast<int>(std::clamp<LONG>(height, 0, GetSystemMetrics(SM_CYSCREEN)));
+}
+
+// The band may take what the client area leaves above the bottom controls
+// and below the tab header.
+int FitAdsHeight(int height, const RECT& client) {
+  const int room = static_cast<int>(client.bottom - client.top) - kBottomReserve - kTabHeaderHeight - 2;
+  return std::clamp(height, 0, std::max(0, room));
 }
 
 void InstallOps(BCMainWnd* w) {
@@ -330,9 +340,10 @@ BOOL BCMainWnd::OnInitDialog() {
   }
   m_addFind.LoadImages(0, IDB_MENU_BUTTON, 74, 0);
   m_addFind.ShowWindow(SW_HIDE);
-  m_bottomReserve = m_adsHeight + kBottomReserve;
   RECT client{};
   GetClientRect(&client);
+  m_adsHeight = FitAdsHeight(m_adsHeight, client);
+  m_bottomReserve = m_adsHeight + kBottomReserve;
   const RECT tabs{1, 1, client.right - 1, client.bottom - m_bottomReserve};
   if (m_tabs.Create(tabs, this, IDC_MAIN_TABS)) {
     m_tabs.SetImageList(GetSharedImageList());
@@ -428,7 +439,7 @@ LRESULT BCMainWnd::OnSizeMain(WPARAM, LPARAM lParam) {
 
 void BCMainWnd::Layout(int w, int h) {
   const int L = m_left, T = m_top, R = m_right, B = m_bottomReserve;
-  Place(&m_tabs, L, T, w - R - L, h - B - T);
+  Place(&m_tabs, L, T, std::max(0, w - R - L), std::max(0, h - B - T));
   Place(m_ownerList.get(), L + 1, h + m_adsHeight - B + 1, w - R - L - 2, kOwnerListHeight);
   Place(&m_addFind, L, h - 46, w - R - L, kAddFriendStrip);
   Place(&m_menuButton, L, h - 25, 50, 22);

@@ -51,10 +51,9 @@ BCWizardDialog::BCWizardDialog(BCContact* context, UINT dialogId, HICON icon, UI
     : BCDialog(context, dialogId, icon, windowName, helpId, parent), m_pictureId(pictureId) {}
 
 BCWizardDialog::~BCWizardDialog() {
-  std::vector<BCDialogPage*> pages;
-  for (int i = 0; i < m_pages.GetCount(); ++i) pages.push_back(PageAt(i));
+  // The pages have left m_pages when their windows went with the wizard's.
   m_pages.DestroyAll();
-  for (BCDialogPage* page : pages) delete page;
+  for (BCDialogPage* page : m_ownedPages) delete page;
   if (m_palette) ::DeleteObject(m_palette);
 }
 
@@ -95,7 +94,7 @@ void BCWizardDialog::OnPageChanged(int, int) {}
 
 BCDialogPage* BCWizardDialog::PageAt(int index) const {
   BCWindowEntry* entry = index >= 0 && index < m_pages.GetCount() ? m_pages.GetEntry(index) : nullptr;
-  return entry ? static_cast<BCDialogPage*>(entry->m_window) : nullptr;
+  return entry ? static_cast<BCDialogPage*>(entry->Window()) : nullptr;
 }
 
 BOOL BCWizardDialog::AddPage(int pageId, UINT templateId, BCDialogPage* page) {
@@ -104,6 +103,7 @@ BOOL BCWizardDialog::AddPage(int pageId, UINT templateId, BCDialogPage* page) {
     return FALSE;
   }
   m_pages.Add(page, pageId, KEY_NONE, 0);
+  m_ownedPages.push_back(page);
   page->MoveWindow(&m_pageArea, TRUE);
   return TRUE;
 }

@@ -5,6 +5,8 @@
 // is the id of the page to show, PAGE_STAY or PAGE_CLOSE_WIZARD. The
 // derived wizard adds its pages after its own initialisation and shows the
 // first (ShowPage). The wizard owns its page objects.
+#include <vector>
+
 #include "data/BCWindowRegistry.h"
 #include "platform/afx/AfxGdi.h"
 #include "ui/BCDialogPage.h"
@@ -51,6 +53,8 @@ class BCWizardDialog : public BCDialog {
   void Navigate(UINT message);
 
   BCWindowRegistry m_pages;
+  // The pages this wizard made, which it deletes.
+  std::vector<BCDialogPage*> m_ownedPages;
   int m_current = 0;
   int m_previous = 0;
   RECT m_pageArea{};

@@ -14,7 +14,10 @@
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
+#include "data/BCRecordStore.h"
+#include "data/BCWindowRegistry.h"
 #include "net/BCSessionCodes.h"
+#include "platform/afx/AfxWnd.h"
 
 using coretest::CommandSeen;
 using coretest::CoreFixture;
@@ -272,6 +275,21 @@ TEST_F(ContactListTest, IgnoringAListedContactDeletesHimForGood) {
   BCContact again(1, 4800, nullptr);
   AddToIgnoreList(&again, nullptr, nullptr);
   EXPECT_EQ(NoticeCodes(), (std::vector<int>{NOTICE_IGNORED, NOTICE_ALREADY_IGNORED}));
+}
+
+// The security window takes the ignored user's copy over; one that cannot
+// take it (here not made yet) leaves it to be freed, and the store keeps the
+// record without pointing at it.
+TEST_F(ContactListTest, IgnoringWhileTheSecurityWindowCannotTakeTheCopyFreesIt) {
+  CWnd security;
+  g_CurrentOwner->m_windows.Add(&security, WK_SECURITY, KEY_NONE, 0);
+  BCContact user(1, 4810, nullptr);
+  AddToIgnoreList(&user, nullptr, nullptr);
+  EXPECT_TRUE(IsIgnored(4810));
+  BCIndexEntry* entry = g_IgnoreStore.FirstOfKey(4810);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->m_object, nullptr);
+  g_CurrentOwner->m_windows.Unregister(&security);
 }
 
 TEST_F(ContactListTest, InvisibleListHoldsFortyUsers) {

@@ -7,9 +7,12 @@
 #include "core/BCLoginFlow.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"
+#include "core/BCServerConfig.h"
+#include "core/LoginFixture.h"
 #include "core/RequestFixture.h"
 #include "data/BCOwner.h"
 #include "net/BCSessionCodes.h"
+#include "platform/afx/AfxWnd.h"
 #include "platform/kernel/WinClock.h"
 
 namespace coretest {
@@ -69,6 +72,39 @@ TEST_F(CoreStateTest, TheControllersAndTheLogInFlowsValuesAreThoseOfAStart) {
   EXPECT_EQ(g_LoginRetries, 0);
   EXPECT_EQ(g_PendingListReplies, 0);
   EXPECT_EQ(g_RequestTimeout, 120);
+}
+
+// Each value a step keeps for itself, set as a run leaves it, is that of a
+// fresh process after the reset.
+TEST_F(CoreStateTest, TheValuesTheStepsKeepForThemselvesAreThoseOfAStart) {
+  CWnd hidden;
+  g_DialupWatchMs = 9000;
+  SetPendingUinFile("contact.uin");
+  std::snprintf(g_ProgramFolder, sizeof g_ProgramFolder, "%s", "C:\\ZEL");
+  std::snprintf(g_VersionText, sizeof g_VersionText, "%s", "ZEL 1.60");
+  g_HiddenTopWindow = &hidden;
+  ResetCoreState();
+  EXPECT_EQ(g_DialupWatchMs, 0);
+  EXPECT_EQ(PendingUinFile(), nullptr);
+  EXPECT_STREQ(g_ProgramFolder, "");
+  EXPECT_STREQ(g_VersionText, "");
+  EXPECT_EQ(g_HiddenTopWindow, nullptr);
+  EXPECT_EQ(LastLoadFailures(), 0);
+}
+
+// The first part of a two-part definition from the server waits for its
+// second; a reset forgets it, so a second part after it completes nothing.
+TEST_F(CoreStateTest, TheHeldFirstPartOfAnExternalApplicationIsForgotten) {
+  StartOwner(5300);
+  SetConnected(true);
+  const std::vector<BYTE> fields = Body().Text("Game").Dword(4).Text(".x").Text("prog").Text("desc").Text("run").bytes;
+  BCPacket first;
+  first.WriteBytes(fields.data(), static_cast<int>(fields.size()));
+  first.Seek(0);
+  UpdateExternalApps(41, &first, 1);
+  ASSERT_EQ(HeldExternalAppVersion(), 41);
+  ResetCoreState();
+  EXPECT_EQ(HeldExternalAppVersion(), -1);
 }
 
 }  // namespace

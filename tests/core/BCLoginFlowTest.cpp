@@ -18,8 +18,11 @@
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
 #include "net/BCServerSession.h"
+#include "net/BCPeerCodes.h"
 #include "net/BCSessionCodes.h"
+#include "platform/afx/AfxWnd.h"
 #include "platform/kernel/WinClock.h"
+#include "support/CountedPacket.h"
 #include "support/EventWindows.h"
 #include "ui/BCMainWnd.h"
 
@@ -619,4 +622,44 @@ TEST_F(LoginFlowTest, ClosingDuringLogInDiscardsTheListenersCompletionAsAValue) 
   PostMessage(m_main->m_hWnd, WM_PEER_EVENT, PEER_EVT_PACKET, reinterpret_cast<LPARAM>(new BCPacket(0, 0)));
   DiscardNetworkMessages();
   EXPECT_TRUE(LoginPasswords().empty()) << "the discarded completion started no log-in";
+}
+
+// ---- the network's messages drained unread at the end ------------------------------
+
+// Every code the network posts to the user interface, drained unread: the
+// packets it owns are freed, each once, and a value is never taken for one
+// (a wrong free is a sanitizer error).
+TEST(NetworkMessages, DrainedUnreadTheyFreeExactlyThePacketsTheyOwn) {
+  struct Row {
+    UINT message;
+    WPARAM code;
+    bool owned;
+  } rows[] = {
+      {WM_SESSION_EVENT, SESSION_EVT_SOCKS_AUTH_FAILED, false}, {WM_SESSION_EVENT, SESSION_EVT_CONNECT_FAILED, false},
+      {WM_SESSION_EVENT, SESSION_EVT_READY, true},              {WM_SESSION_EVENT, SESSION_EVT_COMMAND_FAILED, true},
+      {WM_SESSION_EVENT, SESSION_EVT_COMMAND_ACKED, true},      {WM_SESSION_EVENT, SESSION_EVT_CONNECTION_LOST, false},
+      {WM_SESSION_EVENT, SESSION_EVT_PACKET, true},             {WM_SESSION_EVENT, SESSION_EVT_NOT_CONNECTED, true},
+      {WM_SESSION_EVENT, SESSION_EVT_MAX_SERIAL, false},        {WM_SESSION_EVENT, SESSION_EVT_SOCKS4_FAILED, false},
+      {WM_SESSION_EVENT, SESSION_EVT_SOCKS5_FAILED, false},     {WM_SESSION_EVENT, SESSION_EVT_PROXY_ADDRESS, false},
+      {WM_PEER_EVENT, PEER_EVT_LISTENING, true},                {WM_PEER_EVENT, PEER_EVT_CONNECTION_FAILED, false},
+      {WM_PEER_EVENT, PEER_EVT_PACKET, true},                   {WM_PEER_EVENT, PEER_EVT_REPLIED, true},
+      {WM_PEER_EVENT, PEER_EVT_REPLY_FAILED, true},             {WM_PEER_EVENT, PEER_EVT_NOT_SENT, true},
+      {WM_PEER_EVENT, PEER_EVT_SENT, true},                     {WM_PEER_EVENT, PEER_EVT_UNREACHABLE, true},
+      {WM_PEER_EVENT, PEER_EVT_DIRECT_DISABLED, true},          {WM_CLIENT_REGISTRY, 3, false},
+      {WM_CLIENT_REGISTRY, 4, true},                            {WM_CLIENT_REGISTRY, 11, true},
+      {WM_CLIENT_REGISTRY, 12, true},                           {WM_MAIL_CHECK_RESULT, 0, true},
+  };
+  CWnd ui;
+  ASSERT_TRUE(ui.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  int owned = 0;
+  for (const Row& row : rows) {
+    // A value that is no heap block: freeing it is a sanitizer error.
+    const LPARAM value = row.owned ? reinterpret_cast<LPARAM>(new CountedPacket) : 0x4D2;
+    ASSERT_TRUE(PostMessage(ui.m_hWnd, row.message, row.code, value));
+    owned += row.owned;
+  }
+  CountedPacket::freed = 0;
+  DiscardNetworkMessages();
+  EXPECT_EQ(CountedPacket::freed, owned);
+  ui.DestroyWindow();
 }

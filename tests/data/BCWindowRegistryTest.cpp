@@ -206,6 +206,65 @@ TEST_F(WindowRegistryTest, AWindowGoneWithoutLeavingIsNeverTouched) {
   EXPECT_TRUE(g_received.empty());
 }
 
+// A class-library window, added to registries before it is created, as the
+// launchers add theirs; it deletes itself when destroyed.
+class LaterWindow : public CWnd {
+ public:
+  explicit LaterWindow(int* deletions) : m_deletions(deletions) {}
+  ~LaterWindow() override { ++*m_deletions; }
+  BOOL Make() { return CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr); }
+
+ protected:
+  void PostNcDestroy() override { delete this; }
+
+ private:
+  int* m_deletions;
+};
+
+TEST_F(WindowRegistryTest, AWindowAddedBeforeItIsCreatedTakesItsHandleAndLeavesEveryRegistryWhenDestroyed) {
+  int deletions = 0;
+  auto* window = new LaterWindow(&deletions);
+  BCWindowRegistry other;
+  registry_.Add(window, 1, KEY_NONE, 0);
+  other.Add(window, 2, 7, 0);
+  EXPECT_EQ(registry_.GetEntry(0)->Handle(), nullptr);
+  EXPECT_EQ(registry_.FindByKind(1), window) << "not yet created, still listed";
+  ASSERT_TRUE(window->Make());
+  HWND handle = window->m_hWnd;
+  EXPECT_EQ(registry_.GetEntry(0)->Handle(), handle);
+  EXPECT_EQ(other.GetEntry(0)->Handle(), handle);
+  EXPECT_EQ(registry_.FindByHandle(handle), window);
+  DestroyWindow(handle);
+  EXPECT_EQ(deletions, 1);
+  EXPECT_EQ(registry_.GetCount(), 0);
+  EXPECT_EQ(other.GetCount(), 0);
+  EXPECT_EQ(registry_.ActivateKind(1), 0);
+  EXPECT_EQ(registry_.FindByKind(1), nullptr);
+  EXPECT_EQ(registry_.FindByHandle(handle), nullptr);
+  EXPECT_TRUE(Closed().empty());
+}
+
+TEST_F(WindowRegistryTest, AnObjectDeletedBeforeItsWindowWasMadeLeavesTheRegistry) {
+  int deletions = 0;
+  auto* window = new LaterWindow(&deletions);
+  registry_.Add(window, 1, KEY_NONE, 0);
+  delete window;
+  EXPECT_EQ(registry_.GetCount(), 0);
+  EXPECT_EQ(registry_.FindByKind(1), nullptr);
+}
+
+TEST_F(WindowRegistryTest, DestroyAllReachesAWindowAddedBeforeItWasCreated) {
+  int deletions = 0;
+  auto* window = new LaterWindow(&deletions);
+  registry_.Add(window, 1, KEY_NONE, 0);
+  ASSERT_TRUE(window->Make());
+  HWND handle = window->m_hWnd;
+  registry_.DestroyAll();
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_EQ(deletions, 1);
+  EXPECT_EQ(registry_.GetCount(), 0);
+}
+
 void HandOver(CWnd* window, void* datum) { static_cast<std::vector<CWnd*>*>(datum)->push_back(window); }
 
 TEST_F(WindowRegistryTest, MoveEntriesClosesKindsTheTargetHoldsAndReversesTheRest) {

@@ -474,6 +474,44 @@ TEST_F(AppBarTest, AFloatingBarOffTheScreenAfterADisplayChangeComesBack) {
   EXPECT_TRUE(Same(m_bar->GetState().floating, RECT{kWidth - 210, 200, kWidth - 10, 600}));
 }
 
+// A damaged or hand-edited store: a floating rectangle with an edge far
+// beyond the screen is replaced as one that does not fit, without a sum
+// overflowing, and a dock width below nothing becomes none.
+TEST_F(AppBarTest, AStoredRectangleWithAFarEdgeIsReplacedAndNeverOverflows) {
+  constexpr LONG kFar = static_cast<LONG>(0x80000000u);
+  const RECT replaced{kWidth - 210, 200, kWidth - 10, 600};
+  struct Row {
+    const char* name;
+    RECT floating;
+    DWORD leftWidth;
+  } rows[] = {
+      {"far left edge", {kFar, 100, 300, 400}, 150},
+      {"far top edge", {100, kFar, 300, 400}, 150},
+      {"wholly beyond the left edge", {kFar, 100, kFar + 200, 400}, 150},
+      {"wholly beyond the top edge", {100, kFar, 300, kFar + 300}, 150},
+      {"the wrong way round", {500, 100, 300, 400}, 150},
+      {"a negative dock width", kFloating, 0x80000000u},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Store(Saved{"No", 150, 250, row.floating, "Floating"});
+    ASSERT_TRUE(RegWriteDwordAt(HKEY_CURRENT_USER, kKeyPath, "Main", "LeftBarWidth", row.leftWidth));
+    BCAppBarDialog bar;
+    ASSERT_TRUE(
+        bar.CreateEx(0, nullptr, "Bar", WS_POPUP | WS_CAPTION | WS_THICKFRAME, 300, 200, 200, 400, nullptr, nullptr));
+    EXPECT_EQ(bar.LoadState(kKeyPath, "Main"), 1);
+    const bool fits = Same(row.floating, kFloating);
+    EXPECT_TRUE(Same(bar.GetState().floating, fits ? kFloating : replaced)) << Show(bar.GetState().floating);
+    EXPECT_EQ(bar.GetState().dockSize[ABE_LEFT], fits ? 0 : 150);
+    // The display change checks the same way and finds it fitting now.
+    const RECT loaded = bar.GetState().floating;
+    EXPECT_EQ(bar.SendMessage(WM_DISPLAYCHANGE, 32, MAKELPARAM(kWidth, kHeight)), 1);
+    EXPECT_TRUE(Same(bar.GetState().floating, loaded)) << Show(bar.GetState().floating);
+    bar.DestroyWindow();
+  }
+  RegDeleteKeyTree(HKEY_CURRENT_USER, "Software\\ZelAppBarTest");
+}
+
 TEST_F(AppBarTest, TheShellsNoticesReachTheBar) {
   DockLeft();
   m_bar->SetDockOptions(0, 1, kEdgeNone);

@@ -560,6 +560,27 @@ TEST_F(AppDialogs, TheAboutBoxShowsTheVersionAndOpensTheWebPage) {
   }
 }
 
+// Destroyed by its handle, the window leaves the owner's registry on its
+// way: nothing reaches the freed object, and the next launch opens a new box.
+TEST_F(AppDialogs, AnAboutBoxDestroyedByItsHandleLeavesTheRegistry) {
+  ASSERT_EQ(OpenAbout(), 1);
+  HWND hwnd = Open(WK_ABOUT);
+  ASSERT_NE(hwnd, nullptr);
+  ASSERT_EQ(m_owner->m_windows.GetEntry(0)->Handle(), hwnd) << "the launcher's entry has the window's handle";
+  DestroyWindow(hwnd);
+  m_desktop->Pump();
+  EXPECT_EQ(m_owner->m_windows.ActivateKind(WK_ABOUT), 0);
+  EXPECT_EQ(m_owner->m_windows.FindByKind(WK_ABOUT), nullptr);
+  EXPECT_EQ(m_owner->m_windows.GetCount(), 0);
+  ASSERT_EQ(OpenAbout(), 1);
+  HWND again = Open(WK_ABOUT);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, hwnd);
+  m_owner->m_windows.DestroyAll();
+  EXPECT_FALSE(IsWindow(again)) << "an entry the launcher made is destroyed with the others";
+  m_desktop->Pump();
+}
+
 TEST_F(AppDialogs, TheAboutBoxPaintsItsTwoPicturesAboveTheLine) {
   ASSERT_EQ(OpenAbout(), 1);
   HWND hwnd = Open(WK_ABOUT);

@@ -20,6 +20,7 @@
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
+#include "data/BCPrefs.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
 #include "platform/display/AppBar.h"
@@ -162,6 +163,40 @@ TEST_F(MainWndTest, TheControlsFollowTheWindowAtTwoSizes) {
     EXPECT_EQ(Show(ClientRectOf(m_wnd->GetTabs().m_hWnd, m_wnd->GetAllList()->m_hWnd)),
               Show(RECT{1, kTabHeaderHeight, tabs.right - 1, tabs.bottom - 1}));
   }
+}
+
+// A damaged or hand-edited "Ads Contact Height" is bounded before the
+// layout sums with it: the band never leaves the lists a negative height,
+// and one that fits is kept as stored.
+TEST_F(MainWndTest, AStoredAdsHeightIsBoundedToWhatTheWindowAllows) {
+  struct Row {
+    DWORD stored;
+    bool kept;
+  } rows[] = {{0x7FFFFFFF, false}, {0x80000000, false}, {0xFFFFFFFF, false}, {5000, false}, {40, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.stored);
+    DestroyMain();
+    ASSERT_TRUE(RegWriteDwordAt(HKEY_CURRENT_USER, kDefaultPrefsKey, "", "Ads Contact Height", row.stored));
+    MakeWindow();
+    const int ads = m_wnd->GetAdsHeight();
+    if (row.kept) {
+      EXPECT_EQ(ads, static_cast<int>(row.stored));
+    }
+    for (SIZE size : {SIZE{180, 420}, SIZE{180, 120}}) {
+      ShowAt(100, 50, size.cx, size.cy);
+      RECT client{};
+      GetClientRect(m_wnd->m_hWnd, &client);
+      EXPECT_GE(ads, 0);
+      EXPECT_LE(ads, GetSystemMetrics(SM_CYSCREEN));
+      RECT tabs = ClientRectOf(m_wnd->m_hWnd, m_wnd->GetTabs().m_hWnd);
+      EXPECT_GE(tabs.bottom - tabs.top, 0);
+      RECT owner = ClientRectOf(m_wnd->m_hWnd, m_wnd->GetOwnerList()->m_hWnd);
+      EXPECT_EQ(owner.bottom - owner.top, kOwnerListHeight);
+    }
+  }
+  DestroyMain();
+  RegWriteDwordAt(HKEY_CURRENT_USER, kDefaultPrefsKey, "", "Ads Contact Height", 0);
+  MakeWindow();
 }
 
 TEST_F(MainWndTest, TheStatusButtonShowsEachStatusOfItsTable) {

@@ -1,6 +1,7 @@
 #include "platform/afx/AfxWnd.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/ctl/WinControls.h"
 
@@ -38,6 +39,7 @@ struct CurrentMessage {
 };
 
 thread_local CurrentMessage t_current;
+std::atomic<CWnd::ListHook> g_listHook{nullptr};
 thread_local std::map<HWND, std::unique_ptr<CWnd>> t_temporaries;
 
 }  // namespace
@@ -99,9 +101,17 @@ const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
 
 CWnd::~CWnd() {
   HWND hwnd = m_hWnd;
+  if (!hwnd || ::IsWindow(hwnd)) TellLists(true);
   if (!hwnd || m_temporary) return;
   Detach();
   ::DestroyWindow(hwnd);
+}
+
+void CWnd::SetListHook(ListHook hook) { g_listHook = hook; }
+
+void CWnd::TellLists(bool gone) {
+  if (!m_listed || m_temporary) return;
+  if (ListHook hook = g_listHook) hook(this, gone);
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
@@ -130,11 +140,14 @@ void CWnd::DeleteTempMap() {
 
 BOOL CWnd::Attach(HWND hwnd) {
   if (!hwnd || m_hWnd) return FALSE;
-  WindowMap& map = Map();
-  std::lock_guard<std::mutex> lock(map.mutex);
-  if (map.permanent.count(hwnd)) return FALSE;
-  map.permanent[hwnd] = this;
-  m_hWnd = hwnd;
+  {
+    WindowMap& map = Map();
+    std::lock_guard<std::mutex> lock(map.mutex);
+    if (map.permanent.count(hwnd)) return FALSE;
+    map.permanent[hwnd] = this;
+    m_hWnd = hwnd;
+  }
+  TellLists(false);
   return TRUE;
 }
 
@@ -405,6 +418,7 @@ BOOL CWnd::EnableScrollBar(int bar, UINT arrows) { return ::EnableScrollBar(m_hW
 // was ends its message loop.
 void CWnd::AfterNcDestroy() {
   Detach();
+  TellLists(true);
   m_pfnSuper = nullptr;
   CWinThread* thread = AfxGetThread();
   if (thread && thread->m_pMainWnd == this) {

@@ -321,6 +321,17 @@ class CWnd : public CCmdTarget {
 
   static LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+  // A list that holds windows it does not own (an open-window registry)
+  // marks each window it adds; the list hook then hears of a marked window
+  // when it gets its handle (gone false) and when its window is destroyed,
+  // or the object is deleted before it had one (gone true). An object left
+  // holding the handle of a window destroyed behind its back tells nothing
+  // at its deletion: a list resolves its entries through their handles, and
+  // that handle reaches nothing.
+  typedef void (*ListHook)(CWnd* window, bool gone);
+  static void SetListHook(ListHook hook);
+  void MarkListed() { m_listed = true; }
+
  protected:
   WNDPROC m_pfnSuper = nullptr;
   // The next window this thread creates becomes this object's (dialogs
@@ -333,10 +344,12 @@ class CWnd : public CCmdTarget {
   static void AttachOnCreate(HWND hwnd, void* self);
   BOOL ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   void AfterNcDestroy();
+  void TellLists(bool gone);
 
   int m_dispatchDepth = 0;
   bool m_postNcDestroyDue = false;
   bool m_temporary = false;
+  bool m_listed = false;
 
   DECLARE_MESSAGE_MAP()
 };
