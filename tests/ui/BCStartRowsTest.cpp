@@ -1,8 +1,9 @@
 // The work of a start on the main window's lists, counted rather than
 // timed: the rows the list boxes visit while N contacts load and U saved
 // unread events are handed out grows with N + U (times the depth of a
-// sorted insertion), never with N x U; and the rows the events move end
-// where one move per event leaves them.
+// sorted insertion), never with N x U; the rows the events move end
+// where one move per event leaves them; and the list paints when the
+// owner's status changes, not at the next tick.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "core/BCEventQueues.h"
 #include "core/BCNotify.h"
 #include "core/CoreFixture.h"
+#include "platform/wm/WinPaint.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
@@ -148,4 +150,21 @@ TEST_F(StartRows, SavedEventsLeaveTheRowsWhereOneMovePerEventWould) {
   const std::vector<DWORD> expected{c + 1, c + 3, c + 6, c + 7, c + 5, c + 4, c + 2, c + 0};
   EXPECT_EQ(Numbers(m_wnd->GetAllList()), expected);
   EXPECT_EQ(m_wnd->GetAllList()->GetSelectedContact(), FindListedContact(c + 1)) << "the last event's row";
+}
+
+TEST_F(StartRows, TheListWaitsToBePaintedOnceTheStatusChanges) {
+  Open(0);
+  LoadContacts(3);
+  HWND list = m_wnd->GetAllList()->m_hWnd;
+  const struct {
+    int code;
+    bool repaints;
+  } steps[] = {{2, true}, {1, true}, {1, false}, {0, true}};
+  for (const auto& step : steps) {
+    m_desktop.Pump();
+    RECT waiting{};
+    ASSERT_FALSE(GetUpdateRect(list, &waiting, FALSE));
+    mainwnd::ShowStatus(step.code);
+    EXPECT_EQ(GetUpdateRect(list, &waiting, FALSE) != FALSE, step.repaints) << step.code;
+  }
 }
