@@ -183,12 +183,17 @@ void Redraw(HWND hwnd, const ListBox& lb, int index) {
 
 UINT CtlId(HWND hwnd) { return static_cast<UINT>(GetDlgCtrlID(hwnd)); }
 
-int Compare(HWND hwnd, const ListBox& lb, const Row& row, int with) {
-  DWORD s = Style(hwnd);
-  if (HasStrings(s)) return CompareNoCase(row.text, lb.rows[with].text);
-  COMPAREITEMSTRUCT c{ODT_LISTBOX, CtlId(hwnd), hwnd, static_cast<UINT>(-1), row.data, static_cast<UINT>(with),
-                      lb.rows[with].data, 0};
-  return static_cast<int>(SendMessage(GetParent(hwnd), WM_COMPAREITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&c)));
+// Where a sorted insertion puts a row: the style, the parent and the id
+// are looked up once for all its comparisons.
+int SortedRow(HWND hwnd, const ListBox& lb, const Row& row) {
+  if (HasStrings(Style(hwnd)))
+    return SortedPosition(Count(lb), [&](int i) { return CompareNoCase(row.text, lb.rows[i].text); });
+  const HWND parent = GetParent(hwnd);
+  const UINT id = CtlId(hwnd);
+  return SortedPosition(Count(lb), [&](int i) {
+    COMPAREITEMSTRUCT c{ODT_LISTBOX, id, hwnd, static_cast<UINT>(-1), row.data, static_cast<UINT>(i), lb.rows[i].data, 0};
+    return static_cast<int>(SendMessage(parent, WM_COMPAREITEM, id, reinterpret_cast<LPARAM>(&c)));
+  });
 }
 
 
@@ -598,7 +603,7 @@ LRESULT Message(HWND hwnd, ListBox& lb, UINT message, WPARAM wParam, LPARAM lPar
       Row row = MakeRow(hwnd, lParam);
       int at = static_cast<int>(wParam);
       if (message == LB_ADDSTRING) {
-        at = (s & LBS_SORT) ? SortedPosition(Count(lb), [&](int i) { return Compare(hwnd, lb, row, i); }) : Count(lb);
+        at = (s & LBS_SORT) ? SortedRow(hwnd, lb, row) : Count(lb);
       }
       if (message == LB_INSERTSTRING && at != -1 && (at < 0 || at > Count(lb))) return LB_ERR;
       return Insert(hwnd, lb, at, std::move(row));
