@@ -29,6 +29,7 @@
 #include "platform/kernel/WinMessages.h"
 #include "platform/kernel/WinSync.h"
 #include "support/ChildProcess.h"
+#include "raw/RawFloors.h"
 #include "support/RawPeer.h"
 #include "testserver/TestServer.h"
 
@@ -199,7 +200,8 @@ Figures RawRun(int body, int trips, int stream) {
   return f;
 }
 
-// 64 MiB as a plain TCP copy: seconds.
+// 64 MiB through the tests' scripted peer (a poll before every read of at
+// most 4 KiB): seconds. Kept for comparison with the plain copy.
 double RawCopy(size_t bytes) {
   int port = 0;
   RawSocket listener = RawSocket::Listen(&port);
@@ -289,18 +291,23 @@ int main() {
   for (int data : {32, 512, 8000}) {
     Figures p = PeerRun(a, b, &toB, data, 2000, 20000);
     Figures r = RawRun(data + kBodyHeader, 2000, 20000);
-    std::printf("%-10d %12.0f %12.0f %7.2f | %8.1fus %8.1fus %8.1fus %8.1fus\n", data, p.rate, r.rate,
-                r.rate / p.rate, p.median, p.p99, r.median, r.p99);
+    const double floor = bench::Median(bench::BarePeerRoundTrips(2000, static_cast<size_t>(data + kBodyHeader)));
+    std::printf("%-10d %12.0f %12.0f %7.2f | %8.1fus %8.1fus %8.1fus %8.1fus | floor %8.1fus, ratio %.2f\n", data,
+                p.rate, r.rate, r.rate / p.rate, p.median, p.p99, r.median, r.p99, floor, p.median / floor);
     bench::ReportLine("peer_" + std::to_string(data), p.median, r.median, p.median / r.median, "us");
+    bench::ReportLine("peer_floor_" + std::to_string(data), floor, r.median, floor / r.median, "us");
+    bench::ReportLine("peer_on_floor_" + std::to_string(data), p.median, floor, p.median / floor, "us");
   }
   constexpr size_t kTotal = size_t{64} << 20;
   int packets = static_cast<int>((kTotal + kLargestData - 1) / kLargestData);
   auto t0 = Clock::now();
   Figures big = PeerRun(a, b, &toB, kLargestData, 1, packets);
   double peerSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  double rawSeconds = RawCopy(kTotal);
-  std::printf("64 MiB as %d largest-frame packets: %.0f MiB/s (%.0f pkt/s); plain TCP copy %.0f MiB/s; ratio %.2f\n",
-              packets + 1, 64 / peerSeconds, big.rate, 64 / rawSeconds, peerSeconds / rawSeconds);
+  double rawSeconds = bench::PlainCopySeconds(kTotal);
+  double polledSeconds = RawCopy(kTotal);
+  std::printf("64 MiB as %d largest-frame packets: %.0f MiB/s (%.0f pkt/s); plain TCP copy %.0f MiB/s; ratio %.2f; "
+              "polled 4 KiB reads %.0f MiB/s\n",
+              packets + 1, 64 / peerSeconds, big.rate, 64 / rawSeconds, peerSeconds / rawSeconds, 64 / polledSeconds);
   bench::ReportLine("peer_64mib", peerSeconds, rawSeconds, peerSeconds / rawSeconds, "s");
   long refused = (a.sent - b.arrived) + b.refusedCloses + a.refusedCloses;
   std::printf("packets sent %ld, arrived %ld, refused by their test %ld\n", a.sent, b.arrived, refused);
@@ -319,6 +326,8 @@ int main() {
       return 1;
     }
     Figures r = RawRun(kData + kBodyHeader, 500, 2000);
+    const double floor = bench::Median(bench::BarePeerRoundTrips(2000, static_cast<size_t>(kData + kBodyHeader)));
+    bench::ReportLine("listener_on_floor_32", p.median, floor, p.median / floor, "us");
     std::printf("through zel's listener, %d bytes: median %.1fus (p99 %.1fus), %.0f pkt/s; raw median %.1fus; "
                 "ratio %.2f\n",
                 kData, p.median, p.p99, p.rate, r.median, p.median / r.median);

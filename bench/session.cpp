@@ -19,6 +19,7 @@
 
 #include "BenchLine.h"
 #include "BenchSupport.h"
+#include "raw/RawFloors.h"
 #include "raw/RawUdpEcho.h"
 #include "net/BCSocketApi.h"
 #include "platform/system/WinFiles.h"
@@ -121,9 +122,13 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const double session = Median(g_sessionMicros), echo = Median(g_echoMicros);
+  const double floor = Median(bench::BareSessionRoundTrips(3000, static_cast<std::size_t>(kDatagramSize)));
   std::printf("user event round trip through the server: median %.1f us\n", session);
   std::printf("raw UDP echo of %d bytes:                median %.1f us\n", kDatagramSize, echo);
-  if (echo > 0) std::printf("ratio: %.2f\n", session / echo);
+  std::printf("bare two-thread session (the floor):      median %.1f us\n", floor);
+  if (echo > 0) std::printf("ratio: %.2f against the echo, %.2f against the floor\n", session / echo, session / floor);
   bench::ReportLine("session_roundtrip", session, echo, echo > 0 ? session / echo : 0, "us");
+  bench::ReportLine("session_floor", floor, echo, echo > 0 ? floor / echo : 0, "us");
+  bench::ReportLine("session_on_floor", session, floor, floor > 0 ? session / floor : 0, "us");
   return 0;
 }

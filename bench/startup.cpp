@@ -278,10 +278,15 @@ void PrintStarts(const char* what, const std::vector<CoreRun>& runs, const Basel
   std::printf("  ratio to the store alone: time to the contact list %.1f (against the opening alone %.1f), "
               "peak RSS %.2f\n",
               list / alone.process, list / alone.open, rssList / static_cast<double>(alone.rss));
-  const std::string name = driver ? "startup_driver" : "startup_zel";
+  const std::string name = std::string(driver ? "startup_driver_" : "startup_zel_") + std::to_string(g_contacts);
   bench::ReportLine(name, list, alone.process, list / alone.process, "ms");
+  // Against the budget of a start: on-line with the list painted in 200 ms.
+  constexpr double kBudgetMs = 200;
+  bench::ReportLine(name + "_budget", list, kBudgetMs, list / kBudgetMs, "ms");
   bench::ReportLine(name + "_rss", rssList, static_cast<double>(alone.rss), rssList / static_cast<double>(alone.rss),
                     "KiB");
+  constexpr double kBudgetKib = 60 * 1024;
+  bench::ReportLine(name + "_rss_budget", rssList, kBudgetKib, rssList / kBudgetKib, "KiB");
 }
 
 void PrintResults() {

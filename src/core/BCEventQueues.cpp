@@ -367,6 +367,7 @@ void RemoveSavedUnreadEvents(BCContact* user) {
 
 void DeliverSavedUnreadEvents() {
   if (!g_SavedUnreadEvents || !g_CurrentOwner) return;
+  BCRowMovesTogether together;
   for (int i = g_SavedUnreadEvents->GetCount() - 1; g_SavedUnreadEvents && i >= 0; --i) {
     if (i >= g_SavedUnreadEvents->GetCount()) continue;
     auto* event = static_cast<BCEventRecord*>(g_SavedUnreadEvents->GetAt(i));

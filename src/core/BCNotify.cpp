@@ -1,6 +1,8 @@
 #include "core/BCNotify.h"
 
 #include <cstdio>
+#include <unordered_set>
+#include <vector>
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
@@ -49,6 +51,16 @@ bool g_previousSet = false;
 DWORD OwnerStatus() { return g_CurrentOwner ? g_CurrentOwner->m_statusFlags : 0; }
 bool ScreenSaverRuns() { return g_ScreenSaver != 0; }
 int AllOptions() { return g_CurrentOwner ? g_CurrentOwner->m_allOptions : 0; }
+
+// The rows noted while a BCRowMovesTogether lives, one per event.
+std::vector<BCContact*>* g_rowMoves = nullptr;
+
+void MoveRowToTop(BCContact* contact) {
+  if (g_rowMoves)
+    g_rowMoves->push_back(contact);
+  else
+    mainwnd::MoveContactToTop(contact);
+}
 
 BCEventRecord* FirstPendingEvent() {
   return g_PendingEvents.GetCount() ? static_cast<BCEventRecord*>(g_PendingEvents.GetAt(0)) : nullptr;
@@ -194,6 +206,27 @@ void PlayReminderEvent(BCEventRecord* event) {
   if (CWnd* view = owner->m_windows.FindByKind(WK_HISTORY)) HistoryEventRemoved(view, event);
 }
 
+BCRowMovesTogether::BCRowMovesTogether() {
+  if (g_rowMoves) return;
+  g_rowMoves = new std::vector<BCContact*>;
+  m_outer = true;
+}
+
+BCRowMovesTogether::~BCRowMovesTogether() {
+  if (!m_outer) return;
+  std::vector<BCContact*>* moves = g_rowMoves;
+  g_rowMoves = nullptr;
+  if (!moves) return;
+  // A row moved by later events ends above those moved before: the last
+  // move of each row is the one that counts.
+  std::unordered_set<const BCContact*> seen;
+  std::vector<BCContact*> order;
+  for (auto it = moves->rbegin(); it != moves->rend(); ++it)
+    if (seen.insert(*it).second) order.push_back(*it);
+  delete moves;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) mainwnd::MoveContactToTop(*it);
+}
+
 void NotifyNewEvent(BCContact* contact, BCEventRecord* event) {
   if (!event) return;
   // Events are put in only here, in their order, and leave it without
@@ -205,7 +238,7 @@ void NotifyNewEvent(BCContact* contact, BCEventRecord* event) {
   if ((owner->m_contactListPopup || contact->m_contactListPopup) && present && !HasFloatingWindow(contact->m_number))
     mainwnd::BringToFront();
   int options = AllOptions();
-  if (options & kRowToTop) mainwnd::MoveContactToTop(contact);
+  if (options & kRowToTop) MoveRowToTop(contact);
   if ((options & kSelectRow) && !g_UserMenuOpen) mainwnd::SelectContact(contact);
   if (present && (options & kOpenAtOnce)) {
     HWND focus = GetFocus();

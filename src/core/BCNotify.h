@@ -40,3 +40,18 @@ void AdvanceConnectingIcon();
 // Files a received event in g_PendingEvents and tells the owner: the main
 // window's row, and the event itself when the owner wants it opened at once.
 void NotifyNewEvent(BCContact* contact, BCEventRecord* event);
+
+// While one lives, the rows that new events move to the top of their
+// groups are only noted; when it ends each row moves once, in the order of
+// its last event, which leaves the lists as one move per event would. For
+// the many events a start hands out at once. An inner scope joins the outer.
+class BCRowMovesTogether {
+ public:
+  BCRowMovesTogether();
+  ~BCRowMovesTogether();
+  BCRowMovesTogether(const BCRowMovesTogether&) = delete;
+  BCRowMovesTogether& operator=(const BCRowMovesTogether&) = delete;
+
+ private:
+  bool m_outer = false;
+};

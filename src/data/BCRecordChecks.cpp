@@ -233,11 +233,17 @@ ZEL_LANES_TARGET inline void StoreWords(V x, std::uint32_t *out) {
 
 void OneByOne(const BYTE *const *spans, const std::size_t *lengths,
               std::size_t count, DWORD *checks) {
+  RecordsCheckedAlone() += static_cast<std::int64_t>(count);
   for (std::size_t i = 0; i < count; ++i)
     checks[i] = ComputeCheck(spans[i], lengths[i]);
 }
 
 } // namespace
+
+std::atomic<std::int64_t> &RecordsCheckedAlone() {
+  static std::atomic<std::int64_t> alone{0};
+  return alone;
+}
 
 bool HasCheckWay(BCCheckWay way) {
   switch (way) {

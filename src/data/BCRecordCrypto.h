@@ -3,6 +3,7 @@
 // under a 7-byte key made from a 32-bit number (the eighth key byte 0, parity
 // ignored; the register starts as the 4-byte stamp followed by four zero
 // bytes), and a check value made of the first four bytes of an MD5 digest.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,10 @@ bool HasCheckWay(BCCheckWay way);
 // ComputeChecks by the given way, or one by one where it is missing.
 void ComputeChecksBy(BCCheckWay way, const BYTE* const* spans, const std::size_t* lengths, std::size_t count,
                      DWORD* checks);
+
+// How many records had their check computed alone (ComputeCheck, outside
+// the lanes) since the start, for the tests that count how passes check.
+std::atomic<std::int64_t>& RecordsCheckedAlone();
 
 // Four random bytes for the stamp of a new enciphered data file.
 bool MakeRandomStamp(BYTE stamp[kStampSize]);

@@ -181,6 +181,7 @@ void XorKeystream(BYTE* __restrict__ bytes, const BYTE* __restrict__ keystream, 
 bool VerifyRecord(BYTE* bytes, std::size_t length, const BYTE* keystream, bool enciphered) {
   if (length < 4) return false;
   std::size_t body = length - 4;
+  ++RecordsCheckedAlone();
   auto matches = [&] { return ComputeCheck(bytes, body) == GetDword(bytes + body); };
   auto flip = [&] { XorKeystream(bytes, keystream, length); };
   if (enciphered) flip();
@@ -1286,6 +1287,7 @@ struct BCRecordStore::Prefetch {
   bool Matches(const Record& r) {
     const BYTE* p = At(r);
     std::size_t body = static_cast<std::size_t>(r.length) - 4;
+    ++RecordsCheckedAlone();
     return ComputeCheck(p, body) == GetDword(p + body);
   }
   // Tests the records [from, to) of the window.
@@ -1359,9 +1361,11 @@ struct BCRecordStore::Prefetch {
 void BCRecordStore::DropPrefetch() { m_prefetch.reset(); }
 
 void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
-  constexpr std::int32_t kMinSpan = 64 * 1024, kMaxSpan = 64 * 1024 * 1024;
+  // The window it reads stays small however long the pass: only the list
+  // of the records' places grows with the file.
+  constexpr std::int32_t kMinSpan = 64 * 1024;
   std::int32_t begin = from->m_offset, end = m_index.m_last->m_offset;
-  if (end - begin < kMinSpan || end - begin > kMaxSpan || end > m_readSize || begin < 0) return;
+  if (end - begin < kMinSpan || end > m_readSize || begin < 0) return;
   std::vector<Prefetch::Record> records;
   records.reserve(static_cast<std::size_t>(std::max(0, m_index.m_count - from->m_slot)));
   std::int32_t longest = 0;

@@ -599,6 +599,8 @@ void BCMainWnd::ShowStatus(int code) {
   if (m_statusButton) m_statusButton->SetContent(row->icon, row->caption, row->frames, 0);
   if (code == m_statusCode) return;
   m_statusCode = code;
+  // The rows show the owner's state too: painted now, not at the next tick.
+  RepaintList();
   std::fprintf(stderr, "zel: status %s\n", row->name);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/BCUserListBox.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -80,9 +81,51 @@ bool BCUserListBox::IsUserRow(int row) const { return IsUserItem(ItemAt(row)); }
 int BCUserListBox::AddRow(BCRowEntry* entry) { return AddString(reinterpret_cast<LPCSTR>(entry)); }
 
 void BCUserListBox::DeleteRowOf(const BCRowEntry* entry) {
-  for (int row = GetCount() - 1; row >= 0; --row) {
-    if (EntryOf(GetItemData(row)) == entry) DeleteString(static_cast<UINT>(row));
-  }
+  for (int row = RowOf(entry); row >= 0; row = RowOf(entry)) DeleteString(static_cast<UINT>(row));
+}
+
+int BCUserListBox::RowOf(const BCRowEntry* entry) const {
+  if (!m_hWnd) return -1;
+  const LRESULT row = ::SendMessage(m_hWnd, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry));
+  return row == LB_ERR ? -1 : static_cast<int>(row);
+}
+
+void BCUserListBox::Remember(BCRowEntry* entry) { m_entriesOf[entry->item].push_back(entry); }
+
+void BCUserListBox::Forget(const BCRowEntry* entry) {
+  auto it = m_entriesOf.find(entry->item);
+  if (it == m_entriesOf.end()) return;
+  std::vector<BCRowEntry*>& entries = it->second;
+  entries.erase(std::remove(entries.begin(), entries.end(), entry), entries.end());
+  if (entries.empty()) m_entriesOf.erase(it);
+}
+
+void BCUserListBox::KeepRecordEntry(BCRowEntry* entry) {
+  m_entries.Add(entry);
+  Remember(entry);
+  m_groupOf[entry] = entry->item->m_group;
+  ++m_groupEntries[entry->item->m_group];
+}
+
+bool BCUserListBox::DropRecordEntry(BCRowEntry* entry) {
+  if (!m_entries.RemoveLastOf(entry)) return false;
+  Forget(entry);
+  auto group = m_groupOf.find(entry);
+  if (group == m_groupOf.end()) return true;
+  auto count = m_groupEntries.find(group->second);
+  if (count != m_groupEntries.end() && --count->second <= 0) m_groupEntries.erase(count);
+  m_groupOf.erase(group);
+  return true;
+}
+
+std::vector<BCRowEntry*> BCUserListBox::TakeRecordEntries() {
+  std::vector<BCRowEntry*> entries;
+  for (int i = 0; i < m_entries.GetCount(); ++i) entries.push_back(static_cast<BCRowEntry*>(m_entries.GetAt(i)));
+  while (m_entries.GetCount()) m_entries.RemoveAt(m_entries.GetCount() - 1);
+  for (BCRowEntry* entry : entries) Forget(entry);
+  m_groupOf.clear();
+  m_groupEntries.clear();
+  return entries;
 }
 
 // The row comes from the insertion itself: looking it up afterwards would
@@ -99,19 +142,21 @@ int BCUserListBox::InsertEntry(BCRowEntry* entry) {
     break;
   }
   const int row = AddRow(entry);
-  m_entries.Add(entry);
+  KeepRecordEntry(entry);
   return row;
 }
 
 void BCUserListBox::AddSeparator(BCSeparatorItem* separator) {
   auto* entry = new BCRowEntry{separator, 0};
   m_separators.Add(entry);
+  Remember(entry);
   m_hiddenSeparators.Add(entry);
 }
 
 void BCUserListBox::AddButton(BCButtonItem* button) {
   auto* entry = new BCRowEntry{button, 0};
   m_buttons.Add(entry);
+  Remember(entry);
   if (m_buttonsShown) AddRow(entry);
 }
 
@@ -120,12 +165,10 @@ BCRowEntry* BCUserListBox::RemoveEntry(BCListItem* record) {
   int row = FindRow(record);
   if (row < 0) return nullptr;
   BCRowEntry* entry = EntryOf(GetItemData(row));
-  m_entries.RemoveLastOf(entry);
+  DropRecordEntry(entry);
   DeleteString(static_cast<UINT>(row));
   const int group = record->m_group;
-  for (int i = 0; i < m_entries.GetCount(); ++i) {
-    if (static_cast<BCRowEntry*>(m_entries.GetAt(i))->item->m_group == group) return entry;
-  }
+  if (m_groupEntries.count(group)) return entry;
   for (int i = 0; i < m_separators.GetCount(); ++i) {
     auto* separator = static_cast<BCRowEntry*>(m_separators.GetAt(i));
     if (separator->item->m_group != group) continue;
@@ -153,11 +196,14 @@ int BCUserListBox::RedrawRecord(BCListItem* record) {
 }
 
 int BCUserListBox::FindRow(const BCListItem* record) const {
-  if (!record) return -1;
-  for (int row = 0; row < GetCount(); ++row) {
-    if (ItemAt(row) == record) return row;
+  auto it = record ? m_entriesOf.find(record) : m_entriesOf.end();
+  if (it == m_entriesOf.end()) return -1;
+  int first = -1;
+  for (const BCRowEntry* entry : it->second) {
+    const int row = RowOf(entry);
+    if (row >= 0 && (first < 0 || row < first)) first = row;
   }
-  return -1;
+  return first;
 }
 
 BCListItem* BCUserListBox::FindItem(BCItemPredicate predicate, int value) const {
@@ -231,7 +277,7 @@ void BCUserListBox::RebuildRows() {
   EndRename();
   ResetContent();
   HideAllSeparators();
-  m_entries.DeleteAll<BCRowEntry>();
+  for (BCRowEntry* entry : TakeRecordEntries()) delete entry;
   AddButtonRows();
   m_buttonsShown = 1;
   m_sortByName = 0;
@@ -258,9 +304,7 @@ void BCUserListBox::Resort() {
   if (m_entries.GetCount() <= 1) return;
   ResetContent();
   HideAllSeparators();
-  std::vector<BCRowEntry*> entries;
-  while (m_entries.GetCount()) entries.push_back(static_cast<BCRowEntry*>(m_entries.RemoveAt(0)));
-  for (BCRowEntry* entry : entries) InsertEntry(entry);
+  for (BCRowEntry* entry : TakeRecordEntries()) InsertEntry(entry);
   if (m_buttonsShown) AddButtonRows();
   ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }

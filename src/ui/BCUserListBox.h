@@ -4,6 +4,9 @@
 // every group, keyboard moves between user rows, type-ahead by name and the
 // in-place rename of a row. Each row's data is a BCRowEntry the list owns;
 // the list owns its separator and button items, never the records.
+#include <unordered_map>
+#include <vector>
+
 #include "data/BCListItem.h"
 #include "data/BCPtrVector.h"
 #include "platform/afx/AfxControls.h"
@@ -77,6 +80,16 @@ class BCUserListBox : public CListBox {
   static bool IsUserItem(const BCListItem* item);
   int AddRow(BCRowEntry* entry);
   void DeleteRowOf(const BCRowEntry* entry);
+  // The entry's first row (the list box's own index finds it), -1 when none.
+  int RowOf(const BCRowEntry* entry) const;
+  // Every entry the list holds, found by its item; and the records' entries
+  // counted by the group they were put in under.
+  void Remember(BCRowEntry* entry);
+  void Forget(const BCRowEntry* entry);
+  void KeepRecordEntry(BCRowEntry* entry);
+  bool DropRecordEntry(BCRowEntry* entry);
+  // The records' entries in the order they came, now the caller's.
+  std::vector<BCRowEntry*> TakeRecordEntries();
   void HideAllSeparators();
   void AddButtonRows();
   void DeleteButtonRows();
@@ -93,6 +106,9 @@ class BCUserListBox : public CListBox {
   BCPtrVector m_hiddenSeparators;
   BCPtrVector m_separators;
   BCPtrVector m_buttons;
+  std::unordered_map<const BCListItem*, std::vector<BCRowEntry*>> m_entriesOf;
+  std::unordered_map<const BCRowEntry*, int> m_groupOf;
+  std::unordered_map<int, int> m_groupEntries;
   BCRenameEdit m_renameEdit;
   int m_renameRow = -1;
   int m_buttonsShown = 1;

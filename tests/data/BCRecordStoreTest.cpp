@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "StoreTestFiles.h"
+#include "data/BCMemoryStream.h"
+#include "data/BCRecordCrypto.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -940,6 +942,42 @@ TEST_F(BCRecordStoreTest, LongPassesReadEveryRecordAndFindTheDamagedOne) {
     store->EndRead();
     EXPECT_EQ(failed, 1) << "enciphered " << enciphered;
     EXPECT_EQ(read, kCount - 1);
+  }
+}
+
+// A pass over a million records (some 80 MB, more than the read-ahead once
+// took on): every record after the first two is tested among others in the
+// lanes, none alone, plain and enciphered, and each reads back.
+TEST_F(BCRecordStoreTest, AMillionRecordsAreCheckedInTheLanesNotOneByOne) {
+  constexpr int kCount = 1000000;
+  for (int enciphered : {0, 1}) {
+    {
+      auto store = OpenStore(enciphered, 100);
+      store->DeleteFiles();
+      ASSERT_TRUE(store->LoadIndex());
+      BCRecordBatch batch(*store);
+      Rec rec;
+      for (int i = 0; i < kCount; ++i) {
+        rec.value = i;
+        rec.text.assign(60 + i % 8, static_cast<char>('a' + i % 26));
+        BCIndexEntry* saved = store->Save(1, 1 + i % 1000, &rec);
+        ASSERT_NE(saved, nullptr);
+        saved->m_object = nullptr;  // one object serves every record
+      }
+    }
+    auto store = OpenStore(enciphered, 100);
+    ASSERT_TRUE(store->LoadIndex());
+    ASSERT_TRUE(store->BeginRead());
+    const std::int64_t aloneBefore = RecordsCheckedAlone();
+    int read = 0, i = 0;
+    BCMemoryStream record;
+    for (BCIndexEntry* e = store->GetIndex().GetFirst(); e != store->GetIndex().GetSentinel(); e = e->m_next, ++i)
+      read += store->ReadRecord(e, record);
+    store->EndRead();
+    EXPECT_EQ(read, kCount) << "enciphered " << enciphered;
+    // The two reads that show the pass walks in file order come alone.
+    EXPECT_EQ(RecordsCheckedAlone() - aloneBefore, 2) << "enciphered " << enciphered;
+    store->DeleteFiles();
   }
 }
 

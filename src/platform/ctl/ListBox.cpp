@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ctl/ControlState.h"
+#include "platform/ctl/ListBoxRows.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/gdi/WinText.h"
 #include "platform/kernel/WinClock.h"
@@ -18,15 +19,10 @@
 namespace platform::ctl {
 namespace {
 
-struct Row {
-  std::string text;
-  ULONG_PTR data = 0;
-  bool selected = false;
-  int height = 0;
-};
+using Row = ListBoxRow;
 
 struct ListBox : ControlBase {
-  std::vector<Row> rows;
+  ListBoxRows rows;
   int top = 0;
   int caret = -1;
   int anchor = -1;
@@ -47,7 +43,7 @@ DWORD Style(HWND hwnd) { return WindowStyle(hwnd); }
 bool OwnerDraw(DWORD s) { return (s & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
 bool HasStrings(DWORD s) { return !OwnerDraw(s) || (s & LBS_HASSTRINGS); }
 bool MultiSel(DWORD s) { return (s & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
-int Count(const ListBox& lb) { return static_cast<int>(lb.rows.size()); }
+int Count(const ListBox& lb) { return lb.rows.Count(); }
 bool Valid(const ListBox& lb, WPARAM index) {
   return static_cast<int>(index) >= 0 && static_cast<int>(index) < Count(lb);
 }
@@ -59,9 +55,24 @@ void Notify(HWND hwnd, int code) {
   NotifyParent(hwnd, code);
 }
 
+bool Variable(HWND hwnd) { return (Style(hwnd) & LBS_OWNERDRAWVARIABLE) != 0; }
+
 int RowHeight(HWND hwnd, const ListBox& lb, int i) {
-  if ((Style(hwnd) & LBS_OWNERDRAWVARIABLE) && i >= 0 && i < Count(lb)) return lb.rows[i].height;
+  if (Variable(hwnd) && i >= 0 && i < Count(lb)) return lb.rows[i].height;
   return lb.itemHeight;
+}
+
+// The pixels from the first row's top to row i's (0 <= i <= Count).
+long long Offset(HWND hwnd, const ListBox& lb, int i) {
+  return Variable(hwnd) ? lb.rows.HeightBefore(i) : static_cast<long long>(i) * lb.itemHeight;
+}
+
+// The row whose pixels hold y, counted from the first row's top; Count
+// when y is past the last row.
+int RowAtOffset(HWND hwnd, const ListBox& lb, long long y) {
+  if (Variable(hwnd)) return lb.rows.RowAtHeight(y);
+  if (y < 0) return 0;
+  return static_cast<int>(std::min<long long>(Count(lb), y / std::max(1, lb.itemHeight)));
 }
 
 int ClientHeight(HWND hwnd) {
@@ -70,30 +81,27 @@ int ClientHeight(HWND hwnd) {
   return r.bottom - r.top;
 }
 
-// Rows that fit wholly in the client area from the top row (at least 1).
-int PageRows(HWND hwnd, const ListBox& lb) {
-  int h = ClientHeight(hwnd), n = 0;
-  for (int i = lb.top; i < Count(lb); ++i) {
-    h -= RowHeight(hwnd, lb, i);
-    if (h < 0) break;
-    ++n;
-  }
-  if (n == 0 && Count(lb) > lb.top) {
+// Rows that fit wholly in the client area from the row first (at least 1).
+int PageRowsFrom(HWND hwnd, const ListBox& lb, int first) {
+  int n = 0;
+  if (first < Count(lb)) n = RowAtOffset(hwnd, lb, Offset(hwnd, lb, first) + ClientHeight(hwnd)) - first;
+  if (n == 0 && Count(lb) > first) {
     // past the end: count as fixed rows
     n = std::max(1, ClientHeight(hwnd) / std::max(1, lb.itemHeight));
   }
   return std::max(1, n);
 }
 
+// The same from the top row.
+int PageRows(HWND hwnd, const ListBox& lb) { return PageRowsFrom(hwnd, lb, lb.top); }
+
 // The highest top row that still fills the client area.
 int MaxTop(HWND hwnd, const ListBox& lb) {
-  int h = ClientHeight(hwnd);
-  int i = Count(lb);
-  while (i > 0) {
-    int rh = RowHeight(hwnd, lb, i - 1);
-    if (h - rh < 0) break;
-    h -= rh;
-    --i;
+  const long long above = Offset(hwnd, lb, Count(lb)) - ClientHeight(hwnd);
+  int i = 0;
+  if (above > 0) {
+    i = RowAtOffset(hwnd, lb, above);
+    if (Offset(hwnd, lb, i) < above) ++i;
   }
   return std::min(i, std::max(0, Count(lb) - 1));
 }
@@ -105,9 +113,7 @@ void UpdateBar(HWND hwnd, const ListBox& lb) {
 
 // The pixels between two top rows (positive when to is further down).
 int Distance(HWND hwnd, const ListBox& lb, int from, int to) {
-  int sign = from <= to ? 1 : -1, d = 0;
-  for (int i = std::min(from, to); i < std::max(from, to); ++i) d += RowHeight(hwnd, lb, i);
-  return sign * d;
+  return static_cast<int>(Offset(hwnd, lb, to) - Offset(hwnd, lb, from));
 }
 
 // A new top row moves what is shown and leaves only the rows uncovered to
@@ -125,12 +131,7 @@ bool ItemRect(HWND hwnd, const ListBox& lb, int index, RECT* out) {
   if (index < 0 || index >= Count(lb)) return false;
   RECT client;
   GetClientRect(hwnd, &client);
-  int y = 0;
-  if (index >= lb.top) {
-    for (int i = lb.top; i < index; ++i) y += RowHeight(hwnd, lb, i);
-  } else {
-    for (int i = index; i < lb.top; ++i) y -= RowHeight(hwnd, lb, i);
-  }
+  const int y = Distance(hwnd, lb, lb.top, index);
   SetRect(out, 0, y, client.right, y + RowHeight(hwnd, lb, index));
   return true;
 }
@@ -143,12 +144,27 @@ int ItemAt(HWND hwnd, const ListBox& lb, POINT p, bool* outside) {
   *outside = !PtInRect(&client, p);
   if (Count(lb) == 0) return -1;
   if (p.y < 0) return std::max(0, lb.top - 1);
-  int y = 0;
-  for (int i = lb.top; i < Count(lb); ++i) {
-    y += RowHeight(hwnd, lb, i);
-    if (p.y < y) return i;
+  return std::min(RowAtOffset(hwnd, lb, Offset(hwnd, lb, lb.top) + p.y), Count(lb) - 1);
+}
+
+// The top row that shows a row below the page: the first, from the top row
+// on, whose page holds it, or the last top. While every row fits the list
+// that is the first top above which the row's bottom fits; a taller row
+// makes its page count fixed rows, so the tops are then tried one by one.
+int TopShowing(HWND hwnd, const ListBox& lb, int index) {
+  const int last = MaxTop(hwnd, lb);
+  const int height = ClientHeight(hwnd);
+  const int tallest = Variable(hwnd) ? lb.rows.Tallest() : lb.itemHeight;
+  int top = lb.top;
+  if (tallest > height) {
+    while (index >= top + PageRowsFrom(hwnd, lb, top) && top < last) ++top;
+    return top;
   }
-  return Count(lb) - 1;
+  const long long above = Offset(hwnd, lb, index + 1) - height;
+  int first = RowAtOffset(hwnd, lb, above);
+  if (Offset(hwnd, lb, first) < above) ++first;
+  if (top >= first || top >= last) return top;
+  return std::min(first, last);
 }
 
 void EnsureVisible(HWND hwnd, ListBox& lb, int index) {
@@ -157,7 +173,7 @@ void EnsureVisible(HWND hwnd, ListBox& lb, int index) {
     SetTop(hwnd, lb, index);
     return;
   }
-  while (index >= lb.top + PageRows(hwnd, lb) && lb.top < MaxTop(hwnd, lb)) SetTop(hwnd, lb, lb.top + 1);
+  SetTop(hwnd, lb, TopShowing(hwnd, lb, index));
 }
 
 void Redraw(HWND hwnd, const ListBox& lb, int index) {
@@ -167,12 +183,17 @@ void Redraw(HWND hwnd, const ListBox& lb, int index) {
 
 UINT CtlId(HWND hwnd) { return static_cast<UINT>(GetDlgCtrlID(hwnd)); }
 
-int Compare(HWND hwnd, const ListBox& lb, const Row& row, int with) {
-  DWORD s = Style(hwnd);
-  if (HasStrings(s)) return CompareNoCase(row.text, lb.rows[with].text);
-  COMPAREITEMSTRUCT c{ODT_LISTBOX, CtlId(hwnd), hwnd, static_cast<UINT>(-1), row.data, static_cast<UINT>(with),
-                      lb.rows[with].data, 0};
-  return static_cast<int>(SendMessage(GetParent(hwnd), WM_COMPAREITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&c)));
+// Where a sorted insertion puts a row: the style, the parent and the id
+// are looked up once for all its comparisons.
+int SortedRow(HWND hwnd, const ListBox& lb, const Row& row) {
+  if (HasStrings(Style(hwnd)))
+    return SortedPosition(Count(lb), [&](int i) { return CompareNoCase(row.text, lb.rows[i].text); });
+  const HWND parent = GetParent(hwnd);
+  const UINT id = CtlId(hwnd);
+  return SortedPosition(Count(lb), [&](int i) {
+    COMPAREITEMSTRUCT c{ODT_LISTBOX, id, hwnd, static_cast<UINT>(-1), row.data, static_cast<UINT>(i), lb.rows[i].data, 0};
+    return static_cast<int>(SendMessage(parent, WM_COMPAREITEM, id, reinterpret_cast<LPARAM>(&c)));
+  });
 }
 
 
@@ -197,7 +218,7 @@ int Insert(HWND hwnd, ListBox& lb, int at, Row row) {
     SendMessage(GetParent(hwnd), WM_MEASUREITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&m));
     row.height = std::max(1, static_cast<int>(std::min<UINT>(m.itemHeight, 255)));
   }
-  lb.rows.insert(lb.rows.begin() + at, std::move(row));
+  lb.rows.Insert(at, std::move(row));
   if (lb.cursel >= at) ++lb.cursel;
   if (lb.caret >= at) ++lb.caret;
   if (lb.anchor >= at) ++lb.anchor;
@@ -215,7 +236,7 @@ void SendDelete(HWND hwnd, const ListBox& lb, int index) {
 int Delete(HWND hwnd, ListBox& lb, int index) {
   if (!Valid(lb, static_cast<WPARAM>(index))) return LB_ERR;
   SendDelete(hwnd, lb, index);
-  lb.rows.erase(lb.rows.begin() + index);
+  lb.rows.Erase(index);
   auto shift = [&](int& i) {
     if (i == index) i = -1;
     else if (i > index) --i;
@@ -230,8 +251,18 @@ int Delete(HWND hwnd, ListBox& lb, int index) {
 }
 
 void Reset(HWND hwnd, ListBox& lb) {
-  for (int i = Count(lb) - 1; i >= 0; --i) SendDelete(hwnd, lb, i);
-  lb.rows.clear();
+  if (OwnerDraw(Style(hwnd))) {
+    std::vector<ULONG_PTR> data;
+    lb.rows.ForEach(0, [&](int, const Row& row) {
+      data.push_back(row.data);
+      return true;
+    });
+    for (int i = static_cast<int>(data.size()) - 1; i >= 0; --i) {
+      DELETEITEMSTRUCT d{ODT_LISTBOX, CtlId(hwnd), static_cast<UINT>(i), hwnd, data[i]};
+      SendMessage(GetParent(hwnd), WM_DELETEITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&d));
+    }
+  }
+  lb.rows.Clear();
   lb.top = 0;
   lb.caret = lb.anchor = lb.cursel = -1;
   InvalidateRect(hwnd, nullptr, TRUE);
@@ -300,18 +331,20 @@ int FindString(HWND hwnd, const ListBox& lb, WPARAM start, LPARAM lParam, bool e
   if (n == 0) return LB_ERR;
   DWORD s = Style(hwnd);
   int first = (static_cast<int>(start) < 0 || static_cast<int>(start) >= n) ? 0 : static_cast<int>(start) + 1;
-  for (int k = 0; k < n; ++k) {
-    int i = (first + k) % n;
-    const Row& row = lb.rows[i];
-    if (!HasStrings(s)) {
-      if (row.data == static_cast<ULONG_PTR>(lParam)) return i;
-      continue;
-    }
-    if (!lParam) return LB_ERR;
-    std::string want = reinterpret_cast<LPCSTR>(lParam);
-    if (exact ? CompareNoCase(row.text, want) == 0 : HasPrefixNoCase(row.text, want)) return i;
+  if (!HasStrings(s)) {
+    const int i = lb.rows.FindData(static_cast<ULONG_PTR>(lParam), first);
+    return i < 0 ? LB_ERR : i;
   }
-  return LB_ERR;
+  if (!lParam) return LB_ERR;
+  const std::string want = reinterpret_cast<LPCSTR>(lParam);
+  int found = LB_ERR;
+  auto differs = [&](int i, const Row& row) {
+    if (exact ? CompareNoCase(row.text, want) == 0 : HasPrefixNoCase(row.text, want)) found = i;
+    return found == LB_ERR;
+  };
+  lb.rows.ForEach(first, differs);
+  if (found == LB_ERR) lb.rows.ForEach(0, [&](int i, const Row& row) { return i < first && differs(i, row); });
+  return found;
 }
 
 void Paint(HWND hwnd, ListBox& lb) {
@@ -496,16 +529,22 @@ LRESULT Selection(HWND hwnd, ListBox& lb, UINT message, WPARAM wParam, LPARAM lP
       return IsSelected(hwnd, lb, static_cast<int>(wParam)) ? 1 : 0;
     case LB_GETSELCOUNT: {
       if (!MultiSel(s)) return LB_ERR;
-      return std::count_if(lb.rows.begin(), lb.rows.end(), [](const Row& r) { return r.selected; });
+      int n = 0;
+      lb.rows.ForEach(0, [&n](int, const Row& r) {
+        n += r.selected ? 1 : 0;
+        return true;
+      });
+      return n;
     }
     case LB_GETSELITEMS: {
       if (!MultiSel(s)) return LB_ERR;
       int max = static_cast<int>(wParam), n = 0;
       auto* out = reinterpret_cast<int*>(lParam);
       if (!out || max <= 0) return 0;
-      for (int i = 0; i < Count(lb) && n < max; ++i) {
-        if (lb.rows[i].selected) out[n++] = i;
-      }
+      lb.rows.ForEach(0, [&](int i, const Row& r) {
+        if (r.selected) out[n++] = i;
+        return n < max;
+      });
       return n;
     }
     case LB_SELITEMRANGE:
@@ -564,7 +603,7 @@ LRESULT Message(HWND hwnd, ListBox& lb, UINT message, WPARAM wParam, LPARAM lPar
       Row row = MakeRow(hwnd, lParam);
       int at = static_cast<int>(wParam);
       if (message == LB_ADDSTRING) {
-        at = (s & LBS_SORT) ? SortedPosition(Count(lb), [&](int i) { return Compare(hwnd, lb, row, i); }) : Count(lb);
+        at = (s & LBS_SORT) ? SortedRow(hwnd, lb, row) : Count(lb);
       }
       if (message == LB_INSERTSTRING && at != -1 && (at < 0 || at > Count(lb))) return LB_ERR;
       return Insert(hwnd, lb, at, std::move(row));
@@ -583,7 +622,7 @@ LRESULT Message(HWND hwnd, ListBox& lb, UINT message, WPARAM wParam, LPARAM lPar
       return static_cast<LRESULT>(lb.rows[wParam].data);
     case LB_SETITEMDATA:
       if (!Valid(lb, wParam)) return LB_ERR;
-      lb.rows[wParam].data = static_cast<ULONG_PTR>(lParam);
+      lb.rows.SetData(static_cast<int>(wParam), static_cast<ULONG_PTR>(lParam));
       return LB_OKAY;
     case LB_GETITEMRECT: {
       auto* r = reinterpret_cast<RECT*>(lParam);
@@ -601,7 +640,7 @@ LRESULT Message(HWND hwnd, ListBox& lb, UINT message, WPARAM wParam, LPARAM lPar
       if (h <= 0 || h > 255) return LB_ERR;
       if (s & LBS_OWNERDRAWVARIABLE) {
         if (!Valid(lb, wParam)) return LB_ERR;
-        lb.rows[wParam].height = h;
+        lb.rows.SetHeight(static_cast<int>(wParam), h);
       } else {
         lb.itemHeight = h;
       }
@@ -617,7 +656,6 @@ LRESULT Message(HWND hwnd, ListBox& lb, UINT message, WPARAM wParam, LPARAM lPar
     case LB_FINDSTRING: return FindString(hwnd, lb, wParam, lParam, false);
     case LB_FINDSTRINGEXACT: return FindString(hwnd, lb, wParam, lParam, true);
     case LB_INITSTORAGE:
-      lb.rows.reserve(lb.rows.size() + wParam);
       return Count(lb) + static_cast<LRESULT>(wParam);
     case LB_ITEMFROMPOINT: {
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -635,6 +673,7 @@ LRESULT Handle(HWND hwnd, ListBox& list, UINT message, WPARAM wParam, LPARAM lPa
   if (message >= LB_ADDSTRING && message <= LB_ITEMFROMPOINT) return Message(hwnd, *lb, message, wParam, lParam);
   switch (message) {
     case WM_CREATE:
+      lb->rows.IndexData(!HasStrings(Style(hwnd)));
       lb->bar = (Style(hwnd) & WS_VSCROLL) != 0;
       MeasureFixed(hwnd, *lb);
       UpdateBar(hwnd, *lb);
@@ -710,10 +749,10 @@ std::vector<ListRow> ListRows(HWND listBox) {
   std::vector<ListRow> out;
   ListBox* lb = Table().Find(listBox);
   if (!lb) return out;
-  for (int i = 0; i < Count(*lb); ++i) {
-    const Row& r = lb->rows[i];
+  lb->rows.ForEach(0, [&](int i, const Row& r) {
     out.push_back({r.text, r.data, IsSelected(listBox, *lb, i), RowHeight(listBox, *lb, i)});
-  }
+    return true;
+  });
   return out;
 }
 

@@ -2,7 +2,9 @@
 // of windows and of the desktop.
 #include <algorithm>
 #include <cstring>
+#include <cstdint>
 #include <map>
+#include <vector>
 
 #include "platform/kernel/WinClock.h"
 #include "platform/wm/WinPaint.h"
@@ -80,6 +82,34 @@ std::map<HDC, gdi::Region>& OpenDCs() {
   return *open;
 }
 
+// The desktop overlay is empty almost always: which of its rows hold a
+// pixel is counted again each time a DC on it is released, and while one
+// is open every row may. A new overlay starts empty. Under Wm().mutex.
+struct OverlayRows {
+  std::map<HDC, bool> open;
+  std::vector<std::uint8_t> used;  // rows past the end hold nothing
+};
+OverlayRows& Overlay() {
+  static auto* rows = new OverlayRows;
+  return *rows;
+}
+
+void CountOverlayRows() {
+  State& s = Wm();
+  std::vector<std::uint8_t> used(static_cast<std::size_t>(std::max(0, s.overlay->height)));
+  for (int y = 0; y < s.overlay->height; ++y) {
+    const std::uint32_t* row = s.overlay->Row(y);
+    used[static_cast<std::size_t>(y)] = std::any_of(row, row + s.overlay->width, [](std::uint32_t p) { return p != 0; });
+  }
+  std::lock_guard<std::mutex> lock(s.mutex);
+  Overlay().used = std::move(used);
+}
+
+// Whether row y of the overlay may hold a pixel.
+bool OverlayRowUsed(const OverlayRows& rows, int y) {
+  return !rows.open.empty() || (y < static_cast<int>(rows.used.size()) && rows.used[static_cast<std::size_t>(y)]);
+}
+
 void Opened(HDC dc, const gdi::Region& area) {
   {
     std::lock_guard<std::mutex> lock(Wm().mutex);
@@ -90,13 +120,16 @@ void Opened(HDC dc, const gdi::Region& area) {
 
 void Released(HDC dc) {
   gdi::Region area;
+  bool overlay = false;
   {
     std::lock_guard<std::mutex> lock(Wm().mutex);
+    overlay = Overlay().open.erase(dc) > 0;
     auto it = OpenDCs().find(dc);
     if (it == OpenDCs().end()) return;
     area = std::move(it->second);
     OpenDCs().erase(it);
   }
+  if (overlay) CountOverlayRows();
   Damage(area);
 }
 
@@ -309,6 +342,10 @@ HDC GetDC(HWND hwnd) {
   if (!hwnd) {
     if (!s.started) return nullptr;
     HDC dc = platform::gdi::CreateSurfaceDC(s.overlay, POINT{0, 0}, nullptr);
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      Overlay().open[dc] = true;
+    }
     Opened(dc, Region(RECT{0, 0, s.width, s.height}));
     return dc;
   }
@@ -508,17 +545,34 @@ namespace platform {
 gdi::Surface ScreenPixels() {
   State& s = Wm();
   gdi::Surface out = *s.screen;
-  for (size_t i = 0; i < out.pixels.size(); ++i) out.pixels[i] ^= s.overlay->pixels[i];
+  ReadScreen(RECT{0, 0, out.width, out.height}, out.pixels.data(), out.width);
   return out;
 }
 
+long long& OverlayRowsCombined() {
+  static long long rows = 0;
+  return rows;
+}
+
+// Rows where the overlay holds nothing are copied straight across.
 void ReadScreen(const RECT& area, std::uint32_t* out, int stride) {
   State& s = Wm();
   RECT r = gdi::Intersect(area, RECT{0, 0, s.width, s.height});
+  if (r.right <= r.left) return;
+  std::vector<bool> combine(static_cast<std::size_t>(std::max(0, r.bottom - r.top)));
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (int y = r.top; y < r.bottom; ++y) combine[static_cast<std::size_t>(y - r.top)] = OverlayRowUsed(Overlay(), y);
+  }
   for (int y = r.top; y < r.bottom; ++y) {
     const std::uint32_t* screen = s.screen->Row(y);
-    const std::uint32_t* overlay = s.overlay->Row(y);
     std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y - area.top) * stride - area.left;
+    if (!combine[static_cast<std::size_t>(y - r.top)]) {
+      std::memcpy(row + r.left, screen + r.left, static_cast<std::size_t>(r.right - r.left) * sizeof(std::uint32_t));
+      continue;
+    }
+    ++OverlayRowsCombined();
+    const std::uint32_t* overlay = s.overlay->Row(y);
     for (int x = r.left; x < r.right; ++x) row[x] = screen[x] ^ overlay[x];
   }
 }

@@ -61,6 +61,8 @@ gdi::Surface ScreenPixels();
 // Copies a rectangle of the screen (as ScreenPixels shows it, 0x00RRGGBB)
 // to out, stride pixels a row; the part outside the screen is left alone.
 void ReadScreen(const RECT& area, std::uint32_t* out, int stride);
+// The rows ReadScreen has combined with the overlay (the others it copies).
+long long& OverlayRowsCombined();
 // The paint calls of a window's last WM_PAINT (client coordinates).
 std::vector<gdi::PaintEntry> LastPaint(HWND hwnd);
 // Whether any window of the calling thread waits to be painted.

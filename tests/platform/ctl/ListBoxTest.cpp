@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/ctl/ListBoxRows.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "ControlFixture.h"
@@ -328,6 +330,87 @@ TEST_F(ListBoxes, DeletingOwnerRowsTellsTheParent) {
   SendMessage(lb, LB_RESETCONTENT, 0, 0);
   EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 0);
   EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);
+}
+
+// A long list of data rows, built by inserting each row in its middle: the
+// rows land where a flat array would put them, yet each insertion relinks a
+// few rows of the list's tree (about log2 n) rather than moving the half of
+// the list after it; a row is found by its data reading that row alone, and
+// the rows after a deletion are found where they now are.
+TEST_F(ListBoxes, LongListsInsertInTheMiddleAndFindRowsWithoutWalkingThem) {
+  HWND lb = List(LBS_OWNERDRAWFIXED);
+  constexpr int kRows = 10000;
+  std::vector<ULONG_PTR> model;
+  platform::ctl::ListBoxWork& work = platform::ctl::ListBoxWorkDone();
+  const long long movedBefore = work.moved;
+  for (int i = 0; i < kRows; ++i) {
+    const int at = i / 2;
+    ASSERT_EQ(SendMessage(lb, LB_INSERTSTRING, at, static_cast<LPARAM>(i + 1)), at);
+    model.insert(model.begin() + at, static_cast<ULONG_PTR>(i + 1));
+  }
+  const double perInsert = static_cast<double>(work.moved - movedBefore) / kRows;
+  EXPECT_LT(perInsert, 6 * std::log2(kRows)) << "a flat array moves " << kRows / 4 << " rows an insertion";
+  ASSERT_EQ(Data(lb), model);
+  for (int row : {0, 1, kRows / 2, kRows - 1}) {
+    const long long visitedBefore = work.visited;
+    EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, static_cast<WPARAM>(-1), static_cast<LPARAM>(model[row])), row);
+    EXPECT_EQ(work.visited - visitedBefore, 1) << row;
+  }
+  ASSERT_EQ(SendMessage(lb, LB_DELETESTRING, 10, 0), kRows - 1);
+  model.erase(model.begin() + 10);
+  EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, static_cast<WPARAM>(-1), static_cast<LPARAM>(model[10])), 10);
+  EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, static_cast<WPARAM>(-1), static_cast<LPARAM>(kRows + 1)), LB_ERR);
+}
+
+// Rows of the same data, and data changed after the insertion: a search
+// from a row finds the next row of that data after it, wrapping to the top,
+// as a walk over the rows would.
+TEST_F(ListBoxes, FindingDataStartsAfterTheGivenRowAndWraps) {
+  HWND lb = List(LBS_OWNERDRAWFIXED);
+  for (ULONG_PTR d : {7, 3, 7, 5, 7}) AddData(lb, d);
+  SendMessage(lb, LB_SETITEMDATA, 3, 7);  // 7 3 7 7 7
+  SendMessage(lb, LB_SETITEMDATA, 0, 9);  // 9 3 7 7 7
+  struct Case {
+    int start;
+    ULONG_PTR data;
+    LRESULT row;
+  } cases[] = {{-1, 7, 2}, {2, 7, 3}, {4, 7, 2}, {1, 9, 0}, {-1, 3, 1}, {1, 3, 1}, {-1, 5, LB_ERR}, {9, 9, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, static_cast<WPARAM>(c.start), static_cast<LPARAM>(c.data)), c.row)
+        << c.start << " " << c.data;
+}
+
+// Rows of their own heights: the rectangles, the row under a point and the
+// scrolling that brings a far row into view agree with the heights summed
+// row by row, also after heights change and rows go.
+TEST_F(ListBoxes, VariableRowsPlaceAndScrollByTheirSummedHeights) {
+  parent_.measure = [](const MEASUREITEMSTRUCT& m) { return static_cast<UINT>(10 + m.itemData % 7); };
+  HWND lb = List(LBS_OWNERDRAWVARIABLE | LBS_NOINTEGRALHEIGHT, 100);
+  std::vector<int> heights;
+  for (ULONG_PTR d = 1; d <= 60; ++d) {
+    AddData(lb, d);
+    heights.push_back(static_cast<int>(10 + d % 7));
+  }
+  SendMessage(lb, LB_SETITEMHEIGHT, 5, MAKELPARAM(30, 0));
+  heights[5] = 30;
+  SendMessage(lb, LB_DELETESTRING, 8, 0);
+  heights.erase(heights.begin() + 8);
+  SendMessage(lb, LB_SETCURSEL, 40, 0);
+  const int top = static_cast<int>(SendMessage(lb, LB_GETTOPINDEX, 0, 0));
+  // The first top whose page ends at or below row 40's bottom.
+  int bottom = 0, above = 0, want = 0;
+  for (int i = 0; i <= 40; ++i) bottom += heights[i];
+  while (bottom - above > 100) above += heights[want++];
+  EXPECT_EQ(top, want);
+  int y = 0;
+  for (int i = top; i < top + 4; ++i) {
+    RECT r{};
+    ASSERT_EQ(SendMessage(lb, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r)), LB_OKAY);
+    EXPECT_EQ(r.top, y) << i;
+    EXPECT_EQ(r.bottom, y + heights[i]) << i;
+    EXPECT_EQ(LOWORD(SendMessage(lb, LB_ITEMFROMPOINT, 0, MAKELPARAM(5, y + heights[i] - 1))), i);
+    y += heights[i];
+  }
 }
 
 TEST(Utf8Prefix, NeverCutsInsideACharacter) {

@@ -397,6 +397,42 @@ TEST_F(WindowManager, XorOnTheDesktopTwiceErasesEvenOverRepaintedWindows) {
   EXPECT_EQ(platform::ScreenPixels().pixels, before.pixels);
 }
 
+// Reading the screen combines with the desktop overlay only the rows the
+// overlay holds something in: none while it is empty, the tracker's rows
+// while it is drawn (and every row while a desktop DC is open), none again
+// once it is drawn twice; what is read is the screen XOR the overlay
+// throughout.
+TEST_F(WindowManager, ReadingTheScreenCombinesOnlyTheOverlaysUsedRows) {
+  Make(100, 100, 200, 150);
+  desktop_->Pump();
+  const platform::gdi::Surface plain = platform::ScreenPixels();
+  const RECT area{0, 0, plain.width, plain.height};
+  std::vector<std::uint32_t> read(plain.pixels.size());
+  auto combined = [&] {
+    const long long before = platform::OverlayRowsCombined();
+    platform::ReadScreen(area, read.data(), plain.width);
+    return platform::OverlayRowsCombined() - before;
+  };
+  EXPECT_EQ(combined(), 0);
+  EXPECT_EQ(read, plain.pixels);
+  const RECT bar{150, 120, 154, 180};
+  auto invert = [&] {
+    HDC screen = GetDC(nullptr);
+    HBRUSH old = SelectObject(screen, GetSysColorBrush(COLOR_3DSHADOW));
+    PatBlt(screen, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, PATINVERT);
+    EXPECT_EQ(combined(), plain.height) << "a desktop DC is open";
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+  };
+  invert();
+  EXPECT_EQ(combined(), bar.bottom - bar.top);
+  EXPECT_NE(read, plain.pixels);
+  EXPECT_EQ(read, platform::ScreenPixels().pixels);
+  invert();
+  EXPECT_EQ(combined(), 0);
+  EXPECT_EQ(read, plain.pixels);
+}
+
 TEST_F(WindowManager, PaintLogKeepsTheLastPaint) {
   HWND w = Make(100, 100, 200, 150);
   g_handler = [](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
