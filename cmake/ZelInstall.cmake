@@ -2,10 +2,17 @@
 # the same rules (`cpack -G DEB` in a build folder):
 #   bin/zel, bin/zelctl                       the programs (install() beside
 #                                             their targets)
-#   share/applications/zel.desktop            the desktop entry
+#   share/applications/zel.desktop            the desktop entry, which takes
+#                                             the contact files' type
+#   share/mime/packages/zel.xml               that type (*.uin)
 #   share/icons/hicolor/<n>x<n>/apps/zel.png  its icon, made from
 #                                             resources/art/main.ico
 #   share/doc/zel/index.html                  the help page
+#   share/doc/zel/copyright, changelog.gz     the package's papers
+#                                             (resources/package/)
+#   lib/zel/                                  the test flavours' shared
+#                                             libraries (cmake/Zel.cmake);
+#                                             none in the release build
 # The string tables, dialogs, pictures and the help page are compiled into
 # the program, so the installed program reads nothing from the build tree or
 # from its prefix; the fonts are the system's (fonts-dejavu-core).
@@ -31,7 +38,23 @@ endforeach()
 add_custom_target(zel_icons ALL DEPENDS ${zel_icon_pngs})
 
 install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/zel.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/resources/help/index.html DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zel)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/zel-contact.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages
+        RENAME zel.xml)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/help/index.html ${CMAKE_SOURCE_DIR}/resources/package/copyright
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zel)
+
+# The changelog goes compressed, as Debian's rules have it (-n: the same
+# bytes at every build).
+set(zel_changelog ${CMAKE_BINARY_DIR}/package/changelog.gz)
+add_custom_command(
+  OUTPUT ${zel_changelog}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/package
+  COMMAND sh -c "gzip -9n < \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/resources/package/changelog ${zel_changelog}
+  DEPENDS ${CMAKE_SOURCE_DIR}/resources/package/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(zel_changelog ALL DEPENDS ${zel_changelog})
+install(FILES ${zel_changelog} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zel)
 
 set(CPACK_PACKAGE_NAME zel)
 set(CPACK_PACKAGE_VERSION 0.160)
@@ -43,6 +66,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+# Links, folders and mail addresses open through xdg-open; without it the
+# program greys every button that would open one.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 find_program(ZEL_SHLIBDEPS dpkg-shlibdeps)
 if(ZEL_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

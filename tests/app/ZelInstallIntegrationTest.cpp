@@ -60,6 +60,30 @@ TEST_F(ZelInstall, PutsEachFileWhereTheDesktopLooksForIt) {
   EXPECT_EQ(help, apptest::ReadAll(bundled));
 }
 
+// A double click on a contact file hands it to zel: the desktop entry takes
+// the type that the shared MIME database gives *.uin files. The package's
+// copyright file and compressed changelog go with the documentation.
+TEST_F(ZelInstall, DeclaresTheContactFileTypeAndCarriesThePackagePapers) {
+  const std::string entry = apptest::ReadAll(m_prefix + "/share/applications/zel.desktop");
+  EXPECT_NE(entry.find("\nMimeType=application/x-zel-contact;\n"), std::string::npos) << entry;
+  const std::string types = apptest::ReadAll(m_prefix + "/share/mime/packages/zel.xml");
+  EXPECT_NE(types.find("<mime-type type=\"application/x-zel-contact\">"), std::string::npos) << types;
+  EXPECT_NE(types.find("<glob pattern=\"*.uin\"/>"), std::string::npos) << types;
+  // The desktop's MIME database takes the file as written.
+  Child database = apptest::Start("/usr/bin/env", {"update-mime-database", m_prefix + "/share/mime"}, m_place.Path());
+  ASSERT_EQ(database.Wait(60), 0) << database.Stdout() << database.Stderr();
+  const std::string globs = apptest::ReadAll(m_prefix + "/share/mime/globs2");
+  EXPECT_NE(globs.find(":application/x-zel-contact:*.uin\n"), std::string::npos) << globs;
+
+  const std::string copyright = apptest::ReadAll(m_prefix + "/share/doc/zel/copyright");
+  EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u)
+      << copyright;
+  const std::string changelog = apptest::ReadAll(m_prefix + "/share/doc/zel/changelog.gz");
+  ASSERT_GE(changelog.size(), 2u);
+  EXPECT_EQ(static_cast<unsigned char>(changelog[0]), 0x1Fu);  // gzip's magic
+  EXPECT_EQ(static_cast<unsigned char>(changelog[1]), 0x8Bu);
+}
+
 // Started from the prefix on an empty home, from a folder that is neither
 // the build tree nor the prefix.
 TEST_F(ZelInstall, TheInstalledProgramStartsOnAnEmptyHome) {

@@ -10,25 +10,36 @@ namespace {
 const char kWatcher[] = "org.kde.StatusNotifierWatcher";
 const char kItem[] = "org.kde.StatusNotifierItem";
 
-// The first pixmap of an a(iiay) value.
+// The pixmaps of an a(iiay) value; the first is also the snapshot's own.
 void ReadPixmap(DBusMessageIter* value, TrayWatcher::Snapshot& s) {
   if (dbus_message_iter_get_arg_type(value) != DBUS_TYPE_ARRAY) return;
   DBusMessageIter array, entry, bytes;
   dbus_message_iter_recurse(value, &array);
-  if (dbus_message_iter_get_arg_type(&array) != DBUS_TYPE_STRUCT) return;
-  dbus_message_iter_recurse(&array, &entry);
-  dbus_int32_t w = 0, h = 0;
-  dbus_message_iter_get_basic(&entry, &w);
-  dbus_message_iter_next(&entry);
-  dbus_message_iter_get_basic(&entry, &h);
-  dbus_message_iter_next(&entry);
-  dbus_message_iter_recurse(&entry, &bytes);
-  const std::uint8_t* data = nullptr;
-  int n = 0;
-  dbus_message_iter_get_fixed_array(&bytes, &data, &n);
-  s.width = w;
-  s.height = h;
-  s.argb.assign(data, data + n);
+  for (; dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_STRUCT; dbus_message_iter_next(&array)) {
+    dbus_message_iter_recurse(&array, &entry);
+    dbus_int32_t w = 0, h = 0;
+    dbus_message_iter_get_basic(&entry, &w);
+    dbus_message_iter_next(&entry);
+    dbus_message_iter_get_basic(&entry, &h);
+    dbus_message_iter_next(&entry);
+    dbus_message_iter_recurse(&entry, &bytes);
+    const std::uint8_t* data = nullptr;
+    int n = 0;
+    dbus_message_iter_get_fixed_array(&bytes, &data, &n);
+    s.widths.push_back(w);
+    s.heights.push_back(h);
+    s.pictures.emplace_back(data, data + n);
+  }
+  if (s.pictures.empty()) return;
+  s.width = s.widths.front();
+  s.height = s.heights.front();
+  s.argb = s.pictures.front();
+}
+
+std::string ReadString(DBusMessageIter* value) {
+  const char* text = nullptr;
+  if (dbus_message_iter_get_arg_type(value) == DBUS_TYPE_STRING) dbus_message_iter_get_basic(value, &text);
+  return text ? text : "";
 }
 
 TrayWatcher::Snapshot Read(DBusMessage* reply) {
@@ -49,6 +60,10 @@ TrayWatcher::Snapshot Read(DBusMessage* reply) {
       s.title = title;
     } else if (std::strcmp(name, "IconPixmap") == 0) {
       ReadPixmap(&value, s);
+    } else if (std::strcmp(name, "IconName") == 0) {
+      s.iconName = ReadString(&value);
+    } else if (std::strcmp(name, "IconThemePath") == 0) {
+      s.iconThemePath = ReadString(&value);
     } else if (std::strcmp(name, "ToolTip") == 0) {
       DBusMessageIter tip;
       dbus_message_iter_recurse(&value, &tip);

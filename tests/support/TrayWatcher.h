@@ -26,9 +26,14 @@ class TrayWatcher : public BusPeer {
     bool ok = false;
     std::string title;
     std::string tip;
-    int width = 0;
+    int width = 0;  // of the first picture
     int height = 0;
     std::vector<std::uint8_t> argb;
+    std::vector<std::vector<std::uint8_t>> pictures;  // every picture's pixels, in order
+    std::vector<int> widths;                          // and sizes
+    std::vector<int> heights;
+    std::string iconName;
+    std::string iconThemePath;
   };
   // Reads an item's properties on the watcher's thread; the result is
   // there once Fetched answers it.

@@ -532,7 +532,9 @@ int SingleInstance(const Args& args) {
   return code;
 }
 
-int Usage() {
+// On standard error after a wrong command line; on standard output when asked
+// for (--help).
+int Usage(FILE* to = stderr) {
   std::fputs(
       "usage: zelctl [--hex] [--format=NAME] [--timeout=MS] COMMAND ...\n"
       "  execute SERVICE TOPIC COMMAND\n"
@@ -544,15 +546,17 @@ int Usage() {
       "        [--execute-fail] [--count=N]\n"
       "  copydata (--title=TITLE | --handle=H) DWDATA DATA\n"
       "  listen TITLE [--result=N] [--send-back=DATA] [--count=N] [--send-to=H --data=DATA] [--stall] [--destroy]\n"
-      "  single-instance [FILE] [--spawn]\n",
-      stderr);
-  return kUsage;
+      "  single-instance [FILE] [--spawn]\n"
+      "  --help  this text\n",
+      to);
+  return to == stderr ? kUsage : kOk;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Args args = Parse(argc, argv);
+  if (args.Has("help")) return Usage(stdout);
   if (args.words.empty()) return Usage();
   g_hex = args.Has("hex");
   const std::string& command = args.words[0];

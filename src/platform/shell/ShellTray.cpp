@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinMessages.h"
 #include "platform/shell/ShellBus.h"
+#include "platform/shell/ShellTrayPicture.h"
 #include "platform/shell/WinShell.h"
 #include "platform/wm/WinWindowManager.h"
 
@@ -33,6 +35,7 @@ const char kIntrospection[] =
     "<property name=\"Status\" type=\"s\" access=\"read\"/>"
     "<property name=\"WindowId\" type=\"i\" access=\"read\"/>"
     "<property name=\"IconName\" type=\"s\" access=\"read\"/>"
+    "<property name=\"IconThemePath\" type=\"s\" access=\"read\"/>"
     "<property name=\"IconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
     "<property name=\"ToolTip\" type=\"(sa(iiay)ss)\" access=\"read\"/>"
     "<property name=\"ItemIsMenu\" type=\"b\" access=\"read\"/>"
@@ -59,10 +62,12 @@ struct TrayIcon {
   UINT callback = 0;
   bool hasCallback = false;
   std::string tip;
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> argb;  // network byte order, as the watcher takes it
+  std::vector<tray::Pixmap> pixmaps;
+  std::string iconName;
   std::string busName;
+  // Registered by the platform after its owner's add had failed: the
+  // owner's next add finds it there and succeeds.
+  bool adopted = false;
 };
 
 struct Tray {
@@ -72,6 +77,9 @@ struct Tray {
   int filter = 0;
   int names = 0;
   std::vector<std::unique_ptr<TrayIcon>> icons;
+  // Adds that failed for want of a watcher, registered when one appears.
+  std::vector<std::unique_ptr<TrayIcon>> waiting;
+  tray::IconFiles files;
 };
 
 thread_local Tray t_tray;
@@ -93,30 +101,29 @@ std::string TipOf(const CHAR (&tip)[64]) {
 }
 
 void SetPicture(TrayIcon& icon, HICON handle) {
-  icon.width = icon.height = 0;
-  icon.argb.clear();
-  std::shared_ptr<gdi::Icon> picture = gdi::FindIcon(handle);
-  if (!picture) return;
-  const gdi::Surface& color = picture->color;
-  icon.width = color.width;
-  icon.height = color.height;
-  for (int y = 0; y < color.height; ++y) {
-    for (int x = 0; x < color.width; ++x) {
-      std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(color.width) + static_cast<std::size_t>(x);
-      bool clear = i < picture->mask.size() && picture->mask[i];
-      std::uint32_t p = color.At(x, y);
-      icon.argb.push_back(clear ? 0 : 0xFF);
-      icon.argb.push_back(clear ? 0 : static_cast<std::uint8_t>(p >> 16));
-      icon.argb.push_back(clear ? 0 : static_cast<std::uint8_t>(p >> 8));
-      icon.argb.push_back(clear ? 0 : static_cast<std::uint8_t>(p));
-    }
-  }
+  icon.pixmaps = tray::PixmapsOf(handle);
+  std::set<std::string> shown;
+  for (auto* list : {&t_tray.icons, &t_tray.waiting})
+    for (auto& other : *list) shown.insert(other->iconName);
+  icon.iconName = t_tray.files.Name(icon.pixmaps, shown);
 }
 
-TrayIcon* Find(HWND hwnd, UINT id) {
-  for (auto& icon : t_tray.icons)
+using IconList = std::vector<std::unique_ptr<TrayIcon>>;
+
+TrayIcon* Find(const IconList& list, HWND hwnd, UINT id) {
+  for (auto& icon : list)
     if (icon->hwnd == hwnd && icon->id == id) return icon.get();
   return nullptr;
+}
+
+TrayIcon* Find(HWND hwnd, UINT id) { return Find(t_tray.icons, hwnd, id); }
+
+void Erase(IconList& list, const TrayIcon* icon) {
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->get() == icon) {
+      list.erase(it);
+      return;
+    }
 }
 
 TrayIcon* ByDestination(DBusMessage* message) {
@@ -126,17 +133,17 @@ TrayIcon* ByDestination(DBusMessage* message) {
   return t_tray.icons.empty() ? nullptr : t_tray.icons.front().get();
 }
 
-void AppendPixmaps(DBusMessageIter* into, const TrayIcon& icon) {
+void AppendPixmaps(DBusMessageIter* into, const std::vector<tray::Pixmap>& pixmaps) {
   DBusMessageIter array, entry, bytes;
   dbus_message_iter_open_container(into, DBUS_TYPE_ARRAY, "(iiay)", &array);
-  if (!icon.argb.empty()) {
+  for (const tray::Pixmap& p : pixmaps) {
     dbus_message_iter_open_container(&array, DBUS_TYPE_STRUCT, nullptr, &entry);
-    dbus_int32_t w = icon.width, h = icon.height;
+    dbus_int32_t w = p.width, h = p.height;
     dbus_message_iter_append_basic(&entry, DBUS_TYPE_INT32, &w);
     dbus_message_iter_append_basic(&entry, DBUS_TYPE_INT32, &h);
     dbus_message_iter_open_container(&entry, DBUS_TYPE_ARRAY, "y", &bytes);
-    const std::uint8_t* data = icon.argb.data();
-    dbus_message_iter_append_fixed_array(&bytes, DBUS_TYPE_BYTE, &data, static_cast<int>(icon.argb.size()));
+    const std::uint8_t* data = p.argb.data();
+    dbus_message_iter_append_fixed_array(&bytes, DBUS_TYPE_BYTE, &data, static_cast<int>(p.argb.size()));
     dbus_message_iter_close_container(&entry, &bytes);
     dbus_message_iter_close_container(&array, &entry);
   }
@@ -153,7 +160,8 @@ bool AppendProperty(DBusMessageIter* into, const TrayIcon& icon, const std::stri
   std::string title = icon.tip.empty() ? "ZEL" : icon.tip;
   const char* signature = nullptr;
   if (name == "Category" || name == "Id" || name == "Title" || name == "Status" || name == "IconName" ||
-      name == "OverlayIconName" || name == "AttentionIconName" || name == "AttentionMovieName")
+      name == "IconThemePath" || name == "OverlayIconName" || name == "AttentionIconName" ||
+      name == "AttentionMovieName")
     signature = "s";
   else if (name == "WindowId")
     signature = "i";
@@ -171,6 +179,8 @@ bool AppendProperty(DBusMessageIter* into, const TrayIcon& icon, const std::stri
   else if (name == "Id") AppendString(&variant, "zel");
   else if (name == "Title") AppendString(&variant, title);
   else if (name == "Status") AppendString(&variant, "Active");
+  else if (name == "IconName") AppendString(&variant, icon.iconName);
+  else if (name == "IconThemePath") AppendString(&variant, icon.iconName.empty() ? "" : t_tray.files.ThemePath());
   else if (*signature == 's') AppendString(&variant, "");
   else if (name == "WindowId") {
     dbus_int32_t zero = 0;
@@ -179,24 +189,24 @@ bool AppendProperty(DBusMessageIter* into, const TrayIcon& icon, const std::stri
     dbus_bool_t no = FALSE;
     dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &no);
   } else if (name == "IconPixmap") {
-    AppendPixmaps(&variant, icon);
+    AppendPixmaps(&variant, icon.pixmaps);
   } else if (name == "ToolTip") {
     DBusMessageIter tip;
     dbus_message_iter_open_container(&variant, DBUS_TYPE_STRUCT, nullptr, &tip);
     AppendString(&tip, "");
-    AppendPixmaps(&tip, TrayIcon{});
+    AppendPixmaps(&tip, {});
     AppendString(&tip, icon.tip);
     AppendString(&tip, "");
     dbus_message_iter_close_container(&variant, &tip);
   } else {
-    AppendPixmaps(&variant, TrayIcon{});
+    AppendPixmaps(&variant, {});
   }
   dbus_message_iter_close_container(into, &variant);
   return true;
 }
 
-const char* const kAllProperties[] = {"Category", "Id", "Title", "Status", "WindowId", "IconName", "IconPixmap",
-                                       "OverlayIconName", "OverlayIconPixmap", "AttentionIconName",
+const char* const kAllProperties[] = {"Category", "Id", "Title", "Status", "WindowId", "IconName", "IconThemePath",
+                                       "IconPixmap", "OverlayIconName", "OverlayIconPixmap", "AttentionIconName",
                                        "AttentionIconPixmap", "AttentionMovieName", "ToolTip", "ItemIsMenu"};
 
 void Reply(DBusMessage* reply) {
@@ -295,6 +305,40 @@ void Signal(const char* member) {
   dbus_message_unref(signal);
 }
 
+bool ReleaseName(const std::string& name) {
+  return dbus_bus_release_name(t_tray.bus, name.c_str(), nullptr) == DBUS_RELEASE_NAME_REPLY_RELEASED;
+}
+
+// Takes a bus name of the icon's own and registers it with the watcher;
+// the error, or 0.
+DWORD Publish(TrayIcon& icon) {
+  icon.busName = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++t_tray.names);
+  if (dbus_bus_request_name(t_tray.bus, icon.busName.c_str(), DBUS_NAME_FLAG_DO_NOT_QUEUE, nullptr) !=
+      DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
+    return ERROR_ACCESS_DENIED;
+  if (!RegisterWithWatcher(icon)) {
+    ReleaseName(icon.busName);
+    return ERROR_FILE_NOT_FOUND;
+  }
+  return 0;
+}
+
+// The adds that waited for a watcher go to the one that has appeared; an
+// icon whose window is gone is dropped.
+void PublishWaiting() {
+  IconList waiting;
+  waiting.swap(t_tray.waiting);
+  for (auto& icon : waiting) {
+    if (!IsWindow(icon->hwnd)) continue;
+    if (Publish(*icon) == 0) {
+      icon->adopted = true;
+      t_tray.icons.push_back(std::move(icon));
+    } else {
+      t_tray.waiting.push_back(std::move(icon));
+    }
+  }
+}
+
 bool OnNameOwnerChanged(DBusMessage* message) {
   if (!dbus_message_is_signal(message, DBUS_INTERFACE_DBUS, "NameOwnerChanged")) return false;
   const char *name = nullptr, *before = nullptr, *after = nullptr;
@@ -303,9 +347,12 @@ bool OnNameOwnerChanged(DBusMessage* message) {
       std::strcmp(name, kWatcher) != 0)
     return false;
   t_tray.watcherPresent = after && *after;
-  // A watcher that (re)starts learns the icons that are kept.
-  if (t_tray.watcherPresent)
+  // A watcher that (re)starts learns the icons that are kept, and those
+  // whose add found no watcher.
+  if (t_tray.watcherPresent) {
     for (auto& icon : t_tray.icons) RegisterWithWatcher(*icon);
+    PublishWaiting();
+  }
   return false;  // others may want it too
 }
 
@@ -316,6 +363,7 @@ DBusConnection* TrayBus() {
   t_tray.generation = ThreadBusGeneration();
   if (t_tray.filter) RemoveBusFilter(t_tray.filter);
   t_tray.icons.clear();
+  t_tray.waiting.clear();
   t_tray.filter = 0;
   t_tray.bus = bus;
   t_tray.watcherPresent = false;
@@ -328,10 +376,6 @@ DBusConnection* TrayBus() {
   t_tray.filter = AddBusFilter(OnNameOwnerChanged);
   t_tray.watcherPresent = dbus_bus_name_has_owner(bus, kWatcher, nullptr);
   return bus;
-}
-
-bool ReleaseName(const std::string& name) {
-  return dbus_bus_release_name(t_tray.bus, name.c_str(), nullptr) == DBUS_RELEASE_NAME_REPLY_RELEASED;
 }
 
 // What the data sets, and which of title, tip and picture changed.
@@ -358,35 +402,21 @@ Changes Apply(TrayIcon& icon, const NOTIFYICONDATA& data) {
   return changed;
 }
 
-BOOL Add(const NOTIFYICONDATA& data) {
-  if (Find(data.hWnd, data.uID)) return FALSE;
-  if (!TrayBus() || !t_tray.watcherPresent) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return FALSE;
+// Keeps an add that found no watcher (or whose registration failed) for
+// the watcher's appearance.
+void Wait(const NOTIFYICONDATA& data) {
+  TrayIcon* icon = Find(t_tray.waiting, data.hWnd, data.uID);
+  if (!icon) {
+    t_tray.waiting.push_back(std::make_unique<TrayIcon>());
+    icon = t_tray.waiting.back().get();
+    icon->hwnd = data.hWnd;
+    icon->id = data.uID;
   }
-  auto icon = std::make_unique<TrayIcon>();
-  icon->hwnd = data.hWnd;
-  icon->id = data.uID;
   Apply(*icon, data);
-  icon->busName = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++t_tray.names);
-  if (dbus_bus_request_name(t_tray.bus, icon->busName.c_str(), DBUS_NAME_FLAG_DO_NOT_QUEUE, nullptr) !=
-      DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (!RegisterWithWatcher(*icon)) {
-    ReleaseName(icon->busName);
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return FALSE;
-  }
-  t_tray.icons.push_back(std::move(icon));
-  return TRUE;
 }
 
-BOOL Modify(const NOTIFYICONDATA& data) {
-  TrayIcon* icon = TrayBus() ? Find(data.hWnd, data.uID) : nullptr;
-  if (!icon) return FALSE;
-  Changes changed = Apply(*icon, data);
+BOOL Update(TrayIcon& icon, const NOTIFYICONDATA& data) {
+  Changes changed = Apply(icon, data);
   if (changed.icon) Signal("NewIcon");
   if (changed.tip) {
     Signal("NewToolTip");
@@ -396,16 +426,53 @@ BOOL Modify(const NOTIFYICONDATA& data) {
   return TRUE;
 }
 
-BOOL Delete(const NOTIFYICONDATA& data) {
-  TrayIcon* icon = TrayBus() ? Find(data.hWnd, data.uID) : nullptr;
-  if (!icon) return FALSE;
-  ReleaseName(icon->busName);
-  for (auto it = t_tray.icons.begin(); it != t_tray.icons.end(); ++it)
-    if (it->get() == icon) {
-      t_tray.icons.erase(it);
-      break;
-    }
+BOOL Add(const NOTIFYICONDATA& data) {
+  if (TrayIcon* kept = TrayBus() ? Find(data.hWnd, data.uID) : nullptr) {
+    if (!kept->adopted) return FALSE;
+    kept->adopted = false;
+    return Update(*kept, data);
+  }
+  if (!t_tray.bus) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  if (!t_tray.watcherPresent) {
+    Wait(data);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  auto icon = std::make_unique<TrayIcon>();
+  icon->hwnd = data.hWnd;
+  icon->id = data.uID;
+  Apply(*icon, data);
+  if (DWORD error = Publish(*icon)) {
+    if (error == ERROR_FILE_NOT_FOUND) Wait(data);
+    SetLastError(error);
+    return FALSE;
+  }
+  Erase(t_tray.waiting, Find(t_tray.waiting, data.hWnd, data.uID));
+  t_tray.icons.push_back(std::move(icon));
   return TRUE;
+}
+
+BOOL Modify(const NOTIFYICONDATA& data) {
+  if (!TrayBus()) return FALSE;
+  if (TrayIcon* icon = Find(data.hWnd, data.uID)) return Update(*icon, data);
+  if (TrayIcon* waiting = Find(t_tray.waiting, data.hWnd, data.uID)) Apply(*waiting, data);
+  return FALSE;
+}
+
+BOOL Delete(const NOTIFYICONDATA& data) {
+  if (!TrayBus()) return FALSE;
+  Erase(t_tray.waiting, Find(t_tray.waiting, data.hWnd, data.uID));
+  TrayIcon* icon = Find(data.hWnd, data.uID);
+  const bool found = icon != nullptr;
+  if (found) {
+    ReleaseName(icon->busName);
+    Erase(t_tray.icons, icon);
+  }
+  if (t_tray.icons.empty() && t_tray.waiting.empty()) t_tray.files.Clear();
+  return found ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -419,6 +486,8 @@ void ResetTray() {
   if (same)
     for (auto& icon : t_tray.icons) ReleaseName(icon->busName);
   t_tray.icons.clear();
+  t_tray.waiting.clear();
+  t_tray.files.Clear();
   if (t_tray.filter) RemoveBusFilter(t_tray.filter);
   t_tray.filter = 0;
   if (same) dbus_connection_unregister_object_path(t_tray.bus, kItemPath);

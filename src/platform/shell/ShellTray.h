@@ -4,13 +4,17 @@
 // that added it and served from that thread's message loop.
 //
 // NIM_ADD takes a bus name of its own for the icon and registers it with
-// the desktop's watcher; without a bus or a watcher it fails (FALSE) and
-// nothing is kept, as when no taskbar runs: the program carries on without
-// a tray and tries again at its next add. A watcher that starts later, or
-// starts again, gets the icons that are kept. NIM_MODIFY changes the
+// the desktop's watcher; without a bus or a watcher it fails (FALSE), as
+// when no taskbar runs, and the program carries on without a tray. Without
+// a watcher the failed add still waits on the bus: when a watcher appears
+// (a panel that starts after the program), the icon registers with it, and
+// its owner's next add finds it there and succeeds (as a modify). A watcher
+// that starts again gets the icons that are kept. NIM_MODIFY changes the
 // picture (NIF_ICON), the tip (NIF_TIP, at most 63 bytes, never cut inside
 // a UTF-8 character) and the callback message (NIF_MESSAGE) and tells the
-// watcher; NIM_DELETE gives the name up.
+// watcher; NIM_DELETE gives the name up. The picture goes at its own size
+// and at 16, 22, 32 and 48 pixels, and as an icon name in a theme folder of
+// the program's own (ShellTrayPicture.h).
 //
 // The watcher's clicks come back as the callback message, posted to the
 // icon's window with wParam = the icon id and lParam = the mouse message,

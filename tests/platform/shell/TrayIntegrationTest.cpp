@@ -1,13 +1,17 @@
 // The tray icon against a watcher of our own on a private session bus: it
 // registers, changes its picture and tip, clicks come back as the callback
-// message, and without a watcher (or a bus) the program carries on.
+// message, and without a watcher (or a bus) the program carries on; a
+// watcher that starts after the program gets the icon at once.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/WinImages.h"
 #include "platform/kernel/WinMessages.h"
 #include "platform/shell/ShellBus.h"
 #include "platform/shell/ShellTray.h"
@@ -15,6 +19,7 @@
 #include "platform/wm/WinWindowManager.h"
 #include "support/ChildProcess.h"
 #include "support/PrivateBus.h"
+#include "support/TempHome.h"
 #include "support/TrayWatcher.h"
 
 namespace {
@@ -55,6 +60,28 @@ HICON MakeIcon(std::uint32_t rgb) {
   icon->color.Resize(2, 2, rgb);
   icon->mask = {true, false, false, false};
   return platform::gdi::AddIcon(icon);
+}
+
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kBlue = 0x0000FF;
+
+// A 16 x 16 icon, red on the left half and blue on the right, whose
+// top-left pixel is transparent.
+HICON MakeHalvesIcon() {
+  auto icon = std::make_shared<platform::gdi::Icon>();
+  icon->color.Resize(16, 16, kRed);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 8; x < 16; ++x) icon->color.Row(y)[x] = kBlue;
+  icon->mask.assign(16 * 16, false);
+  icon->mask[0] = true;
+  return platform::gdi::AddIcon(icon);
+}
+
+// The pixel at (x, y) of a picture of the given width, as A, R, G, B.
+std::vector<std::uint8_t> PixelAt(const std::vector<std::uint8_t>& argb, int width, int x, int y) {
+  std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+  if (at + 4 > argb.size()) return {};
+  return std::vector<std::uint8_t>(argb.begin() + static_cast<long>(at), argb.begin() + static_cast<long>(at) + 4);
 }
 
 NOTIFYICONDATA Data(HWND hwnd, UINT flags, HICON icon, const std::string& tip) {
@@ -161,6 +188,104 @@ TEST_F(Tray, WithoutAWatcherTheProgramRunsOnAndAddsLater) {
   EXPECT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &d));
   m_watcher = std::make_unique<testsupport::TrayWatcher>(m_bus->Address());
   EXPECT_TRUE(testsupport::PumpUntil([&] { return m_watcher->Items().size() == 1; }));
+}
+
+// The tray's theme folder goes under a runtime folder of the test's own.
+class RuntimeDir {
+ public:
+  RuntimeDir() {
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    m_had = old != nullptr;
+    if (old) m_old = old;
+    setenv("XDG_RUNTIME_DIR", m_home.Path().c_str(), 1);
+  }
+  ~RuntimeDir() {
+    if (m_had)
+      setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+  }
+  const std::string& Path() const { return m_home.Path(); }
+
+ private:
+  testsupport::TempHome m_home;
+  bool m_had = false;
+  std::string m_old;
+};
+
+TEST_F(Tray, AWatcherThatStartsAfterTheProgramGetsTheIconWithoutAChange) {
+  RuntimeDir runtime;
+  NOTIFYICONDATA d = Data(m_window, NIF_ICON | NIF_TIP | NIF_MESSAGE, MakeHalvesIcon(), "ZEL 1001");
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &d));
+  EXPECT_EQ(platform::TrayIconCount(), 0);
+
+  m_watcher = std::make_unique<testsupport::TrayWatcher>(m_bus->Address());
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_watcher->Items().size() == 1; }));
+  EXPECT_EQ(platform::TrayIconCount(), 1);
+  std::string item = m_watcher->Items()[0];
+  auto shown = m_watcher->FetchServing(item);
+  ASSERT_TRUE(shown.ok);
+  EXPECT_EQ(shown.title, "ZEL 1001");
+
+  // The picture at 16, 22, 32 and 48 pixels, averaged down and repeated up.
+  EXPECT_EQ(shown.widths, (std::vector<int>{16, 22, 32, 48}));
+  EXPECT_EQ(shown.heights, (std::vector<int>{16, 22, 32, 48}));
+  ASSERT_EQ(shown.pictures.size(), 4u);
+  const std::vector<std::uint8_t> clear{0, 0, 0, 0}, red{0xFF, 0xFF, 0, 0}, blue{0xFF, 0, 0, 0xFF};
+  EXPECT_EQ(PixelAt(shown.pictures[0], 16, 0, 0), clear);
+  EXPECT_EQ(PixelAt(shown.pictures[3], 48, 0, 0), clear);
+  EXPECT_EQ(PixelAt(shown.pictures[3], 48, 3, 0), red);
+  EXPECT_EQ(PixelAt(shown.pictures[3], 48, 47, 47), blue);
+  EXPECT_EQ(PixelAt(shown.pictures[1], 22, 21, 21), blue);
+  EXPECT_EQ(PixelAt(shown.pictures[1], 22, 0, 21), red);
+
+  // And by name, in a theme folder under the runtime folder.
+  ASSERT_FALSE(shown.iconName.empty());
+  EXPECT_EQ(shown.iconThemePath.rfind(runtime.Path() + "/", 0), 0u) << shown.iconThemePath;
+  for (int size : {16, 22, 32, 48}) {
+    std::string n = std::to_string(size);
+    std::string file = shown.iconThemePath + "/hicolor/" + n + "x" + n + "/apps/" + shown.iconName + ".png";
+    platform::DibImage image;
+    ASSERT_TRUE(platform::ReadPng(file.c_str(), &image)) << file;
+    EXPECT_EQ(image.width, size);
+    EXPECT_EQ(image.height, size);
+  }
+
+  // Its clicks come back, and its owner's next add finds it there.
+  m_watcher->Click(item, "ContextMenu", 5, 6);
+  EXPECT_TRUE(testsupport::PumpUntil([] { return g_notices.size() == 2; }));
+  // (That add, a picture given, tells the watcher as a modify does.)
+  EXPECT_TRUE(Shell_NotifyIcon(NIM_ADD, &d));
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &d));
+  EXPECT_EQ(m_watcher->Items().size(), 1u);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return m_watcher->Signals("NewIcon") == 1; }));
+
+  // A new picture has a new name; the icon's end takes the folder away.
+  NOTIFYICONDATA change = Data(m_window, NIF_ICON, MakeIcon(0x00FF00), "");
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &change));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return m_watcher->Signals("NewIcon") == 2; }));
+  auto changed = m_watcher->FetchServing(item);
+  EXPECT_FALSE(changed.iconName.empty());
+  EXPECT_NE(changed.iconName, shown.iconName);
+  EXPECT_EQ(changed.widths, (std::vector<int>{2, 16, 22, 32, 48}));
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_DELETE, &d));
+  EXPECT_FALSE(std::filesystem::exists(shown.iconThemePath));
+}
+
+TEST_F(Tray, AnAddWhoseWindowIsGoneOrWhoseIconIsDeletedDoesNotRegisterLater) {
+  HWND gone = MakeWindow();
+  NOTIFYICONDATA ofGone = Data(gone, NIF_ICON | NIF_MESSAGE, MakeIcon(0x102030), "");
+  NOTIFYICONDATA deleted = Data(m_window, NIF_ICON | NIF_MESSAGE, MakeIcon(0x102030), "");
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &ofGone));
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &deleted));
+  DestroyWindow(gone);
+  Shell_NotifyIcon(NIM_DELETE, &deleted);
+
+  m_watcher = std::make_unique<testsupport::TrayWatcher>(m_bus->Address());
+  // The waiting adds go out in the same turn that sees the watcher appear.
+  ASSERT_TRUE(testsupport::PumpUntil([] { return platform::TrayWatcherPresent(); }));
+  EXPECT_TRUE(m_watcher->Items().empty());
+  EXPECT_EQ(platform::TrayIconCount(), 0);
 }
 
 TEST(TrayWithoutBus, AddFailsAndNothingIsKept) {
