@@ -13,7 +13,7 @@
 
 #include "core/BCContactList.h"
 #include "core/BCController.h"
-#include "core/BCCoreOps.h"
+#include "core/seams/BCIntegrationSeam.h"
 #include "core/BCEventQueues.h"
 #include "core/BCNotify.h"
 #include "core/CoreFixture.h"
@@ -44,9 +44,9 @@ class StartRows : public coretest::CoreFixture {
     CoreFixture::SetUp();
     ASSERT_TRUE(CreateSharedGdi());
     InitMenuItems();
-    BCServiceOps services = ServiceOps();
+    BCIntegrationSeamOps services = IntegrationSeamOps();
     services.NotifyOnlineListChange = [](int) {};
-    m_services = std::make_unique<ScopedOps<BCServiceOps, InstallServiceOps>>(services);
+    m_services = std::make_unique<ScopedOps<BCIntegrationSeamOps, InstallIntegrationSeamOps>>(services);
   }
   void TearDown() override {
     Close();
@@ -114,7 +114,7 @@ class StartRows : public coretest::CoreFixture {
 
   platform::HeadlessDesktop m_desktop;
   std::unique_ptr<BCMainWnd> m_wnd;
-  std::unique_ptr<ScopedOps<BCServiceOps, InstallServiceOps>> m_services;
+  std::unique_ptr<ScopedOps<BCIntegrationSeamOps, InstallIntegrationSeamOps>> m_services;
 };
 
 }  // namespace
