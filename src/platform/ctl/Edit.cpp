@@ -350,6 +350,7 @@ void PaintLine(HWND hwnd, HDC dc, const Edit& e, const EditLine& line, int top, 
   int h = LineHeight(hwnd, e), left = kMargin - e.xOffset;
   bool showSel = e.focused || (Style(hwnd) & ES_NOHIDESEL);
   size_t a = std::clamp(SelStart(e), line.start, line.end), b = std::clamp(SelEnd(e), line.start, line.end);
+  std::vector<RECT> selected;
   if (showSel && a < b && !(Style(hwnd) & ES_PASSWORD)) {
     // Text of mixed directions shows a selection in more than one piece.
     std::string text = e.text.substr(line.start, line.end - line.start);
@@ -357,11 +358,20 @@ void PaintLine(HWND hwnd, HDC dc, const Edit& e, const EditLine& line, int top, 
                                                     static_cast<int>(a - line.start), static_cast<int>(b - line.start))) {
       RECT sel{left + from, top, left + to, top + h};
       FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+      selected.push_back(sel);
     }
   }
   std::string text = Shown(hwnd, e, e.text.substr(line.start, line.end - line.start));
   SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
   TextOut(dc, left, top, text.c_str(), static_cast<int>(text.size()));
+  // The selected pieces again, in the selection's own text colour.
+  for (const RECT& sel : selected) {
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    TextOut(dc, left, top, text.c_str(), static_cast<int>(text.size()));
+    RestoreDC(dc, saved);
+  }
   if (withCaret) {
     int x = left + ExtentTo(hwnd, dc, e, line, e.caret);
     RECT caret{x, top, x + 1, top + h};

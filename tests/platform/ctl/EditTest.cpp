@@ -187,4 +187,36 @@ TEST_F(Edits, FocusChangesNotifyTheParent) {
   EXPECT_EQ(commands_, (std::vector<int>{EN_KILLFOCUS, EN_SETFOCUS, EN_KILLFOCUS, EN_SETFOCUS}));
 }
 
+// Selected text is drawn in the selection's text colour over its
+// background, not in the window's text colour.
+TEST_F(Edits, SelectedTextIsDrawnInTheSelectionsTextColour) {
+  HWND e = Make();
+  SetWindowText(e, "MMMMMMMM");
+  SendMessage(e, EM_SETSEL, 0, 4);
+  desktop_->Pump();
+  RECT r;
+  GetWindowRect(e, &r);
+  RECT navy{r.right, r.bottom, r.left, r.top};  // the selection's box, found by its colour
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (desktop_->Pixel(x, y) == GetSysColor(COLOR_HIGHLIGHT)) {
+        navy = {std::min<LONG>(navy.left, x), std::min<LONG>(navy.top, y), std::max<LONG>(navy.right, x + 1),
+                std::max<LONG>(navy.bottom, y + 1)};
+      }
+  ASSERT_LT(navy.left, navy.right);
+  int light = 0, dark = 0;
+  for (int y = navy.top; y < navy.bottom; ++y)
+    for (int x = navy.left; x < navy.right; ++x) {
+      light += desktop_->Pixel(x, y) == GetSysColor(COLOR_HIGHLIGHTTEXT);
+      dark += desktop_->Pixel(x, y) == GetSysColor(COLOR_WINDOWTEXT);
+    }
+  EXPECT_GT(light, 20) << "the selected letters in the highlight text colour";
+  EXPECT_EQ(dark, 0);
+  // The letters after the selection keep the window's text colour.
+  int after = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = navy.right; x < r.right; ++x) after += desktop_->Pixel(x, y) == GetSysColor(COLOR_WINDOWTEXT);
+  EXPECT_GT(after, 20);
+}
+
 }  // namespace
