@@ -32,6 +32,7 @@ struct Edit : ControlBase {
   bool shift = false, control = false;
   int firstLine = 0;
   int xOffset = 0;
+  int formatTop = 0;  // the first line's top, set by EM_SETRECT; a new size puts it back at 0
   char passwordChar = 0;
   std::string undoText;
   bool canUndo = false;
@@ -172,7 +173,7 @@ int LineHeight(HWND hwnd, const Edit& e) {
 int VisibleLines(HWND hwnd, const Edit& e) {
   RECT r;
   GetClientRect(hwnd, &r);
-  return std::max(1, static_cast<int>(r.bottom - r.top) / LineHeight(hwnd, e));
+  return std::max(1, static_cast<int>(r.bottom - r.top - e.formatTop) / LineHeight(hwnd, e));
 }
 
 std::string Shown(HWND hwnd, const Edit& e, const std::string& line) {
@@ -233,6 +234,7 @@ size_t HitIn(HWND hwnd, Edit& e, int index, int x, bool* atSoftEnd) {
 // The position under a client point, and the shown line it is on.
 size_t PositionAt(HWND hwnd, Edit& e, int x, int y, int* index, bool* atSoftEnd) {
   int last = static_cast<int>(Lines(hwnd, e).size()) - 1, h = LineHeight(hwnd, e);
+  y -= e.formatTop;
   int row = y >= 0 ? y / h : -((h - 1 - y) / h);
   *index = Multi(hwnd) ? std::clamp(e.firstLine + row, 0, last) : 0;
   return HitIn(hwnd, e, *index, x - kMargin + e.xOffset, atSoftEnd);
@@ -241,7 +243,7 @@ size_t PositionAt(HWND hwnd, Edit& e, int x, int y, int* index, bool* atSoftEnd)
 // The client point of a position's top left on a shown line.
 POINT PointOf(HWND hwnd, Edit& e, int index, size_t pos) {
   const EditLine& line = Lines(hwnd, e)[static_cast<size_t>(index)];
-  return POINT{kMargin + XOf(hwnd, e, line, pos) - e.xOffset, (index - e.firstLine) * LineHeight(hwnd, e)};
+  return POINT{kMargin + XOf(hwnd, e, line, pos) - e.xOffset, e.formatTop + (index - e.firstLine) * LineHeight(hwnd, e)};
 }
 
 // Moves the view sideways so that the caret is inside it, by a quarter
@@ -395,7 +397,7 @@ void Paint(HWND hwnd, Edit& e) {
   FillRect(dc, &ps.rcPaint, back);
   SetBkMode(dc, TRANSPARENT);
   int h = LineHeight(hwnd, e);
-  for (int l = e.firstLine, top = 0; l < static_cast<int>(lines.size()) && top < client.bottom; ++l, top += h) {
+  for (int l = e.firstLine, top = e.formatTop; l < static_cast<int>(lines.size()) && top < client.bottom; ++l, top += h) {
     RECT row{0, top, client.right, top + h};
     if (!RectVisible(dc, &row)) continue;  // only the lines that wait to be painted
     PaintLine(hwnd, dc, e, lines[static_cast<size_t>(l)], top, e.focused && l == caretLine);
@@ -558,6 +560,17 @@ LRESULT Message(HWND hwnd, Edit& e, UINT message, WPARAM wParam, LPARAM lParam) 
     case EM_GETRECT: {
       auto* r = reinterpret_cast<RECT*>(lParam);
       if (r) GetClientRect(hwnd, r);
+      if (r) r->top = e.formatTop;
+      return 0;
+    }
+    case EM_SETRECT:
+    case EM_SETRECTNP: {
+      // Only the top is taken: the sides keep their margins.
+      const auto* r = reinterpret_cast<const RECT*>(lParam);
+      RECT client;
+      GetClientRect(hwnd, &client);
+      e.formatTop = r ? std::clamp(static_cast<int>(r->top), 0, static_cast<int>(client.bottom)) : 0;
+      if (message == EM_SETRECT) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     }
     case EM_REPLACESEL: {
@@ -680,6 +693,8 @@ LRESULT Respond(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lPara
     case WM_GETDLGCODE: return DialogCode(hwnd, reinterpret_cast<const MSG*>(lParam));
     case WM_PAINT: Paint(hwnd, *e); return 0;
     case WM_SIZE:
+      e->formatTop = 0;
+      [[fallthrough]];
     case WM_SETFONT:
       // The lines are laid out again for the new width or font.
       ScrollCaret(hwnd, *e);
