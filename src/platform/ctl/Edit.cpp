@@ -12,6 +12,7 @@
 
 #include "platform/ctl/ControlState.h"
 #include "platform/ctl/EditLayout.h"
+#include "platform/ctl/PrimarySelection.h"
 #include "platform/gdi/WinText.h"
 #include "platform/system/WinClipboard.h"
 
@@ -429,6 +430,35 @@ void MoveVertically(HWND hwnd, Edit& e, int delta) {
   MoveCaret(hwnd, e, at, atSoftEnd);
 }
 
+// Letters, digits and every character beyond ASCII make words.
+bool InWord(unsigned char c) { return c >= 0x80 || std::isalnum(c) || c == '_'; }
+
+// Where the word before pos starts, the blanks and marks after it included.
+size_t WordStartBefore(const std::string& s, size_t pos) {
+  while (pos > 0 && !InWord(static_cast<unsigned char>(s[pos - 1]))) --pos;
+  while (pos > 0 && InWord(static_cast<unsigned char>(s[pos - 1]))) --pos;
+  return pos;
+}
+
+void SelectTo(HWND hwnd, Edit& e, LPARAM point, bool extend);
+
+// A middle click pastes what the user last selected, where it points.
+void PastePrimary(HWND hwnd, Edit& e, LPARAM at) {
+  SetFocus(hwnd);
+  std::string text;
+  if (e.readOnly || !platform::PrimarySelection(&text)) return;
+  SelectTo(hwnd, e, at, false);
+  text.resize(Utf8Complete(text));
+  ReplaceSel(hwnd, e, text, true);
+}
+
+// What a user selects becomes the desktop's primary selection; a password
+// never does.
+void OfferSelection(HWND hwnd, const Edit& e) {
+  if (SelStart(e) == SelEnd(e) || (Style(hwnd) & ES_PASSWORD)) return;
+  platform::SetPrimarySelection(e.text.substr(SelStart(e), SelEnd(e) - SelStart(e)));
+}
+
 bool KeyDown(HWND hwnd, Edit& e, UINT vk) {
   if (e.control) {
     switch (vk) {
@@ -443,6 +473,12 @@ bool KeyDown(HWND hwnd, Edit& e, UINT vk) {
         return true;
       case 'V': Paste(hwnd, e); return true;
       case 'Z': SendMessage(hwnd, EM_UNDO, 0, 0); return true;
+      case VK_BACK:
+        if (!e.readOnly) {
+          if (e.anchor == e.caret) e.anchor = WordStartBefore(e.text, e.caret);
+          ReplaceSel(hwnd, e, "", true);
+        }
+        return true;
       case VK_TAB:  // in a dialog Tab moves on; Ctrl+Tab types the tab
         if (Multi(hwnd) && !e.readOnly) ReplaceSel(hwnd, e, "\t", true);
         return true;
@@ -497,7 +533,7 @@ bool KeyDown(HWND hwnd, Edit& e, UINT vk) {
 
 void Char(HWND hwnd, Edit& e, WPARAM ch) {
   if (ch == 8) {
-    if (e.readOnly) return;
+    if (e.readOnly || e.control) return;  // Ctrl+Backspace took the word at its key
     if (e.anchor == e.caret) e.anchor = Prev(e.text, e.caret);
     ReplaceSel(hwnd, e, "", true);
     return;
@@ -748,6 +784,7 @@ LRESULT Respond(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lPara
       }
       return 0;
     case WM_CAPTURECHANGED: e->tracking = false; return 0;
+    case WM_MBUTTONDOWN: PastePrimary(hwnd, *e, lParam); return 0;
     case WM_VSCROLL:
       if (!Multi(hwnd)) return 0;
       ScrollTo(hwnd, *e,
@@ -767,7 +804,11 @@ LRESULT Respond(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lPara
 
 LRESULT Handle(HWND hwnd, Edit& e, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) e.bar = Multi(hwnd) && (Style(hwnd) & WS_VSCROLL);
+  const bool byUser = message == WM_LBUTTONUP || message == WM_KEYDOWN || message == WM_LBUTTONDBLCLK;
+  const size_t anchor = e.anchor, caret = e.caret;
   LRESULT result = Respond(hwnd, e, message, wParam, lParam);
+  if (byUser && TableOf<Edit>().Find(hwnd) == &e && (e.anchor != anchor || e.caret != caret || message == WM_LBUTTONUP))
+    OfferSelection(hwnd, e);
   if (e.bar && MayScroll(message) && TableOf<Edit>().Find(hwnd) == &e)
     UpdateBar(hwnd, e, message == WM_CREATE || message == WM_SIZE || message == WM_SETFONT);
   return result;

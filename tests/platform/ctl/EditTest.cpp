@@ -8,6 +8,7 @@
 #include "platform/ctl/WinControls.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "ControlFixture.h"
+#include "platform/ctl/PrimarySelection.h"
 #include "platform/system/WinClipboard.h"
 
 namespace {
@@ -217,6 +218,53 @@ TEST_F(Edits, SelectedTextIsDrawnInTheSelectionsTextColour) {
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = navy.right; x < r.right; ++x) after += desktop_->Pixel(x, y) == GetSysColor(COLOR_WINDOWTEXT);
   EXPECT_GT(after, 20);
+}
+
+// What a user selects becomes the primary selection (a password never
+// does), and a middle click pastes it where it points.
+TEST_F(Edits, SelectingOffersTheTextAndAMiddleClickPastesIt) {
+  platform::SetPrimarySelection("");
+  HWND from = Make();
+  desktop_->Type("ab cd");
+  desktop_->Key(VK_LEFT, {VK_SHIFT});
+  desktop_->Key(VK_LEFT, {VK_SHIFT});
+  std::string primary;
+  ASSERT_TRUE(platform::PrimarySelection(&primary));
+  EXPECT_EQ(primary, "cd");
+  HWND secret = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | ES_PASSWORD, 10, 80, 300, 24, top_, nullptr,
+                               nullptr, nullptr);
+  SetFocus(secret);
+  desktop_->Type("pw");
+  desktop_->Key(VK_HOME, {VK_SHIFT});
+  ASSERT_TRUE(platform::PrimarySelection(&primary));
+  EXPECT_EQ(primary, "cd") << "a password is not offered";
+  SendMessage(from, EM_SETSEL, 0, 2);
+  ASSERT_TRUE(platform::PrimarySelection(&primary));
+  EXPECT_EQ(primary, "cd") << "what the program selects is not offered";
+
+  HWND to = CreateWindowEx(0, "Edit", "xy", WS_CHILD | WS_VISIBLE, 10, 150, 300, 24, top_, nullptr, nullptr, nullptr);
+  desktop_->Pump();
+  LRESULT at = SendMessage(to, EM_POSFROMCHAR, 1, 0);
+  desktop_->Click(Screen(to, LOWORD(at), HIWORD(at) + 4), platform::MouseButton::Middle);
+  EXPECT_EQ(Text(to), "xcdy");
+  EXPECT_EQ(GetFocus(), to);
+  EXPECT_EQ(Text(from), "ab cd") << "the selection stays where it was";
+}
+
+TEST_F(Edits, CtrlBackspaceDeletesTheWordBeforeTheCaret) {
+  struct Case {
+    const char* text;
+    const char* left;
+  } cases[] = {{"hello world", "hello "},  {"hello world  ", "hello "}, {"one, two!", "one, "},
+               {"caf\xC3\xA9 cr\xC3\xA8me", "caf\xC3\xA9 "}, {"word", ""}, {"", ""}};
+  for (const Case& c : cases) {
+    HWND e = Make();
+    SetWindowText(e, c.text);
+    desktop_->Key(VK_END);
+    desktop_->Key(VK_BACK, {VK_CONTROL});
+    EXPECT_EQ(Text(e), c.left) << c.text;
+    DestroyWindow(e);
+  }
 }
 
 }  // namespace
