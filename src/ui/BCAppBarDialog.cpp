@@ -376,8 +376,8 @@ RECT BCAppBarDialog::CaptionButtonRect() const {
   const int width = window.right - window.left;
   const int frameX = GetSystemMetrics(SM_CXFRAME), top = GetSystemMetrics(SM_CYFRAME) + 2;
   // Left of the close box, both as wide as the display's resolution asks.
-  return RECT{width - frameX - platform::ScaleToDpi(30), top, width - frameX - platform::ScaleToDpi(17),
-              top + (m_largeFonts ? 15 : platform::ScaleToDpi(11))};
+  return RECT{width - frameX - platform::ScaleToDpiStep(30), top, width - frameX - platform::ScaleToDpiStep(17),
+              top + (m_largeFonts ? 15 : platform::ScaleToDpiStep(11))};
 }
 
 void BCAppBarDialog::DrawCaptionButton(bool pressed) {

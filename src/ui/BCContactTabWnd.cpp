@@ -54,7 +54,7 @@ void BCContactTabWnd::SetImageList(CImageList* images) {
 RECT BCContactTabWnd::ListArea() const {
   RECT client{};
   GetClientRect(&client);
-  return RECT{client.left + 1, client.top + (m_visibleTabs == 1 ? 1 : platform::ScaleToDpi(kTabHeaderHeight)), client.right - 1,
+  return RECT{client.left + 1, client.top + (m_visibleTabs == 1 ? 1 : platform::ScaleToDpiStep(kTabHeaderHeight)), client.right - 1,
               client.bottom - 1};
 }
 
@@ -70,7 +70,7 @@ BCContactListBox* BCContactTabWnd::AddTab(const char* caption, const char* toolt
   if (old) dc.SelectObject(old);
   m_captionWidthSum += width + kCaptionPadding;
   // The tabs are as tall as their text at the display's resolution.
-  const int bottom = platform::ScaleToDpi(kTabBottom);
+  const int bottom = platform::ScaleToDpiStep(kTabBottom);
   if (index == 0) {
     m_iconRects.push_back(RECT{2, 0, 2 + kIconTabWidth, bottom});
     m_captionRects.push_back(RECT{2, 0, width + 30, bottom});
@@ -189,7 +189,7 @@ LRESULT BCContactTabWnd::OnPaintTabs(WPARAM, LPARAM) {
 }
 
 int BCContactTabWnd::TabAt(int x, int y) const {
-  if (y < 0 || y > platform::ScaleToDpi(kTabBottom)) return -1;
+  if (y < 0 || y > platform::ScaleToDpiStep(kTabBottom)) return -1;
   const auto& rects = CaptionsShown() ? m_captionRects : m_iconRects;
   for (size_t i = 0; i < rects.size(); ++i)
     if (x >= rects[i].left && x <= rects[i].right) return static_cast<int>(i);

@@ -322,7 +322,7 @@ BOOL BCMainWnd::OnInitDialog() {
   }
   m_addFind.LoadImages(0, IDB_MENU_BUTTON, 74, 0);
   m_addFind.ShowWindow(SW_HIDE);
-  m_bottomReserve = m_adsHeight + platform::ScaleToDpi(kBottomReserve);
+  m_bottomReserve = m_adsHeight + platform::ScaleToDpiStep(kBottomReserve);
   RECT client{};
   GetClientRect(&client);
   const RECT tabs{1, 1, client.right - 1, client.bottom - m_bottomReserve};
@@ -387,8 +387,8 @@ void BCMainWnd::MakeStatusButton() {
   RECT client{};
   GetClientRect(&client);
   m_statusButton = std::make_unique<BCMenuButton>(GetSharedImageList());
-  const RECT at{m_left + platform::ScaleToDpi(53), client.bottom - platform::ScaleToDpi(25), client.right - platform::ScaleToDpi(3),
-                client.bottom - platform::ScaleToDpi(3)};
+  const RECT at{m_left + platform::ScaleToDpiStep(53), client.bottom - platform::ScaleToDpiStep(25), client.right - platform::ScaleToDpiStep(3),
+                client.bottom - platform::ScaleToDpiStep(3)};
   if (!m_statusButton->Create(at, this, IDC_MAIN_STATUS)) {
     m_statusButton.reset();
     return;
@@ -423,7 +423,7 @@ void BCMainWnd::Layout(int w, int h) {
   const int L = m_left, T = m_top, R = m_right, B = m_bottomReserve;
   Place(&m_tabs, L, T, w - R - L, h - B - T);
   // The strips below the lists are as tall as the display's resolution asks.
-  const auto S = [](int at96) { return platform::ScaleToDpi(at96); };
+  const auto S = [](int at96) { return platform::ScaleToDpiStep(at96); };
   Place(m_ownerList.get(), L + 1, h + m_adsHeight - B + 1, w - R - L - 2, S(kOwnerListHeight));
   Place(&m_addFind, L, h - S(46), w - R - L, S(kAddFriendStrip));
   Place(&m_menuButton, L, h - S(25), S(50), S(22));
