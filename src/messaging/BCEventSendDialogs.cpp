@@ -137,7 +137,10 @@ BOOL BCSendUrlDialog::OnInitDialog() {
   }
   if (!m_description.empty()) SetDlgItemText(IDC_SEND_TEXT, m_description.substr(0, kUrlDescriptionLimit).c_str());
   SendDlgItemMessage(IDC_SEND_TEXT, EM_SETSEL, 0, -1);
-  return TRUE;
+  // The window opens ready for what is still missing: the URL, else its
+  // description.
+  ::SetFocus(::GetDlgItem(m_hWnd, m_url.empty() ? IDC_SEND_URL : IDC_SEND_TEXT));
+  return FALSE;
 }
 
 bool BCSendUrlDialog::Validate() {

@@ -376,7 +376,9 @@ RECT BCAppBarDialog::CaptionButtonRect() const {
   GetWindowRect(&window);
   const int width = window.right - window.left;
   const int frameX = GetSystemMetrics(SM_CXFRAME), top = GetSystemMetrics(SM_CYFRAME) + 2;
-  return RECT{width - frameX - 30, top, width - frameX - 17, top + (m_largeFonts ? 15 : 11)};
+  // Left of the close box, both as wide as the display's resolution asks.
+  return RECT{width - frameX - platform::ScaleToDpiStep(30), top, width - frameX - platform::ScaleToDpiStep(17),
+              top + (m_largeFonts ? 15 : platform::ScaleToDpiStep(11))};
 }
 
 void BCAppBarDialog::DrawCaptionButton(bool pressed) {

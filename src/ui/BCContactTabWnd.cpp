@@ -54,7 +54,7 @@ void BCContactTabWnd::SetImageList(CImageList* images) {
 RECT BCContactTabWnd::ListArea() const {
   RECT client{};
   GetClientRect(&client);
-  return RECT{client.left + 1, client.top + (m_visibleTabs == 1 ? 1 : kTabHeaderHeight), client.right - 1,
+  return RECT{client.left + 1, client.top + (m_visibleTabs == 1 ? 1 : platform::ScaleToDpiStep(kTabHeaderHeight)), client.right - 1,
               client.bottom - 1};
 }
 
@@ -69,14 +69,16 @@ BCContactListBox* BCContactTabWnd::AddTab(const char* caption, const char* toolt
   const int width = dc.GetTextExtent(CString(caption ? caption : "")).cx;
   if (old) dc.SelectObject(old);
   m_captionWidthSum += width + kCaptionPadding;
+  // The tabs are as tall as their text at the display's resolution.
+  const int bottom = platform::ScaleToDpiStep(kTabBottom);
   if (index == 0) {
-    m_iconRects.push_back(RECT{2, 0, 2 + kIconTabWidth, kTabBottom});
-    m_captionRects.push_back(RECT{2, 0, width + 30, kTabBottom});
+    m_iconRects.push_back(RECT{2, 0, 2 + kIconTabWidth, bottom});
+    m_captionRects.push_back(RECT{2, 0, width + 30, bottom});
   } else {
     const RECT& icons = m_iconRects.back();
     const RECT& captions = m_captionRects.back();
-    m_iconRects.push_back(RECT{icons.right + 2, 0, icons.right + 2 + kIconTabWidth, kTabBottom});
-    m_captionRects.push_back(RECT{captions.right + 2, 0, captions.right + 30 + width, kTabBottom});
+    m_iconRects.push_back(RECT{icons.right + 2, 0, icons.right + 2 + kIconTabWidth, bottom});
+    m_captionRects.push_back(RECT{captions.right + 2, 0, captions.right + 30 + width, bottom});
   }
   m_icons.push_back(icon);
   m_tooltips.emplace_back(tooltip ? tooltip : "");
@@ -187,7 +189,7 @@ LRESULT BCContactTabWnd::OnPaintTabs(WPARAM, LPARAM) {
 }
 
 int BCContactTabWnd::TabAt(int x, int y) const {
-  if (y < 0 || y > kTabBottom) return -1;
+  if (y < 0 || y > platform::ScaleToDpiStep(kTabBottom)) return -1;
   const auto& rects = CaptionsShown() ? m_captionRects : m_iconRects;
   for (size_t i = 0; i < rects.size(); ++i)
     if (x >= rects[i].left && x <= rects[i].right) return static_cast<int>(i);

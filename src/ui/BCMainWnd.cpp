@@ -104,7 +104,8 @@ int ReadAdsHeight() {
 // The band may take what the client area leaves above the bottom controls
 // and below the tab header.
 int FitAdsHeight(int height, const RECT& client) {
-  const int room = static_cast<int>(client.bottom - client.top) - kBottomReserve - kTabHeaderHeight - 2;
+  const int room = static_cast<int>(client.bottom - client.top) - platform::ScaleToDpiStep(kBottomReserve) -
+                   platform::ScaleToDpiStep(kTabHeaderHeight) - 2;
   return std::clamp(height, 0, std::max(0, room));
 }
 
@@ -343,7 +344,7 @@ BOOL BCMainWnd::OnInitDialog() {
   RECT client{};
   GetClientRect(&client);
   m_adsHeight = FitAdsHeight(m_adsHeight, client);
-  m_bottomReserve = m_adsHeight + kBottomReserve;
+  m_bottomReserve = m_adsHeight + platform::ScaleToDpiStep(kBottomReserve);
   const RECT tabs{1, 1, client.right - 1, client.bottom - m_bottomReserve};
   if (m_tabs.Create(tabs, this, IDC_MAIN_TABS)) {
     m_tabs.SetImageList(GetSharedImageList());
@@ -406,7 +407,8 @@ void BCMainWnd::MakeStatusButton() {
   RECT client{};
   GetClientRect(&client);
   m_statusButton = std::make_unique<BCMenuButton>(GetSharedImageList());
-  const RECT at{m_left + 53, client.bottom - 25, client.right - 3, client.bottom - 3};
+  const RECT at{m_left + platform::ScaleToDpiStep(53), client.bottom - platform::ScaleToDpiStep(25), client.right - platform::ScaleToDpiStep(3),
+                client.bottom - platform::ScaleToDpiStep(3)};
   if (!m_statusButton->Create(at, this, IDC_MAIN_STATUS)) {
     m_statusButton.reset();
     return;
@@ -440,10 +442,12 @@ LRESULT BCMainWnd::OnSizeMain(WPARAM, LPARAM lParam) {
 void BCMainWnd::Layout(int w, int h) {
   const int L = m_left, T = m_top, R = m_right, B = m_bottomReserve;
   Place(&m_tabs, L, T, std::max(0, w - R - L), std::max(0, h - B - T));
-  Place(m_ownerList.get(), L + 1, h + m_adsHeight - B + 1, w - R - L - 2, kOwnerListHeight);
-  Place(&m_addFind, L, h - 46, w - R - L, kAddFriendStrip);
-  Place(&m_menuButton, L, h - 25, 50, 22);
-  Place(m_statusButton.get(), L + 53, h - 25, w - R - L - 54, 22);
+  // The strips below the lists are as tall as the display's resolution asks.
+  const auto S = [](int at96) { return platform::ScaleToDpiStep(at96); };
+  Place(m_ownerList.get(), L + 1, h + m_adsHeight - B + 1, w - R - L - 2, S(kOwnerListHeight));
+  Place(&m_addFind, L, h - S(46), w - R - L, S(kAddFriendStrip));
+  Place(&m_menuButton, L, h - S(25), S(50), S(22));
+  Place(m_statusButton.get(), L + S(53), h - S(25), w - R - L - S(54), S(22));
   ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
 }
 

@@ -43,7 +43,7 @@ BOOL CreateSharedGdi() {
   }
   MakeFont(&shared->normal, "MS Sans Serif", 8, FALSE);
   MakeFont(&shared->italic, "MS Sans Serif", 8, TRUE);
-  MakeFont(&shared->header, "Arial", 13, FALSE);
+  MakeFont(&shared->header, "Arial", platform::ScaleToDpiStep(13), FALSE);
   g_shared = shared;
   return TRUE;
 }
@@ -69,5 +69,5 @@ CFont* GetItalicFont() { return g_shared ? Made(&g_shared->italic) : nullptr; }
 CFont* GetHeaderFont() { return g_shared ? Made(&g_shared->header) : nullptr; }
 
 int GetRowHeight(const BCListItem* item) {
-  return item && item->m_tag == TAG_SEPR ? kSeparatorRowHeight : kRowHeight;
+  return platform::ScaleToDpiStep(item && item->m_tag == TAG_SEPR ? kSeparatorRowHeight : kRowHeight);
 }

@@ -313,6 +313,17 @@ void BCUserListBox::PlaceRenameEdit() {
   RECT r{};
   if (m_renameRow < 0 || GetItemRect(m_renameRow, &r) == LB_ERR) return;
   m_renameEdit.MoveWindow(r.left + kRenameIndent, r.top, r.right - r.left - kRenameIndent, r.bottom - r.top);
+  // The name stands in the middle of the row, its accents clear of the top.
+  RECT client{};
+  m_renameEdit.GetClientRect(&client);
+  TEXTMETRIC tm{};
+  HDC dc = ::GetDC(m_renameEdit.m_hWnd);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(m_renameEdit.SendMessage(WM_GETFONT)));
+  ::GetTextMetrics(dc, &tm);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(m_renameEdit.m_hWnd, dc);
+  client.top = std::max<LONG>(0, (client.bottom - tm.tmHeight) / 2);
+  m_renameEdit.SendMessage(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&client));
 }
 
 int BCUserListBox::StartRename() {

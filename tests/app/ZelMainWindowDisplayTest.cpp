@@ -310,7 +310,7 @@ TEST_F(ZelMainWindow, TheTrayRegistersBringsTheWindowForwardAndOpensTheWindowMen
 }
 
 // Dragged by its caption to the left edge the window docks there and takes
-// its strip off the work area (the strut) as a dock; dragged away again,
+// its strip off the work area (the strut), keeping its type; dragged away again,
 // with Ctrl held or without, it floats under the pointer as an ordinary
 // window without a strut.
 TEST_F(ZelMainWindow, DockedAtTheLeftEdgeByADragAndFloatedAgain) {
@@ -328,7 +328,8 @@ TEST_F(ZelMainWindow, DockedAtTheLeftEdgeByADragAndFloatedAgain) {
     EXPECT_NE(strut.find(", 0, 0, 0, 0, 799, 0, 0, 0, 0, 0, 0"), std::string::npos) << "the left strip: " << strut;
     Shot(al, ctrl ? "1-docked" : "3-docked");
 
-    EXPECT_NE(WindowType(al).find("_NET_WM_WINDOW_TYPE_DOCK"), std::string::npos) << WindowType(al);
+    EXPECT_NE(WindowType(al).find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos)
+        << "docked, the window keeps its type: " << WindowType(al);
 
     const POINT drop{600, 300};
     DragFromTo(Plus(Position(al), kGrip), drop, ctrl);

@@ -4,7 +4,9 @@
 // focus loss or ended by an arriving event, and moving a contact by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -487,6 +489,41 @@ TEST_F(ContactListBoxTest, RenameIsStoredOnFocusLoss) {
   entry->m_object = nullptr;
   EXPECT_STREQ(read.GetDisplayName(), "Robert");
   store.Close();
+}
+
+// The rename edit lies over its row and shows the name whole, as tall as
+// a heading's text, with nothing cut at the top or the bottom.
+TEST_F(ContactListBoxTest, TheRenameEditShowsTheNameWhole) {
+  BCContactListBox& list = MakeList(kAllListKind, 200);
+  list.AddRecord(Contact(++m_nextUin, 0, "Bob"));
+  Click(list, 1);
+  m_desktop.Key(kKeyF2ForTests);
+  ASSERT_EQ(list.RenameRow(), 1);
+  m_desktop.Type("\xC3\x91\xC3\x85gjy|");
+  m_desktop.Key(VK_HOME);
+  m_desktop.Pump();
+  HWND edit = GetDlgItem(list.m_hWnd, kRenameEditId);
+  RECT client{};
+  GetClientRect(edit, &client);
+  MapWindowPoints(edit, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  int top = client.bottom, bottom = client.top;
+  for (int y = client.top; y < client.bottom; ++y)
+    for (int x = client.left + 4; x < client.right; ++x)  // right of the caret
+      if (GetRValue(m_desktop.Pixel(x, y)) < 96) {
+        top = std::min<int>(top, y);
+        bottom = std::max<int>(bottom, y + 1);
+      }
+  TEXTMETRIC heading{};
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetHeaderFont()->GetSafeHandle());
+  GetTextMetrics(dc, &heading);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  EXPECT_GT(top, client.top) << "the accents stand below the edit's top";
+  EXPECT_LT(bottom, client.bottom) << "the descenders stand above its bottom";
+  EXPECT_GE(bottom - top, heading.tmHeight - 2) << "as tall as a heading's text";
+  const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
+  EXPECT_TRUE(m_desktop.Snapshot(list.m_hWnd, std::string(dir ? dir : ".") + "/rename-row.png"));
 }
 
 struct EndRow {

@@ -76,6 +76,47 @@ TEST_F(DirDialog, ShowsOnlyTheFoldersWithTheFirstSelected) {
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
+// The folders take the whole dialog, the current folder shows as this
+// system writes it, shortened in its middle when it does not fit, and the
+// caption says what the dialog is for.
+TEST_F(DirDialog, TheFoldersFillTheDialogAndTheFolderShowsAsTheHostWritesIt) {
+  const std::string deep = m_folder + "/a folder with a rather long name/and another one below it/Мои файлы";
+  fs::create_directories(deep);
+  BCDirDialog dialog(FALSE);
+  const std::string winDeep = platform::WinPath(deep);
+  OpenIn(dialog, winDeep);
+  m_desktop->OnModal(IDD_FILE_CREATE, [&](HWND d) {
+    char caption[64] = "";
+    GetWindowText(d, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Choose Folder");
+    m_desktop->Pump();
+    RECT client{}, list{}, label{}, ok{};
+    GetClientRect(d, &client);
+    GetWindowRect(GetDlgItem(d, lst2), &list);
+    GetWindowRect(GetDlgItem(d, stc1), &label);
+    GetWindowRect(GetDlgItem(d, IDOK), &ok);
+    MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&list), 2);
+    MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&label), 2);
+    MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&ok), 2);
+    EXPECT_LT(list.left, client.right / 10) << "no empty left half";
+    EXPECT_EQ(label.left, list.left);
+    EXPECT_LT(list.right, ok.left);
+    EXPECT_GT(list.bottom, client.bottom * 3 / 4);
+    std::string shown;
+    for (const auto& e : m_desktop->LastPaint(GetDlgItem(d, stc1)))
+      if (e.primitive == "DrawText") shown = e.text;
+    EXPECT_EQ(shown.find('\\'), std::string::npos) << shown;
+    EXPECT_EQ(shown.rfind("/tmp", 0), 0u) << shown;
+    EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+    const std::string last = "/Мои файлы";
+    ASSERT_GE(shown.size(), last.size());
+    EXPECT_EQ(shown.substr(shown.size() - last.size()), last) << "the folder's own name stays whole";
+    Snapshot(d, "dir-dialog-deep");
+    ClickControl(d, IDCANCEL);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
 TEST_F(DirDialog, CreateDirMakesAFolderWithSpacesInTheCurrentOne) {
   BCDirDialog dialog(FALSE);
   OpenIn(dialog, m_winFolder);

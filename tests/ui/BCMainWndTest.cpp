@@ -5,6 +5,7 @@
 // state across a restart, its relay window and its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,6 +198,72 @@ TEST_F(MainWndTest, AStoredAdsHeightIsBoundedToWhatTheWindowAllows) {
   DestroyMain();
   RegWriteDwordAt(HKEY_CURRENT_USER, kDefaultPrefsKey, "", "Ads Contact Height", 0);
   MakeWindow();
+}
+
+namespace {
+
+// The same window on a display of twice the resolution.
+class MainWndAt192Test : public MainWndTest {
+ protected:
+  void SetUp() override {
+    platform::SetDisplayDpi(192);
+    MainWndTest::SetUp();
+  }
+  void TearDown() override {
+    MainWndTest::TearDown();
+    platform::SetDisplayDpi(96);
+  }
+  static int TextHeight(CFont* font) {
+    TEXTMETRIC tm{};
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font->GetSafeHandle());
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return tm.tmHeight;
+  }
+};
+
+}  // namespace
+
+// At 192 dpi rows, buttons and text are twice their size at 96, and the
+// minimise box stands beside the close box, not over it.
+TEST_F(MainWndAt192Test, EverythingScalesWithTheResolution) {
+  ShowAt(100, 50, 360, 840);
+  EXPECT_EQ(GetRowHeight(nullptr), 40);
+  BCSeparatorItem separator(0);
+  EXPECT_EQ(GetRowHeight(&separator), 34);
+  EXPECT_GE(TextHeight(GetHeaderFont()), 26);
+  EXPECT_NEAR(TextHeight(GetNormalFont()), TextHeight(GetHeaderFont()), 3);
+  RECT client{};
+  GetClientRect(m_wnd->m_hWnd, &client);
+  const RECT menu = ClientRectOf(m_wnd->m_hWnd, m_wnd->GetMenuButton().m_hWnd);
+  EXPECT_EQ(menu.bottom - menu.top, 44);
+  EXPECT_EQ(menu.right - menu.left, 100);
+  const RECT status = ClientRectOf(m_wnd->m_hWnd, m_wnd->GetStatusButton()->m_hWnd);
+  EXPECT_EQ(status.bottom - status.top, 44);
+  EXPECT_GT(status.left, menu.right);
+  EXPECT_EQ(ClientRectOf(m_wnd->GetTabs().m_hWnd, m_wnd->GetAllList()->m_hWnd).top, 2 * kTabHeaderHeight)
+      << "the tab header as tall as its captions";
+
+  RECT window{};
+  GetWindowRect(m_wnd->m_hWnd, &window);
+  const int y = window.top + GetSystemMetrics(SM_CYFRAME) + 2 + 8;
+  int closeLeft = window.right, closeCount = 0, minRight = window.left, minCount = 0;
+  for (int x = window.left; x < window.right; ++x) {
+    LRESULT hit = SendMessage(m_wnd->m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+    if (hit == HTCLOSE) {
+      closeLeft = std::min(closeLeft, x);
+      ++closeCount;
+    }
+    if (hit == HTMINBUTTON) {
+      minRight = std::max(minRight, x);
+      ++minCount;
+    }
+  }
+  EXPECT_GE(minCount, 24) << "the minimise box";
+  EXPECT_GE(closeCount, 22) << "the whole close box";
+  EXPECT_LT(minRight, closeLeft);
 }
 
 TEST_F(MainWndTest, TheStatusButtonShowsEachStatusOfItsTable) {

@@ -177,14 +177,25 @@ void Choose(HWND hwnd, Combo& c, int i) {
   NotifyParent(hwnd, CBN_SELCHANGE);
 }
 
+// The drop button's box at the right of the client.
+RECT ButtonRect(const RECT& client) {
+  int arrow = GetSystemMetrics(SM_CXVSCROLL);
+  return RECT{client.right - arrow - 2, client.top + 2, client.right - 2, client.bottom - 2};
+}
+
+bool OnButton(HWND hwnd, int x) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  return x >= ButtonRect(client).left;
+}
+
 void Paint(HWND hwnd, Combo& c) {
   ControlPaint paint(hwnd, c.font);
   HDC dc = paint.dc();
   RECT client = paint.client();
   FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
   DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT);
-  int arrow = GetSystemMetrics(SM_CXVSCROLL);
-  RECT button{client.right - arrow - 2, client.top + 2, client.right - 2, client.bottom - 2};
+  RECT button = ButtonRect(client);
   DrawFrameControl(dc, &button, DFC_BUTTON, DFCS_BUTTONPUSH | (c.dropped ? DFCS_PUSHED : 0));
   DrawArrow(dc, button, Arrow::Down, COLOR_BTNTEXT);
   RECT text{client.left + 4, client.top + 2, button.left - 2, client.bottom - 2};
@@ -331,7 +342,13 @@ LRESULT Handle(HWND hwnd, Combo& combo, UINT message, WPARAM wParam, LPARAM lPar
       return TRUE;
     case WM_GETTEXT: return CopyBounded(c->edit, reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(c->edit.size());
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (c->dropped ? DLGC_WANTALLKEYS : 0);
+    case WM_GETDLGCODE: {
+      // Open, the list takes Enter and Esc; Tab still moves on, and the
+      // list closes as the focus leaves.
+      const auto* msg = reinterpret_cast<const MSG*>(lParam);
+      bool tab = msg && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB;
+      return DLGC_WANTARROWS | DLGC_WANTCHARS | (c->dropped && !tab ? DLGC_WANTALLKEYS : 0);
+    }
     case WM_PAINT: Paint(hwnd, *c); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETFOCUS:
@@ -344,7 +361,9 @@ LRESULT Handle(HWND hwnd, Combo& combo, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_LBUTTONDOWN:
       SetFocus(hwnd);
-      ShowDrop(hwnd, *c, !c->dropped);
+      // The field of an editable box takes the click for its text; its
+      // button drops the list.
+      if (DropList(hwnd) || OnButton(hwnd, GET_X_LPARAM(lParam))) ShowDrop(hwnd, *c, !c->dropped);
       return 0;
     case WM_KEYDOWN:
       if (KeyDown(hwnd, *c, static_cast<UINT>(wParam))) return 0;

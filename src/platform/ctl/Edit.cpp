@@ -12,6 +12,7 @@
 
 #include "platform/ctl/ControlState.h"
 #include "platform/ctl/EditLayout.h"
+#include "platform/ctl/PrimarySelection.h"
 #include "platform/gdi/WinText.h"
 #include "platform/system/WinClipboard.h"
 
@@ -32,6 +33,7 @@ struct Edit : ControlBase {
   bool shift = false, control = false;
   int firstLine = 0;
   int xOffset = 0;
+  int formatTop = 0;  // the first line's top, set by EM_SETRECT; a new size puts it back at 0
   char passwordChar = 0;
   std::string undoText;
   bool canUndo = false;
@@ -172,7 +174,7 @@ int LineHeight(HWND hwnd, const Edit& e) {
 int VisibleLines(HWND hwnd, const Edit& e) {
   RECT r;
   GetClientRect(hwnd, &r);
-  return std::max(1, static_cast<int>(r.bottom - r.top) / LineHeight(hwnd, e));
+  return std::max(1, static_cast<int>(r.bottom - r.top - e.formatTop) / LineHeight(hwnd, e));
 }
 
 std::string Shown(HWND hwnd, const Edit& e, const std::string& line) {
@@ -233,6 +235,7 @@ size_t HitIn(HWND hwnd, Edit& e, int index, int x, bool* atSoftEnd) {
 // The position under a client point, and the shown line it is on.
 size_t PositionAt(HWND hwnd, Edit& e, int x, int y, int* index, bool* atSoftEnd) {
   int last = static_cast<int>(Lines(hwnd, e).size()) - 1, h = LineHeight(hwnd, e);
+  y -= e.formatTop;
   int row = y >= 0 ? y / h : -((h - 1 - y) / h);
   *index = Multi(hwnd) ? std::clamp(e.firstLine + row, 0, last) : 0;
   return HitIn(hwnd, e, *index, x - kMargin + e.xOffset, atSoftEnd);
@@ -241,7 +244,7 @@ size_t PositionAt(HWND hwnd, Edit& e, int x, int y, int* index, bool* atSoftEnd)
 // The client point of a position's top left on a shown line.
 POINT PointOf(HWND hwnd, Edit& e, int index, size_t pos) {
   const EditLine& line = Lines(hwnd, e)[static_cast<size_t>(index)];
-  return POINT{kMargin + XOf(hwnd, e, line, pos) - e.xOffset, (index - e.firstLine) * LineHeight(hwnd, e)};
+  return POINT{kMargin + XOf(hwnd, e, line, pos) - e.xOffset, e.formatTop + (index - e.firstLine) * LineHeight(hwnd, e)};
 }
 
 // Moves the view sideways so that the caret is inside it, by a quarter
@@ -350,6 +353,7 @@ void PaintLine(HWND hwnd, HDC dc, const Edit& e, const EditLine& line, int top, 
   int h = LineHeight(hwnd, e), left = kMargin - e.xOffset;
   bool showSel = e.focused || (Style(hwnd) & ES_NOHIDESEL);
   size_t a = std::clamp(SelStart(e), line.start, line.end), b = std::clamp(SelEnd(e), line.start, line.end);
+  std::vector<RECT> selected;
   if (showSel && a < b && !(Style(hwnd) & ES_PASSWORD)) {
     // Text of mixed directions shows a selection in more than one piece.
     std::string text = e.text.substr(line.start, line.end - line.start);
@@ -357,11 +361,20 @@ void PaintLine(HWND hwnd, HDC dc, const Edit& e, const EditLine& line, int top, 
                                                     static_cast<int>(a - line.start), static_cast<int>(b - line.start))) {
       RECT sel{left + from, top, left + to, top + h};
       FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+      selected.push_back(sel);
     }
   }
   std::string text = Shown(hwnd, e, e.text.substr(line.start, line.end - line.start));
   SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
   TextOut(dc, left, top, text.c_str(), static_cast<int>(text.size()));
+  // The selected pieces again, in the selection's own text colour.
+  for (const RECT& sel : selected) {
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    TextOut(dc, left, top, text.c_str(), static_cast<int>(text.size()));
+    RestoreDC(dc, saved);
+  }
   if (withCaret) {
     int x = left + ExtentTo(hwnd, dc, e, line, e.caret);
     RECT caret{x, top, x + 1, top + h};
@@ -385,7 +398,7 @@ void Paint(HWND hwnd, Edit& e) {
   FillRect(dc, &ps.rcPaint, back);
   SetBkMode(dc, TRANSPARENT);
   int h = LineHeight(hwnd, e);
-  for (int l = e.firstLine, top = 0; l < static_cast<int>(lines.size()) && top < client.bottom; ++l, top += h) {
+  for (int l = e.firstLine, top = e.formatTop; l < static_cast<int>(lines.size()) && top < client.bottom; ++l, top += h) {
     RECT row{0, top, client.right, top + h};
     if (!RectVisible(dc, &row)) continue;  // only the lines that wait to be painted
     PaintLine(hwnd, dc, e, lines[static_cast<size_t>(l)], top, e.focused && l == caretLine);
@@ -417,6 +430,35 @@ void MoveVertically(HWND hwnd, Edit& e, int delta) {
   MoveCaret(hwnd, e, at, atSoftEnd);
 }
 
+// Letters, digits and every character beyond ASCII make words.
+bool InWord(unsigned char c) { return c >= 0x80 || std::isalnum(c) || c == '_'; }
+
+// Where the word before pos starts, the blanks and marks after it included.
+size_t WordStartBefore(const std::string& s, size_t pos) {
+  while (pos > 0 && !InWord(static_cast<unsigned char>(s[pos - 1]))) --pos;
+  while (pos > 0 && InWord(static_cast<unsigned char>(s[pos - 1]))) --pos;
+  return pos;
+}
+
+void SelectTo(HWND hwnd, Edit& e, LPARAM point, bool extend);
+
+// A middle click pastes what the user last selected, where it points.
+void PastePrimary(HWND hwnd, Edit& e, LPARAM at) {
+  SetFocus(hwnd);
+  std::string text;
+  if (e.readOnly || !platform::PrimarySelection(&text)) return;
+  SelectTo(hwnd, e, at, false);
+  text.resize(Utf8Complete(text));
+  ReplaceSel(hwnd, e, text, true);
+}
+
+// What a user selects becomes the desktop's primary selection; a password
+// never does.
+void OfferSelection(HWND hwnd, const Edit& e) {
+  if (SelStart(e) == SelEnd(e) || (Style(hwnd) & ES_PASSWORD)) return;
+  platform::SetPrimarySelection(e.text.substr(SelStart(e), SelEnd(e) - SelStart(e)));
+}
+
 bool KeyDown(HWND hwnd, Edit& e, UINT vk) {
   if (e.control) {
     switch (vk) {
@@ -431,6 +473,12 @@ bool KeyDown(HWND hwnd, Edit& e, UINT vk) {
         return true;
       case 'V': Paste(hwnd, e); return true;
       case 'Z': SendMessage(hwnd, EM_UNDO, 0, 0); return true;
+      case VK_BACK:
+        if (!e.readOnly) {
+          if (e.anchor == e.caret) e.anchor = WordStartBefore(e.text, e.caret);
+          ReplaceSel(hwnd, e, "", true);
+        }
+        return true;
       case VK_TAB:  // in a dialog Tab moves on; Ctrl+Tab types the tab
         if (Multi(hwnd) && !e.readOnly) ReplaceSel(hwnd, e, "\t", true);
         return true;
@@ -485,7 +533,7 @@ bool KeyDown(HWND hwnd, Edit& e, UINT vk) {
 
 void Char(HWND hwnd, Edit& e, WPARAM ch) {
   if (ch == 8) {
-    if (e.readOnly) return;
+    if (e.readOnly || e.control) return;  // Ctrl+Backspace took the word at its key
     if (e.anchor == e.caret) e.anchor = Prev(e.text, e.caret);
     ReplaceSel(hwnd, e, "", true);
     return;
@@ -548,6 +596,17 @@ LRESULT Message(HWND hwnd, Edit& e, UINT message, WPARAM wParam, LPARAM lParam) 
     case EM_GETRECT: {
       auto* r = reinterpret_cast<RECT*>(lParam);
       if (r) GetClientRect(hwnd, r);
+      if (r) r->top = e.formatTop;
+      return 0;
+    }
+    case EM_SETRECT:
+    case EM_SETRECTNP: {
+      // Only the top is taken: the sides keep their margins.
+      const auto* r = reinterpret_cast<const RECT*>(lParam);
+      RECT client;
+      GetClientRect(hwnd, &client);
+      e.formatTop = r ? std::clamp(static_cast<int>(r->top), 0, static_cast<int>(client.bottom)) : 0;
+      if (message == EM_SETRECT) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     }
     case EM_REPLACESEL: {
@@ -670,6 +729,8 @@ LRESULT Respond(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lPara
     case WM_GETDLGCODE: return DialogCode(hwnd, reinterpret_cast<const MSG*>(lParam));
     case WM_PAINT: Paint(hwnd, *e); return 0;
     case WM_SIZE:
+      e->formatTop = 0;
+      [[fallthrough]];
     case WM_SETFONT:
       // The lines are laid out again for the new width or font.
       ScrollCaret(hwnd, *e);
@@ -723,6 +784,7 @@ LRESULT Respond(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lPara
       }
       return 0;
     case WM_CAPTURECHANGED: e->tracking = false; return 0;
+    case WM_MBUTTONDOWN: PastePrimary(hwnd, *e, lParam); return 0;
     case WM_VSCROLL:
       if (!Multi(hwnd)) return 0;
       ScrollTo(hwnd, *e,
@@ -742,7 +804,11 @@ LRESULT Respond(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lPara
 
 LRESULT Handle(HWND hwnd, Edit& e, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) e.bar = Multi(hwnd) && (Style(hwnd) & WS_VSCROLL);
+  const bool byUser = message == WM_LBUTTONUP || message == WM_KEYDOWN || message == WM_LBUTTONDBLCLK;
+  const size_t anchor = e.anchor, caret = e.caret;
   LRESULT result = Respond(hwnd, e, message, wParam, lParam);
+  if (byUser && TableOf<Edit>().Find(hwnd) == &e && (e.anchor != anchor || e.caret != caret || message == WM_LBUTTONUP))
+    OfferSelection(hwnd, e);
   if (e.bar && MayScroll(message) && TableOf<Edit>().Find(hwnd) == &e)
     UpdateBar(hwnd, e, message == WM_CREATE || message == WM_SIZE || message == WM_SETFONT);
   return result;

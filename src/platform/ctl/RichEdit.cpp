@@ -128,6 +128,18 @@ HFONT FontOf(HWND hwnd, Rich& r, int index) {
   return m.font;
 }
 
+// The character height of a font, as a format keeps it.
+LONG HeightInTwips(HWND hwnd, HFONT font) {
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(font));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  return static_cast<LONG>((tm.tmHeight - tm.tmInternalLeading) * 1440 / std::max(dpi, 1));
+}
+
 // Measures through the cache, taking a device context only on a miss.
 class Measure {
  public:
@@ -924,6 +936,10 @@ LRESULT Respond(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam && GetObject(reinterpret_cast<HGDIOBJ>(wParam), sizeof lf, &lf)) {
         Format f = r->table[static_cast<size_t>(r->defaultFormat)];
         f.face.assign(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
+        f.height = HeightInTwips(hwnd, reinterpret_cast<HFONT>(wParam));
+        f.effects = (f.effects & ~(CFE_BOLD | CFE_ITALIC)) | (lf.lfWeight >= FW_BOLD ? CFE_BOLD : 0) |
+                    (lf.lfItalic ? CFE_ITALIC : 0);
+        f.charset = lf.lfCharSet;
         r->defaultFormat = Intern(*r, f);
       }
       return 0;

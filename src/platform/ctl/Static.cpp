@@ -29,7 +29,10 @@ void PaintText(HWND hwnd, HDC dc, const RECT& c) {
     format |= DT_WORDBREAK;
   }
   if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
-  if (style & SS_ENDELLIPSIS) format |= DT_END_ELLIPSIS;
+  DWORD ellipsis = style & SS_ELLIPSISMASK;
+  if (ellipsis == SS_ENDELLIPSIS) format |= DT_END_ELLIPSIS;
+  if (ellipsis == SS_PATHELLIPSIS) format |= DT_PATH_ELLIPSIS;
+  if (ellipsis == SS_WORDELLIPSIS) format |= DT_WORD_ELLIPSIS;
   if (style & SS_CENTERIMAGE) format |= DT_SINGLELINE | DT_VCENTER;
   std::string s = OwnText(hwnd);
   RECT r = c;

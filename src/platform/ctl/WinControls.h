@@ -204,6 +204,9 @@ std::vector<ListRow> ListRows(HWND listBox);
 #define SS_CENTERIMAGE 0x200L
 #define SS_SUNKEN 0x1000L
 #define SS_ENDELLIPSIS 0x4000L
+#define SS_PATHELLIPSIS 0x8000L
+#define SS_WORDELLIPSIS 0xC000L
+#define SS_ELLIPSISMASK 0xC000L
 
 #define STM_SETICON 0x0170
 #define STM_GETICON 0x0171
@@ -248,6 +251,8 @@ ButtonInfo ButtonState(HWND button);
 #define EM_GETSEL 0x00B0
 #define EM_SETSEL 0x00B1
 #define EM_GETRECT 0x00B2
+#define EM_SETRECT 0x00B3
+#define EM_SETRECTNP 0x00B4
 #define EM_LINESCROLL 0x00B6
 #define EM_SCROLLCARET 0x00B7
 #define EM_GETMODIFY 0x00B8

@@ -22,6 +22,7 @@
 #include "platform/gdi/WinText.h"
 #include "platform/kernel/WinWaiter.h"
 #include "platform/res/WinResourceLoad.h"
+#include "platform/ctl/PrimarySelection.h"
 #include "platform/system/WinClipboardDrop.h"
 #include "platform/wm/WinPaint.h"
 
@@ -717,19 +718,43 @@ bool SetDesktopText(const std::string& utf8, void*) {
   return ok;
 }
 
+// Another program's text as SDL handed it, which is freed here; false
+// when there is none.
+bool TakeSdlText(char* text, std::string* got) {
+  if (x11::EventsBuffered(D().x.display)) Wake();
+  bool ok = text && TakeForeignText(text, std::strlen(text), got);
+  SDL_free(text);
+  return ok && !got->empty();
+}
+
 bool GetDesktopText(std::string* utf8, void*) {
   if (!OnDisplayThread() || !SDL_HasClipboardText()) return false;
-  char* text = SDL_GetClipboardText();
-  if (x11::EventsBuffered(D().x.display)) Wake();
   std::string got;
-  bool ok = text && TakeForeignText(text, std::strlen(text), &got);
-  SDL_free(text);
-  if (!ok || got.empty() || got == D().lastClipboard) return false;
+  if (!TakeSdlText(SDL_GetClipboardText(), &got) || got == D().lastClipboard) return false;
   *utf8 = std::move(got);
   return true;
 }
 
 const DesktopClipboardOps kClipboard{&SetDesktopText, &GetDesktopText, nullptr};
+
+// ---- The primary selection ----
+
+bool SetPrimaryText(const std::string& utf8, void*) {
+  if (!OnDisplayThread()) return false;
+  bool ok = SDL_SetPrimarySelectionText(utf8.c_str()) == 0;
+  if (x11::EventsBuffered(D().x.display)) Wake();
+  return ok;
+}
+
+bool GetPrimaryText(std::string* utf8, void*) {
+  if (!OnDisplayThread() || !SDL_HasPrimarySelectionText()) return false;
+  std::string got;
+  if (!TakeSdlText(SDL_GetPrimarySelectionText(), &got)) return false;
+  *utf8 = std::move(got);
+  return true;
+}
+
+const PrimarySelectionOps kPrimary{&SetPrimaryText, &GetPrimaryText, nullptr};
 
 }  // namespace
 
@@ -775,6 +800,7 @@ bool StartSdlDisplay() {
   SDL_StartTextInput();
   SetDisplayOps(DisplayOps{nullptr, nullptr, &Changed});
   SetDesktopClipboardOps(&kClipboard);
+  SetPrimarySelectionOps(&kPrimary);
   Wake();
   return true;
 }
@@ -783,6 +809,7 @@ void StopSdlDisplay() {
   Display& d = D();
   if (!d.running || !OnDisplayThread()) return;
   SetDesktopClipboardOps(nullptr);
+  SetPrimarySelectionOps(nullptr);
   SetDisplayOps(DisplayOps{nullptr, nullptr, nullptr});
   SDL_DelEventWatch(&EventAdded, nullptr);
   UnwatchDescriptor(d.wakeWatch);

@@ -102,12 +102,15 @@ void SetDock(void* display, unsigned long window, bool on, int edge, int left, i
   if (!d || !window) return;
   Atom strut = XInternAtom(d, "_NET_WM_STRUT", False);
   Atom partial = XInternAtom(d, "_NET_WM_STRUT_PARTIAL", False);
+  // An app bar is an ordinary window docked or floating: a desktop does not
+  // take a new type from a window it shows, and the strut alone reserves
+  // the strip.
   Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+  Atom normal = XInternAtom(d, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+  XChangeProperty(d, window, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&normal), 1);
   if (!on) {
     XDeleteProperty(d, window, strut);
     XDeleteProperty(d, window, partial);
-    Atom normal = XInternAtom(d, "_NET_WM_WINDOW_TYPE_NORMAL", False);
-    XChangeProperty(d, window, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&normal), 1);
     XFlush(d);
     return;
   }
@@ -121,8 +124,6 @@ void SetDock(void* display, unsigned long window, bool on, int edge, int left, i
   }
   XChangeProperty(d, window, partial, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(p), 12);
   XChangeProperty(d, window, strut, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(p), 4);
-  Atom dock = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
-  XChangeProperty(d, window, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&dock), 1);
   XFlush(d);
 }
 

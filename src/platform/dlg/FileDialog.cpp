@@ -7,7 +7,10 @@
 #include "platform/dlg/WinFileDialogs.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/res/WinResourceLoad.h"
+#include "platform/gdi/WinSysColors.h"
+#include "platform/gdi/WinText.h"
 #include "platform/system/WinFiles.h"
+#include "platform/wm/WinOwnerDraw.h"
 
 #ifndef LB_ADDSTRING
 #define LB_ADDSTRING 0x0180
@@ -191,6 +194,32 @@ void Ok(HWND dialog, FileDialog& d) {
   EndDialog(dialog, Deliver(d, path) ? IDOK : -2);
 }
 
+// The current folder's label shows the path as this system writes it,
+// shortened in its middle when it does not fit.
+constexpr DWORD kStaticTypeMask = 0x1F;
+constexpr DWORD kStaticOwnerDraw = 0x0D;
+
+void DrawFolderLabel(const DRAWITEMSTRUCT& item) {
+  char text[1024] = "";
+  GetWindowText(item.hwndItem, text, sizeof text);
+  std::string shown = HostPath(text);
+  RECT r = item.rcItem;
+  FillRect(item.hDC, &r, GetSysColorBrush(COLOR_3DFACE));
+  SetBkMode(item.hDC, TRANSPARENT);
+  SetTextColor(item.hDC, GetSysColor(COLOR_WINDOWTEXT));
+  DrawText(item.hDC, shown.c_str(), -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+}
+
+void InitLabels(HWND dialog, const FileDialog& d) {
+  const OPENFILENAME& o = *d.ofn;
+  // As the system's own: without a title, the dialog says what it does.
+  SetWindowText(dialog, o.lpstrTitle ? o.lpstrTitle : d.save ? "Save As" : "Open");
+  if (HWND label = GetDlgItem(dialog, stc1)) {
+    DWORD style = static_cast<DWORD>(GetWindowLong(label, GWL_STYLE));
+    SetWindowLong(label, GWL_STYLE, static_cast<LONG>((style & ~kStaticTypeMask) | kStaticOwnerDraw));
+  }
+}
+
 FileDialog* Of(HWND dialog) { return reinterpret_cast<FileDialog*>(GetWindowLongPtr(dialog, DWLP_USER)); }
 
 INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -198,7 +227,7 @@ INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     auto* d = reinterpret_cast<FileDialog*>(lParam);
     SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(d));
     OPENFILENAME& o = *d->ofn;
-    if (o.lpstrTitle) SetWindowText(dialog, o.lpstrTitle);
+    InitLabels(dialog, *d);
     auto filters = Filters(o.lpstrFilter);
     for (const auto& f : filters) SendDlgItemMessage(dialog, cmb1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.first.c_str()));
     if (!filters.empty()) {
@@ -215,6 +244,10 @@ INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   if (!d) return FALSE;
   const OPENFILENAME& o = *d->ofn;
   if ((o.Flags & OFN_ENABLEHOOK) && o.lpfnHook && o.lpfnHook(dialog, message, wParam, lParam)) return TRUE;
+  if (message == WM_DRAWITEM && wParam == stc1 && lParam) {
+    DrawFolderLabel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    return TRUE;
+  }
   if (message != WM_COMMAND) return FALSE;
   int id = LOWORD(wParam);
   int code = HIWORD(wParam);

@@ -136,6 +136,16 @@ std::shared_ptr<FontFace> OpenFace(const std::string& file, int index, int em, b
   return f;
 }
 
+// The faces drawn from fixed sizes of pixels come no smaller than their
+// smallest size, in points; a request below it gets that size.
+int SmallestPoints(const LOGFONT& lf) {
+  static const char* const kFixedSizes[] = {"ms sans serif"};
+  std::string name = Lower(FaceNameOf(lf).c_str());
+  for (const char* f : kFixedSizes)
+    if (name == f) return 8;
+  return 0;
+}
+
 int EmOf(const LOGFONT& lf, FT_Face probe) {
   int em = 11;
   if (lf.lfHeight < 0) {
@@ -145,7 +155,8 @@ int EmOf(const LOGFONT& lf, FT_Face probe) {
     em = cell > 0 ? static_cast<int>((static_cast<long long>(lf.lfHeight) * probe->units_per_EM + cell / 2) / cell)
                   : lf.lfHeight;
   }
-  return std::clamp(em, 1, 512);
+  int smallest = (SmallestPoints(lf) * platform::DisplayDpi() + 36) / 72;
+  return std::clamp(std::max(em, smallest), 1, 512);
 }
 
 struct FallbackFile {

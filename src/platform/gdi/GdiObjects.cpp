@@ -690,4 +690,8 @@ std::atomic<int> g_dpi{96};
 int DisplayDpi() { return g_dpi.load(std::memory_order_relaxed); }
 void SetDisplayDpi(int dpi) { g_dpi.store(std::clamp(dpi, 48, 480), std::memory_order_relaxed); }
 int ScaleToDpi(int pixelsAt96) { return (pixelsAt96 * DisplayDpi() + 48) / 96; }
+int ScaleToDpiStep(int pixelsAt96) {
+  int quarters = std::max(1, (DisplayDpi() + 12) / 24);  // of 96 dpi
+  return (pixelsAt96 * quarters + 2) / 4;
+}
 }  // namespace platform

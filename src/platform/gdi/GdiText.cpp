@@ -361,10 +361,8 @@ std::string ExpandTabs(FontFace& f, const std::string& s) {
 }
 
 // Cuts the text at whole characters and adds "..." so that it fits width.
-std::string Ellipsize(FontFace& f, const std::string& s, int width) {
-  if (Width(f, s) <= width) return s;
-  const std::string dots = "...";
-  int dotsWidth = Width(f, dots);
+// The bytes of the longest start of s, in whole characters, no wider than room.
+size_t FittingStart(FontFace& f, const std::string& s, int room) {
   auto line = Shape(f, s.data(), s.size());
   int x = 0;
   size_t keep = 0, pos = 0;
@@ -372,13 +370,33 @@ std::string Ellipsize(FontFace& f, const std::string& s, int width) {
     size_t start = pos;
     platform::NextCodePoint(s.data(), s.size(), &pos);
     for (size_t i = start; i < pos; ++i) x += line->advances[i];
-    if (x + dotsWidth > width) break;
+    if (x > room) break;
     keep = pos;
   }
-  std::string out = s.substr(0, keep) + dots;
+  return keep;
+}
+
+std::string Ellipsize(FontFace& f, const std::string& s, int width) {
+  if (Width(f, s) <= width) return s;
+  const std::string dots = "...";
+  std::string out = s.substr(0, FittingStart(f, s, width - Width(f, dots))) + dots;
   // Even the dots alone may be too wide: drop dots until it fits.
   while (!out.empty() && Width(f, out) > width) out.pop_back();
   return out;
+}
+
+// A path too wide keeps its last part whole and as much of its start as
+// fits: "/home/ann/.../Downloads". Without a separator, or when the last
+// part alone is too wide, it is cut at its end.
+std::string EllipsizePath(FontFace& f, const std::string& s, int width) {
+  if (Width(f, s) <= width) return s;
+  size_t last = s.find_last_of("/\\");
+  if (last == std::string::npos || last == 0) return Ellipsize(f, s, width);
+  std::string tail = "..." + s.substr(last);
+  int tailWidth = Width(f, tail);
+  if (tailWidth > width) return Ellipsize(f, s, width);
+  std::string head = s.substr(0, last);
+  return head.substr(0, FittingStart(f, head, width - tailWidth)) + tail;
 }
 
 // Breaks a paragraph into lines no wider than width, at spaces where it can
@@ -460,7 +478,7 @@ int DrawText(HDC handle, LPCSTR text, int length, LPRECT rect, UINT format) {
   }
   if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
     for (Line& l : lines) {
-      std::string cut = Ellipsize(f, l.text, width);
+      std::string cut = (format & DT_PATH_ELLIPSIS) ? EllipsizePath(f, l.text, width) : Ellipsize(f, l.text, width);
       if (cut != l.text) l.underline = -1;
       l.text = std::move(cut);
     }

@@ -297,6 +297,9 @@ int DisplayDpi();
 void SetDisplayDpi(int dpi);  // kept within 48 to 480
 // Pixels of a length given at 96 dots per inch, at the display's resolution.
 int ScaleToDpi(int pixelsAt96);
+// The same in the steps desktops scale by, quarters of 96 dpi (120, 144,
+// 192, ...): a resolution near 96 keeps the lengths as they are.
+int ScaleToDpiStep(int pixelsAt96);
 }  // namespace platform
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
 UINT RealizePalette(HDC dc);

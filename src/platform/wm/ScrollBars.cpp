@@ -352,19 +352,35 @@ void TrackScrollBar(HWND hwnd, int which, POINT screen) {
   Request(hwnd, which, SB_ENDSCROLL, 0);
 }
 
+namespace {
+
+// A window behind a modal box (disabled, or in a disabled window) turns
+// nothing.
+bool TakesWheel(HWND hwnd) {
+  for (HWND w = hwnd; w; w = (GetWindowLong(w, GWL_STYLE) & WS_CHILD) ? GetParent(w) : nullptr)
+    if (!IsWindowEnabled(w)) return false;
+  return true;
+}
+
+}  // namespace
+
 void InjectMouseWheel(int delta, bool horizontal, POINT screen) {
   State& s = Wm();
-  HWND target;
+  HWND focus, capture;
   platform::KeyboardState keys;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.cursor = screen;
     s.messagePos = static_cast<DWORD>(MAKELONG(static_cast<SHORT>(screen.x), static_cast<SHORT>(screen.y)));
-    target = s.focus;
+    focus = s.focus;
+    capture = s.capture;
     std::copy(std::begin(s.keys), std::end(s.keys), keys.begin());
   }
-  if (!IsWindow(target)) target = GetActiveWindow();
-  if (!target || !IsWindowEnabled(target)) return;
+  // As on this desktop, the wheel turns what is under the pointer; over
+  // none of our windows it turns the focus.
+  HWND target = IsWindow(capture) ? capture : WindowFromPoint(screen);
+  if (!target) target = IsWindow(focus) ? focus : GetActiveWindow();
+  if (!target || !TakesWheel(target)) return;
   WORD flags = 0;
   if (keys[VK_LBUTTON] & 0x80) flags |= MK_LBUTTON;
   if (keys[VK_RBUTTON] & 0x80) flags |= MK_RBUTTON;

@@ -178,7 +178,7 @@ void DrawFrame(HWND hwnd) {
     }
     char title[256];
     GetWindowText(hwnd, title, sizeof(title));
-    HFONT font = CreateFont(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    HFONT font = CreateFont(-ScaleToDpi(11), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
     HFONT old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
@@ -492,9 +492,23 @@ void Created(HWND hwnd) {
   platform::NotifyDisplay();
 }
 
+// A window the program opens comes up above those it keeps on top (its
+// main window, when that stays on top): it joins them. Menus, tips and
+// dropped lists, kept on top as tool windows, do not count.
+void ComeOverTheKeptOnTop(HWND hwnd) {
+  if ((StyleOf(hwnd) & WS_CHILD) || (ExStyleOf(hwnd) & WS_EX_TOPMOST)) return;
+  for (HWND w : Children(nullptr)) {
+    DWORD ex = ExStyleOf(w);
+    if (w == hwnd || !IsWindowVisible(w) || !(ex & WS_EX_TOPMOST) || (ex & WS_EX_TOOLWINDOW)) continue;
+    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return;
+  }
+}
+
 void Changed(HWND hwnd, const RECT& oldRect, bool wasVisible) {
   RECT now = WindowRectOf(hwnd);
   bool visible = IsWindowVisible(hwnd) != 0;
+  if (visible && !wasVisible) ComeOverTheKeptOnTop(hwnd);
   if (wasVisible) ExposeScreen(oldRect);
   if (visible) ExposeScreen(now);
   if (!visible) {

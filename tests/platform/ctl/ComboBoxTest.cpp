@@ -82,6 +82,28 @@ TEST_F(Combos, ClicksAndKeysDropChooseAndNotify) {
   EXPECT_FALSE(platform::ctl::ComboState(c).dropped);
 }
 
+// A click on the field of an editable box is for its text: only its
+// button drops the list. A list box of a fixed choice drops wherever it is
+// clicked.
+TEST_F(Combos, AnEditableFieldDropsItsListOnlyFromItsButton) {
+  struct Case {
+    DWORD style;
+    int x;  // from the left, or from the right when negative
+    bool drops;
+  } cases[] = {{CBS_DROPDOWN, 20, false}, {CBS_DROPDOWN, 150, false}, {CBS_DROPDOWN, -8, true},
+               {CBS_DROPDOWNLIST, 20, true}, {CBS_DROPDOWNLIST, -8, true}};
+  for (const Case& c : cases) {
+    HWND combo = Make(c.style);
+    desktop_->Pump();
+    RECT r;
+    GetClientRect(combo, &r);
+    desktop_->Click(Screen(combo, c.x >= 0 ? c.x : r.right + c.x, r.bottom / 2));
+    EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) != 0, c.drops) << c.style << " at " << c.x;
+    EXPECT_EQ(GetFocus(), combo);
+    DestroyWindow(combo);
+  }
+}
+
 TEST_F(Combos, DropDownEditPartTakesTypingWithinItsLimit) {
   HWND c = Make(CBS_DROPDOWN);
   SendMessage(c, CB_LIMITTEXT, 3, 0);

@@ -8,6 +8,7 @@
 #include "platform/ctl/WinControls.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "ControlFixture.h"
+#include "platform/ctl/PrimarySelection.h"
 #include "platform/system/WinClipboard.h"
 
 namespace {
@@ -185,6 +186,85 @@ TEST_F(Edits, FocusChangesNotifyTheParent) {
   SetFocus(e);
   SetFocus(other);
   EXPECT_EQ(commands_, (std::vector<int>{EN_KILLFOCUS, EN_SETFOCUS, EN_KILLFOCUS, EN_SETFOCUS}));
+}
+
+// Selected text is drawn in the selection's text colour over its
+// background, not in the window's text colour.
+TEST_F(Edits, SelectedTextIsDrawnInTheSelectionsTextColour) {
+  HWND e = Make();
+  SetWindowText(e, "MMMMMMMM");
+  SendMessage(e, EM_SETSEL, 0, 4);
+  desktop_->Pump();
+  RECT r;
+  GetWindowRect(e, &r);
+  RECT navy{r.right, r.bottom, r.left, r.top};  // the selection's box, found by its colour
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (desktop_->Pixel(x, y) == GetSysColor(COLOR_HIGHLIGHT)) {
+        navy = {std::min<LONG>(navy.left, x), std::min<LONG>(navy.top, y), std::max<LONG>(navy.right, x + 1),
+                std::max<LONG>(navy.bottom, y + 1)};
+      }
+  ASSERT_LT(navy.left, navy.right);
+  int light = 0, dark = 0;
+  for (int y = navy.top; y < navy.bottom; ++y)
+    for (int x = navy.left; x < navy.right; ++x) {
+      light += desktop_->Pixel(x, y) == GetSysColor(COLOR_HIGHLIGHTTEXT);
+      dark += desktop_->Pixel(x, y) == GetSysColor(COLOR_WINDOWTEXT);
+    }
+  EXPECT_GT(light, 20) << "the selected letters in the highlight text colour";
+  EXPECT_EQ(dark, 0);
+  // The letters after the selection keep the window's text colour.
+  int after = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = navy.right; x < r.right; ++x) after += desktop_->Pixel(x, y) == GetSysColor(COLOR_WINDOWTEXT);
+  EXPECT_GT(after, 20);
+}
+
+// What a user selects becomes the primary selection (a password never
+// does), and a middle click pastes it where it points.
+TEST_F(Edits, SelectingOffersTheTextAndAMiddleClickPastesIt) {
+  platform::SetPrimarySelection("");
+  HWND from = Make();
+  desktop_->Type("ab cd");
+  desktop_->Key(VK_LEFT, {VK_SHIFT});
+  desktop_->Key(VK_LEFT, {VK_SHIFT});
+  std::string primary;
+  ASSERT_TRUE(platform::PrimarySelection(&primary));
+  EXPECT_EQ(primary, "cd");
+  HWND secret = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | ES_PASSWORD, 10, 80, 300, 24, top_, nullptr,
+                               nullptr, nullptr);
+  SetFocus(secret);
+  desktop_->Type("pw");
+  desktop_->Key(VK_HOME, {VK_SHIFT});
+  ASSERT_TRUE(platform::PrimarySelection(&primary));
+  EXPECT_EQ(primary, "cd") << "a password is not offered";
+  SendMessage(from, EM_SETSEL, 0, 2);
+  ASSERT_TRUE(platform::PrimarySelection(&primary));
+  EXPECT_EQ(primary, "cd") << "what the program selects is not offered";
+
+  HWND to = CreateWindowEx(0, "Edit", "xy", WS_CHILD | WS_VISIBLE, 10, 150, 300, 24, top_, nullptr, nullptr, nullptr);
+  desktop_->Pump();
+  LRESULT at = SendMessage(to, EM_POSFROMCHAR, 1, 0);
+  desktop_->Click(Screen(to, LOWORD(at), HIWORD(at) + 4), platform::MouseButton::Middle);
+  EXPECT_EQ(Text(to), "xcdy");
+  EXPECT_EQ(GetFocus(), to);
+  EXPECT_EQ(Text(from), "ab cd") << "the selection stays where it was";
+}
+
+TEST_F(Edits, CtrlBackspaceDeletesTheWordBeforeTheCaret) {
+  struct Case {
+    const char* text;
+    const char* left;
+  } cases[] = {{"hello world", "hello "},  {"hello world  ", "hello "}, {"one, two!", "one, "},
+               {"caf\xC3\xA9 cr\xC3\xA8me", "caf\xC3\xA9 "}, {"word", ""}, {"", ""}};
+  for (const Case& c : cases) {
+    HWND e = Make();
+    SetWindowText(e, c.text);
+    desktop_->Key(VK_END);
+    desktop_->Key(VK_BACK, {VK_CONTROL});
+    EXPECT_EQ(Text(e), c.left) << c.text;
+    DestroyWindow(e);
+  }
 }
 
 }  // namespace

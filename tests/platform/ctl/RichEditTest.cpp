@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,6 +73,51 @@ class RichEdits : public ControlFixture {
   }
   std::vector<int> heights_;
 };
+
+// The rows a window's dark pixels (its text) take on the screen.
+int InkHeight(platform::HeadlessDesktop& desktop, HWND hwnd) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  int top = r.bottom, bottom = r.top;
+  for (int y = r.top + 2; y < r.bottom - 2; ++y)
+    for (int x = r.left + 2; x < r.right - 2; ++x)
+      if (GetRValue(desktop.Pixel(x, y)) < 128) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y + 1);
+      }
+  return bottom - top;
+}
+
+// A font given with WM_SETFONT sets the face, size and style of the text,
+// so the same text draws as tall as in a plain edit given that font.
+TEST_F(RichEdits, TheFontGivenSetsTheSizeOfTheText) {
+  struct Case {
+    int height;
+    int weight;
+    BYTE italic;
+  } cases[] = {{-13, FW_NORMAL, 0}, {-22, FW_BOLD, 0}, {-30, FW_NORMAL, 1}, {18, FW_NORMAL, 0}};
+  for (const Case& c : cases) {
+    HFONT font = CreateFont(c.height, 0, 0, 0, c.weight, c.italic, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
+    HWND re = Make(ES_MULTILINE, 60);
+    HWND edit = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 100, 200, 60, top_, nullptr, nullptr, nullptr);
+    for (HWND w : {re, edit}) {
+      SendMessage(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+      SetWindowText(w, "Hgjy");
+    }
+    desktop_->Pump();
+    CHARFORMAT cf{};
+    cf.cbSize = sizeof cf;
+    SendMessage(re, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf));
+    EXPECT_EQ((cf.dwEffects & CFE_BOLD) != 0, c.weight == FW_BOLD) << c.height;
+    EXPECT_EQ((cf.dwEffects & CFE_ITALIC) != 0, c.italic != 0) << c.height;
+    int ink = InkHeight(*desktop_, edit);
+    EXPECT_GT(ink, std::abs(c.height) / 2) << c.height;
+    EXPECT_NEAR(InkHeight(*desktop_, re), ink, 1) << c.height;
+    DestroyWindow(re);
+    DestroyWindow(edit);
+    DeleteObject(font);
+  }
+}
 
 TEST_F(RichEdits, AppendedTextKeepsTheFormatItWasGiven) {
   HWND re = Make();

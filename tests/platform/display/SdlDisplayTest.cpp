@@ -166,6 +166,19 @@ class Desktop : public testing::Test {
 
   void ClickIn(const RECT& r) { ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
+  // What another client reads from the selection, asked until it is the
+  // text wanted or the patience runs out.
+  std::string XclipOut(const char* selection, const std::string& wanted) {
+    std::string got;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (got != wanted && std::chrono::steady_clock::now() < until) {
+      testsupport::RunProgram({Which("xclip"), "-o", "-selection", selection}, &got, kPatienceMs);
+      if (!got.empty() && got.back() == '\n') got.pop_back();
+      if (got != wanted) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return got;
+  }
+
   std::unique_ptr<displaytest::XServer> server_;
   std::unique_ptr<testsupport::Child> probe_;
 };
@@ -369,14 +382,7 @@ TEST_F(Desktop, TextCopiedInTheProgramIsPastedByAnotherClientAndTheOtherWayRound
   Type(ours);
   Until([&](const State& s) { return s.at("text") == ours; }, "the typed text");
   Xdo({"key", "ctrl+a", "ctrl+c"});
-  std::string pasted;
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
-  while (pasted != ours && std::chrono::steady_clock::now() < until) {
-    testsupport::RunProgram({Which("xclip"), "-o", "-selection", "clipboard"}, &pasted, kPatienceMs);
-    if (!pasted.empty() && pasted.back() == '\n') pasted.pop_back();
-    if (pasted != ours) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_EQ(pasted, ours);
+  EXPECT_EQ(XclipOut("clipboard", ours), ours);
 
   // Another program's text: into the edit control with Ctrl+V.
   const std::string theirs = "von außen ✓";
@@ -388,6 +394,28 @@ TEST_F(Desktop, TextCopiedInTheProgramIsPastedByAnotherClientAndTheOtherWayRound
   Until([&](const State& s) { return s.at("text") == theirs; }, "the pasted text");
   Do("paste");
   EXPECT_EQ(Now()["pasted"], theirs);
+}
+
+// Text selected in the program is the desktop's primary selection, and a
+// middle click pastes another program's.
+TEST_F(Desktop, SelectedTextIsThePrimarySelectionAndAMiddleClickPastesIt) {
+  ASSERT_FALSE(Which("xclip").empty());
+  Do("dialog");
+  State s = Until([](const State& s) { return s.count("host.Input") && s.at("shown.Input") == "1"; }, "the host");
+  const RECT edit = ParseRect(s["edit"]);
+  ClickIn(edit);
+  const std::string ours = "Zwölf Boxkämpfer";
+  Type(ours);
+  Until([&](const State& s) { return s.at("text") == ours; }, "the typed text");
+  Xdo({"key", "shift+Home"});
+  EXPECT_EQ(XclipOut("primary", ours), ours);
+
+  const std::string theirs = " jagen Viktor";
+  const std::string file = OutputPath("display-primary.txt");
+  std::ofstream(file) << theirs;
+  ASSERT_EQ(Detached({"xclip", "-selection", "primary", "-i", file}), 0);
+  Xdo({"mousemove", std::to_string(edit.right - 4), std::to_string((edit.top + edit.bottom) / 2), "click", "2"});
+  Until([&](const State& s) { return s.at("text") == ours + theirs; }, "the text pasted at the pointer");
 }
 
 TEST_F(Desktop, FilesAndTextDroppedFromOutsideReachTheWindowUnderThePointer) {
@@ -406,7 +434,7 @@ TEST_F(Desktop, FilesAndTextDroppedFromOutsideReachTheWindowUnderThePointer) {
 }
 
 // Removed from the app bars, or kept as a bar without a strip (floating),
-// the window is an ordinary one again: no strut, the normal type.
+// the window loses its strut; docked or not it keeps its type.
 TEST_F(Desktop, ADockedWindowTakesItsStripOffTheWorkAreaAndCarriesTheStrut) {
   Do("pair");
   State s = Until([](const State& s) { return s.count("host.Alpha") && s.at("shown.Alpha") == "1"; }, "the hosts");
@@ -423,7 +451,7 @@ TEST_F(Desktop, ADockedWindowTakesItsStripOffTheWorkAreaAndCarriesTheStrut) {
       strut = Tool({"xprop", "-id", alpha, "_NET_WM_STRUT_PARTIAL"});
     EXPECT_NE(strut.find("= 120, 0, 0, 0, 0, 799, 0, 0, 0, 0, 0, 0"), std::string::npos) << strut;
     type = Tool({"xprop", "-id", alpha, "_NET_WM_WINDOW_TYPE"});
-    EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_DOCK"), std::string::npos) << type;
+    EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos) << "docked: " << type;
     Do(undock);
     Until([](const State& s) { return s.at("work") == "0,0,1280,800"; }, "the whole work area back");
     until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);

@@ -71,7 +71,7 @@ TEST(Text, FacesMapToDejaVuByNameWeightAndItalic) {
 TEST(Text, HeightsMapAsEmSizeOrCellHeight) {
   Canvas c(10, 10);
   for (LONG h : {11, 13, 16, 24}) {
-    Font cell(h), em(-h);
+    Font cell(h, "DejaVu Sans"), em(-h, "DejaVu Sans");
     TEXTMETRIC tc, te;
     SelectObject(c.dc(), cell.get());
     GetTextMetrics(c.dc(), &tc);
@@ -82,6 +82,35 @@ TEST(Text, HeightsMapAsEmSizeOrCellHeight) {
     EXPECT_EQ(te.tmAscent + te.tmDescent, te.tmHeight);
     EXPECT_EQ(te.tmInternalLeading, te.tmHeight - h);
   }
+}
+
+// A face of fixed sizes (the system's dialog face) comes no smaller than
+// its smallest size, 8 points: asked for less, its text is as tall as the
+// 13-pixel cell of a scalable face at 96 dpi, and twice that at 192.
+TEST(Text, AFaceOfFixedSizesComesNoSmallerThanItsSmallestSize) {
+  Canvas c(10, 10);
+  for (int dpi : {96, 192}) {
+    platform::SetDisplayDpi(dpi);
+    Font arial(13 * dpi / 96, "Arial");
+    TEXTMETRIC reference;
+    SelectObject(c.dc(), arial.get());
+    GetTextMetrics(c.dc(), &reference);
+    for (LONG h : {8, 5, -6, -11}) {
+      Font small(h);
+      TEXTMETRIC tm;
+      SelectObject(c.dc(), small.get());
+      GetTextMetrics(c.dc(), &tm);
+      EXPECT_NEAR(tm.tmHeight, reference.tmHeight, dpi / 96 + 1) << h << " at " << dpi;
+      EXPECT_NEAR(tm.tmHeight - tm.tmInternalLeading, (8 * dpi + 36) / 72, 1) << h << " at " << dpi;
+    }
+    Font large(-40);
+    TEXTMETRIC tm;
+    SelectObject(c.dc(), large.get());
+    GetTextMetrics(c.dc(), &tm);
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 40) << "a larger size is kept, at " << dpi;
+    SelectObject(c.dc(), GetStockObject(SYSTEM_FONT));
+  }
+  platform::SetDisplayDpi(96);
 }
 
 TEST(Text, BytesThatAreNotUtf8DrawAsReplacementCharacters) {

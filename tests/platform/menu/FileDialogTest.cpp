@@ -58,6 +58,35 @@ class FileDialogs : public ::testing::Test {
   char file_[512] = "";
 };
 
+// Without a title a dialog says what it does, and its current folder shows
+// as this system writes it.
+TEST_F(FileDialogs, TheCaptionSaysOpenOrSaveAndTheFolderShowsWithSlashes) {
+  struct Case {
+    bool save;
+    const char* title;
+    const char* caption;
+  } cases[] = {{false, nullptr, "Open"}, {true, nullptr, "Save As"}, {true, "Keep the notes", "Keep the notes"}};
+  for (const Case& c : cases) {
+    OPENFILENAME o = Ofn();
+    o.lpstrTitle = c.title;
+    std::string caption, shown;
+    desktop_->OnModal(0, [&](HWND dialog) {
+      char text[64] = "";
+      GetWindowText(dialog, text, sizeof text);
+      caption = text;
+      desktop_->Pump();
+      for (const auto& e : desktop_->LastPaint(GetDlgItem(dialog, stc1)))
+        if (e.primitive == "DrawText") shown = e.text;
+      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    if (c.save) GetSaveFileName(&o);
+    else GetOpenFileName(&o);
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(shown.find('\\'), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - std::string("/my notes").size()), "/my notes") << shown;
+  }
+}
+
 TEST_F(FileDialogs, OpenListsTheFilterAndReturnsAUtf8NameWithSpaces) {
   OPENFILENAME o = Ofn();
   o.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;

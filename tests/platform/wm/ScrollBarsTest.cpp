@@ -88,6 +88,11 @@ class ScrollBars : public ::testing::Test {
     EXPECT_EQ(desktop_->UnexpectedModals(), 0);
     desktop_.reset();
   }
+  // A window of the test's class: a popup without a parent, else a child.
+  static HWND Window(HWND parent, int x, int y, int cx, int cy) {
+    return CreateWindowEx(0, "ScrollBarsTest", "", (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE, x, y, cx, cy, parent,
+                          nullptr, nullptr, nullptr);
+  }
   // A 200 x 200 window at (100, 100) with both bars, 0..99 with a page of
   // 10 vertically.
   HWND Make() {
@@ -284,21 +289,39 @@ TEST_F(ScrollBars, TheWheelClimbsFromTheFocusUntilTaken) {
   UINT lines = 0;
   ASSERT_TRUE(SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0));
   EXPECT_EQ(lines, 3u);
-  hwnd_ = CreateWindowEx(0, "ScrollBarsTest", "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200, nullptr, nullptr, nullptr,
-                         nullptr);
-  HWND middle = CreateWindowEx(0, "ScrollBarsTest", "", WS_CHILD | WS_VISIBLE, 0, 0, 150, 150, hwnd_, nullptr, nullptr,
-                               nullptr);
-  HWND inner = CreateWindowEx(0, "ScrollBarsTest", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, middle, nullptr, nullptr,
-                              nullptr);
+  hwnd_ = Window(nullptr, 100, 100, 200, 200);
+  HWND middle = Window(hwnd_, 0, 0, 150, 150);
+  HWND inner = Window(middle, 0, 0, 50, 50);
   SetForegroundWindow(hwnd_);
   SetFocus(inner);
   desktop_->Pump();
-  desktop_->Wheel(POINT{300, 300}, 1);  // where the pointer is does not matter
+  desktop_->Wheel(POINT{300, 300}, 1);  // over none of the windows: the focus
   EXPECT_EQ(g_wheels, (std::vector<std::pair<HWND, UINT>>{{inner, WM_MOUSEWHEEL}, {middle, WM_MOUSEWHEEL}, {hwnd_, WM_MOUSEWHEEL}}));
   g_wheels.clear();
   g_takeWheel = true;
   desktop_->Wheel(POINT{120, 120}, -1, true);
   EXPECT_EQ(g_wheels, (std::vector<std::pair<HWND, UINT>>{{inner, WM_MOUSEHWHEEL}}));
+}
+
+// On this desktop the wheel turns the window under the pointer, whichever
+// has the focus; a window a modal box disabled turns nothing.
+TEST_F(ScrollBars, TheWheelGoesToTheWindowUnderThePointer) {
+  hwnd_ = Window(nullptr, 100, 100, 200, 200);
+  HWND left = Window(hwnd_, 0, 0, 100, 200);
+  HWND right = Window(hwnd_, 100, 0, 100, 200);
+  SetForegroundWindow(hwnd_);
+  SetFocus(left);
+  desktop_->Pump();
+  g_takeWheel = true;
+  desktop_->Wheel(POINT{250, 150}, -1);
+  EXPECT_EQ(g_wheels, (std::vector<std::pair<HWND, UINT>>{{right, WM_MOUSEWHEEL}}));
+  g_wheels.clear();
+  desktop_->Wheel(POINT{150, 150}, -1);
+  EXPECT_EQ(g_wheels, (std::vector<std::pair<HWND, UINT>>{{left, WM_MOUSEWHEEL}}));
+  g_wheels.clear();
+  EnableWindow(hwnd_, FALSE);
+  desktop_->Wheel(POINT{250, 150}, -1);
+  EXPECT_TRUE(g_wheels.empty());
 }
 
 TEST_F(ScrollBars, AWheelNotchIsThreeLinesAndPartsAddUp) {

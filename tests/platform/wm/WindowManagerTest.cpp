@@ -589,6 +589,33 @@ TEST_F(WindowManager, ShowingATopLevelWindowActivatesAndFocusesIt) {
   (void)first;
 }
 
+// A window the program opens comes up above its main window kept on top;
+// a tip or a menu kept on top lifts nothing.
+TEST_F(WindowManager, AWindowOpenedComesUpAboveTheMainWindowKeptOnTop) {
+  HWND tip = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, ClassName(false), "", WS_POPUP | WS_VISIBLE, 600, 600, 50,
+                            20, nullptr, nullptr, nullptr, nullptr);
+  made_.push_back(tip);
+  HWND plain = Make(100, 100, 200, 150);
+  EXPECT_EQ(GetWindowLong(plain, GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "nothing but a tip kept on top";
+  HWND main = Make(100, 100, 300, 300);
+  SetWindowPos(main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  desktop_->Pump();
+  POINT inside{200, 200};
+  HWND shownLater = Make(150, 150, 200, 150, WS_OVERLAPPEDWINDOW);
+  EXPECT_EQ(WindowFromPoint(inside), main);
+  ShowWindow(shownLater, SW_SHOW);
+  desktop_->Pump();
+  EXPECT_EQ(GetAncestorTopLevel(WindowFromPoint(inside)), shownLater);
+  HWND madeVisible = Make(180, 180, 200, 150);
+  desktop_->Pump();
+  EXPECT_EQ(GetAncestorTopLevel(WindowFromPoint(inside)), madeVisible);
+  HWND quiet = Make(190, 190, 200, 150, WS_OVERLAPPEDWINDOW);
+  ShowWindow(quiet, SW_SHOWNA);
+  EXPECT_EQ(GetAncestorTopLevel(WindowFromPoint(inside)), quiet) << "shown without activation too";
+  EXPECT_EQ(GetActiveWindow(), madeVisible);
+  EXPECT_EQ(GetAncestorTopLevel(WindowFromPoint(POINT{620, 610})), tip) << "the tip stays above";
+}
+
 TEST_F(WindowManager, AnOwnedWindowShowsByItsOwnStateAndHidesWhileItsOwnerIsMinimised) {
   HWND owner = Make(100, 100, 300, 200);
   HWND owned = Make(150, 150, 120, 80, WS_POPUP | WS_CAPTION | WS_VISIBLE, false, owner);
