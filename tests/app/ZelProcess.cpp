@@ -7,11 +7,27 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace apptest {
+
+namespace {
+
+// The children's output files lie beside their homes, which the tests
+// remove; the files go when the test program ends.
+struct OutputFiles {
+  std::vector<std::string> paths;
+  ~OutputFiles() {
+    for (const std::string& path : paths) unlink(path.c_str());
+  }
+};
+OutputFiles g_outputFiles;
+
+}  // namespace
 
 std::string BinaryDir() {
   const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
@@ -50,9 +66,14 @@ Child Start(const std::string& program, const std::vector<std::string>& args, co
             const std::string& stdinText, const std::string& cwd) {
   static int serial = 0;
   Child child;
-  const std::string stem = home + "/../zel-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+  std::filesystem::path folder = std::filesystem::absolute(home).lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();
+  const std::filesystem::path beside = folder.parent_path();
+  const std::string stem = (beside / ("zel-" + std::to_string(getpid()) + "-" + std::to_string(++serial))).string();
   child.stderrPath = stem + "-stderr.txt";
   child.stdoutPath = stem + "-stdout.txt";
+  g_outputFiles.paths.push_back(child.stderrPath);
+  g_outputFiles.paths.push_back(child.stdoutPath);
   int input[2];
   if (pipe(input) != 0) return child;
   pid_t pid = fork();
