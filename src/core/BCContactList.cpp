@@ -89,7 +89,7 @@ void RemoveFromIgnoreList(BCContact* record) {
     g_IgnoreStore.RemoveKey(static_cast<std::int32_t>(record->m_number));
 }
 
-int Notice(BCContact* record, int code, int modal, HWND parent = nullptr, void** slot = nullptr,
+int Notice(BCContact* record, int code, int modal, HWND parent = nullptr, CWnd** slot = nullptr,
            std::string* reason = nullptr) {
   return ShowContactNotice(record, code, modal, parent, slot, reason);
 }
@@ -364,7 +364,7 @@ void AddUserFromRecord(BCContact* record) {
   }
 }
 
-bool AddUserFromSearch(BCContact* found, HWND parent, void** slot, int force) {
+bool AddUserFromSearch(BCContact* found, HWND parent, CWnd** slot, int force) {
   BCContact* target = found;
   bool refreshed = false;
   BCContact* listed = FindListed(found->m_number);
@@ -428,7 +428,7 @@ int AddContactWithAuthorization(BCContact* record, int answer, const char* reaso
   return 1;
 }
 
-void ConfirmAuthorizedUser(BCContact* record, HWND parent, void** slot) {
+void ConfirmAuthorizedUser(BCContact* record, HWND parent, CWnd** slot) {
   if (record->GetListKind() != KIND_AWAITING_AUTH) return;
   SetContactKind(record, KIND_LISTED_OFFLINE);
   record->m_authorization = AUTH_ALWAYS_KEPT;
@@ -458,7 +458,7 @@ void RemoveContactIfMainWindow(BCContact* record) {
   if (g_MainWnd) RemoveContact(record);
 }
 
-int RemoveUserWithNotice(BCContact* record, HWND parent, void** slot) {
+int RemoveUserWithNotice(BCContact* record, HWND parent, CWnd** slot) {
   BCContact* target = record;
   if (!IsContactListed(record)) {
     if (FindAddressBookUser(record->m_number)) {
@@ -544,7 +544,7 @@ void MergeContactRecords(BCContact* going, BCContact* surviving) {
   delete going;
 }
 
-void AddToIgnoreList(BCContact* record, HWND parent, void** slot) {
+void AddToIgnoreList(BCContact* record, HWND parent, CWnd** slot) {
   if (!g_CurrentOwner) return;
   DWORD uin = record->m_number;
   if (g_CurrentOwner->m_windows.HasKind(WK_SECURITY)) {
@@ -580,7 +580,7 @@ bool OverLimit(BCRecordStore& store, int textId, int captionId) {
   return true;
 }
 
-void AddToSecurityList(BCContact* record, HWND parent, void** slot, BCRecordStore& store, int copyKind, int limitText,
+void AddToSecurityList(BCContact* record, HWND parent, CWnd** slot, BCRecordStore& store, int copyKind, int limitText,
                        int limitCaption, UINT windowMessage, int addedNotice, int alreadyNotice) {
   if (!g_CurrentOwner) return;
   if (OverLimit(store, limitText, limitCaption)) return;
@@ -600,7 +600,7 @@ void AddToSecurityList(BCContact* record, HWND parent, void** slot, BCRecordStor
   Notice(record, addedNotice, 1, parent, slot);
 }
 
-void RemoveFromSecurityList(BCContact* record, HWND parent, void** slot, BCRecordStore& store, UINT windowMessage,
+void RemoveFromSecurityList(BCContact* record, HWND parent, CWnd** slot, BCRecordStore& store, UINT windowMessage,
                             int removedNotice) {
   if (!g_CurrentOwner) return;
   if (g_CurrentOwner->m_windows.HasKind(WK_SECURITY)) {
@@ -613,18 +613,18 @@ void RemoveFromSecurityList(BCContact* record, HWND parent, void** slot, BCRecor
 }
 }  // namespace
 
-void AddToInvisibleList(BCContact* record, HWND parent, void** slot) {
+void AddToInvisibleList(BCContact* record, HWND parent, CWnd** slot) {
   AddToSecurityList(record, parent, slot, g_InvisibleStore, KIND_INVISIBLE_COPY, 61302, 61737,
                     WM_INVISIBLE_LIST_ADD_CONTACT, NOTICE_INVISIBLE_ADDED, NOTICE_ALREADY_INVISIBLE);
 }
-void RemoveFromInvisibleList(BCContact* record, HWND parent, void** slot) {
+void RemoveFromInvisibleList(BCContact* record, HWND parent, CWnd** slot) {
   RemoveFromSecurityList(record, parent, slot, g_InvisibleStore, WM_INVISIBLE_LIST_ADD_CONTACT, NOTICE_INVISIBLE_REMOVED);
 }
-void AddToVisibleList(BCContact* record, HWND parent, void** slot) {
+void AddToVisibleList(BCContact* record, HWND parent, CWnd** slot) {
   AddToSecurityList(record, parent, slot, g_VisibleStore, KIND_VISIBLE_COPY, 61303, 61738, WM_VISIBLE_LIST_ADD_CONTACT,
                     NOTICE_VISIBLE_ADDED, NOTICE_ALREADY_VISIBLE);
 }
-void RemoveFromVisibleList(BCContact* record, HWND parent, void** slot) {
+void RemoveFromVisibleList(BCContact* record, HWND parent, CWnd** slot) {
   RemoveFromSecurityList(record, parent, slot, g_VisibleStore, WM_VISIBLE_LIST_ADD_CONTACT, NOTICE_VISIBLE_REMOVED);
 }
 

@@ -87,20 +87,20 @@ void CopyContactDetails(const BCContact* from, BCContact* to);
 BCContact* AddContactToList(BCContact* record, int listKind, int* outNotice);
 void AddUserToList(BCContact* record, int noFetch);
 void AddUserFromRecord(BCContact* record);
-bool AddUserFromSearch(BCContact* record, HWND parent, void** slot, int force);
+bool AddUserFromSearch(BCContact* record, HWND parent, CWnd** slot, int force);
 int AddContactWithAuthorization(BCContact* record, int answer, const char* reason);
-void ConfirmAuthorizedUser(BCContact* record, HWND parent, void** slot);
+void ConfirmAuthorizedUser(BCContact* record, HWND parent, CWnd** slot);
 void RemoveContact(BCContact* record);
 void RemoveContactIfMainWindow(BCContact* record);
-int RemoveUserWithNotice(BCContact* record, HWND parent, void** slot);
+int RemoveUserWithNotice(BCContact* record, HWND parent, CWnd** slot);
 void DeleteContact(BCContact* record, int forGood, int keepAddressBook);
 void ConfirmRemoveUser(BCContact* record, int forGood, CWnd* confirmWindow);
 void MergeContactRecords(BCContact* going, BCContact* surviving);
-void AddToIgnoreList(BCContact* record, HWND parent, void** slot);
-void AddToInvisibleList(BCContact* record, HWND parent, void** slot);
-void RemoveFromInvisibleList(BCContact* record, HWND parent, void** slot);
-void AddToVisibleList(BCContact* record, HWND parent, void** slot);
-void RemoveFromVisibleList(BCContact* record, HWND parent, void** slot);
+void AddToIgnoreList(BCContact* record, HWND parent, CWnd** slot);
+void AddToInvisibleList(BCContact* record, HWND parent, CWnd** slot);
+void RemoveFromInvisibleList(BCContact* record, HWND parent, CWnd** slot);
+void AddToVisibleList(BCContact* record, HWND parent, CWnd** slot);
+void RemoveFromVisibleList(BCContact* record, HWND parent, CWnd** slot);
 void PurgeTemporaryContacts();
 
 // A chat participant's block, as the chat window hands it over.

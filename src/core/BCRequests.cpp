@@ -320,7 +320,7 @@ WORD SendAuthorizationRequest(BCContact* contact, int type, const char* reason, 
 }
 
 int InviteByEmail(const char* email, int invite, int watch, int notice, const char* text, CWnd* window,
-                  void** slot) {
+                  CWnd** slot) {
   if (!g_Session) return 0;
   CWnd* waiting = slot ? nullptr : window;
   int sent = 0;

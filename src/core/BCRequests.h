@@ -120,7 +120,7 @@ WORD SendAuthorizationRequest(BCContact* contact, int type, const char* reason, 
 // does, and after the watch a future user of that address is listed and the
 // notice 18 shown, the slot holding it while it is up.
 int InviteByEmail(const char* email, int invite, int watch, int notice, const char* text, CWnd* window,
-                  void** slot);
+                  CWnd** slot);
 
 // ---- chat and file windows --------------------------------------------------------------
 // Each hands a new connection record filled by the owner to the window,

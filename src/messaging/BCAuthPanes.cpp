@@ -70,7 +70,7 @@ void BCAuthRequestPane::OnDeny() {
 
 void BCAuthRequestPane::OnAddUser() {
   if (!m_context) return;
-  AddUserFromSearch(m_context, m_hWnd, SubDialogSlot(), 0);
+  AddUserFromSearch(m_context, m_hWnd, &m_subDialog, 0);
   m_subDialog = nullptr;
   if (PassCloseToWindow()) return;
   Enable(IDC_AUTH_ADD, false);
@@ -80,7 +80,7 @@ void BCAuthRequestPane::OnAddUser() {
 void BCAuthRequestPane::OnIgnore() {
   if (!m_context) return;
   m_context->SetListKind(KIND_NOT_IN_LIST);
-  AddToIgnoreList(m_context, m_hWnd, SubDialogSlot());
+  AddToIgnoreList(m_context, m_hWnd, &m_subDialog);
   m_subDialog = nullptr;
   Enable(IDC_AUTH_ADD, false);
   Enable(IDC_AUTH_IGNORE, false);
@@ -128,7 +128,7 @@ void BCAddedYouPane::OnLoadEvent(BCEventRecord* event) {
 void BCAddedYouPane::OnAddUser() {
   if (!m_context || !m_event) return;
   const bool added =
-      AddUserFromSearch(m_context, m_hWnd, SubDialogSlot(), m_event->m_kind == EVT_ASKED_TO_BE_ADDED ? 1 : 0);
+      AddUserFromSearch(m_context, m_hWnd, &m_subDialog, m_event->m_kind == EVT_ASKED_TO_BE_ADDED ? 1 : 0);
   m_subDialog = nullptr;
   if (PassCloseToWindow()) return;
   if (added) {
@@ -149,7 +149,7 @@ LRESULT BCAddedYouPane::CommitPage() {
     SetRequestState(REQUEST_REFUSED);
     return 0;
   }
-  if (m_context && AddUserFromSearch(m_context, m_hWnd, SubDialogSlot(), 0)) {
+  if (m_context && AddUserFromSearch(m_context, m_hWnd, &m_subDialog, 0)) {
     SetRequestState(REQUEST_ACCEPTED);
     m_subDialog = nullptr;
     PassCloseToWindow();

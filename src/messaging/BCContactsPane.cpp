@@ -94,7 +94,7 @@ void BCContactsPane::OnAddUser() {
   if (!chosen) return;
   const bool own = chosen->m_number == OwnerNumber();
   if (own || FindUserExceptKind(chosen->m_number, KIND_NOT_IN_LIST)) {
-    ShowContactNotice(chosen, own ? NOTICE_CANNOT_ADD : NOTICE_ALREADY_LISTED, 1, m_hWnd, SubDialogSlot());
+    ShowContactNotice(chosen, own ? NOTICE_CANNOT_ADD : NOTICE_ALREADY_LISTED, 1, m_hWnd, &m_subDialog);
     m_subDialog = nullptr;
     ::SetFocus(m_list.m_hWnd);
     PassCloseToWindow();
@@ -104,7 +104,7 @@ void BCContactsPane::OnAddUser() {
   BCFetchUserDialog fetch(chosen, kDetailsFetch, this);
   const INT_PTR answer = RunSubDialog(fetch);
   if (answer == IDOK && !m_closing) {
-    AddUserFromSearch(chosen, m_hWnd, SubDialogSlot(), 0);
+    AddUserFromSearch(chosen, m_hWnd, &m_subDialog, 0);
     m_subDialog = nullptr;
     m_list.RemoveContact(chosen);
     // The contact list keeps a copy of its own; the row's record is freed.

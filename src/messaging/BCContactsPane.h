@@ -26,8 +26,8 @@ class BCContactsPane : public BCIncomingPane {
   void UpdateButtons();
 
   BCContactSelectList m_list;
-  BCDialog* m_userInfo = nullptr;
-  BCDialog* m_messageWindow = nullptr;
+  CWnd* m_userInfo = nullptr;
+  CWnd* m_messageWindow = nullptr;
 
   DECLARE_MESSAGE_MAP()
 };

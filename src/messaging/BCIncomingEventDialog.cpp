@@ -63,8 +63,10 @@ BOOL BCIncomingEventDialog::OnInitDialog() {
 }
 
 void BCIncomingEventDialog::SetContext(BCContact* record) {
-  if (m_userInfo && !m_senderTemporary) m_userInfo->SetContext(record);
-  if (!m_senderTemporary) m_sender = record;
+  if (!m_senderTemporary) {
+    SetWindowContext(m_userInfo, record);
+    m_sender = record;
+  }
   if (m_pane) m_pane->SetContext(m_senderTemporary ? m_sender : record);
   BCDialog::SetContext(record);
 }

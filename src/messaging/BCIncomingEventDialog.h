@@ -55,7 +55,7 @@ class BCIncomingEventDialog : public BCDialog {
   int m_eventType = 0;
   int m_events = 1;
   BCContact* m_sender = nullptr;
-  BCDialog* m_userInfo = nullptr;
+  CWnd* m_userInfo = nullptr;
   BCDialog* m_followUp = nullptr;
   BCIncomingPane* m_pane = nullptr;
   bool m_senderTemporary = false;

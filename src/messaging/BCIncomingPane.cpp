@@ -49,7 +49,7 @@ void OutcomeBoxTexts(int code, UINT* textId, UINT* captionId) {
     if (row.code == code) *textId = row.textId, *captionId = row.captionId;
 }
 
-int RunMadeModal(CWnd* made, UINT templateId, BCDialog** slot, const char* what) {
+int RunMadeModal(CWnd* made, UINT templateId, CWnd** slot, const char* what) {
   auto* runModal = UiDialogOps().RunModal;
   if (!made || !runModal) {
     delete made;

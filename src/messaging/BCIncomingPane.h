@@ -31,9 +31,6 @@ class BCIncomingPane : public BCDialogPage {
   // True (and the window told to close) when a close request came while a
   // sub-dialog was open.
   bool PassCloseToWindow();
-  // The slot in which the core's modal notices leave themselves while they
-  // are up (a notice is a BCDialog, so the pointer is the same).
-  void** SubDialogSlot() { return reinterpret_cast<void**>(&m_subDialog); }
   // The state of the event's request.
   void SetRequestState(int state);
   int GetRequestState() const;
@@ -73,8 +70,9 @@ class BCRequestPane : public BCIncomingPane {
 
 // Runs a window that a maker of the core's table made (null: not made,
 // said on standard error with what) modal from its template, with the
-// slot pointing at it while it is up: the window's answer, or 0.
-int RunMadeModal(CWnd* made, UINT templateId, BCDialog** slot, const char* what);
+// slot pointing at it while it is up when it is one of our dialogs (those
+// are the windows that close on WM_CLOSE_DIALOG): the window's answer, or 0.
+int RunMadeModal(CWnd* made, UINT templateId, CWnd** slot, const char* what);
 
 // The result code a stored request outcome stands for, or 0 for none.
 int StoredOutcomeCode(int state);

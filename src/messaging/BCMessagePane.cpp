@@ -85,7 +85,7 @@ void BCMessagePane::OnDialog() {
 // Leaving a granted authorization takes its sender on the list.
 LRESULT BCMessagePane::CommitPage() {
   if (!m_event || m_event->m_kind != EVT_AUTH_GRANTED || !m_context) return 0;
-  ConfirmAuthorizedUser(m_context, m_hWnd, SubDialogSlot());
+  ConfirmAuthorizedUser(m_context, m_hWnd, &m_subDialog);
   m_subDialog = nullptr;
   PassCloseToWindow();
   return 0;

@@ -22,7 +22,7 @@ BOOL BCDialogPage::CreatePage(UINT templateId, CWnd* dialog) { return CDialog::C
 
 void BCDialogPage::SetContext(BCContact* record) {
   m_context = record;
-  if (m_subDialog) m_subDialog->SetContext(record);
+  SetWindowContext(m_subDialog, record);
 }
 
 LRESULT BCDialogPage::CommitPage() { return 0; }

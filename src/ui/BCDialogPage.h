@@ -57,7 +57,7 @@ class BCDialogPage : public CDialog {
   int m_closing = 0;
   // A window the page opened that must close before the dialog does; set
   // and cleared by the derived page.
-  BCDialog* m_subDialog = nullptr;
+  CWnd* m_subDialog = nullptr;
   DWORD m_helpId;
 
  protected:

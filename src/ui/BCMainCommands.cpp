@@ -47,7 +47,7 @@ constexpr char kAgentFailedText[] = "Can't launch ZEL Vastrel agent";
 
 // The notice slot the main window hands to the list operations that show
 // a notice over it.
-void* g_noticeSlot = nullptr;
+CWnd* g_noticeSlot = nullptr;
 
 // ---- contacts ----------------------------------------------------------------
 

@@ -551,7 +551,7 @@ TEST_F(LaunchersTest, ANoticeIsANewWindowEachTimeAndAModalOneAnswers) {
   EXPECT_EQ(g_made, (std::vector<Made>{{"notice", {2001, 16}}, {"notice", {2001, 17}}}));
   EXPECT_EQ(m_user.m_windows.GetCount(), 2);
   EXPECT_EQ(m_user.m_windows.GetEntry(1)->m_kind, WK_USER_NOTICE);
-  void* slot = nullptr;
+  CWnd* slot = nullptr;
   EXPECT_EQ(ShowContactNotice(&m_user, 18, 1, nullptr, &slot), 22) << "the window's answer";
   EXPECT_EQ(slot, &g_window);
   EXPECT_EQ(m_user.m_windows.GetCount(), 2) << "a modal notice is not registered";

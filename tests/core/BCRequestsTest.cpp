@@ -410,7 +410,7 @@ TEST_F(RequestsTest, InvitingByMailRegistersEachRequestOrWithASlotListsTheFuture
   EXPECT_EQ(g_PendingRequests.GetCount(), 3);
   EXPECT_EQ(Commands(1170).size() + Commands(1150).size() + Commands(1140).size(), 3u);
   g_PendingRequests.Unregister(&waiter);
-  void* slot = &waiter;
+  CWnd* slot = &waiter;
   EXPECT_EQ(InviteByEmail("new@b.c", 0, 1, 0, nullptr, &waiter, &slot), 1);
   EXPECT_EQ(g_PendingRequests.GetCount(), 0);
   EXPECT_EQ(slot, nullptr);

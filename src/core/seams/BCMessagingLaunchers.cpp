@@ -126,7 +126,7 @@ int OpenReminderEvent(BCContact* user, BCEventRecord* event) {
 }
 
 // A notice never takes the place of another: each is a window of its own.
-int ShowContactNotice(BCContact* user, int code, int modal, HWND parent, void** slot, std::string* reason) {
+int ShowContactNotice(BCContact* user, int code, int modal, HWND parent, CWnd** slot, std::string* reason) {
   if (!user) return 0;
   char what[64];
   std::snprintf(what, sizeof what, "notice %d for %u", code, user->m_number);

@@ -32,7 +32,7 @@ int OpenReminderEvent(BCContact* contact, BCEventRecord* event);
 // the window's answer (0 when it is not made: closed without a choice);
 // slot, when given, points at the modal notice while it is up. Modeless: 1
 // when opened.
-int ShowContactNotice(BCContact* contact, int code, int modal, HWND parent = nullptr, void** slot = nullptr,
+int ShowContactNotice(BCContact* contact, int code, int modal, HWND parent = nullptr, CWnd** slot = nullptr,
                       std::string* reason = nullptr);
 
 // The announcements window, handed the value (1: it closes by itself after
