@@ -279,7 +279,7 @@ TEST_F(DialogKeyboard, EnterInAMultiLineEditWithoutWantReturnIsTheDialogs) {
   for (DWORD readOnly : {DWORD{0}, DWORD{ES_READONLY}}) {
     SCOPED_TRACE(readOnly ? "read-only" : "editable");
     res::DialogItem items[] = {
-        {"Edit", "", 0, kNotes, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_MULTILINE | WS_VSCROLL | readOnly, 0, 4, 4, 100, 30},
+        {"Edit", "", 0, kNotes, static_cast<DWORD>(WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_MULTILINE | WS_VSCROLL | readOnly), 0, 4, 4, 100, 30},
         {"Button", "OK", 0, IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 4, 40, 40, 14}};
     res::DialogTemplate t{0, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 20, 20, 120, 60, "Notes", nullptr, 8, 0, 0, items, 2,
                           "test"};
