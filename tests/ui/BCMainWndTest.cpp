@@ -334,6 +334,10 @@ TEST_F(MainWndAt192Test, PicturesScaleWithTheResolution) {
   constexpr int kAddFindPictureWidth = 74;
   EXPECT_EQ(strips[0].right - strips[0].left, 2 * kAddFindPictureWidth);
   EXPECT_EQ(stripFace.bottom, 2 * kAddFriendStrip) << "the doubled picture as tall as the doubled strip";
+  const RECT stripAt = ClientRectOf(m_wnd->m_hWnd, addFind.m_hWnd);
+  const RECT ownerAt = ClientRectOf(m_wnd->m_hWnd, m_wnd->GetOwnerList()->m_hWnd);
+  EXPECT_LE(ownerAt.bottom, stripAt.top) << "the owner's row leaves the strip whole";
+  EXPECT_EQ(m_wnd->GetAddFriendHeight(), 2 * kAddFriendStrip);
 }
 
 TEST_F(MainWndTest, TheStatusButtonShowsEachStatusOfItsTable) {
