@@ -2,6 +2,7 @@
 
 #include "platform/ctl/WinCommonControls.h"
 #include "platform/gdi/WinGdi.h"
+#include "platform/gdi/WinImages.h"
 #include "platform/gdi/WinSysColors.h"
 #include "platform/wm/WinPaint.h"
 #include "platform/wm/WinWindowManager.h"
@@ -21,8 +22,9 @@ BOOL BCAnimatedButton::LoadImages(UINT bitmapId, int frameWidth, int loop) {
   if (!m_frames.Create(bitmapId, frameWidth, 1, kMaskColor)) return FALSE;
   int cx = 0, cy = 0;
   ImageList_GetIconSize(m_frames, &cx, &cy);
-  m_frameWidth = cx;
-  m_frameHeight = cy;
+  // The frames are drawn at the display's resolution.
+  m_frameWidth = platform::ScaleToDpiStep(cx);
+  m_frameHeight = platform::ScaleToDpiStep(cy);
   m_frame = 0;
   m_loop = loop ? 1 : 0;
   return TRUE;
@@ -111,7 +113,7 @@ void BCAnimatedButton::DrawItem(LPDRAWITEMSTRUCT item) {
   bitmap.CreateCompatibleBitmap(dc, m_frameWidth > 0 ? m_frameWidth : 1, m_frameHeight > 0 ? m_frameHeight : 1);
   CBitmap* old = picture.SelectObject(&bitmap);
   picture.FillSolidRect(0, 0, m_frameWidth, m_frameHeight, GetSysColor(COLOR_BTNFACE));
-  if (m_frames.GetSafeHandle()) m_frames.Draw(&picture, frame, POINT{0, 0}, ILD_TRANSPARENT);
+  if (m_frames.GetSafeHandle()) platform::DrawImageAtDpi(m_frames, frame, picture.GetSafeHdc(), 0, 0, ILD_TRANSPARENT);
   RECT face = item->rcItem;
   dc->DrawFrameControl(&face, DFC_BUTTON, DFCS_BUTTONPUSH | (down ? DFCS_CHECKED : 0));
   const int offset = down ? 2 : 1;

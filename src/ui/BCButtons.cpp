@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gdi/WinGdi.h"
+#include "platform/gdi/WinImages.h"
 #include "platform/gdi/WinSysColors.h"
 #include "platform/wm/WinPaint.h"
 #include "platform/wm/WinWindowManager.h"
@@ -11,10 +12,11 @@ namespace {
 
 constexpr COLORREF kMaskColor = 0xFF00FF;
 
+// The picture's size as drawn, at the display's resolution.
 SIZE PictureSize(CImageList* images) {
   int cx = 0, cy = 0;
   if (images && images->GetSafeHandle()) ImageList_GetIconSize(*images, &cx, &cy);
-  return SIZE{cx, cy};
+  return SIZE{platform::ScaleToDpiStep(cx), platform::ScaleToDpiStep(cy)};
 }
 
 bool IsHeld(LPDRAWITEMSTRUCT item) { return (item->itemState & ODS_SELECTED) != 0; }
@@ -82,7 +84,7 @@ void BCToggleButton::DrawItem(LPDRAWITEMSTRUCT item) {
   bitmap.CreateCompatibleBitmap(dc, std::max<int>(size.cx, 1), std::max<int>(size.cy, 1));
   CBitmap* old = picture.SelectObject(&bitmap);
   picture.FillSolidRect(0, 0, size.cx, size.cy, GetBackgroundColor(m_pressed || held));
-  if (m_images) m_images->Draw(&picture, PictureIndex(), POINT{0, 0}, ILD_TRANSPARENT);
+  if (m_images) platform::DrawImageAtDpi(*m_images, PictureIndex(), picture.GetSafeHdc(), 0, 0, ILD_TRANSPARENT);
 
   UpdateToggle(held);
   const bool down = m_pressed || held;

@@ -10,6 +10,8 @@
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
 #include "data/BCPrefs.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/gdi/WinImages.h"
 #include "platform/gdi/WinSysColors.h"
 #include "platform/gdi/WinText.h"
 #include "ui/BCSharedGdi.h"
@@ -140,7 +142,9 @@ int OverlayOf(const BCOwner* owner, const BCContact* contact) {
 
 void DrawPicture(const Row& row, int index) {
   CImageList* icons = GetSharedImageList();
-  if (icons && index >= 0) ImageList_Draw(*icons, index, row.dc, kIconX, (row.height - kSharedIconSize) / 2, ILD_TRANSPARENT);
+  if (!icons || index < 0) return;
+  const int y = (row.height - platform::ScaleToDpiStep(kSharedIconSize)) / 2;
+  platform::DrawImageAtDpi(*icons, index, row.dc, platform::ScaleToDpiStep(kIconX), y, ILD_TRANSPARENT);
 }
 
 void DrawPictures(const Row& row, const BCContact* contact, const BCRowLook& look) {
@@ -191,8 +195,9 @@ void DrawContact(const Row& row, const BCListItem* item) {
   SIZE size = Extent(row.dc, look.text);
   int y = (row.height - size.cy) / 2;
   SetBkMode(row.dc, TRANSPARENT);
-  Text(row.dc, kNameX, y, look.text);
-  if (look.doubled) Text(row.dc, kNameX + 1, y, look.text);
+  const int x = platform::ScaleToDpiStep(kNameX);
+  Text(row.dc, x, y, look.text);
+  if (look.doubled) Text(row.dc, x + 1, y, look.text);
 }
 
 }  // namespace

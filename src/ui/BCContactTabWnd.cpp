@@ -7,6 +7,7 @@
 #include "data/BCUtil.h"
 #include "platform/ctl/WinCommonControls.h"
 #include "platform/gdi/WinGdi.h"
+#include "platform/gdi/WinImages.h"
 #include "platform/gdi/WinSysColors.h"
 #include "platform/wm/WinPaint.h"
 #include "platform/wm/WinWindowManager.h"
@@ -68,17 +69,19 @@ BCContactListBox* BCContactTabWnd::AddTab(const char* caption, const char* toolt
   CFont* old = m_font.GetSafeHandle() ? dc.SelectObject(&m_font) : nullptr;
   const int width = dc.GetTextExtent(CString(caption ? caption : "")).cx;
   if (old) dc.SelectObject(old);
-  m_captionWidthSum += width + kCaptionPadding;
-  // The tabs are as tall as their text at the display's resolution.
+  // The tabs and their pictures scale with the display's resolution.
+  const int padding = platform::ScaleToDpiStep(kCaptionPadding);
+  const int iconTab = platform::ScaleToDpiStep(kIconTabWidth);
+  m_captionWidthSum += width + padding;
   const int bottom = platform::ScaleToDpiStep(kTabBottom);
   if (index == 0) {
-    m_iconRects.push_back(RECT{2, 0, 2 + kIconTabWidth, bottom});
-    m_captionRects.push_back(RECT{2, 0, width + 30, bottom});
+    m_iconRects.push_back(RECT{2, 0, 2 + iconTab, bottom});
+    m_captionRects.push_back(RECT{2, 0, width + 2 + padding, bottom});
   } else {
     const RECT& icons = m_iconRects.back();
     const RECT& captions = m_captionRects.back();
-    m_iconRects.push_back(RECT{icons.right + 2, 0, icons.right + 2 + kIconTabWidth, bottom});
-    m_captionRects.push_back(RECT{captions.right + 2, 0, captions.right + 30 + width, bottom});
+    m_iconRects.push_back(RECT{icons.right + 2, 0, icons.right + 2 + iconTab, bottom});
+    m_captionRects.push_back(RECT{captions.right + 2, 0, captions.right + 2 + padding + width, bottom});
   }
   m_icons.push_back(icon);
   m_tooltips.emplace_back(tooltip ? tooltip : "");
@@ -165,11 +168,12 @@ void BCContactTabWnd::PaintTab(CDC* dc, int index, bool selected, bool captions)
   RECT r = captions ? m_captionRects[static_cast<size_t>(index)] : m_iconRects[static_cast<size_t>(index)];
   dc->DrawFrameControl(&r, DFC_BUTTON, DFCS_BUTTONPUSH | (selected ? DFCS_PUSHED : 0));
   if (m_images && m_images->GetSafeHandle())
-    m_images->Draw(dc, m_icons[static_cast<size_t>(index)], POINT{r.left + 3, r.top + 2}, ILD_TRANSPARENT);
+    platform::DrawImageAtDpi(*m_images, m_icons[static_cast<size_t>(index)], dc->GetSafeHdc(),
+                             r.left + platform::ScaleToDpiStep(3), r.top + platform::ScaleToDpiStep(2), ILD_TRANSPARENT);
   if (!captions) return;
   CString text;
   m_lists[static_cast<size_t>(index)]->GetWindowText(text);
-  dc->TextOut(r.left + 22, r.top + 2, text, std::min(text.GetLength(), kCaptionMax));
+  dc->TextOut(r.left + platform::ScaleToDpiStep(22), r.top + platform::ScaleToDpiStep(2), text, std::min(text.GetLength(), kCaptionMax));
 }
 
 LRESULT BCContactTabWnd::OnPaintTabs(WPARAM, LPARAM) {

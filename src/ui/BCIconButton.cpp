@@ -3,6 +3,7 @@
 #include "core/BCNotify.h"
 #include "data/BCUtil.h"
 #include "platform/gdi/WinGdi.h"
+#include "platform/gdi/WinImages.h"
 #include "platform/gdi/WinSysColors.h"
 #include "platform/wm/WinPaint.h"
 #include "platform/wm/WinWindowManager.h"
@@ -42,7 +43,7 @@ END_MESSAGE_MAP()
 
 BCIconButton::BCIconButton(CImageList* images) : m_images(images) {
   int cx = 0, cy = 0;
-  if (images && images->GetSafeHandle() && ImageList_GetIconSize(*images, &cx, &cy)) m_textX = cx + 2;
+  if (images && images->GetSafeHandle() && ImageList_GetIconSize(*images, &cx, &cy)) m_textX = platform::ScaleToDpiStep(cx) + 2;
 }
 
 BOOL BCIconButton::Create(const RECT& rect, CWnd* parent, UINT id) {
@@ -115,7 +116,8 @@ void BCIconButton::PaintFace(CDC* dc) {
     dc->SetTextColor(GetSysColor(COLOR_BTNTEXT));
     dc->ExtTextOut(m_textX, y, ETO_CLIPPED, &m_client, *caption, static_cast<UINT>(caption->GetLength()), nullptr);
   }
-  if (m_images && m_images->GetSafeHandle()) m_images->Draw(dc, m_currentIcon, POINT{1, 1}, ILD_TRANSPARENT);
+  if (m_images && m_images->GetSafeHandle())
+    platform::DrawImageAtDpi(*m_images, m_currentIcon, dc->GetSafeHdc(), 1, 1, ILD_TRANSPARENT);
 }
 
 void BCIconButton::OnPaint() {

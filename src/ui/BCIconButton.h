@@ -37,6 +37,8 @@ class BCIconButton : public CWnd {
   int GetCurrentIcon() const { return m_currentIcon; }
   // The text the last paint wrote (empty for none).
   const CString& GetShownText() const { return m_shownText; }
+  // Where the caption starts, after the picture.
+  int GetTextX() const { return m_textX; }
 
   afx_msg void OnPaint();
   afx_msg void OnMouseMove(UINT flags, CPoint point);

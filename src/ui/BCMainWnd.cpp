@@ -475,8 +475,8 @@ void BCMainWnd::ShowAddFriendItems(int remove) {
       m_addFriendHeight = 0;
     }
   } else if (m_addFriendHeight == 0) {
-    m_bottomReserve += kAddFriendStrip;
-    m_addFriendHeight = kAddFriendStrip;
+    m_addFriendHeight = platform::ScaleToDpiStep(kAddFriendStrip);
+    m_bottomReserve += m_addFriendHeight;
     m_addFind.ShowWindow(SW_SHOW);
   }
   Relayout();

@@ -5,11 +5,18 @@
 
 #include "platform/afx/AfxThread.h"
 #include "platform/afx/AfxWnd.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/gdi/WinImages.h"
 #include "platform/gdi/WinSysColors.h"
 
 namespace {
 
 CFont* g_headerFont = nullptr;
+
+// A picture row at 96 dpi: the picture's left edge, its size, the text's left edge.
+constexpr int kIconX = 5;
+constexpr int kIconSize = 16;
+constexpr int kIconTextX = 26;
 
 char* CopyText(const char* text) {
   if (!text) return nullptr;
@@ -132,12 +139,12 @@ BCIconMenuItem::BCIconMenuItem(std::int32_t commandId, const char* text, HICON i
     : BCMenuItem(commandId, text), m_icon(icon) {}
 
 int BCIconMenuItem::GetWidth() {
-  int width = MenuTextExtent(GetStockObject(DEFAULT_GUI_FONT), m_text).cx + 28;
+  int width = MenuTextExtent(GetStockObject(DEFAULT_GUI_FONT), m_text).cx + platform::ScaleToDpiStep(kIconTextX + 2);
   if (m_bitmap) width += m_bitmapWidth + 9;
   return width;
 }
 
-int BCIconMenuItem::GetHeight() { return std::max(16, GetSystemMetrics(SM_CYMENUSIZE)); }
+int BCIconMenuItem::GetHeight() { return std::max(platform::ScaleToDpiStep(kIconSize), GetSystemMetrics(SM_CYMENUSIZE)); }
 
 void BCIconMenuItem::Draw(CDC* dc, const DRAWITEMSTRUCT* item, int menuHeight, BOOL isDefault) {
   RECT r = item->rcItem;
@@ -156,17 +163,19 @@ void BCIconMenuItem::Draw(CDC* dc, const DRAWITEMSTRUCT* item, int menuHeight, B
     text = GetSysColor(COLOR_MENUTEXT);
   }
   dc->FillSolidRect(&r, fill);
-  const int imageY = top + (h - 16) / 2;
+  const int size = platform::ScaleToDpiStep(kIconSize);
+  const int imageX = x + platform::ScaleToDpiStep(kIconX), imageY = top + (h - size) / 2;
   if (m_imageList)
-    ImageList_Draw(m_imageList->GetSafeHandle(), m_imageIndex, dc->GetSafeHdc(), x + 5, imageY, ILD_TRANSPARENT);
+    platform::DrawImageAtDpi(m_imageList->GetSafeHandle(), m_imageIndex, dc->GetSafeHdc(), imageX, imageY, ILD_TRANSPARENT);
   else if (m_icon)
-    DrawIconEx(dc->GetSafeHdc(), x + 5, imageY, m_icon, 16, 16, 0, nullptr, DI_NORMAL);
+    DrawIconEx(dc->GetSafeHdc(), imageX, imageY, m_icon, size, size, 0, nullptr, DI_NORMAL);
   const int oldMode = dc->SetBkMode(TRANSPARENT);
   const COLORREF oldColour = dc->SetTextColor(text);
   const int textY = top + (h - CurrentTextHeight(dc)) / 2;
-  dc->TextOut(x + 26, textY, m_text ? m_text : "", Length(m_text));
+  const int textX = x + platform::ScaleToDpiStep(kIconTextX);
+  dc->TextOut(textX, textY, m_text ? m_text : "", Length(m_text));
   // Bold by drawing twice, so the width measured stays right.
-  if (isDefault) dc->TextOut(x + 27, textY, m_text ? m_text : "", Length(m_text));
+  if (isDefault) dc->TextOut(textX + 1, textY, m_text ? m_text : "", Length(m_text));
   dc->SetTextColor(oldColour);
   dc->SetBkMode(oldMode);
 }

@@ -23,6 +23,8 @@
 #include "data/BCOwnerStores.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/display/HeadlessDesktop.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/gdi/WinImages.h"
 #include "platform/gdi/WinSysColors.h"
 #include "platform/gdi/WinText.h"
 #include "support/TempHome.h"
@@ -696,3 +698,86 @@ TEST_F(ListedNamesTest, ANumberOnTheOwnersInvisibleOrVisibleListIsNamedInItalics
 }
 
 }  // namespace
+
+namespace {
+
+// The same rows on a display of twice the resolution.
+class ContactPainterAt192Test : public ContactPainterTest {
+ protected:
+  void SetUp() override {
+    platform::SetDisplayDpi(192);
+    ContactPainterTest::SetUp();
+  }
+  void TearDown() override {
+    ContactPainterTest::TearDown();
+    platform::SetDisplayDpi(96);
+  }
+};
+
+// The 16-pixel picture as drawn at 96 dpi on white.
+std::vector<COLORREF> PictureAt96(int index) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, kSharedIconSize, kSharedIconSize);
+  HBITMAP old = SelectObject(dc, bitmap);
+  RECT all{0, 0, kSharedIconSize, kSharedIconSize};
+  HBRUSH white = CreateSolidBrush(0xFFFFFF);
+  FillRect(dc, &all, white);
+  DeleteObject(white);
+  ImageList_Draw(*GetSharedImageList(), index, dc, 0, 0, ILD_TRANSPARENT);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < kSharedIconSize; ++y)
+    for (int x = 0; x < kSharedIconSize; ++x) pixels.push_back(GetPixel(dc, x, y));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixels;
+}
+
+}  // namespace
+
+// At 192 dpi a contact's picture is its 16-pixel picture doubled, pixel for
+// pixel, in a row twice as tall, and the name starts after it.
+TEST_F(ContactPainterAt192Test, TheRowsPictureIsDoubledAndTheNameFollowsIt) {
+  g_CurrentOwner = &owner_;
+  Scene scene;
+  scene.owner = &owner_;
+  scene.contact.m_prevFirstEventKind = EVT_URL;
+  Drawn drawn = Draw(scene);
+  std::vector<const PaintEntry*> pictures;
+  for (const PaintEntry& e : drawn.entries)
+    if (e.primitive == "ImageList_Draw") pictures.push_back(&e);
+  ASSERT_EQ(pictures.size(), 1u);
+  const RECT at = pictures[0]->rect;
+  const int height = GetRowHeight(&scene.contact);
+  EXPECT_EQ(height, 40);
+  EXPECT_EQ(at.right - at.left, 2 * kSharedIconSize);
+  EXPECT_EQ(at.bottom - at.top, 2 * kSharedIconSize);
+  EXPECT_GE(at.top, 0);
+  EXPECT_LE(at.bottom, height) << "the picture is not cut";
+  std::vector<Text> texts = drawn.Texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_GE(texts[0].x, at.right + 2) << "the name starts after the picture";
+
+  // The pixels on the screen: each source pixel is a 2 x 2 block.
+  std::string path = SnapshotPath("contact-row-192.png");
+  ASSERT_TRUE(desktop_->Snapshot(list_, path));
+  platform::DibImage image;
+  ASSERT_TRUE(platform::ReadPng(path.c_str(), &image));
+  const int index = std::atoi(pictures[0]->text.c_str());
+  const std::vector<COLORREF> source = PictureAt96(index);
+  int compared = 0;
+  for (int y = 0; y < kSharedIconSize; ++y) {
+    for (int x = 0; x < kSharedIconSize; ++x) {
+      COLORREF want = source[static_cast<size_t>(y * kSharedIconSize + x)];
+      if (want == 0xFFFFFF) continue;  // transparent or white: the background may show
+      for (int d = 0; d < 4; ++d) {
+        const int px = at.left + 2 * x + d % 2, py = at.top + 2 * y + d / 2;
+        std::uint32_t p = image.pixels[static_cast<size_t>(py * image.width + px)];
+        COLORREF got = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        ASSERT_EQ(got, want) << "pixel " << x << "," << y << " block " << d;
+      }
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 20) << "the picture has pixels of its own";
+}

@@ -266,6 +266,80 @@ TEST_F(MainWndAt192Test, EverythingScalesWithTheResolution) {
   EXPECT_LT(minRight, closeLeft);
 }
 
+// The rectangles of one kind of drawing in a window's last paint.
+std::vector<RECT> Drawn(const std::vector<platform::gdi::PaintEntry>& paint, const char* primitive) {
+  std::vector<RECT> out;
+  for (const auto& e : paint)
+    if (e.primitive == primitive) out.push_back(e.rect);
+  return out;
+}
+
+// At 192 dpi the pictures are twice their size too: the menu button's frame
+// fills its doubled face, the status button's picture is 32 pixels with its
+// caption after it, and the add/find strip's picture is doubled within it.
+TEST_F(MainWndAt192Test, PicturesScaleWithTheResolution) {
+  LogIn();
+  mainwnd::UpdateModeItems();
+  ShowAt(100, 50, 360, 840);
+  mainwnd::ShowAddFriendItems(0);
+  mainwnd::ShowStatus(1);
+  m_desktop.Pump();
+
+  BCAnimatedButton& menu = m_wnd->GetMenuButton();
+  CBitmap strip;
+  ASSERT_TRUE(strip.LoadBitmap(menu.Loops() ? IDB_CONNECTING : IDB_SEARCHING));
+  BITMAP shape{};
+  strip.GetBitmap(&shape);
+  EXPECT_EQ(menu.GetFrameWidth(), 2 * kMenuFrameWidth);
+  EXPECT_EQ(menu.GetFrameHeight(), 2 * shape.bmHeight);
+  RECT face{};
+  menu.GetClientRect(&face);
+  EXPECT_LE(menu.GetFrameWidth() + 2, face.right) << "a frame and its press offset fit the face";
+  EXPECT_LE(menu.GetFrameHeight() + 2, face.bottom);
+  ::InvalidateRect(menu.m_hWnd, nullptr, FALSE);
+  m_desktop.Pump();
+  std::vector<RECT> frames = Drawn(m_desktop.LastPaint(menu.m_hWnd), "ImageList_Draw");
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].right - frames[0].left, 2 * kMenuFrameWidth);
+  EXPECT_EQ(frames[0].bottom - frames[0].top, 2 * shape.bmHeight);
+
+  BCMenuButton* status = m_wnd->GetStatusButton();
+  ASSERT_NE(status, nullptr);
+  ::InvalidateRect(status->m_hWnd, nullptr, FALSE);
+  m_desktop.Pump();
+  const auto paint = m_desktop.LastPaint(status->m_hWnd);
+  std::vector<RECT> pictures = Drawn(paint, "ImageList_Draw");
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(pictures[0].right - pictures[0].left, 32);
+  EXPECT_EQ(pictures[0].bottom - pictures[0].top, 32);
+  RECT button{};
+  status->GetClientRect(&button);
+  EXPECT_LE(pictures[0].bottom, button.bottom) << "the picture is not cut";
+  ASSERT_EQ(Drawn(paint, "ExtTextOut").size(), 1u);
+  EXPECT_GE(status->GetTextX(), pictures[0].right) << "the caption follows the picture";
+
+  BCToggleButton& addFind = m_wnd->GetAddFindButton();
+  ASSERT_TRUE(addFind.IsWindowVisible());
+  ::InvalidateRect(addFind.m_hWnd, nullptr, FALSE);
+  m_desktop.Pump();
+  CBitmap art;
+  ASSERT_TRUE(art.LoadBitmap(IDB_MENU_BUTTON));
+  BITMAP artShape{};
+  art.GetBitmap(&artShape);
+  std::vector<RECT> strips = Drawn(m_desktop.LastPaint(addFind.m_hWnd), "ImageList_Draw");
+  ASSERT_EQ(strips.size(), 1u);
+  RECT stripFace{};
+  addFind.GetClientRect(&stripFace);
+  EXPECT_EQ(strips[0].bottom - strips[0].top, 2 * artShape.bmHeight);
+  constexpr int kAddFindPictureWidth = 74;
+  EXPECT_EQ(strips[0].right - strips[0].left, 2 * kAddFindPictureWidth);
+  EXPECT_EQ(stripFace.bottom, 2 * kAddFriendStrip) << "the doubled picture as tall as the doubled strip";
+  const RECT stripAt = ClientRectOf(m_wnd->m_hWnd, addFind.m_hWnd);
+  const RECT ownerAt = ClientRectOf(m_wnd->m_hWnd, m_wnd->GetOwnerList()->m_hWnd);
+  EXPECT_LE(ownerAt.bottom, stripAt.top) << "the owner's row leaves the strip whole";
+  EXPECT_EQ(m_wnd->GetAddFriendHeight(), 2 * kAddFriendStrip);
+}
+
 TEST_F(MainWndTest, TheStatusButtonShowsEachStatusOfItsTable) {
   ShowAt(100, 50, 300, 400);
   struct Row {

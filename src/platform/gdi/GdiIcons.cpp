@@ -286,19 +286,23 @@ HICON ImageList_GetIcon(HIMAGELIST handle, int index, UINT) {
   return AddIcon(icon);
 }
 
-BOOL ImageList_DrawEx(HIMAGELIST handle, int index, HDC dcHandle, int x, int y, int dx, int dy, COLORREF bk,
-                      COLORREF fg, UINT style) {
+namespace {
+// Draws the image's first dx x dy pixels (all for 0) at (x, y), at their own
+// size or, atDpi, stretched pixel by pixel to the display's resolution.
+BOOL DrawListImage(HIMAGELIST handle, int index, HDC dcHandle, int x, int y, int dx, int dy, bool atDpi,
+                   COLORREF bk, COLORREF fg, UINT style) {
   auto list = FindList(handle);
   auto dc = FindDC(dcHandle);
   if (!list || !dc || index < 0 || index >= static_cast<int>(list->images.size())) return FALSE;
   const Surface& image = list->images[static_cast<size_t>(index)];
   const std::vector<bool>& mask = list->masks[static_cast<size_t>(index)];
   int w = dx > 0 ? std::min(dx, list->cx) : list->cx, h = dy > 0 ? std::min(dy, list->cy) : list->cy;
+  int dw = atDpi ? platform::ScaleToDpiStep(w) : w, dh = atDpi ? platform::ScaleToDpiStep(h) : h;
   COLORREF background = bk == CLR_DEFAULT ? list->bk : bk;
   bool transparent = (style & ILD_TRANSPARENT) || background == CLR_NONE;
   unsigned blend = (style & ILD_BLEND50) ? 50 : (style & ILD_BLEND25) ? 25 : 0;
   std::uint32_t blendColor = ToPixel(fg == CLR_DEFAULT || fg == CLR_NONE ? GetSysColor(COLOR_HIGHLIGHT) : fg);
-  ForScaled(*dc, dc->DX(x), dc->DY(y), w, h, w, h, [&](int sx, int sy, std::uint32_t& d) {
+  ForScaled(*dc, dc->DX(x), dc->DY(y), w, h, dw, dh, [&](int sx, int sy, std::uint32_t& d) {
     size_t i = static_cast<size_t>(sy) * list->cx + sx;
     if (style & ILD_MASK) {
       d = mask[i] ? 0xFFFFFF : 0;
@@ -311,8 +315,18 @@ BOOL ImageList_DrawEx(HIMAGELIST handle, int index, HDC dcHandle, int x, int y, 
     std::uint32_t p = image.Row(sy)[sx];
     d = blend ? Mix(p, blendColor, blend) : p;
   });
-  dc->Log("ImageList_Draw", RECT{x, y, x + w, y + h}, 0, std::to_string(index));
+  dc->Log("ImageList_Draw", RECT{x, y, x + dw, y + dh}, 0, std::to_string(index));
   return TRUE;
+}
+}  // namespace
+
+BOOL ImageList_DrawEx(HIMAGELIST handle, int index, HDC dc, int x, int y, int dx, int dy, COLORREF bk, COLORREF fg,
+                      UINT style) {
+  return DrawListImage(handle, index, dc, x, y, dx, dy, false, bk, fg, style);
+}
+
+BOOL platform::DrawImageAtDpi(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style) {
+  return DrawListImage(list, index, dc, x, y, 0, 0, true, CLR_DEFAULT, CLR_DEFAULT, style);
 }
 
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style) {

@@ -95,6 +95,12 @@ BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int dx, 
                       UINT style);
 
 namespace platform {
+// ImageList_Draw at the display's resolution: the image is stretched, by
+// whole pixels where the step is whole, as ScaleToDpiStep scales lengths.
+BOOL DrawImageAtDpi(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
+}  // namespace platform
+
+namespace platform {
 
 // A decoded picture: 0x00RRGGBB pixels from the top row down.
 struct DibImage {
