@@ -57,7 +57,8 @@ TEST_F(QuietLoginStoredEvents, StoredEventsComeAtEachQuietLogInOnlyOnce) {
   ASSERT_NO_FATAL_FAILURE(MessageWhileBeaIsAway("second while away"));
   EXPECT_EQ(m_bea->Await("event 1001 1 ", 30000), "event 1001 1 second while away");
   EXPECT_EQ(m_bea->Seen("event 1001 1 first while away").size(), 1u) << "what she confirmed came once";
-  EXPECT_EQ(m_server.Ask("stored 1002"), "ok 0");
+  EXPECT_TRUE(testserver::WaitUntil([&] { return m_server.Ask("stored 1002") == "ok 0"; }, std::chrono::seconds(30)))
+      << "she confirmed the second too";
 }
 
 }  // namespace

@@ -136,10 +136,11 @@ std::shared_ptr<FontFace> OpenFace(const std::string& file, int index, int em, b
   return f;
 }
 
-// The faces drawn from fixed sizes of pixels come no smaller than their
-// smallest size, in points; a request below it gets that size.
+// The system's dialog faces (drawn from fixed sizes of pixels, and the
+// menus' stock font) come no smaller than their smallest size, in points; a
+// request below it gets that size, so they grow with the resolution.
 int SmallestPoints(const LOGFONT& lf) {
-  static const char* const kFixedSizes[] = {"ms sans serif"};
+  static const char* const kFixedSizes[] = {"ms sans serif", "ms shell dlg"};
   std::string name = Lower(FaceNameOf(lf).c_str());
   for (const char* f : kFixedSizes)
     if (name == f) return 8;
@@ -313,7 +314,10 @@ FontFace& FontFace::FaceFor(char32_t cp) {
 }
 
 std::shared_ptr<FontFace> Resolve(Font& font) {
-  if (font.face) return font.face;
+  // A face whose smallest size follows the resolution is resolved again
+  // when the resolution changes.
+  if (font.face && font.faceDpi == platform::DisplayDpi()) return font.face;
+  font.faceDpi = platform::DisplayDpi();
   const LOGFONT& lf = font.log;
   bool synthItalic = false;
   Family family = FamilyOf(lf);

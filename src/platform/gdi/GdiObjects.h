@@ -42,6 +42,7 @@ struct Font : Object {
   Font() : Object(Kind::Font) {}
   LOGFONT log{};
   std::shared_ptr<FontFace> face;  // resolved on first use
+  int faceDpi = 0;                 // the display's resolution it was resolved at
 };
 
 struct Palette : Object {

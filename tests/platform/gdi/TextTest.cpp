@@ -113,6 +113,21 @@ TEST(Text, AFaceOfFixedSizesComesNoSmallerThanItsSmallestSize) {
   platform::SetDisplayDpi(96);
 }
 
+// The menus' stock font is the system's dialog face at 8 points: it grows
+// with the display's resolution as the dialogs do.
+TEST(Text, TheStockGuiFontGrowsWithTheResolution) {
+  Canvas c(10, 10);
+  for (int dpi : {96, 100, 192}) {
+    platform::SetDisplayDpi(dpi);
+    TEXTMETRIC tm;
+    SelectObject(c.dc(), GetStockObject(DEFAULT_GUI_FONT));
+    GetTextMetrics(c.dc(), &tm);
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, std::max(11, (8 * dpi + 36) / 72)) << dpi;
+    SelectObject(c.dc(), GetStockObject(SYSTEM_FONT));
+  }
+  platform::SetDisplayDpi(96);
+}
+
 TEST(Text, BytesThatAreNotUtf8DrawAsReplacementCharacters) {
   Canvas c(10, 10);
   Font font(-12);
