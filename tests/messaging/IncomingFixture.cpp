@@ -31,6 +31,13 @@ BCMessagingOps RealMessaging() {
   return InstallMessagingOps(installed);
 }
 
+// The table given, with the real incoming event window in it.
+BCMessagingOps WithRealIncomingWindow(BCMessagingOps ops, const BCMessagingOps& real) {
+  ops.OpenIncomingEventWindow = real.OpenIncomingEventWindow;
+  ops.ShowIncomingEvent = real.ShowIncomingEvent;
+  return ops;
+}
+
 }  // namespace
 
 void IncomingFixture::SetUp() {
@@ -47,10 +54,7 @@ void IncomingFixture::SetUp() {
   // the core fixture's recording makers.
   m_fakes = MessagingOps();
   const BCMessagingOps real = RealMessaging();
-  BCMessagingOps ops = m_fakes;
-  ops.OpenIncomingEventWindow = real.OpenIncomingEventWindow;
-  ops.ShowIncomingEvent = real.ShowIncomingEvent;
-  InstallMessagingOps(ops);
+  InstallMessagingOps(WithRealIncomingWindow(m_fakes, real));
   m_desktop.Pump();
 }
 
@@ -71,9 +75,7 @@ void IncomingFixture::UseRealWindows() {
   InstallUiDialogOps(makers);
   // The incoming side's windows; the send windows stay the fixture's.
   const BCMessagingOps real = RealMessaging();
-  BCMessagingOps ops = MessagingOps();
-  ops.OpenIncomingEventWindow = real.OpenIncomingEventWindow;
-  ops.ShowIncomingEvent = real.ShowIncomingEvent;
+  BCMessagingOps ops = WithRealIncomingWindow(MessagingOps(), real);
   ops.MakeContactNoticeDialog = real.MakeContactNoticeDialog;
   ops.MakeStatusMessageDialog = real.MakeStatusMessageDialog;
   ops.MakeFreeChatDialog = real.MakeFreeChatDialog;

@@ -1,12 +1,14 @@
 #include "core/seams/BCDesktopSeam.h"
 
+#include <utility>
+
 namespace {
 
 BCDesktopOps g_desktopOps;
 
 }  // namespace
 
-BCDesktopOps InstallDesktopOps(const BCDesktopOps& ops) { return ReplaceTable(&g_desktopOps, ops); }
+BCDesktopOps InstallDesktopOps(const BCDesktopOps& ops) { return std::exchange(g_desktopOps, ops); }
 const BCDesktopOps& DesktopOps() { return g_desktopOps; }
 
 int HasBrowser() { return g_desktopOps.HasBrowser(); }

@@ -1,12 +1,14 @@
 #include "core/seams/BCFloatingSeam.h"
 
+#include <utility>
+
 namespace {
 
 BCFloatingOps g_floatingOps;
 
 }  // namespace
 
-BCFloatingOps InstallFloatingOps(const BCFloatingOps& ops) { return ReplaceTable(&g_floatingOps, ops); }
+BCFloatingOps InstallFloatingOps(const BCFloatingOps& ops) { return std::exchange(g_floatingOps, ops); }
 const BCFloatingOps& FloatingOps() { return g_floatingOps; }
 
 CWnd* OpenFloatingWindow(BCContact* user, int icon, int x, int y, CWnd* parent) {

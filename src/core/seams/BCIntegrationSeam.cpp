@@ -1,5 +1,7 @@
 #include "core/seams/BCIntegrationSeam.h"
 
+#include <utility>
+
 namespace {
 
 BCIntegrationSeamOps g_integrationOps;
@@ -7,7 +9,7 @@ BCIntegrationSeamOps g_integrationOps;
 }  // namespace
 
 BCIntegrationSeamOps InstallIntegrationSeamOps(const BCIntegrationSeamOps& ops) {
-  return ReplaceTable(&g_integrationOps, ops);
+  return std::exchange(g_integrationOps, ops);
 }
 const BCIntegrationSeamOps& IntegrationSeamOps() { return g_integrationOps; }
 

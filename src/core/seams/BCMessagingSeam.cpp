@@ -1,12 +1,14 @@
 #include "core/seams/BCMessagingSeam.h"
 
+#include <utility>
+
 namespace {
 
 BCMessagingOps g_messagingOps;
 
 }  // namespace
 
-BCMessagingOps InstallMessagingOps(const BCMessagingOps& ops) { return ReplaceTable(&g_messagingOps, ops); }
+BCMessagingOps InstallMessagingOps(const BCMessagingOps& ops) { return std::exchange(g_messagingOps, ops); }
 const BCMessagingOps& MessagingOps() { return g_messagingOps; }
 
 void HistoryEventAdded(CWnd* history, BCEventRecord* event) { g_messagingOps.HistoryEventAdded(history, event); }

@@ -1,12 +1,14 @@
 #include "core/seams/BCPeerSeam.h"
 
+#include <utility>
+
 namespace {
 
 BCPeerOps g_peerOps;
 
 }  // namespace
 
-BCPeerOps InstallPeerOps(const BCPeerOps& ops) { return ReplaceTable(&g_peerOps, ops); }
+BCPeerOps InstallPeerOps(const BCPeerOps& ops) { return std::exchange(g_peerOps, ops); }
 const BCPeerOps& PeerOps() { return g_peerOps; }
 
 int HostChatSession(HWND relay, BCConnectionSettings* settings, int show, const char* keyPath) {

@@ -26,10 +26,3 @@ const char* DisplayName(const BCContact* contact);
 inline const char* Text(const char* text) { return text ? text : ""; }
 }  // namespace least
 
-// Puts the table in the slot whole: the table it replaced.
-template <class Ops>
-Ops ReplaceTable(Ops* slot, const Ops& ops) {
-  Ops previous = *slot;
-  *slot = ops;
-  return previous;
-}

@@ -1,12 +1,14 @@
 #include "core/seams/BCUiDialogsSeam.h"
 
+#include <utility>
+
 namespace {
 
 BCUiDialogOps g_uiDialogOps;
 
 }  // namespace
 
-BCUiDialogOps InstallUiDialogOps(const BCUiDialogOps& ops) { return ReplaceTable(&g_uiDialogOps, ops); }
+BCUiDialogOps InstallUiDialogOps(const BCUiDialogOps& ops) { return std::exchange(g_uiDialogOps, ops); }
 const BCUiDialogOps& UiDialogOps() { return g_uiDialogOps; }
 
 int RunPasswordDialog(BCOwner* o, int choose, BCPasswordAnswer* a) {
