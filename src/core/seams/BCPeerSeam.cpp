@@ -32,6 +32,10 @@ int OwnChatRoomHasParticipant(DWORD uin) { return g_peerOps.OwnChatRoomHasPartic
 int OwnChatRoomParticipants() { return g_peerOps.OwnChatRoomParticipants(); }
 int FirstChatRoom(char* name, int size, int* port) { return g_peerOps.FirstChatRoom(name, size, port); }
 int FindChatNameByPort(int port, char* name, int size) { return g_peerOps.FindChatNameByPort(port, name, size); }
+int CountJoinableChatSessions(DWORD uin) { return g_peerOps.CountJoinableChatSessions(uin); }
+int BuildJoinChatMenu(HMENU menu, UINT firstId, DWORD uin, std::vector<int>* ports) {
+  return g_peerOps.BuildJoinChatMenu(menu, firstId, uin, ports);
+}
 int LaunchExternalApp(const BCExternalApp* app, BCContact* c, const BCExternalRequestEvent* r) {
   return g_peerOps.LaunchExternalApp(app, c, r);
 }

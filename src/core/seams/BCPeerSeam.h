@@ -7,6 +7,8 @@
 #include "core/seams/BCSeamTable.h"
 #include "platform/kernel/WinTypes.h"
 
+#include <vector>
+
 class BCContact;
 class BCExternalApp;
 class BCExternalRequestEvent;
@@ -59,6 +61,18 @@ struct BCPeerOps {
     if (name && size > 0) *name = 0;
     return 0;
   };
+  // The sessions a user could be added to: those with members that do not
+  // hold the user. BuildJoinChatMenu appends an item per such session (ids
+  // from firstId), and the owner's own room while free for chat, collecting
+  // each one's port in network order (0 for a room still to open), and
+  // answers how many it collected. Least forms: no session is open, 0, the
+  // menu and the ports left empty.
+  int (*CountJoinableChatSessions)(DWORD uin) = [](DWORD) { return 0; };
+  int (*BuildJoinChatMenu)(HMENU menu, UINT firstId, DWORD uin, std::vector<int>* ports) =
+      [](HMENU, UINT, DWORD, std::vector<int>* ports) {
+        if (ports) ports->clear();
+        return 0;
+      };
   // Starts an external application for the contact as the request asks:
   // 1 when it started. Least form: not started (a line on standard
   // error), 0.
@@ -90,5 +104,7 @@ int OwnChatRoomHasParticipant(DWORD uin);
 int OwnChatRoomParticipants();
 int FirstChatRoom(char* name, int size, int* port);
 int FindChatNameByPort(int port, char* name, int size);
+int CountJoinableChatSessions(DWORD uin);
+int BuildJoinChatMenu(HMENU menu, UINT firstId, DWORD uin, std::vector<int>* ports);
 int LaunchExternalApp(const BCExternalApp* app, BCContact* contact, const BCExternalRequestEvent* request);
 int ConfirmExternalApp(const BCExternalApp* app, const BCContact* contact);
