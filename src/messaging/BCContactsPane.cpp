@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kColumns = 6;
 constexpr int kListMargin = 20;
-constexpr int kDetailsFetch = 2009;
 
 DWORD OwnerNumber() { return g_CurrentOwner ? g_CurrentOwner->m_number : 0; }
 
@@ -101,7 +100,7 @@ void BCContactsPane::OnAddUser() {
     return;
   }
   ::SetFocus(m_list.m_hWnd);
-  BCFetchUserDialog fetch(chosen, kDetailsFetch, this);
+  BCFetchUserDialog fetch(chosen, FETCH_USER_DETAILS, this);
   const INT_PTR answer = RunSubDialog(fetch);
   if (answer == IDOK && !m_closing) {
     AddUserFromSearch(chosen, m_hWnd, &m_subDialog, 0);

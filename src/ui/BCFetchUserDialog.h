@@ -3,18 +3,20 @@
 // or for his details (kind 2009). A status text is shown in a modal status
 // notice; details are stored in the contact, who is then added to the list
 // (modeless) or handed back with IDOK (modal).
+#include "core/BCContactList.h"
+#include "core/seams/BCLaunch.h"
 #include "ui/BCDialog.h"
 
 class BCPacket;
 class BCStatusNoticeDialog;
 
-// The request kinds.
-constexpr int FETCH_AWAY = 1000;
-constexpr int FETCH_OCCUPIED = 1001;
-constexpr int FETCH_NA = 1002;
-constexpr int FETCH_DND = 1003;
-constexpr int FETCH_FREE_FOR_CHAT = 1004;
-constexpr int FETCH_USER_DETAILS = 2009;
+// The request kinds are the kinds of window the launchers open for them.
+constexpr int FETCH_AWAY = WK_FETCH_AWAY;
+constexpr int FETCH_OCCUPIED = WK_FETCH_OCCUPIED;
+constexpr int FETCH_NA = WK_FETCH_NA;
+constexpr int FETCH_DND = WK_FETCH_DND;
+constexpr int FETCH_FREE_FOR_CHAT = WK_FETCH_FFC;
+constexpr int FETCH_USER_DETAILS = WK_USER_INFO_FETCH;
 
 class BCFetchUserDialog : public BCDialog {
  public:
