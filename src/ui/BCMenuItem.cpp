@@ -75,21 +75,32 @@ BCMenuItem::~BCMenuItem() { delete[] m_text; }
 
 // The bitmap sits at the menu's bottom, so menu row y shows bitmap row
 // y - H + B; in a menu not taller than the bitmap only its bottom
-// m_shownHeight rows show, and the strip above the bitmap is black.
+// m_shownHeight rows show, and the strip above the bitmap is black. The
+// strip grows with the display's resolution as the icons do.
 void BCMenuItem::DrawSideStrip(CDC* dc, RECT* rect, int menuHeight) const {
   if (!m_bitmap) return;
   const int x = rect->left, top = rect->top, h = rect->bottom - rect->top;
-  const int H = menuHeight, B = m_bitmapHeight, W = m_bitmapWidth;
-  const int band = H > B ? B : m_shownHeight;
+  const int H = menuHeight, B = platform::ScaleToDpiStep(m_bitmapHeight);
+  const int W = platform::ScaleToDpiStep(m_bitmapWidth);
+  const int band = H > B ? B : platform::ScaleToDpiStep(m_shownHeight);
   CDC source;
   source.CreateCompatibleDC(dc);
   CBitmap* old = source.SelectObject(m_bitmap);
+  // Strip rows [y, y + rows) from shown bitmap row sourceY on.
+  auto copy = [&](int y, int rows, int sourceY) {
+    if (B == m_bitmapHeight) {
+      dc->BitBlt(x, y, W, rows, &source, 0, sourceY, SRCCOPY);
+    } else {
+      dc->StretchBlt(x, y, W, rows, &source, 0, sourceY * m_bitmapHeight / B, m_bitmapWidth,
+                     std::max(1, rows * m_bitmapHeight / B), SRCCOPY);
+    }
+  };
   if (H - top <= band) {
-    dc->BitBlt(x, top, W, h, &source, 0, top - H + B, SRCCOPY);
+    copy(top, h, top - H + B);
   } else {
     int c = band - H + h + top;
     if (c >= 1) {
-      dc->BitBlt(x, top + h - c, W, c, &source, 0, B - band, SRCCOPY);
+      copy(top + h - c, c, B - band);
       dc->FillSolidRect(x, top, W, h - c, RGB(0, 0, 0));
     } else {
       dc->FillSolidRect(x, top, W, h, RGB(0, 0, 0));
@@ -140,7 +151,7 @@ BCIconMenuItem::BCIconMenuItem(std::int32_t commandId, const char* text, HICON i
 
 int BCIconMenuItem::GetWidth() {
   int width = MenuTextExtent(GetStockObject(DEFAULT_GUI_FONT), m_text).cx + platform::ScaleToDpiStep(kIconTextX + 2);
-  if (m_bitmap) width += m_bitmapWidth + 9;
+  if (m_bitmap) width += platform::ScaleToDpiStep(m_bitmapWidth + 9);
   return width;
 }
 

@@ -310,6 +310,33 @@ TEST_F(MenuFixture, TheStripShowsTheBitmapAlignedToTheMenusBottomAndBlackAboveIt
   }
 }
 
+// At twice the resolution the strip is twice as wide and tall: each bitmap
+// pixel covers two by two pixels, still aligned to the menu's bottom.
+TEST_F(MenuFixture, AtTwiceTheResolutionTheStripIsTheBitmapScaledTwice) {
+  const Pixels bitmap = BitmapRows();
+  platform::SetDisplayDpi(192);
+  BCOwnerDrawMenu menu;
+  menu.CreatePopupMenu();
+  const int ids[] = {61218, 61219, 61217, 61251, 61299, 61572};
+  for (int i = 0; i < 14; ++i) Append(&menu, ids[i % 6]);
+  int H = 0, mismatches = 0, compared = 0;
+  Show(&menu, [&](HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    H = menu.m_heightSum;
+    const int B = 2 * 167;
+    for (int y = std::max(0, H - B); y < H; ++y)
+      for (int x = 0; x < 44; ++x) {
+        const int row = (y - H + B) / 2;
+        ++compared;
+        mismatches += desktop_->Pixel(r.left + x, r.top + y) != bitmap.rows[static_cast<size_t>(row * 22 + x / 2)];
+      }
+  });
+  platform::SetDisplayDpi(96);
+  EXPECT_GT(compared, 44 * 100);
+  EXPECT_EQ(mismatches, 0);
+}
+
 std::vector<platform::gdi::PaintEntry> Entries(const std::vector<platform::gdi::PaintEntry>& all, const char* primitive, RECT within) {
   std::vector<platform::gdi::PaintEntry> out;
   for (const platform::gdi::PaintEntry& e : all)
