@@ -131,5 +131,6 @@ END_MESSAGE_MAP()
 
 void BCIconStatic::OnPaint() {
   CPaintDC dc(this);
-  if (m_imageList && m_imageList->GetSafeHandle()) m_imageList->Draw(&dc, m_imageIndex, POINT{0, 0}, ILD_TRANSPARENT);
+  if (m_imageList && m_imageList->GetSafeHandle())
+    platform::DrawImageAtDpi(m_imageList->GetSafeHandle(), m_imageIndex, dc.GetSafeHdc(), 0, 0, ILD_TRANSPARENT);
 }

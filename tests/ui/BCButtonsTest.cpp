@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "OwnerDrawnHost.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/gdi/WinSysColors.h"
 #include "ui/BCButtons.h"
 
@@ -190,4 +191,18 @@ TEST_F(Buttons, IconStaticPaintsItsPictureAtTheOrigin) {
   EXPECT_EQ(PixelOf(picture.m_hWnd, 15, 15), kDown);
   EXPECT_NE(PixelOf(picture.m_hWnd, 16, 16), kDown);
   picture.DestroyWindow();
+}
+
+TEST_F(Buttons, AtTwiceTheResolutionTheIconStaticsPictureIsTwiceAsLarge) {
+  platform::SetDisplayDpi(192);
+  BCIconStatic picture;
+  ASSERT_TRUE(picture.Create("", WS_CHILD | WS_VISIBLE, At(10, 200, 40, 40), &host_));
+  picture.m_imageList = &images_;
+  picture.m_imageIndex = 1;
+  Repaint(picture.m_hWnd);
+  EXPECT_EQ(PixelOf(picture.m_hWnd, 0, 0), kDown);
+  EXPECT_EQ(PixelOf(picture.m_hWnd, 31, 31), kDown);
+  EXPECT_NE(PixelOf(picture.m_hWnd, 32, 32), kDown);
+  picture.DestroyWindow();
+  platform::SetDisplayDpi(96);
 }
