@@ -16,6 +16,8 @@
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
 #include "data/BCPrefs.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/gdi/WinImages.h"
 #include "platform/gdi/WinSysColors.h"
 #include "platform/gdi/WinText.h"
 #include "platform/kernel/WinClock.h"
@@ -37,6 +39,7 @@ constexpr int kFirstWidth = 50;
 constexpr int kWindowType = 1;
 constexpr int kIconX = 2;
 constexpr int kTextX = 22;
+int TextX() { return platform::ScaleToDpiStep(kTextX); }
 constexpr UINT kClickDelay = 100;
 constexpr DWORD kClickSettle = 50;
 constexpr char kProductText[] = "ZEL";
@@ -88,7 +91,8 @@ class BufferedPaint {
   void Icon(int index, int windowHeight) {
     CImageList* icons = GetSharedImageList();
     if (icons && index >= 0)
-      ImageList_Draw(*icons, index, mem_, kIconX, (windowHeight - kSharedIconSize) / 2, ILD_TRANSPARENT);
+      platform::DrawImageAtDpi(*icons, index, mem_, platform::ScaleToDpiStep(kIconX),
+                               (windowHeight - platform::ScaleToDpiStep(kSharedIconSize)) / 2, ILD_TRANSPARENT);
   }
   // The text vertically centred at x; answers the y it used.
   int Text(int x, const std::string& text, CFont* font, COLORREF color, int y = -1) {
@@ -343,12 +347,12 @@ END_MESSAGE_MAP()
 
 BCOwnerFloatingWnd::BCOwnerFloatingWnd(BCOwner* owner, int icon) : m_icon(icon), m_owner(owner) {}
 
-int BCOwnerFloatingWnd::GetWidth() { return ItalicTextWidth(kProductText) + 26; }
+int BCOwnerFloatingWnd::GetWidth() { return ItalicTextWidth(kProductText) + platform::ScaleToDpiStep(26); }
 
 void BCOwnerFloatingWnd::OnPaint() {
   BufferedPaint paint(this);
   paint.Icon(m_icon, m_height);
-  paint.Text(kTextX, kProductText, GetNormalFont(), TextColor(m_owner ? m_owner->GetListKind() : KIND_OWNER));
+  paint.Text(TextX(), kProductText, GetNormalFont(), TextColor(m_owner ? m_owner->GetListKind() : KIND_OWNER));
 }
 
 LRESULT BCOwnerFloatingWnd::OnSetState(WPARAM icon, LPARAM) {
@@ -380,7 +384,7 @@ int BCContactFloatingWnd::OnCreate(LPCREATESTRUCT cs) {
   return 0;
 }
 
-int BCContactFloatingWnd::GetWidth() { return ItalicTextWidth(NameOf(m_contact).c_str()) + 28; }
+int BCContactFloatingWnd::GetWidth() { return ItalicTextWidth(NameOf(m_contact).c_str()) + platform::ScaleToDpiStep(28); }
 
 void BCContactFloatingWnd::OnPaint() {
   BufferedPaint paint(this);
@@ -394,8 +398,8 @@ void BCContactFloatingWnd::OnPaint() {
   std::string name = NameOf(m_contact);
   CFont* font = ShownItalic(m_contact) ? GetItalicFont() : GetNormalFont();
   COLORREF color = TextColor(m_contact->GetListKind());
-  int y = paint.Text(kTextX, name, font, color);
-  if (m_contact->m_storedEventMark) paint.Text(kTextX + 1, name, font, color, y);
+  int y = paint.Text(TextX(), name, font, color);
+  if (m_contact->m_storedEventMark) paint.Text(TextX() + 1, name, font, color, y);
 }
 
 // Every tick repaints, so that a waiting event's picture blinks.

@@ -222,6 +222,30 @@ TEST_F(FloatingWndTest, AContactWindowIsOneRowHighAndCentredOnThePoint) {
   m_desktop->Snapshot(window, ::testing::TempDir() + "floating-contact.png");
 }
 
+// At twice the resolution the picture is drawn twice as large and the
+// name starts past it, in a window grown to hold both.
+TEST_F(FloatingWndTest, AtTwiceTheResolutionThePictureAndTheNameKeepTheirPlaces) {
+  const int width96 = WindowRect(Float(kCarol, 200, 300)).right - WindowRect(Float(kCarol, 200, 300)).left;
+  CloseFloatingWindow(nullptr, FLOATING_ALL);
+  m_desktop->Pump();
+  platform::SetDisplayDpi(192);
+  HWND window = Float(kCarol, 200, 300);
+  ASSERT_NE(window, nullptr);
+  bool pictured = false, named = false;
+  for (const auto& e : m_desktop->LastPaint(window)) {
+    if (e.primitive == "ImageList_Draw" && e.rect.left == 4 && e.rect.right - e.rect.left == 32) pictured = true;
+    if (e.primitive == "TextOut" && e.text == "Carol" && e.rect.left == 44) named = true;
+  }
+  const RECT r = WindowRect(window);
+  m_desktop->Snapshot(window, ::testing::TempDir() + "floating-contact-192.png");
+  CloseFloatingWindow(nullptr, FLOATING_ALL);
+  m_desktop->Pump();
+  platform::SetDisplayDpi(96);
+  EXPECT_TRUE(pictured);
+  EXPECT_TRUE(named);
+  EXPECT_GE(r.right - r.left, width96 + 28) << "room for the wider picture and gap";
+}
+
 // Where Create puts the window against the point, by alignment.
 TEST_F(FloatingWndTest, TheAlignmentPlacesAnEdgeOrTheCentreOnThePoint) {
   const struct {
