@@ -179,8 +179,10 @@ ZEL_LANES_TARGET inline void StoreWords(V x, std::uint32_t *out) {
 
 // GCC 12 takes the undefined fill of the AVX-512 intrinsics for a value
 // used before it is set.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 namespace sixteen {
 
 #define ZEL_LANES_TARGET __attribute__((target("avx512f")))
@@ -226,7 +228,9 @@ ZEL_LANES_TARGET inline void StoreWords(V x, std::uint32_t *out) {
 #undef ZEL_LANES_TARGET
 
 } // namespace sixteen
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #endif
 #endif

@@ -22,6 +22,7 @@ class BCContactTabWnd : public CWnd {
   BCContactTabWnd();
   ~BCContactTabWnd() override;
 
+  using CWnd::Create;
   BOOL Create(const RECT& rect, CWnd* parent, UINT id);
   // Called before the first tab is added.
   void SetImageList(CImageList* images);

@@ -35,6 +35,7 @@ class BCFloatingWnd : public CWnd {
   BCFloatingWnd();
   ~BCFloatingWnd() override;
 
+  using CWnd::Create;
   // Makes and shows the window at (x, y): alignment 0 centres it on the
   // point, -1 puts its left (top) edge there, another value its right
   // (bottom) edge. Answers 1, or 0 when the window could not be made.

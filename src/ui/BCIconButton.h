@@ -21,6 +21,7 @@ class BCIconButton : public CWnd {
   explicit BCIconButton(CImageList* images);
   ~BCIconButton() override = default;
 
+  using CWnd::Create;
   BOOL Create(const RECT& rect, CWnd* parent, UINT id);
   // Icon index, caption string id, frame count (1, or 8 for the animated
   // icon) and short caption string id (0 for none); repaints at once.

@@ -33,6 +33,7 @@ class BCSplitterWnd : public CWnd {
   BCSplitterWnd();
   ~BCSplitterWnd() override;
 
+  using CWnd::Create;
   BOOL Create(CWnd* parent, int capacity, DWORD style, UINT id);
   void Destroy();
   void ClearPanes();

@@ -10,6 +10,7 @@
 
 class CHeaderCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int GetItemCount() const;
   int InsertItem(int index, HDITEM* item);
@@ -21,6 +22,7 @@ class CHeaderCtrl : public CWnd {
 
 class CListCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
   int InsertColumn(int column, const LVCOLUMN* info);
@@ -89,6 +91,7 @@ class CListCtrl : public CWnd {
 
 class CAnimateCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   BOOL Open(UINT id);
   BOOL Open(LPCSTR name);
@@ -101,6 +104,7 @@ class CAnimateCtrl : public CWnd {
 
 class CTreeCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
   HTREEITEM InsertItem(LPTVINSERTSTRUCT insert);
@@ -159,6 +163,7 @@ class CTreeCtrl : public CWnd {
 
 class CRichEditCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   void SetSel(long start, long end);
   void SetSel(CHARRANGE& range);

@@ -42,6 +42,7 @@ class CDialog : public CWnd {
 
   // Runs the dialog modally; answers EndDialog's result, or -1.
   virtual INT_PTR DoModal();
+  using CWnd::Create;
   // Makes the dialog modeless.
   virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
   void EndDialog(int result);

@@ -50,6 +50,7 @@ class CFrameWnd : public CWnd {
 
   static const CRect rectDefault;
 
+  using CWnd::Create;
   // A null class takes the class library's frame class. menuName names a
   // menu resource (MAKEINTRESOURCE), the frame's menu bar.
   BOOL Create(LPCSTR className, LPCSTR title, DWORD style = WS_OVERLAPPEDWINDOW, const RECT& rect = rectDefault,

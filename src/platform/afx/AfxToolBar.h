@@ -55,6 +55,7 @@
 
 class CToolBarCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
   BOOL EnableButton(int id, BOOL enable = TRUE);
@@ -117,6 +118,7 @@ class CToolBar : public CToolBarCtrl {
 
   // The style's low word is bar styles (CBRS_*), the rest window styles.
   BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT id = AFX_IDW_TOOLBAR);
+  using CToolBarCtrl::CreateEx;
   BOOL CreateEx(CWnd* parent, DWORD ctrlStyle = TBSTYLE_FLAT, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP,
                 CRect borders = CRect(0, 0, 0, 0), UINT id = AFX_IDW_TOOLBAR);
 

@@ -4,6 +4,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -105,10 +106,10 @@ std::vector<Run> SplitRuns(const std::vector<Character>& chars) {
 // one, every sequence of runs at that level or above is reversed.
 void OrderRuns(std::vector<Run>& runs) {
   if (runs.empty()) return;
-  FriBidiLevel high = 0, lowOdd = 255;
+  int high = 0, lowOdd = std::numeric_limits<int>::max();
   for (const Run& r : runs) {
-    high = std::max(high, r.level);
-    if (r.level & 1) lowOdd = std::min(lowOdd, r.level);
+    high = std::max<int>(high, r.level);
+    if (r.level & 1) lowOdd = std::min<int>(lowOdd, r.level);
   }
   for (int level = high; level >= lowOdd && level > 0; --level)
     for (size_t i = 0; i < runs.size();) {
