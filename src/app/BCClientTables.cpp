@@ -3,6 +3,7 @@
 #include "app/BCDesktopBrowser.h"
 #include "core/BCCoreSeams.h"
 #include "messaging/BCMessagingInstall.h"
+#include "phone/BCPhoneInstall.h"
 #include "ui/BCFloatingWnd.h"
 #include "ui/BCPopupMenus.h"
 #include "ui/BCUiMakers.h"
@@ -17,6 +18,7 @@ constexpr BCClientInstall kInstalls[] = {
     InstallPopupMenus,
     [] { InstallMessagingWindows(); },
     InstallDesktopBrowser,
+    [] { InstallPhoneWindows(); },
 };
 
 }  // namespace
