@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (int n : {1000, 10000}) {
-    const std::string s = "/" + std::to_string(n);
+    // Appended rather than "/" + ...: GCC 12 warns wrongly about the latter.
+    std::string s = "/";
+    s += std::to_string(n);
     const double panel = NsPerContact()["panel" + s];
     const double main = NsPerContact()["main" + s];
     std::printf("%5d contacts: recipient panel %.0f ns/contact, main list %.0f ns/contact, ratio %.2f\n", n, panel,
