@@ -88,7 +88,8 @@ void FitFace(HWND hwnd, Combo& c) {
   GetWindowRect(hwnd, &r);
   if (c.droppedHeight == 0) c.droppedHeight = r.bottom - r.top;
   int face = RowHeight(hwnd, c) + 6;
-  if (r.bottom - r.top > face) SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, face, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The face follows the font, also one set after the box was made.
+  if (r.bottom - r.top != face) SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, face, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int ListRows(HWND hwnd, const Combo& c) {
@@ -130,6 +131,16 @@ void SetCurrent(HWND hwnd, Combo& c, int i) {
   c.hot = i;
   SyncText(hwnd, c);
   ShowHot(hwnd, c);
+}
+
+// WS_VSCROLL and WS_HSCROLL of a combo box are its list's: the list shows a
+// bar when its entries need one, and the closed box never has bars of its
+// own.
+void DropOwnScrollBars(HWND hwnd) {
+  const DWORD style = Style(hwnd);
+  if (!(style & (WS_VSCROLL | WS_HSCROLL))) return;
+  SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(style & ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL)));
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void OpenList(HWND hwnd, Combo& c) {
@@ -377,6 +388,9 @@ LRESULT Handle(HWND hwnd, Combo& combo, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     }
     case WM_CREATE:
+      DropOwnScrollBars(hwnd);
+      FitFace(hwnd, *c);
+      return 0;
     case WM_SETFONT: FitFace(hwnd, *c); return 0;
     case WM_NCDESTROY: CloseList(*c); break;
     default: break;

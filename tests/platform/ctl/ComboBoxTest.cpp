@@ -38,6 +38,27 @@ TEST_F(Combos, SortedEntriesFoundExactlyAndByPrefix) {
   EXPECT_STREQ(text, "Online");
 }
 
+// A combo box's scroll-bar styles are its list's: the closed box has no bar
+// of its own, its client area is the whole face; and the face follows a
+// font given after the box was made, growing with a larger one.
+TEST_F(Combos, TheClosedBoxHasNoBarAndItsFaceFollowsTheFont) {
+  HWND c = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 10, 10, 200, 120,
+                          top_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(4)), nullptr, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(GetWindowLong(c, GWL_STYLE) & WS_VSCROLL, 0);
+  RECT window{}, client{};
+  GetWindowRect(c, &window);
+  GetClientRect(c, &client);
+  EXPECT_EQ(client.right, window.right - window.left) << "no room kept for a bar";
+  const int small = window.bottom - window.top;
+  HFONT large = CreateFont(-32, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
+  SendMessage(c, WM_SETFONT, reinterpret_cast<WPARAM>(large), TRUE);
+  GetWindowRect(c, &window);
+  EXPECT_GT(window.bottom - window.top, small + 16);
+  DestroyWindow(c);
+  DeleteObject(large);
+}
+
 TEST_F(Combos, OutOfRangeIndexesAnswerCbErr) {
   HWND c = Make(CBS_DROPDOWNLIST);
   char buffer[8];
