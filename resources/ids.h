@@ -572,3 +572,33 @@
 // ---- Templates of windows the panes open modal ----
 #define IDD_USER_INFO 178          // a user's details
 #define IDD_INVITE_BY_MAIL 1543    // the invitation by mail
+
+// ---- The phone book: dialing settings and the rename dialog ----
+#define IDD_PHONE_LOCATIONS 1611      // preferences: the owner's phone locations and dialing
+#define IDD_RENAME 1620               // a one-line rename of a location or preset
+#define IDD_CUSTOM_DTMF 1623          // the custom touch-tone timing
+#define IDC_PHONE_NUMBER 1000         // locations: the phone number
+#define IDC_PHONE_AREA_CODE 1001      // locations: the area code
+#define IDC_PHONE_LOCATION 1002       // locations: the location combo
+#define IDC_PHONE_EXTENSION 1003      // locations: the extension
+#define IDC_PHONE_SAVE 1004           // locations: Save
+#define IDC_PHONE_RENAME 1005         // locations: Rename
+#define IDC_PHONE_COUNTRY 1008        // locations: the country combo
+#define IDC_PHONE_LOCAL_PREFIX 1009   // locations: the local dial prefix
+#define IDC_PHONE_LONG_PREFIX 1010    // locations: the long-distance dial prefix
+#define IDC_PHONE_INTL_PREFIX 1011    // locations: the international dial prefix
+#define IDC_PHONE_PRESET 1515         // locations: the timing preset combo
+#define IDC_PHONE_EDIT_TIMING 1516    // locations: Edit (custom timing)
+#define IDC_PHONE_ALL_MAY 1560        // locations: all users may retrieve
+#define IDC_PHONE_APPROVAL 1561       // locations: retrieval needs approval
+#define IDC_PHONE_DELETE 1576         // locations: Delete
+#define IDC_DTMF_BREAK 1007           // custom timing: the break time
+#define IDC_DTMF_TEST_NUMBER 1270     // custom timing: the number to test with
+#define IDC_DTMF_PLAY 1342            // custom timing: Play DTMF
+#define IDC_DTMF_TONE 1481            // custom timing: the tone time
+#define IDC_DTMF_PAUSE 1482           // custom timing: the pause time
+#define IDC_DTMF_PAUSE_CHAR 1483      // custom timing: the pause character
+#define IDC_RENAME_NAME 1504          // rename: the new name
+#define IDS_CONFIRM_DELETE_LOCATION 61705  // "Do you want to delete the current location?"
+#define IDD_TEST_PHONE_TABS 3920        // test form: a tabbed dialog as wide as the preferences
+// ---- end of the phone book's block ----
