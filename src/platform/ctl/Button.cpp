@@ -2,9 +2,11 @@
 // (plain, automatic and three-state), group boxes and owner-drawn buttons.
 // A press is held from the mouse button's or the space bar's going down to
 // its coming up, and counts as a click only when it ends over the button.
+#include <algorithm>
 #include <string>
 
 #include "platform/ctl/ControlState.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/gdi/WinText.h"
 #include "platform/res/WinResourceLoad.h"
 
@@ -129,17 +131,18 @@ void PaintCheck(HWND hwnd, const Button& b, HDC dc, const RECT& c) {
     PaintPush(hwnd, b, dc, c, b.pushed || b.check != BST_UNCHECKED);
     return;
   }
-  constexpr int kBox = 13;
+  // The box grows with the resolution in whole steps, as its drawing does.
+  const int boxSize = 13 * std::max(1, platform::ScaleToDpiStep(13) / 13);
   bool leftText = (style & BS_LEFTTEXT) != 0;
-  int top = (c.top + c.bottom - kBox) / 2;
-  RECT box = leftText ? RECT{c.right - kBox, top, c.right, top + kBox} : RECT{c.left, top, c.left + kBox, top + kBox};
+  int top = (c.top + c.bottom - boxSize) / 2;
+  RECT box = leftText ? RECT{c.right - boxSize, top, c.right, top + boxSize} : RECT{c.left, top, c.left + boxSize, top + boxSize};
   UINT state = IsRadio(Type(hwnd)) ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
   if (b.check == BST_CHECKED) state |= DFCS_CHECKED;
   if (b.check == BST_INDETERMINATE) state |= DFCS_BUTTON3STATE | DFCS_CHECKED;
   if (b.pushed) state |= DFCS_PUSHED;
   if (!IsWindowEnabled(hwnd)) state |= DFCS_INACTIVE;
   DrawFrameControl(dc, &box, DFC_BUTTON, state);
-  RECT label = leftText ? RECT{c.left, c.top, c.right - kBox - 4, c.bottom} : RECT{c.left + kBox + 4, c.top, c.right, c.bottom};
+  RECT label = leftText ? RECT{c.left, c.top, c.right - boxSize - 4, c.bottom} : RECT{c.left + boxSize + 4, c.top, c.right, c.bottom};
   std::string s = OwnText(hwnd);
   UINT lines = (style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER;
   DrawText(dc, s.c_str(), -1, &label, lines | Alignment(style, DT_LEFT));

@@ -458,12 +458,14 @@ BOOL DrawEdge(HDC handle, LPRECT rect, UINT edge, UINT flags) {
 namespace {
 
 // A glyph given as rows of '#' drawn centred in the rectangle.
-void Glyph(DC& dc, const RECT& d, const char* const* rows, int count, COLORREF color, int shift) {
+// Each '#' of the rows is a dot of scale x scale pixels, the whole centred.
+void Glyph(DC& dc, const RECT& d, const char* const* rows, int count, COLORREF color, int shift, int scale = 1) {
   int w = static_cast<int>(std::strlen(rows[0]));
-  int x0 = d.left + (d.right - d.left - w) / 2 + shift, y0 = d.top + (d.bottom - d.top - count) / 2 + shift;
+  int x0 = d.left + (d.right - d.left - w * scale) / 2 + shift, y0 = d.top + (d.bottom - d.top - count * scale) / 2 + shift;
   for (int y = 0; y < count; ++y)
     for (int x = 0; x < w; ++x)
-      if (rows[y][x] == '#') SolidFill(dc, RECT{x0 + x, y0 + y, x0 + x + 1, y0 + y + 1}, color);
+      if (rows[y][x] == '#')
+        SolidFill(dc, RECT{x0 + x * scale, y0 + y * scale, x0 + (x + 1) * scale, y0 + (y + 1) * scale}, color);
 }
 
 const char* const kClose[] = {"##....##", ".##..##.", "..####..", "...##...", "..####..", ".##..##.", "##....##"};
@@ -471,6 +473,7 @@ const char* const kMin[] = {"......", "......", "......", "......", "......", "#
 const char* const kMax[] = {"#########", "#########", "#.......#", "#.......#", "#.......#", "#.......#", "#########"};
 const char* const kRestore[] = {"..######", "..######", "..#....#", "######.#", "######.#", "#....###",
                                 "#....#..", "######.."};
+constexpr int kCheckBoxSize = 13;
 const char* const kCheck[] = {"......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#...."};
 
 // The circle of a radio button: the outer and inner rings of a sunken edge
@@ -496,7 +499,7 @@ void ScrollArrow(DC& dc, const RECT& d, UINT direction, COLORREF color, int shif
   }
 }
 
-void RadioCircle(DC& dc, POINT at, COLORREF inside, COLORREF dot) {
+void RadioCircle(DC& dc, POINT at, COLORREF inside, COLORREF dot, int scale) {
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 12; ++x) {
       COLORREF color;
@@ -509,7 +512,7 @@ void RadioCircle(DC& dc, POINT at, COLORREF inside, COLORREF dot) {
         case '#': color = dot; break;
         default: continue;
       }
-      SolidFill(dc, RECT{at.x + x, at.y + y, at.x + x + 1, at.y + y + 1}, color);
+      SolidFill(dc, RECT{at.x + x * scale, at.y + y * scale, at.x + (x + 1) * scale, at.y + (y + 1) * scale}, color);
     }
 }
 
@@ -539,17 +542,20 @@ BOOL DrawFrameControl(HDC handle, LPRECT rect, UINT type, UINT state) {
     button(r);
   } else if (type == DFC_BUTTON) {
     // Check boxes: a sunken white box, 13 pixels square; radio buttons: a
-    // sunken white circle, 12 pixels across.
-    int size = std::min({13, r.right - r.left, r.bottom - r.top});
+    // sunken white circle, 12 pixels across; both in whole multiples of
+    // that where the place is that many times as large (a higher
+    // resolution's).
+    const int scale = std::max(1, std::min(r.right - r.left, r.bottom - r.top) / kCheckBoxSize);
+    int size = std::min({kCheckBoxSize * scale, r.right - r.left, r.bottom - r.top});
     RECT box{r.left, r.top + (r.bottom - r.top - size) / 2, r.left + size, r.top + (r.bottom - r.top - size) / 2 + size};
     COLORREF inside = (pushed || inactive) ? GetSysColor(COLOR_3DFACE) : GetSysColor(COLOR_WINDOW);
     if (state & DFCS_BUTTONRADIO) {
-      RadioCircle(*dc, POINT{box.left, box.top}, inside, (state & DFCS_CHECKED) ? ink : inside);
+      RadioCircle(*dc, POINT{box.left, box.top}, inside, (state & DFCS_CHECKED) ? ink : inside, scale);
     } else {
-      Ring(*dc, box, BF_RECT, GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DHIGHLIGHT));
-      Ring(*dc, box, BF_RECT, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
+      for (int i = 0; i < scale; ++i) Ring(*dc, box, BF_RECT, GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DHIGHLIGHT));
+      for (int i = 0; i < scale; ++i) Ring(*dc, box, BF_RECT, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
       SolidFill(*dc, box, inside);
-      if (state & DFCS_CHECKED) Glyph(*dc, box, kCheck, 7, ink, 0);
+      if (state & DFCS_CHECKED) Glyph(*dc, box, kCheck, 7, ink, 0, scale);
     }
   } else if (type == DFC_CAPTION) {
     button(r);

@@ -236,4 +236,21 @@ TEST(Painter, FrameControlsAndEdgesDrawInsideTheirRectangle) {
   EXPECT_EQ(c.At(5, 5), GetSysColor(COLOR_3DSHADOW));
 }
 
+// A check box or radio button drawn in a place twice as large (a 192 dpi
+// button's) is the 13-pixel picture with every pixel doubled, but for the
+// two corners of the box where its light and dark edges meet.
+TEST(Painter, CheckBoxesAndRadioButtonsGrowInWholeMultiples) {
+  for (UINT kind : {UINT{DFCS_BUTTONCHECK}, UINT{DFCS_BUTTONRADIO}}) {
+    SCOPED_TRACE(kind);
+    Canvas small(13, 13, RGB(1, 1, 1)), large(26, 26, RGB(1, 1, 1));
+    RECT r13{0, 0, 13, 13}, r26{0, 0, 26, 26};
+    DrawFrameControl(small.dc(), &r13, DFC_BUTTON, kind | DFCS_CHECKED);
+    DrawFrameControl(large.dc(), &r26, DFC_BUTTON, kind | DFCS_CHECKED);
+    int differences = 0;
+    for (int y = 0; y < 26; ++y)
+      for (int x = 0; x < 26; ++x) differences += large.At(x, y) != small.At(x / 2, y / 2);
+    EXPECT_LE(differences, kind == DFCS_BUTTONCHECK ? 4 : 0);
+  }
+}
+
 }  // namespace
