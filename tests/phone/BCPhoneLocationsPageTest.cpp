@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/seams/BCPhoneBookSeam.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "phone/BCCustomDtmfDialog.h"
+#include "phone/BCPhoneInstall.h"
 #include "platform/ctl/WinCommonControls.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/gdi/WinGdi.h"
@@ -20,6 +22,7 @@
 #include "resources/ids.h"
 #include "ui/BCRenameDialog.h"
 #include "ui/BCTabDialog.h"
+#include "support/ScopedOps.h"
 #include "ui/DialogFixture.h"
 
 namespace {
@@ -298,6 +301,19 @@ TEST_F(PhoneLocationsPage, TheFirstBadFieldKeepsTheDialogOpen) {
     EXPECT_NE(boxes[0].find(row.named), std::string::npos) << boxes[0];
     EXPECT_EQ(m_owner.m_phoneLocationList.GetCount(), 0);
   }
+}
+
+TEST_F(PhoneLocationsPage, ThePhoneBooksTableMakesThePageForThePreferences) {
+  ScopedOps<BCPhoneBookOps, InstallPhoneBookOps> installed(BCPhoneBookOps{});
+  EXPECT_EQ(PhoneBookOps().MakePhoneLocationsPage, nullptr) << "without the phone book, an empty page";
+  InstallPhoneWindows();
+  CWnd* made = PhoneBookOps().MakePhoneLocationsPage(&m_owner);
+  auto* page = dynamic_cast<BCPhoneLocationsPage*>(made);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->m_owner, &m_owner);
+  EXPECT_EQ(page->m_hWnd, nullptr) << "the dialog creates it";
+  delete made;
+  EXPECT_EQ(PhoneBookOps().MakePhoneLocationsPage(nullptr), nullptr);
 }
 
 }  // namespace

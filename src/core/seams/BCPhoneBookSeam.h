@@ -8,6 +8,7 @@
 
 class BCContact;
 class BCEventRecord;
+class BCOwner;
 class BCPtrVector;
 class CWnd;
 
@@ -25,6 +26,11 @@ struct BCPhoneBookOps {
   // The address book's frame window over the listed contacts, 625 x 360
   // with the large flag (else 500 x 300), already made and shown.
   CWnd* (*MakeAddressBookWindow)(BCPtrVector* contacts, int large) = nullptr;
+  // The preferences' dialing settings page over the owner, a page object
+  // not yet created: the preferences dialog creates it from its template
+  // (IDD_PHONE_LOCATIONS) and owns it. Null: the dialog shows an empty page
+  // in its place, which is always valid and writes nothing.
+  CWnd* (*MakePhoneLocationsPage)(BCOwner* owner) = nullptr;
 };
 
 BCPhoneBookOps InstallPhoneBookOps(const BCPhoneBookOps& ops);
