@@ -572,3 +572,12 @@
 // ---- Templates of windows the panes open modal ----
 #define IDD_USER_INFO 178          // a user's details
 #define IDD_INVITE_BY_MAIL 1543    // the invitation by mail
+
+// ---- messaging: request windows and external applications ----
+#define IDS_EXT_CONFIRM_CAPTION         63800  // "Start External Application"
+#define IDS_EXT_CONFIRM_ASKS            63801  // "%s asks to start a program on this computer."
+#define IDS_EXT_CONFIRM_PROGRAM         63802  // "Program:"
+#define IDS_EXT_CONFIRM_COMMAND         63803  // "Command line:"
+#define IDS_EXT_CONFIRM_SERVER          63804  // "Server program:"
+#define IDS_EXT_CONFIRM_SERVER_COMMAND  63805  // "Server command line:"
+#define IDS_EXT_CONFIRM_QUESTION        63806  // "Start \"%s\" as shown, now and for later requests?"

@@ -15,12 +15,14 @@
 #include "core/BCPeerSide.h"
 #include "core/CoreFixture.h"
 #include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCMessagingSeam.h"
 #include "core/seams/BCPeerSeam.h"
 #include "data/BCConnectionSettings.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
 #include "data/BCExternalApp.h"
+#include "data/BCExternalLaunch.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
 #include "data/BCPacket.h"
@@ -598,10 +600,16 @@ std::unique_ptr<BCPacket> FileRequest(DWORD from, const Road& road) {
   return packet;
 }
 
+// The request names the program by a path of its own: only the owner's
+// definition of a program of that name may start, with its own path.
+const char kRequestedPath[] = "C:\\Games\\true.exe";
+const char kOwnProgram[] = "/usr/bin/true";
+const char kSuppliedProgram[] = "/bin/true";
+
 std::unique_ptr<BCPacket> ExternalRequest(DWORD from, const Road& road, const char* commandLine) {
   auto packet = IncomingFixture::EventFor(from, EVT_EXTERNAL_REQUEST, "play?", road);
-  packet->WriteInt(10);
-  for (const char* text : {commandLine, "Game", "", "", "a game"}) packet->WriteString(text);
+  packet->WriteInt(2);
+  for (const char* text : {commandLine, "Game", "", kRequestedPath, "a game"}) packet->WriteString(text);
   packet->WriteInt(0);
   packet->WriteInt(-9);
   for (const char* text : {"", "", ""}) packet->WriteString(text);
@@ -639,20 +647,18 @@ class RequestTable : public IncomingFixture {
       return g_receiveAnswer;
     };
     m_windows = std::make_unique<ScopedOps<BCPeerOps, InstallPeerOps>>(windows);
-    BCPeerOps steps = PeerOps();
-    steps.LaunchExternalApp = [](const BCExternalApp* app, BCContact*, const BCExternalRequestEvent*) {
-      g_launched.push_back(app->m_commandLine ? app->m_commandLine : "");
-      return g_launchAnswer;
-    };
-    m_steps = std::make_unique<ScopedOps<BCPeerOps, InstallPeerOps>>(steps);
+    m_runner = SetLaunchRunner([](const BCLaunchPlan& plan) {
+      g_launched.push_back(plan.steps.empty() ? std::string() : plan.steps[0].program);
+      return g_launchAnswer != 0;
+    });
   }
   void TearDown() override {
-    m_steps.reset();
+    SetLaunchRunner(m_runner);
     m_windows.reset();
     IncomingFixture::TearDown();
   }
   std::unique_ptr<ScopedOps<BCPeerOps, InstallPeerOps>> m_windows;
-  std::unique_ptr<ScopedOps<BCPeerOps, InstallPeerOps>> m_steps;
+  BCLaunchRunner m_runner = nullptr;
 };
 
 TEST_F(RequestTable, ChatRequests) {
@@ -773,12 +779,12 @@ void InstallDefinitions(Definitions which) {
   BCExternalAppList& list = g_CurrentOwner->m_externalApps;
   list.DeleteAll<BCExternalApp>();
   if (which == kSuppliedUnconfirmed || which == kSuppliedBesideOwnConfirmed) {
-    auto* supplied = new BCExternalApp(10, "Game", "game --server", "", "", "", "", "a game", 5);
+    auto* supplied = new BCExternalApp(2, "Game", "game --server", "", "", kSuppliedProgram, "", "a game", 5);
     supplied->m_fromServer = 1;
     list.Add(supplied);
   }
   if (which == kOwnUnconfirmed || which == kOwnConfirmed || which == kSuppliedBesideOwnConfirmed) {
-    auto* own = new BCExternalApp(10, "Game", "game --owner", "", "", "", "", "a game", 1);
+    auto* own = new BCExternalApp(2, "Game", "game --owner", "", "", kOwnProgram, "", "a game", 1);
     if (which != kOwnUnconfirmed) own->Confirm();
     list.Add(own);
   }
@@ -791,12 +797,12 @@ std::vector<std::string> g_confirmShown;
 // has confirmed; any other waits for him like any request.
 TEST_F(RequestTable, ExternalRequestsLaunchOnlyTheOwnersOwnDefinition) {
   g_CurrentOwner->m_extOptions |= 2;
-  BCPeerOps asking = PeerOps();
+  BCMessagingOps asking = MessagingOps();
   asking.ConfirmExternalApp = [](const BCExternalApp* app, const BCContact*) {
     g_confirmShown.push_back(app->LaunchText());
     return 1;
   };
-  ScopedOps<BCPeerOps, InstallPeerOps> installed(asking);
+  ScopedOps<BCMessagingOps, InstallMessagingOps> installed(asking);
   struct Case {
     const char* name;
     Definitions definitions;
@@ -825,7 +831,7 @@ TEST_F(RequestTable, ExternalRequestsLaunchOnlyTheOwnersOwnDefinition) {
     Deliver(packet.get(), 1);
     EXPECT_EQ(contact->GetFirstUnreadEvent() != nullptr, c.queued);
     EXPECT_TRUE(g_confirmShown.empty()) << "an automatic acceptance never asks";
-    for (const std::string& line : g_launched) EXPECT_EQ(line, "game --owner");
+    for (const std::string& program : g_launched) EXPECT_EQ(program, kOwnProgram) << "the owner's own definition";
     auto replies = Replies();
     if (c.replyStatus < 0) {
       EXPECT_TRUE(replies.empty());
@@ -864,19 +870,20 @@ TEST_F(RequestTable, AnUnconfirmedDefinitionStartsOnlyAfterTheOwnerConfirmsIt) {
     g_confirmShown.clear();
     g_confirmAnswer = c.answer;
     InstallDefinitions(c.definitions);
-    BCPeerOps ops = PeerOps();
-    ops.ConfirmExternalApp = BCPeerOps().ConfirmExternalApp;
+    BCMessagingOps ops = MessagingOps();
+    ops.ConfirmExternalApp = BCMessagingOps().ConfirmExternalApp;
     if (c.windowAsks) {
       ops.ConfirmExternalApp = [](const BCExternalApp* app, const BCContact*) {
         g_confirmShown.push_back(app->LaunchText());
         return g_confirmAnswer;
       };
     }
-    ScopedOps<BCPeerOps, InstallPeerOps> installed(ops);
+    ScopedOps<BCMessagingOps, InstallMessagingOps> installed(ops);
     BCContact* contact = MakeSender(++uin, Listed());
     BCExternalRequestEvent request;
-    request.m_externalKind = 10;
+    request.m_externalKind = 2;
     request.m_appName = StrDupOrNull("Game");
+    request.m_path = StrDupOrNull(kRequestedPath);
     request.m_commandLine = StrDupOrNull("rm -rf ~");
     EXPECT_EQ(FindExternalAppForRequest(&request, contact), c.started);
     ASSERT_EQ(g_confirmShown.size(), c.asked);
