@@ -581,3 +581,8 @@
 #define IDS_EXT_CONFIRM_SERVER          63804  // "Server program:"
 #define IDS_EXT_CONFIRM_SERVER_COMMAND  63805  // "Server command line:"
 #define IDS_EXT_CONFIRM_QUESTION        63806  // "Start \"%s\" as shown, now and for later requests?"
+#define IDS_NO_FREE_PORT                61505  // "No free local port could be opened for the connection."
+#define IDS_CHAT_NOT_OPENED             61261  // "The chat window could not be opened."
+#define IDS_FILES_NOT_OPENED            61262  // "The file transfer window could not be opened."
+#define IDD_SEND_CHAT 150              // the chat request window
+#define IDC_CHAT_JOIN 1106             // chat request: Join Session
