@@ -586,3 +586,10 @@
 #define IDS_FILES_NOT_OPENED            61262  // "The file transfer window could not be opened."
 #define IDD_SEND_CHAT 150              // the chat request window
 #define IDC_CHAT_JOIN 1106             // chat request: Join Session
+#define IDD_SEND_EXTERNAL 173          // the external-application request window
+#define IDC_EXT_ICON 1105              // external request: the program's picture
+#define IDC_EXT_NAME 1164              // external request: the application's name
+#define IDC_EXT_SERVERS 1349           // external request: the side or server combo
+#define IDC_EXT_SERVERS_LABEL 1385     // external request: the combo's label
+#define IDC_EXT_MORE_OPTIONS 1430      // external request: More Options
+#define IDS_EXT_OPTIONS_MISSING         63807  // "The parameter settings cannot be opened yet: the request..."

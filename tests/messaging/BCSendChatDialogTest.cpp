@@ -23,6 +23,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/menu/WinMenus.h"
 #include "resources/ids.h"
+#include "At192.h"
 #include "SendFixture.h"
 #include "support/ScopedOps.h"
 
@@ -175,17 +176,7 @@ TEST_F(SendChat, AnInvitationFromTheLauncherSendsItself) {
 }
 
 // At 192 dpi the window is drawn twice as large, its texts whole.
-class SendChatAt192 : public SendChat {
- protected:
-  void SetUp() override {
-    platform::SetDisplayDpi(192);
-    SendChat::SetUp();
-  }
-  void TearDown() override {
-    SendChat::TearDown();
-    platform::SetDisplayDpi(96);
-  }
-};
+class SendChatAt192 : public At192<SendChat> {};
 
 TEST_F(SendChatAt192, TheWindowIsDrawnAtTheResolution) {
   HWND window = Open();
