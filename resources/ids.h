@@ -593,3 +593,10 @@
 #define IDC_EXT_SERVERS_LABEL 1385     // external request: the combo's label
 #define IDC_EXT_MORE_OPTIONS 1430      // external request: More Options
 #define IDS_EXT_OPTIONS_MISSING         63807  // "The parameter settings cannot be opened yet: the request..."
+#define IDD_SEND_PHONE 1610            // the phone request window
+#define IDC_PHONE_NUMBER 1000          // phone request: the chosen location's number
+#define IDC_PHONE_LOCATION 1002        // phone request: the owner's locations
+#define IDC_PHONE_SETTINGS 1004        // phone request: the phone settings
+#define IDC_PHONE_DIAL 1012            // phone request: Dial User
+#define IDC_PHONE_MAY_I 1020           // phone request: may I call you
+#define IDC_PHONE_CALL_ME 1021         // phone request: please call me
