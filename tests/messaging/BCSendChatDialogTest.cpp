@@ -24,24 +24,21 @@
 #include "platform/menu/WinMenus.h"
 #include "resources/ids.h"
 #include "At192.h"
-#include "SendFixture.h"
+#include "RequestWindowsFixture.h"
 #include "support/ScopedOps.h"
 
 namespace {
 
-constexpr DWORD kBob = 2002;
+using sendtest::kBob;
 constexpr int kRoomPort = 0x8813;  // network order
 
 int g_joined = 0;
 int g_joinAnswer = 1;
 
-class SendChat : public sendtest::SendFixture {
+class SendChat : public sendtest::RequestWindowsFixture {
  protected:
   void SetUp() override {
-    SendFixture::SetUp();
-    BCMessagingOps ops = MessagingOps();
-    FillRequestWindows(&ops);
-    InstallMessagingOps(ops);
+    RequestWindowsFixture::SetUp();
     BCPeerOps peer;
     peer.CountJoinableChatSessions = [](DWORD) { return 1; };
     peer.BuildJoinChatMenu = [](HMENU menu, UINT firstId, DWORD, std::vector<int>* ports) {
@@ -61,10 +58,9 @@ class SendChat : public sendtest::SendFixture {
     m_peerOps = std::make_unique<ScopedOps<BCPeerOps, InstallPeerOps>>(peer);
     g_joined = 0;
     g_joinAnswer = 1;
-    m_bob = Listed(kBob, KIND_LISTED_ONLINE);
   }
   void TearDown() override {
-    SendFixture::TearDown();
+    RequestWindowsFixture::TearDown();
     m_peerOps.reset();
   }
   BCSendChatDialog* Chat(HWND window) { return dynamic_cast<BCSendChatDialog*>(Dialog(window)); }
@@ -83,7 +79,6 @@ class SendChat : public sendtest::SendFixture {
     m_desktop.Pump();
   }
   std::unique_ptr<ScopedOps<BCPeerOps, InstallPeerOps>> m_peerOps;
-  BCContact* m_bob = nullptr;
 };
 
 TEST_F(SendChat, ANewChatIsAskedForAndWaitsForTheAnswer) {

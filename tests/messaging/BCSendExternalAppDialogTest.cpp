@@ -26,11 +26,11 @@
 #include "platform/gdi/WinGdi.h"
 #include "resources/ids.h"
 #include "At192.h"
-#include "SendFixture.h"
+#include "RequestWindowsFixture.h"
 
 namespace {
 
-constexpr DWORD kBob = 2002;
+using sendtest::kBob;
 const char kProgram[] = "/usr/bin/true";
 const char kServerProgram[] = "/bin/true";
 
@@ -70,15 +70,11 @@ TEST(ExternalSendChoices, EachKindAndEntrySendsItsSideAndServer) {
   }
 }
 
-class SendExternal : public sendtest::SendFixture {
+class SendExternal : public sendtest::RequestWindowsFixture {
  protected:
   void SetUp() override {
-    SendFixture::SetUp();
-    BCMessagingOps ops = MessagingOps();
-    FillRequestWindows(&ops);
-    InstallMessagingOps(ops);
+    RequestWindowsFixture::SetUp();
     m_owner->m_warnings[WARN_EXT] = 0;
-    m_bob = Listed(kBob, KIND_LISTED_ONLINE);
     auto* pair = new BCExternalApp(4, "Pair", "-c %i", "-s", nullptr, kProgram, kServerProgram, nullptr, -1);
     pair->m_servers = {"game.example:4000"};
     m_owner->m_externalApps.Add(pair);
@@ -98,7 +94,7 @@ class SendExternal : public sendtest::SendFixture {
   }
   void TearDown() override {
     SetLaunchRunner(m_runner);
-    SendFixture::TearDown();
+    RequestWindowsFixture::TearDown();
   }
   HWND Open(int index) {
     EXPECT_EQ(OpenExternalAppRequest(m_bob, 33138 + index), 1);
@@ -134,7 +130,6 @@ class SendExternal : public sendtest::SendFixture {
     return n;
   }
   BCLaunchRunner m_runner = nullptr;
-  BCContact* m_bob = nullptr;
 };
 
 TEST_F(SendExternal, KindFourOffersTheSidesThenItsServersAndStartsItsOwnSide) {

@@ -18,11 +18,11 @@
 #include "platform/dlg/WinDialogs.h"
 #include "resources/ids.h"
 #include "At192.h"
-#include "SendFixture.h"
+#include "RequestWindowsFixture.h"
 
 namespace {
 
-constexpr DWORD kBob = 2002;
+using sendtest::kBob;
 
 BCPhoneLocation* Location(const char* name, const char* area, const char* number, int current) {
   return new BCPhoneLocation(name, area, number, "49", "0", "00", "+", current, 0, "");
@@ -44,16 +44,12 @@ TEST(PhoneRequestTexts, AreTheFieldsAndTheKindByteForByte) {
   }
 }
 
-class SendPhone : public sendtest::SendFixture {
+class SendPhone : public sendtest::RequestWindowsFixture {
  protected:
   void SetUp() override {
-    SendFixture::SetUp();
-    BCMessagingOps ops = MessagingOps();
-    FillRequestWindows(&ops);
-    InstallMessagingOps(ops);
+    RequestWindowsFixture::SetUp();
     m_owner->m_phoneLocations.Add(Location("Home", "030", "1234", 0));
     m_owner->m_phoneLocations.Add(Location("Office", "040", "5678", 1));
-    m_bob = Listed(kBob, KIND_LISTED_ONLINE);
   }
   HWND Open() {
     EXPECT_EQ(OpenPhoneRequest(m_bob), 1);
@@ -61,7 +57,6 @@ class SendPhone : public sendtest::SendFixture {
     return Window(m_bob, WK_PHONE_REQUEST);
   }
   BCSendPhoneDialog* Phone(HWND window) { return dynamic_cast<BCSendPhoneDialog*>(Dialog(window)); }
-  BCContact* m_bob = nullptr;
 };
 
 TEST_F(SendPhone, TheCurrentLocationIsShownAndTheChosenOneIsSent) {
