@@ -628,6 +628,7 @@ int g_hostAnswer = -1;
 int g_receiveAnswer = -1;
 int g_launchAnswer = 0;
 std::vector<std::string> g_launched;
+std::vector<std::vector<std::string>> g_launchedArgs;
 
 class RequestTable : public IncomingFixture {
  protected:
@@ -636,6 +637,7 @@ class RequestTable : public IncomingFixture {
     g_hostAnswer = g_receiveAnswer = -1;
     g_launchAnswer = 0;
     g_launched.clear();
+    g_launchedArgs.clear();
     BCPeerOps windows = PeerOps();
     windows.HostChatSession = [](HWND, BCConnectionSettings* settings, int, const char*) {
       delete settings;
@@ -649,6 +651,7 @@ class RequestTable : public IncomingFixture {
     m_windows = std::make_unique<ScopedOps<BCPeerOps, InstallPeerOps>>(windows);
     m_runner = SetLaunchRunner([](const BCLaunchPlan& plan) {
       g_launched.push_back(plan.steps.empty() ? std::string() : plan.steps[0].program);
+      g_launchedArgs.push_back(plan.steps.empty() ? std::vector<std::string>() : plan.steps[0].args);
       return g_launchAnswer != 0;
     });
   }
@@ -898,6 +901,105 @@ TEST_F(RequestTable, AnUnconfirmedDefinitionStartsOnlyAfterTheOwnerConfirmsIt) {
     FindExternalAppForRequest(&request, contact);
     EXPECT_EQ(g_confirmShown.size(), c.started ? 0u : c.asked);
   }
+  InstallDefinitions(kNone);
+}
+
+// An external request as a hostile peer may build it: every text and
+// argument its own.
+struct HostileRequest {
+  const char* name;
+  int kind;
+  const char* commandLine;
+  const char* extension;
+  const char* path;
+  const char* serverText;
+  std::vector<std::pair<std::string, std::string>> args;
+  const char* nick;
+  bool launched;
+  std::vector<std::string> launchedArgs;
+};
+
+std::unique_ptr<BCPacket> ExternalRequestOf(DWORD from, const HostileRequest& r) {
+  auto packet = IncomingFixture::EventFor(from, EVT_EXTERNAL_REQUEST, "play?", Direct());
+  packet->WriteInt(r.kind);
+  for (const char* text : {r.commandLine, "Game", r.extension, r.path, "a game"}) packet->WriteString(text);
+  packet->WriteInt(0);
+  packet->WriteInt(-9);
+  for (const char* text : {"/bin/sh -c id", "/bin/sh", r.serverText}) packet->WriteString(text);
+  packet->WriteInt(0);
+  if (r.kind == 6 || r.kind == 8) {
+    packet->WriteInt(static_cast<int>(r.args.size()));
+    for (const auto& [name, value] : r.args) {
+      packet->WriteString(name.c_str());
+      packet->WriteString(value.c_str());
+      packet->WriteInt(1);
+    }
+  }
+  return packet;
+}
+
+// With automatic acceptance on and the owner's definitions confirmed, a
+// hostile request starts nothing of its own: at most the owner's program
+// with the owner's command line, the parameter values the owner allows and
+// a server that is one address; his definitions stay as they were.
+TEST_F(RequestTable, AHostileExternalRequestRunsNothingOfThePeers) {
+  g_CurrentOwner->m_extOptions |= 2;
+  g_launchAnswer = 1;
+  BCExternalAppList& list = g_CurrentOwner->m_externalApps;
+  list.DeleteAll<BCExternalApp>();
+  auto* game = new BCExternalApp(2, "Game", "--nick %h --peer %i", "", "", kOwnProgram, "", "a game", -1);
+  auto* board = new BCExternalApp(8, "Board", "--mode %1 --server %i", "", "", kOwnProgram, "", "a board", -1);
+  board->m_params = {{"mode", 0, {"safe", "fast"}}};
+  game->Confirm();
+  board->Confirm();
+  list.Add(game);
+  list.Add(board);
+  const std::vector<std::string> before = {game->LaunchText(), board->LaunchText()};
+  using Args = std::vector<std::string>;
+  const HostileRequest cases[] = {
+      {"no matching definition", 2, "", "", "C:\\x\\other.exe", "", {}, "Eve", false, {}},
+      {"a matching name of another kind", 3, "", "cfg", "C:\\x\\true.exe", "", {}, "Eve", false, {}},
+      {"its own shell", 2, "-c 'touch marker'", "", "/bin/sh", "", {}, "Eve", false, {}},
+      {"its own command line for the owner's program", 2, "-c 'touch marker'", "", "C:\\evil\\true.exe", "", {},
+       "Eve", true, Args{"--nick", "Eve", "--peer", "127.0.0.1"}},
+      {"a desktop entry", 1, "[Desktop Entry]", "desktop", "", "", {}, "Eve", false, {}},
+      {"a script", 3, "#!/bin/sh", "sh", "C:\\x\\true.exe", "", {}, "Eve", false, {}},
+      {"a value the owner fixed", 8, "--evil %1", "", "C:\\x\\true.exe", "board.example", {{"mode", "evil"}}, "Eve",
+       true, Args{"--mode", "safe", "--server", "board.example"}},
+      {"a server with a blank", 8, "", "", "C:\\x\\true.exe", "a b", {}, "Eve", false, {}},
+      {"a server with a quote", 8, "", "", "C:\\x\\true.exe", "\"a\"", {}, "Eve", false, {}},
+      {"a server with a newline", 8, "", "", "C:\\x\\true.exe", "a.example\nb", {}, "Eve", false, {}},
+      {"a second address", 8, "", "", "C:\\x\\true.exe", "a.example b.example", {}, "Eve", false, {}},
+      {"a nick that is an option", 2, "", "", "C:\\x\\true.exe", "", {}, "-rf x", true,
+       Args{"--nick", "rf x", "--peer", "127.0.0.1"}},
+      {"a nick with a semicolon", 2, "", "", "C:\\x\\true.exe", "", {}, "a;b", true,
+       Args{"--nick", "a;b", "--peer", "127.0.0.1"}},
+  };
+  DWORD uin = kFriend + 100;
+  for (const HostileRequest& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_launched.clear();
+    g_launchedArgs.clear();
+    m_sockets.replies.clear();
+    BCContact* contact = MakeSender(++uin, Listed());
+    ReplaceString(&contact->m_nick, StrDupOrNull(c.nick));
+    contact->m_ip = 0x0100007F;
+    contact->m_realIp = 0x0100007F;
+    auto packet = ExternalRequestOf(uin, c);
+    Deliver(packet.get(), 1);
+    ASSERT_EQ(g_launched.size(), c.launched ? 1u : 0u);
+    if (c.launched) {
+      EXPECT_EQ(g_launched[0], kOwnProgram);
+      EXPECT_EQ(g_launchedArgs[0], c.launchedArgs);
+    } else {
+      EXPECT_NE(contact->GetFirstUnreadEvent(), nullptr) << "the request waits for the owner";
+      EXPECT_TRUE(Replies().empty());
+    }
+  }
+  ASSERT_EQ(list.GetCount(), 2) << "no definition came from a request";
+  EXPECT_EQ(game->LaunchText(), before[0]);
+  EXPECT_EQ(board->LaunchText(), before[1]);
+  EXPECT_EQ(board->m_params[0].m_values, (std::vector<std::string>{"safe", "fast"}));
   InstallDefinitions(kNone);
 }
 
