@@ -600,3 +600,14 @@
 #define IDC_PHONE_DIAL 1012            // phone request: Dial User
 #define IDC_PHONE_MAY_I 1020           // phone request: may I call you
 #define IDC_PHONE_CALL_ME 1021         // phone request: please call me
+#define IDD_CHAT_REQUEST_PANE 137      // the chat request pane
+#define IDC_CHAT_PANE_SUBJECT 1034     // chat pane: the subject
+#define IDC_CHAT_PANE_ACCEPT 1115      // chat pane: Accept
+#define IDC_CHAT_PANE_ADD 1037         // chat pane: Add to Session (menu)
+#define IDC_CHAT_PANE_DECLINE 1114     // chat pane: Do Not Accept (menu)
+#define IDC_CHAT_PANE_LABEL 1220       // chat pane: the subject's label
+#define IDR_DECLINE_MENU 237           // the request panes' decline menu (its first popup)
+#define IDS_DECLINE_BUSY_NOW            61333  // "I am busy right now and cannot respond."
+#define IDS_DECLINE_LATER               61334  // "I am busy right now, I will get back to you later."
+#define IDS_DECLINE_REASON_CAPTION      61335  // "Decline Reason"
+#define IDS_DECLINE_REASON_LABEL        61336  // "Enter the reason for declining the request:"
