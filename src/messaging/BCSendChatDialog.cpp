@@ -10,6 +10,7 @@
 #include "data/BCOwner.h"
 #include "data/BCUtil.h"
 #include "messaging/BCEventSendDialogs.h"
+#include "messaging/BCRequestPaneMenus.h"
 #include "messaging/BCSendMessages.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/menu/WinMenus.h"
@@ -99,17 +100,7 @@ void BCSendChatDialog::OnJoinSessionMenu() {
   m_ports.clear();
   HMENU menu = CreatePopupMenu();
   const int added = BuildJoinChatMenu(menu, kFirstJoinSessionCommand, contact->m_number, &m_ports);
-  if (added > 0) {
-    RECT button{};
-    ::GetWindowRect(::GetDlgItem(m_hWnd, IDC_CHAT_JOIN), &button);
-    const int height = GetMenuItemCount(menu) * GetSystemMetrics(SM_CYMENU) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
-    const int centre = (button.left + button.right) / 2;
-    const bool above = button.bottom + height > GetSystemMetrics(SM_CYSCREEN);
-    SendDlgItemMessage(IDC_CHAT_JOIN, BM_SETSTATE, TRUE, 0);
-    ::TrackPopupMenu(menu, TPM_CENTERALIGN | (above ? TPM_BOTTOMALIGN : TPM_TOPALIGN) | TPM_LEFTBUTTON, centre,
-                     above ? button.top : button.bottom, 0, m_hWnd, nullptr);
-    if (::IsWindow(m_hWnd)) SendDlgItemMessage(IDC_CHAT_JOIN, BM_SETSTATE, FALSE, 0);
-  }
+  if (added > 0) TrackMenuUnderButton(this, IDC_CHAT_JOIN, menu);
   DestroyMenu(menu);
 }
 

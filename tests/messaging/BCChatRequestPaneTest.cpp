@@ -29,6 +29,7 @@
 #include "resources/ids.h"
 #include "At192.h"
 #include "IncomingFixture.h"
+#include "FakeChatRegistry.h"
 #include "support/ScopedOps.h"
 
 namespace {
@@ -36,7 +37,7 @@ namespace {
 using incomingtest::IncomingFixture;
 
 constexpr DWORD kBob = 2002;
-constexpr int kRoomPort = 0x8813;
+using requesttest::kRoomPort;
 
 // A reply the pane sent: its status, text and, for chat, session and port.
 struct Sent {
@@ -89,17 +90,7 @@ class ChatPane : public IncomingFixture {
     IncomingFixture::SetUp();
     g_PeerConnections = new BCPeerConnections;
     g_PeerConnections->SetWindow(m_sink.m_hWnd);
-    BCPeerOps peer;
-    peer.CountJoinableChatSessions = [](DWORD) { return 1; };
-    peer.BuildJoinChatMenu = [](HMENU menu, UINT firstId, DWORD, std::vector<int>* ports) {
-      AppendMenu(menu, MF_STRING, firstId, "Room A");
-      ports->assign({kRoomPort});
-      return 1;
-    };
-    peer.FindChatNameByPort = [](int port, char* name, int size) {
-      std::snprintf(name, static_cast<size_t>(size), "%s", port == kRoomPort ? "Room A" : "");
-      return port == kRoomPort ? 1 : 0;
-    };
+    BCPeerOps peer = requesttest::FakeChatRegistry();
     peer.HostChatSession = [](HWND, BCConnectionSettings* settings, int, const char*) {
       delete settings;
       return g_hostAnswer;

@@ -25,12 +25,13 @@
 #include "resources/ids.h"
 #include "At192.h"
 #include "RequestWindowsFixture.h"
+#include "FakeChatRegistry.h"
 #include "support/ScopedOps.h"
 
 namespace {
 
 using sendtest::kBob;
-constexpr int kRoomPort = 0x8813;  // network order
+using requesttest::kRoomPort;
 
 int g_joined = 0;
 int g_joinAnswer = 1;
@@ -39,17 +40,7 @@ class SendChat : public sendtest::RequestWindowsFixture {
  protected:
   void SetUp() override {
     RequestWindowsFixture::SetUp();
-    BCPeerOps peer;
-    peer.CountJoinableChatSessions = [](DWORD) { return 1; };
-    peer.BuildJoinChatMenu = [](HMENU menu, UINT firstId, DWORD, std::vector<int>* ports) {
-      AppendMenu(menu, MF_STRING, firstId, "Room A");
-      ports->assign({kRoomPort});
-      return 1;
-    };
-    peer.FindChatNameByPort = [](int port, char* name, int size) {
-      std::snprintf(name, static_cast<size_t>(size), "%s", port == kRoomPort ? "Room A" : "");
-      return port == kRoomPort ? 1 : 0;
-    };
+    BCPeerOps peer = requesttest::FakeChatRegistry();
     peer.JoinChatSession = [](HWND, BCConnectionSettings* settings, BCPeerAddress*, int, const char*) {
       delete settings;
       ++g_joined;
