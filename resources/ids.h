@@ -602,3 +602,41 @@
 #define IDS_CONFIRM_DELETE_LOCATION 61705  // "Do you want to delete the current location?"
 #define IDD_TEST_PHONE_TABS 3920        // test form: a tabbed dialog as wide as the preferences
 // ---- end of the phone book's block ----
+// ---- messaging: request windows and external applications ----
+#define IDS_EXT_CONFIRM_CAPTION         63800  // "Start External Application"
+#define IDS_EXT_CONFIRM_ASKS            63801  // "%s asks to start a program on this computer."
+#define IDS_EXT_CONFIRM_PROGRAM         63802  // "Program:"
+#define IDS_EXT_CONFIRM_COMMAND         63803  // "Command line:"
+#define IDS_EXT_CONFIRM_SERVER          63804  // "Server program:"
+#define IDS_EXT_CONFIRM_SERVER_COMMAND  63805  // "Server command line:"
+#define IDS_EXT_CONFIRM_QUESTION        63806  // "Start \"%s\" as shown, now and for later requests?"
+#define IDS_NO_FREE_PORT                61505  // "No free local port could be opened for the connection."
+#define IDS_CHAT_NOT_OPENED             61261  // "The chat window could not be opened."
+#define IDS_FILES_NOT_OPENED            61262  // "The file transfer window could not be opened."
+#define IDD_SEND_CHAT 150              // the chat request window
+#define IDC_CHAT_JOIN 1106             // chat request: Join Session
+#define IDD_SEND_EXTERNAL 173          // the external-application request window
+#define IDC_EXT_ICON 1105              // external request: the program's picture
+#define IDC_EXT_NAME 1164              // external request: the application's name
+#define IDC_EXT_SERVERS 1349           // external request: the side or server combo
+#define IDC_EXT_SERVERS_LABEL 1385     // external request: the combo's label
+#define IDC_EXT_MORE_OPTIONS 1430      // external request: More Options
+#define IDS_EXT_OPTIONS_MISSING         63807  // "The parameter settings cannot be opened yet: the request..."
+#define IDD_SEND_PHONE 1610            // the phone request window
+#define IDC_PHONE_NUMBER 1000          // phone request: the chosen location's number
+#define IDC_PHONE_LOCATION 1002        // phone request: the owner's locations
+#define IDC_PHONE_SETTINGS 1004        // phone request: the phone settings
+#define IDC_PHONE_DIAL 1012            // phone request: Dial User
+#define IDC_PHONE_MAY_I 1020           // phone request: may I call you
+#define IDC_PHONE_CALL_ME 1021         // phone request: please call me
+#define IDD_CHAT_REQUEST_PANE 137      // the chat request pane
+#define IDC_CHAT_PANE_SUBJECT 1034     // chat pane: the subject
+#define IDC_CHAT_PANE_ACCEPT 1115      // chat pane: Accept
+#define IDC_CHAT_PANE_ADD 1037         // chat pane: Add to Session (menu)
+#define IDC_CHAT_PANE_DECLINE 1114     // chat pane: Do Not Accept (menu)
+#define IDC_CHAT_PANE_LABEL 1220       // chat pane: the subject's label
+#define IDR_DECLINE_MENU 237           // the request panes' decline menu (its first popup)
+#define IDS_DECLINE_BUSY_NOW            61333  // "I am busy right now and cannot respond."
+#define IDS_DECLINE_LATER               61334  // "I am busy right now, I will get back to you later."
+#define IDS_DECLINE_REASON_CAPTION      61335  // "Decline Reason"
+#define IDS_DECLINE_REASON_LABEL        61336  // "Enter the reason for declining the request:"

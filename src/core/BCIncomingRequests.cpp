@@ -9,12 +9,14 @@
 #include <string>
 
 #include "core/BCContactList.h"
+#include "core/BCExternalApps.h"
 #include "core/BCIncomingEvents.h"
 #include "core/BCOwners.h"
 #include "core/BCPseudoContacts.h"
 #include "core/BCRequestFailures.h"
 #include "core/BCRequests.h"
 #include "core/BCSessionEvents.h"
+#include "core/seams/BCMessagingSeam.h"
 #include "core/seams/BCPeerSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
@@ -383,8 +385,8 @@ namespace {
 // The definition the request names in the owner's list (his own before one
 // the server supplied), or none.
 BCExternalApp* RequestedDefinition(const BCExternalRequestEvent* request) {
-  return Owner()->m_externalApps.FindMatch(request->m_externalKind, request->m_appName, request->m_extension,
-                                           request->m_path);
+  return Owner()->m_externalApps.FindMatch(request->m_externalKind, request->m_path, request->m_serverPath,
+                                           request->m_extension);
 }
 
 bool RequestedDefinitionConfirmed(const BCExternalRequestEvent* request) {
@@ -405,8 +407,7 @@ bool FindExternalAppForRequest(BCExternalRequestEvent* request, BCContact* conta
     app->Confirm();
     SaveOwnerPart(PART_EXTERNALS);
   }
-  BCExternalApp launched(*app);
-  return LaunchExternalApp(&launched, contact, request) > 0;
+  return LaunchRequestedApp(*app, contact, request);
 }
 
 void OnExternalAppEvent(BCPacket* packet, const BCEventRecord* event) {

@@ -178,13 +178,12 @@ BCExternalApp* AddDefinition(BCOwner* owner, int serial, BCPacket* packet, bool*
         BCExternalApp app(g_heldApp.m_kind, g_heldApp.m_name, g_heldApp.m_commandLine, d.commandLine.c_str(),
                           g_heldApp.m_extension, g_heldApp.m_path, d.path.c_str(), g_heldApp.m_description, serial);
         app.m_fromServer = 1;
-        result = owner->AddServerExternal(&app);
+        // A second part whose lists break their layout adds nothing.
+        if (app.ParseServerList(d.description.c_str())) result = owner->AddServerExternal(&app);
       } else {
         g_heldApp.m_version = serial;
-        result = owner->AddServerExternal(&g_heldApp);
+        if (g_heldApp.ParseServerList(d.description.c_str())) result = owner->AddServerExternal(&g_heldApp);
       }
-      // The peer-side server list and parameters in the second part's
-      // description are read by the peer applications when they exist.
       ClearHeldExternalApp();
       return result;
     }

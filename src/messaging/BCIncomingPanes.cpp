@@ -2,6 +2,7 @@
 
 #include "data/BCEventRecord.h"
 #include "messaging/BCAuthPanes.h"
+#include "messaging/BCChatRequestPane.h"
 #include "messaging/BCContactsPane.h"
 #include "messaging/BCEventTextPane.h"
 #include "messaging/BCMessagePane.h"
@@ -37,6 +38,7 @@ const PaneRow kPanes[] = {
     {EVT_EMAIL_NOTICE, IDD_MAIL_WAITING_PANE, &Make<BCMailWaitingPane>},
     {EVT_CONTACTS, IDD_CONTACTS_PANE, &Make<BCContactsPane>},
     {EVT_BROADCAST, IDD_WEB_NOTICE_PANE, &Make<BCWebNoticePane>},
+    {EVT_CHAT_REQUEST, IDD_CHAT_REQUEST_PANE, &Make<BCChatRequestPane>},
 };
 
 // Every other type: its history text.

@@ -1,6 +1,7 @@
 #include "messaging/BCMessagingInstall.h"
 
 #include "messaging/BCIncomingInstall.h"
+#include "messaging/BCRequestWindowsInstall.h"
 #include "messaging/BCSendWindowsInstall.h"
 
 BCMessagingOps InstallMessagingWindows() {
@@ -9,5 +10,7 @@ BCMessagingOps InstallMessagingWindows() {
   FillSendWindows(&ops);
   // The incoming-event window, its panes, the notices and status texts.
   FillIncomingWindows(&ops);
+  // The request windows and the owner's confirmation of a program.
+  FillRequestWindows(&ops);
   return InstallMessagingOps(ops);
 }

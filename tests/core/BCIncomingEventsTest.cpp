@@ -15,12 +15,14 @@
 #include "core/BCPeerSide.h"
 #include "core/CoreFixture.h"
 #include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCMessagingSeam.h"
 #include "core/seams/BCPeerSeam.h"
 #include "data/BCConnectionSettings.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
 #include "data/BCExternalApp.h"
+#include "data/BCExternalLaunch.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
 #include "data/BCPacket.h"
@@ -598,10 +600,16 @@ std::unique_ptr<BCPacket> FileRequest(DWORD from, const Road& road) {
   return packet;
 }
 
+// The request names the program by a path of its own: only the owner's
+// definition of a program of that name may start, with its own path.
+const char kRequestedPath[] = "C:\\Games\\true.exe";
+const char kOwnProgram[] = "/usr/bin/true";
+const char kSuppliedProgram[] = "/bin/true";
+
 std::unique_ptr<BCPacket> ExternalRequest(DWORD from, const Road& road, const char* commandLine) {
   auto packet = IncomingFixture::EventFor(from, EVT_EXTERNAL_REQUEST, "play?", road);
-  packet->WriteInt(10);
-  for (const char* text : {commandLine, "Game", "", "", "a game"}) packet->WriteString(text);
+  packet->WriteInt(2);
+  for (const char* text : {commandLine, "Game", "", kRequestedPath, "a game"}) packet->WriteString(text);
   packet->WriteInt(0);
   packet->WriteInt(-9);
   for (const char* text : {"", "", ""}) packet->WriteString(text);
@@ -620,6 +628,7 @@ int g_hostAnswer = -1;
 int g_receiveAnswer = -1;
 int g_launchAnswer = 0;
 std::vector<std::string> g_launched;
+std::vector<std::vector<std::string>> g_launchedArgs;
 
 class RequestTable : public IncomingFixture {
  protected:
@@ -628,6 +637,7 @@ class RequestTable : public IncomingFixture {
     g_hostAnswer = g_receiveAnswer = -1;
     g_launchAnswer = 0;
     g_launched.clear();
+    g_launchedArgs.clear();
     BCPeerOps windows = PeerOps();
     windows.HostChatSession = [](HWND, BCConnectionSettings* settings, int, const char*) {
       delete settings;
@@ -639,20 +649,19 @@ class RequestTable : public IncomingFixture {
       return g_receiveAnswer;
     };
     m_windows = std::make_unique<ScopedOps<BCPeerOps, InstallPeerOps>>(windows);
-    BCPeerOps steps = PeerOps();
-    steps.LaunchExternalApp = [](const BCExternalApp* app, BCContact*, const BCExternalRequestEvent*) {
-      g_launched.push_back(app->m_commandLine ? app->m_commandLine : "");
-      return g_launchAnswer;
-    };
-    m_steps = std::make_unique<ScopedOps<BCPeerOps, InstallPeerOps>>(steps);
+    m_runner = SetLaunchRunner([](const BCLaunchPlan& plan) {
+      g_launched.push_back(plan.steps.empty() ? std::string() : plan.steps[0].program);
+      g_launchedArgs.push_back(plan.steps.empty() ? std::vector<std::string>() : plan.steps[0].args);
+      return g_launchAnswer != 0;
+    });
   }
   void TearDown() override {
-    m_steps.reset();
+    SetLaunchRunner(m_runner);
     m_windows.reset();
     IncomingFixture::TearDown();
   }
   std::unique_ptr<ScopedOps<BCPeerOps, InstallPeerOps>> m_windows;
-  std::unique_ptr<ScopedOps<BCPeerOps, InstallPeerOps>> m_steps;
+  BCLaunchRunner m_runner = nullptr;
 };
 
 TEST_F(RequestTable, ChatRequests) {
@@ -773,12 +782,12 @@ void InstallDefinitions(Definitions which) {
   BCExternalAppList& list = g_CurrentOwner->m_externalApps;
   list.DeleteAll<BCExternalApp>();
   if (which == kSuppliedUnconfirmed || which == kSuppliedBesideOwnConfirmed) {
-    auto* supplied = new BCExternalApp(10, "Game", "game --server", "", "", "", "", "a game", 5);
+    auto* supplied = new BCExternalApp(2, "Game", "game --server", "", "", kSuppliedProgram, "", "a game", 5);
     supplied->m_fromServer = 1;
     list.Add(supplied);
   }
   if (which == kOwnUnconfirmed || which == kOwnConfirmed || which == kSuppliedBesideOwnConfirmed) {
-    auto* own = new BCExternalApp(10, "Game", "game --owner", "", "", "", "", "a game", 1);
+    auto* own = new BCExternalApp(2, "Game", "game --owner", "", "", kOwnProgram, "", "a game", 1);
     if (which != kOwnUnconfirmed) own->Confirm();
     list.Add(own);
   }
@@ -791,12 +800,12 @@ std::vector<std::string> g_confirmShown;
 // has confirmed; any other waits for him like any request.
 TEST_F(RequestTable, ExternalRequestsLaunchOnlyTheOwnersOwnDefinition) {
   g_CurrentOwner->m_extOptions |= 2;
-  BCPeerOps asking = PeerOps();
+  BCMessagingOps asking = MessagingOps();
   asking.ConfirmExternalApp = [](const BCExternalApp* app, const BCContact*) {
     g_confirmShown.push_back(app->LaunchText());
     return 1;
   };
-  ScopedOps<BCPeerOps, InstallPeerOps> installed(asking);
+  ScopedOps<BCMessagingOps, InstallMessagingOps> installed(asking);
   struct Case {
     const char* name;
     Definitions definitions;
@@ -825,7 +834,7 @@ TEST_F(RequestTable, ExternalRequestsLaunchOnlyTheOwnersOwnDefinition) {
     Deliver(packet.get(), 1);
     EXPECT_EQ(contact->GetFirstUnreadEvent() != nullptr, c.queued);
     EXPECT_TRUE(g_confirmShown.empty()) << "an automatic acceptance never asks";
-    for (const std::string& line : g_launched) EXPECT_EQ(line, "game --owner");
+    for (const std::string& program : g_launched) EXPECT_EQ(program, kOwnProgram) << "the owner's own definition";
     auto replies = Replies();
     if (c.replyStatus < 0) {
       EXPECT_TRUE(replies.empty());
@@ -864,19 +873,20 @@ TEST_F(RequestTable, AnUnconfirmedDefinitionStartsOnlyAfterTheOwnerConfirmsIt) {
     g_confirmShown.clear();
     g_confirmAnswer = c.answer;
     InstallDefinitions(c.definitions);
-    BCPeerOps ops = PeerOps();
-    ops.ConfirmExternalApp = BCPeerOps().ConfirmExternalApp;
+    BCMessagingOps ops = MessagingOps();
+    ops.ConfirmExternalApp = BCMessagingOps().ConfirmExternalApp;
     if (c.windowAsks) {
       ops.ConfirmExternalApp = [](const BCExternalApp* app, const BCContact*) {
         g_confirmShown.push_back(app->LaunchText());
         return g_confirmAnswer;
       };
     }
-    ScopedOps<BCPeerOps, InstallPeerOps> installed(ops);
+    ScopedOps<BCMessagingOps, InstallMessagingOps> installed(ops);
     BCContact* contact = MakeSender(++uin, Listed());
     BCExternalRequestEvent request;
-    request.m_externalKind = 10;
+    request.m_externalKind = 2;
     request.m_appName = StrDupOrNull("Game");
+    request.m_path = StrDupOrNull(kRequestedPath);
     request.m_commandLine = StrDupOrNull("rm -rf ~");
     EXPECT_EQ(FindExternalAppForRequest(&request, contact), c.started);
     ASSERT_EQ(g_confirmShown.size(), c.asked);
@@ -891,6 +901,105 @@ TEST_F(RequestTable, AnUnconfirmedDefinitionStartsOnlyAfterTheOwnerConfirmsIt) {
     FindExternalAppForRequest(&request, contact);
     EXPECT_EQ(g_confirmShown.size(), c.started ? 0u : c.asked);
   }
+  InstallDefinitions(kNone);
+}
+
+// An external request as a hostile peer may build it: every text and
+// argument its own.
+struct HostileRequest {
+  const char* name;
+  int kind;
+  const char* commandLine;
+  const char* extension;
+  const char* path;
+  const char* serverText;
+  std::vector<std::pair<std::string, std::string>> args;
+  const char* nick;
+  bool launched;
+  std::vector<std::string> launchedArgs;
+};
+
+std::unique_ptr<BCPacket> ExternalRequestOf(DWORD from, const HostileRequest& r) {
+  auto packet = IncomingFixture::EventFor(from, EVT_EXTERNAL_REQUEST, "play?", Direct());
+  packet->WriteInt(r.kind);
+  for (const char* text : {r.commandLine, "Game", r.extension, r.path, "a game"}) packet->WriteString(text);
+  packet->WriteInt(0);
+  packet->WriteInt(-9);
+  for (const char* text : {"/bin/sh -c id", "/bin/sh", r.serverText}) packet->WriteString(text);
+  packet->WriteInt(0);
+  if (r.kind == 6 || r.kind == 8) {
+    packet->WriteInt(static_cast<int>(r.args.size()));
+    for (const auto& [name, value] : r.args) {
+      packet->WriteString(name.c_str());
+      packet->WriteString(value.c_str());
+      packet->WriteInt(1);
+    }
+  }
+  return packet;
+}
+
+// With automatic acceptance on and the owner's definitions confirmed, a
+// hostile request starts nothing of its own: at most the owner's program
+// with the owner's command line, the parameter values the owner allows and
+// a server that is one address; his definitions stay as they were.
+TEST_F(RequestTable, AHostileExternalRequestRunsNothingOfThePeers) {
+  g_CurrentOwner->m_extOptions |= 2;
+  g_launchAnswer = 1;
+  BCExternalAppList& list = g_CurrentOwner->m_externalApps;
+  list.DeleteAll<BCExternalApp>();
+  auto* game = new BCExternalApp(2, "Game", "--nick %h --peer %i", "", "", kOwnProgram, "", "a game", -1);
+  auto* board = new BCExternalApp(8, "Board", "--mode %1 --server %i", "", "", kOwnProgram, "", "a board", -1);
+  board->m_params = {{"mode", 0, {"safe", "fast"}}};
+  game->Confirm();
+  board->Confirm();
+  list.Add(game);
+  list.Add(board);
+  const std::vector<std::string> before = {game->LaunchText(), board->LaunchText()};
+  using Args = std::vector<std::string>;
+  const HostileRequest cases[] = {
+      {"no matching definition", 2, "", "", "C:\\x\\other.exe", "", {}, "Eve", false, {}},
+      {"a matching name of another kind", 3, "", "cfg", "C:\\x\\true.exe", "", {}, "Eve", false, {}},
+      {"its own shell", 2, "-c 'touch marker'", "", "/bin/sh", "", {}, "Eve", false, {}},
+      {"its own command line for the owner's program", 2, "-c 'touch marker'", "", "C:\\evil\\true.exe", "", {},
+       "Eve", true, Args{"--nick", "Eve", "--peer", "127.0.0.1"}},
+      {"a desktop entry", 1, "[Desktop Entry]", "desktop", "", "", {}, "Eve", false, {}},
+      {"a script", 3, "#!/bin/sh", "sh", "C:\\x\\true.exe", "", {}, "Eve", false, {}},
+      {"a value the owner fixed", 8, "--evil %1", "", "C:\\x\\true.exe", "board.example", {{"mode", "evil"}}, "Eve",
+       true, Args{"--mode", "safe", "--server", "board.example"}},
+      {"a server with a blank", 8, "", "", "C:\\x\\true.exe", "a b", {}, "Eve", false, {}},
+      {"a server with a quote", 8, "", "", "C:\\x\\true.exe", "\"a\"", {}, "Eve", false, {}},
+      {"a server with a newline", 8, "", "", "C:\\x\\true.exe", "a.example\nb", {}, "Eve", false, {}},
+      {"a second address", 8, "", "", "C:\\x\\true.exe", "a.example b.example", {}, "Eve", false, {}},
+      {"a nick that is an option", 2, "", "", "C:\\x\\true.exe", "", {}, "-rf x", true,
+       Args{"--nick", "rf x", "--peer", "127.0.0.1"}},
+      {"a nick with a semicolon", 2, "", "", "C:\\x\\true.exe", "", {}, "a;b", true,
+       Args{"--nick", "a;b", "--peer", "127.0.0.1"}},
+  };
+  DWORD uin = kFriend + 100;
+  for (const HostileRequest& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_launched.clear();
+    g_launchedArgs.clear();
+    m_sockets.replies.clear();
+    BCContact* contact = MakeSender(++uin, Listed());
+    ReplaceString(&contact->m_nick, StrDupOrNull(c.nick));
+    contact->m_ip = 0x0100007F;
+    contact->m_realIp = 0x0100007F;
+    auto packet = ExternalRequestOf(uin, c);
+    Deliver(packet.get(), 1);
+    ASSERT_EQ(g_launched.size(), c.launched ? 1u : 0u);
+    if (c.launched) {
+      EXPECT_EQ(g_launched[0], kOwnProgram);
+      EXPECT_EQ(g_launchedArgs[0], c.launchedArgs);
+    } else {
+      EXPECT_NE(contact->GetFirstUnreadEvent(), nullptr) << "the request waits for the owner";
+      EXPECT_TRUE(Replies().empty());
+    }
+  }
+  ASSERT_EQ(list.GetCount(), 2) << "no definition came from a request";
+  EXPECT_EQ(game->LaunchText(), before[0]);
+  EXPECT_EQ(board->LaunchText(), before[1]);
+  EXPECT_EQ(board->m_params[0].m_values, (std::vector<std::string>{"safe", "fast"}));
   InstallDefinitions(kNone);
 }
 

@@ -10,6 +10,7 @@
 #include "core/BCLoginFlow.h"
 #include "core/BCServerConfig.h"
 #include "core/LoginFixture.h"
+#include "core/BCExternalApps.h"
 #include "data/BCExternalApp.h"
 #include "data/BCNumberedRecords.h"
 #include "data/BCOwner.h"
@@ -64,6 +65,8 @@ struct DefinitionRow {
   int added;        // definitions more than before
   int version;      // "Externals Version" afterwards
   const char* serverCommandLine;
+  // The second part's description: its server list and parameters.
+  const char* lists = nullptr;
 };
 
 void PrintTo(const DefinitionRow& row, std::ostream* out) { *out << row.name; }
@@ -73,6 +76,9 @@ const DefinitionRow kDefinitionRows[] = {
     {"Kinds4And5WithSerials41And43AddNothing", 4, 41, 5, 43, 0, 40, nullptr},
     {"Kinds6And7AddOne", 6, 41, 7, 42, 1, 42, ""},
     {"Kinds8And9WithAGapAddNothing", 8, 41, 9, 43, 0, 40, nullptr},
+    {"Kinds6And7WithABrokenListAddNothing", 6, 41, 7, 42, 0, 40, nullptr, "2|one.example"},
+    {"Kinds8And9WithTwoAddressesInOneAddNothing", 8, 41, 9, 42, 0, 40, nullptr, "1|a.example b.example|0"},
+    {"Kinds4And5WithAServerThatIsNoAddressAddNothing", 4, 41, 5, 42, 0, 40, nullptr, "a.example|$(x)"},
     {"ASecondPartAloneAddsNothing", 0, 0, 5, 42, 0, 40, nullptr},
     {"AWholeDefinitionInOnePacket", 1, 41, 0, 0, 1, 41, ""},
     {"AnUnknownKindOnlyTakesItsSerial", 11, 41, 0, 0, 0, 41, nullptr},
@@ -92,7 +98,9 @@ TEST_P(DefinitionTest, Table) {
     EXPECT_EQ(Sent(1220), std::vector<DWORD>{row.firstSerial}) << "a first part is confirmed";
   }
   if (row.secondKind)
-    Update(CONFIG_ADD_EXTERNAL, row.secondSerial, Definition(row.secondKind, "Game", "second-run", "server-path"));
+    Update(CONFIG_ADD_EXTERNAL, row.secondSerial,
+           Definition(row.secondKind, "Game", "second-run", "server-path",
+                      row.lists ? row.lists : (row.secondKind == 5 ? "a.example|b.example:4000" : "1|s.example|1|size|1|2|10|20")));
   EXPECT_EQ(Externals() - before, row.added);
   EXPECT_EQ(m_owner->m_externalsVersion, row.version);
   EXPECT_EQ(HeldExternalAppVersion(), row.firstKind >= 4 && row.firstKind <= 8 && !row.secondKind
@@ -105,6 +113,14 @@ TEST_P(DefinitionTest, Table) {
     EXPECT_STREQ(app->m_commandLine, "first-run");
     EXPECT_STREQ(app->m_serverCommandLine ? app->m_serverCommandLine : "", row.serverCommandLine);
     EXPECT_EQ(app->m_version, row.version);
+    if (row.secondKind == 5) {
+      EXPECT_EQ(app->m_servers, (std::vector<std::string>{"a.example", "b.example:4000"}));
+    }
+    if (row.secondKind == 7) {
+      EXPECT_EQ(app->m_servers, std::vector<std::string>{"s.example"});
+      ASSERT_EQ(app->m_params.size(), 1u);
+      EXPECT_EQ(app->m_params[0].m_values, (std::vector<std::string>{"10", "20"}));
+    }
     DWORD saved = 0;
     EXPECT_TRUE(RegReadDwordAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", "Externals Version", &saved));
     EXPECT_EQ(static_cast<int>(saved), row.version);
@@ -415,4 +431,20 @@ TEST_F(ServerConfigFixture, CutUpdatesChangeNothing) {
     EXPECT_EQ(m_owner->m_servers.GetCount(), before) << cut;
     EXPECT_EQ(m_owner->m_serversVersion, version) << cut;
   }
+}
+
+// The owner's own addition joins his list and is saved with it.
+TEST_F(ServerConfigFixture, AnOwnersAdditionIsKeptAndSaved) {
+  const int before = Externals();
+  auto* mine = new BCExternalApp(2, "Board", "--peer %i", nullptr, nullptr, "/opt/board", nullptr, nullptr, -1);
+  AddExternalApp(mine);
+  ASSERT_EQ(Externals(), before + 1);
+  EXPECT_EQ(m_owner->m_externalApps.GetApp(before), mine);
+  BCExternalAppList saved;
+  LoadExternalApps(&saved, (std::string(g_OwnerKeyPath) + "Prefs\\Externals\\").c_str());
+  const BCExternalApp* board = saved.FindByKindName(2, "Board");
+  ASSERT_NE(board, nullptr);
+  EXPECT_STREQ(board->m_commandLine, "--peer %i");
+  EXPECT_EQ(board->m_fromServer, 0);
+  saved.DeleteAll<BCExternalApp>();
 }

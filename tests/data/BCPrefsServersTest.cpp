@@ -206,7 +206,7 @@ TEST_F(Servers, ServerSuppliedDefinitionsAndConfirmationsSurviveASaveApart) {
   std::string key = std::string(g_OwnerKeyPath) + "Prefs\\Externals\\";
   LoadExternalApps(&again, key.c_str());
   ASSERT_EQ(again.GetCount(), 3);
-  BCExternalApp* found = again.FindMatch(2, "game", nullptr, "C:\\GAME.EXE");
+  BCExternalApp* found = again.FindMatch(2, "C:\\GAME.EXE", nullptr, nullptr);
   ASSERT_NE(found, nullptr);
   EXPECT_STREQ(found->m_commandLine, "game --mine") << "the owner's own first";
   EXPECT_EQ(found->m_fromServer, 0);

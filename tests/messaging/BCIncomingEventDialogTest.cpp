@@ -11,6 +11,7 @@
 #include "core/BCMailHeaders.h"
 #include "core/BCRequests.h"
 #include "data/BCEventRecord.h"
+#include "messaging/BCChatRequestPane.h"
 #include "messaging/BCIncomingPane.h"
 #include "platform/wm/WinWindowManager.h"
 #include "platform/shell/ShellHelp.h"
@@ -123,10 +124,21 @@ TEST_F(IncomingEventDialog, AnEmailNoticeShowsTheWaitingMailsInTheFrame) {
 }
 
 // Events whose panes belong to the peer applications and the phone show
-// their history text, read-only, and never another type's pane.
+// their history text, read-only, and never another type's pane. A chat
+// request has its own pane.
 TEST_F(IncomingEventDialog, AnEventWithoutAPaneOfItsOwnShowsItsTextReadOnly) {
-  const int types[] = {EVT_CHAT_REQUEST, EVT_FILE_REQUEST, EVT_EXTERNAL_REQUEST, EVT_PHONE_REQUEST,
-                       EVT_PHONE_DETAILS_REQUEST, 17};
+  {
+    BCContact* user = User(5999, KIND_LISTED_ONLINE, "Dan");
+    Queue(user, EVT_CHAT_REQUEST, 5999, "the text");
+    BCIncomingEventDialog* window = Open(user);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(dynamic_cast<BCChatRequestPane*>(window->GetPane()), nullptr);
+    EXPECT_EQ(GetDlgItem(Pane(window), IDC_EVENT_TEXT), nullptr);
+    HWND w = window->m_hWnd;
+    Click(w, IDCANCEL);
+    EXPECT_FALSE(IsWindow(w));
+  }
+  const int types[] = {EVT_FILE_REQUEST, EVT_EXTERNAL_REQUEST, EVT_PHONE_REQUEST, EVT_PHONE_DETAILS_REQUEST, 17};
   DWORD uin = 6000;
   for (int type : types) {
     SCOPED_TRACE(type);

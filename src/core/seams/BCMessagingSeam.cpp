@@ -16,3 +16,4 @@ void HistoryEventRemoved(CWnd* history, BCEventRecord* event) { g_messagingOps.H
 CWnd* OpenIncomingEventWindow(BCContact* c) { return g_messagingOps.OpenIncomingEventWindow(c); }
 void ShowIncomingEvent(CWnd* window, BCEventRecord* e) { g_messagingOps.ShowIncomingEvent(window, e); }
 void CloseSendWindow(CWnd* window) { g_messagingOps.CloseSendWindow(window); }
+int ConfirmExternalApp(const BCExternalApp* app, const BCContact* c) { return g_messagingOps.ConfirmExternalApp(app, c); }

@@ -77,6 +77,14 @@ struct BCMessagingOps {
   // (151), the window's own copy.
   CWnd* (*MakeChatInviteDialog)(BCContact* user, int port, const char* room) = nullptr;
   CWnd* (*MakeSendFileListDialog)(BCContact* user, std::vector<std::string> files) = nullptr;
+
+  // ---- the requests' windows ----
+  // Shows the definition's command lines (BCExternalApp::LaunchText) and asks
+  // the owner whether a request of the contact may start it: 1 yes, 0 no.
+  // Least form: there is no window to ask in, so the answer is no and
+  // nothing starts unconfirmed.
+  int (*ConfirmExternalApp)(const BCExternalApp* app, const BCContact* contact) =
+      [](const BCExternalApp*, const BCContact*) { return 0; };
 };
 
 BCMessagingOps InstallMessagingOps(const BCMessagingOps& ops);
@@ -87,3 +95,4 @@ void HistoryEventRemoved(CWnd* history, BCEventRecord* event);
 CWnd* OpenIncomingEventWindow(BCContact* contact);
 void ShowIncomingEvent(CWnd* window, BCEventRecord* event);
 void CloseSendWindow(CWnd* window);
+int ConfirmExternalApp(const BCExternalApp* app, const BCContact* contact);

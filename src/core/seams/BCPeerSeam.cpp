@@ -36,7 +36,3 @@ int CountJoinableChatSessions(DWORD uin) { return g_peerOps.CountJoinableChatSes
 int BuildJoinChatMenu(HMENU menu, UINT firstId, DWORD uin, std::vector<int>* ports) {
   return g_peerOps.BuildJoinChatMenu(menu, firstId, uin, ports);
 }
-int LaunchExternalApp(const BCExternalApp* app, BCContact* c, const BCExternalRequestEvent* r) {
-  return g_peerOps.LaunchExternalApp(app, c, r);
-}
-int ConfirmExternalApp(const BCExternalApp* app, const BCContact* c) { return g_peerOps.ConfirmExternalApp(app, c); }

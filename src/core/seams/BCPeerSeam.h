@@ -1,6 +1,6 @@
 #pragma once
 // The peer applications' seam: the chat and file windows over direct
-// connections, the chat rooms, and the external applications. Its owner,
+// connections and the chat rooms. Its owner,
 // the peer applications, installs it whole with InstallPeerOps when it
 // exists; until then every entry keeps its least form: nothing of it is
 // open or registered.
@@ -10,8 +10,6 @@
 #include <vector>
 
 class BCContact;
-class BCExternalApp;
-class BCExternalRequestEvent;
 struct BCConnectionSettings;
 struct BCPeerAddress;
 
@@ -73,19 +71,6 @@ struct BCPeerOps {
         if (ports) ports->clear();
         return 0;
       };
-  // Starts an external application for the contact as the request asks:
-  // 1 when it started. Least form: not started (a line on standard
-  // error), 0.
-  int (*LaunchExternalApp)(const BCExternalApp* app, BCContact* contact, const BCExternalRequestEvent* request) =
-      [](const BCExternalApp*, BCContact* c, const BCExternalRequestEvent*) {
-        return least::Say(0, "external application for %u not started", least::Uin(c));
-      };
-  // Shows the definition's command lines (BCExternalApp::LaunchText) and asks
-  // the owner whether a request of the contact may start it: 1 yes, 0 no.
-  // Least form: there is no window to ask in, so the answer is no and
-  // nothing starts unconfirmed.
-  int (*ConfirmExternalApp)(const BCExternalApp* app, const BCContact* contact) =
-      [](const BCExternalApp*, const BCContact*) { return 0; };
 };
 
 BCPeerOps InstallPeerOps(const BCPeerOps& ops);
@@ -106,5 +91,3 @@ int FirstChatRoom(char* name, int size, int* port);
 int FindChatNameByPort(int port, char* name, int size);
 int CountJoinableChatSessions(DWORD uin);
 int BuildJoinChatMenu(HMENU menu, UINT firstId, DWORD uin, std::vector<int>* ports);
-int LaunchExternalApp(const BCExternalApp* app, BCContact* contact, const BCExternalRequestEvent* request);
-int ConfirmExternalApp(const BCExternalApp* app, const BCContact* contact);
