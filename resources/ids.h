@@ -577,9 +577,7 @@
 #define IDD_PHONE_LOCATIONS 1611      // preferences: the owner's phone locations and dialing
 #define IDD_RENAME 1620               // a one-line rename of a location or preset
 #define IDD_CUSTOM_DTMF 1623          // the custom touch-tone timing
-#define IDC_PHONE_NUMBER 1000         // locations: the phone number
 #define IDC_PHONE_AREA_CODE 1001      // locations: the area code
-#define IDC_PHONE_LOCATION 1002       // locations: the location combo
 #define IDC_PHONE_EXTENSION 1003      // locations: the extension
 #define IDC_PHONE_SAVE 1004           // locations: Save
 #define IDC_PHONE_RENAME 1005         // locations: Rename
@@ -623,8 +621,8 @@
 #define IDC_EXT_MORE_OPTIONS 1430      // external request: More Options
 #define IDS_EXT_OPTIONS_MISSING         63807  // "The parameter settings cannot be opened yet: the request..."
 #define IDD_SEND_PHONE 1610            // the phone request window
-#define IDC_PHONE_NUMBER 1000          // phone request: the chosen location's number
-#define IDC_PHONE_LOCATION 1002        // phone request: the owner's locations
+#define IDC_PHONE_NUMBER 1000          // phone request, dialing settings: the location's number
+#define IDC_PHONE_LOCATION 1002        // phone request, dialing settings: the owner's locations
 #define IDC_PHONE_SETTINGS 1004        // phone request: the phone settings
 #define IDC_PHONE_DIAL 1012            // phone request: Dial User
 #define IDC_PHONE_MAY_I 1020           // phone request: may I call you
