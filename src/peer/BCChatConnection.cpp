@@ -129,8 +129,8 @@ int BCChatConnection::ReadCommand(const BYTE* data, int n) {
     case CHAT_CODE_KEEPALIVE:
       return 1;
     case CHAT_CODE_LEAVE: {
+      // The link stops reading for him; the window ends it.
       BCChatParticipant* leaving = m_participant;
-      leaving->AttachLink(nullptr);
       m_participant = nullptr;
       Tell(CHAT_EVT_PARTICIPANT_LEFT, reinterpret_cast<LPARAM>(leaving));
       return 1;

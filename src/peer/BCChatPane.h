@@ -52,6 +52,8 @@ class BCChatPane : public CWnd, public BCChatPaneLink {
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnSize(UINT type, int cx, int cy);
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // A pane deletes itself with its window, as the grid destroys it.
+  void PostNcDestroy() override { delete this; }
 
   BCChatParticipant* m_participant;
   HWND m_relay;

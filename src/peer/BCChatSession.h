@@ -149,6 +149,7 @@ class BCChatSession : public BCChatParticipant {
   const std::vector<BCChatParticipant*>& Pending() const { return m_pending; }
   BCConnectionSettings* GetConnectionSettings() const { return m_connection; }
   HWND GetWindow() const { return m_window; }
+  void SetWindow(HWND window) { m_window = window; }
   void SetToolbar(BCChatStyleListener* toolbar) { m_toolbar = toolbar; }
   bool IsSleeping() const { return m_sleeping; }
   void SetSleeping(bool on) { m_sleeping = on; }

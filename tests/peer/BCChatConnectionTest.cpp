@@ -65,10 +65,6 @@ struct Link {
   }
   ~Link() {
     peer->SetPane(nullptr, 0);
-    if (peer->GetLink() != connection) {  // detached by code 11: the window's to delete
-      connection->TakePeer();
-      delete connection;
-    }
     delete peer;
   }
   BCConnectionSettings settings;
