@@ -68,8 +68,17 @@ BOOL BCChatOutputView::CreateView(DWORD style, CWnd* parent) {
   return TRUE;
 }
 
+long BCChatOutputView::TextEnd() {
+  // The text's length counts each break twice; the selection of all of it
+  // ends where the text does.
+  SetSel(0, -1);
+  long from = 0, to = 0;
+  GetSel(from, to);
+  return to;
+}
+
 void BCChatOutputView::MoveToEnd() {
-  long end = GetTextLength();
+  long end = TextEnd();
   SetSel(end, end);
 }
 
@@ -98,7 +107,7 @@ void BCChatOutputView::AppendText(const char* text) {
 }
 
 void BCChatOutputView::Backspace() {
-  long end = GetTextLength();
+  long end = TextEnd();
   if (end <= 0) return;
   SetSel(end - 1, end);  // the control widens it to the whole character
   ReplaceSel("");

@@ -35,6 +35,7 @@ class BCChatOutputView : public CRichEditCtrl {
   // The format given to what comes next at the end.
   void SetFormatAtEnd(const CHARFORMAT& format);
   void MoveToEnd();
+  long TextEnd();
   BCChatParticipant* GetParticipant() const { return m_participant; }
   void SetParticipant(BCChatParticipant* p) { m_participant = p; }
 

@@ -373,6 +373,7 @@ BCChatPane* BCChatWindow::AddMemberPane(BCChatParticipant* p) {
   }
   p->SetPane(pane, 1);
   m_grid->AddPane(pane);
+  pane->ShowWindow(SW_SHOW);
   return pane;
 }
 
@@ -384,6 +385,7 @@ void BCChatWindow::BuildPaneLayout(DWORD state) {
   if (own->CreatePane(this, kOwnPaneId)) {
     m_session->SetPane(own, 1);
     m_grid->AddPane(own);
+    own->ShowWindow(SW_SHOW);
   } else {
     delete own;
   }
