@@ -129,7 +129,12 @@ BCChatSession* FindOwnChatSession() {
   return nullptr;
 }
 
+// Sent, not posted: the owner's exit stops the network right after, and
+// each window's leave must go out before it does.
 void CloseAllChatSessions() {
+  std::vector<HWND> windows;
   for (BCChatSession* s : ChatSessions())
-    if (HWND w = s->GetWindow()) ::PostMessage(w, WM_CLOSE, 0, 0);
+    if (HWND w = s->GetWindow()) windows.push_back(w);
+  for (HWND w : windows)
+    if (::IsWindow(w)) ::SendMessage(w, WM_CLOSE, 0, 0);
 }

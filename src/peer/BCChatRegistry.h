@@ -35,6 +35,7 @@ int BuildJoinChatMenu(HMENU menu, UINT firstId, DWORD uin, std::vector<int>* por
 // The room name or title of the session on the port (network order), or null.
 const char* FindChatNameByPort(int port);
 BCChatSession* FindOwnChatSession();
+// Every chat window closes (owner switch, exit), its links at once.
 void CloseAllChatSessions();
 // A session's listening port in network order, 0 without one.
 int ChatSessionPort(const BCChatSession* session);

@@ -791,6 +791,11 @@ void BCChatWindow::OnClose() {
     DeleteParticipant(p);
   }
   if (m_listener) m_listener->Close();
+  // Links still unnamed go too: nothing of the network is left to the
+  // destruction, which may come after the network has stopped.
+  std::vector<BCTcpSocket*> unnamed;
+  unnamed.swap(m_pending);
+  for (BCTcpSocket* s : unnamed) delete s;
   if (!IsPaneLayout()) StoreListWidth();
   if (g_CurrentOwner && m_startTime) g_CurrentOwner->AddChatTime(static_cast<int>(m_startTime));
   m_session->SaveSettings();
