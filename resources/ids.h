@@ -638,3 +638,58 @@
 #define IDS_DECLINE_LATER               61334  // "I am busy right now, I will get back to you later."
 #define IDS_DECLINE_REASON_CAPTION      61335  // "Decline Reason"
 #define IDS_DECLINE_REASON_LABEL        61336  // "Enter the reason for declining the request:"
+// ---- chat ----
+#define IDD_CHAT_NAME_BAR 130          // a member pane's name bar: name, menu, freeze and clear buttons
+#define IDD_CHAT_OWN_BAR 132           // the own pane's name bar: the own name
+#define IDD_CHAT_STATUS 133            // "Getting Chat Info." while the first link comes up
+#define IDD_CHAT_LAST_USER 134         // "Last user has left the chat"
+#define IDD_CHAT_KICK 135              // the vote to remove a participant
+#define IDD_CHAT_NOTICE 261            // a chat notice with OK (and Cancel)
+#define IDD_CHAT_TOOLBAR 1570          // the chat window's style toolbar
+#define IDD_CHAT_STYLE 1648            // the layout choice
+#define IDR_CHAT_MENU 132              // the chat window's menu bar
+#define IDC_CHAT_KICK_LIST 1004        // kick: the participants by nick
+#define IDC_CHAT_KICK_STATE 1003       // kick: what the vote is doing
+#define IDC_CHAT_KICK_FOR 1005         // kick: votes for
+#define IDC_CHAT_KICK_AGAINST 1006     // kick: votes against
+#define IDC_CHAT_KICK_LEFT 1007        // kick: votes still to come
+#define IDC_CHAT_BAR_NAME 1016         // name bar: the member's name
+#define IDC_CHAT_BAR_MENU 1351         // name bar: the member's menu; toolbar: bold
+#define IDC_CHAT_BAR_FREEZE 1344       // name bar: freeze the pane
+#define IDC_CHAT_BAR_CLEAR 1345        // name bar: clear the pane
+#define IDC_CHAT_STATUS_TEXT 1339      // status: the state text
+#define IDC_CHAT_NOTICE_TEXT 1355      // notice: its text
+#define IDC_CHAT_STYLE_TEXT 1578       // layout choice: the current layout
+#define IDC_CHAT_STYLE_IRC 1579        // layout choice: to IRC
+#define IDC_CHAT_STYLE_SPLIT 1580      // layout choice: to split
+#define IDC_CHAT_STYLE_REMIND 1581     // layout choice: don't remind me
+#define ID_CHAT_LOG 32771              // menu: "&Log on"
+#define ID_CHAT_SAVE_BUFFER 32772      // menu: "&Save Buffer"
+#define ID_CHAT_CLEAR_BUFFER 32773     // menu: "&Clear Buffer"
+#define ID_CHAT_VERTICAL 32774         // menu: "&Vertical"
+#define ID_CHAT_HORIZONTAL 32775       // menu: "&Horizontal"
+#define ID_CHAT_SPLIT 32776            // menu: "&Split"
+#define ID_CHAT_IRC 32777              // menu: "&IRC Style"
+#define ID_CHAT_FONT 32778             // menu: "&Font"
+#define ID_CHAT_COLOR 32779            // menu: "&Color"
+#define ID_CHAT_NAME_BARS 32781        // menu: "&Name Bars"
+#define ID_CHAT_RESET 32782            // menu: "&Reset"
+#define ID_CHAT_BACK_COLOR 32783       // menu: "&Back Color"
+#define ID_CHAT_AUTO_COLOR 32784       // menu: "&Auto Color"
+#define ID_CHAT_SEND_FOCUS 32786       // menu: "Send &Focus"
+#define ID_CHAT_SLEEP 32787            // menu: "&Sleep (CTRL-S)"
+#define ID_CHAT_BEEP 32788             // menu: "&Beep Users (CTRL-G)"
+#define ID_CHAT_SOUNDS 32789           // menu: "&Enable Sounds"
+#define ID_CHAT_OVERRIDE 32790         // menu: "&Override Format"
+#define ID_CHAT_KICK 32791             // menu: "&Kick User"
+#define ID_CHAT_ON_TOP 32792           // menu: "&Always on top"
+#define ID_CHAT_TOOL_BAR 32892         // menu: "&Tool Bar"
+#define ID_CHAT_MENU_COPY 57634        // menu: "&Copy"
+#define ID_CHAT_MENU_PASTE 57637       // menu: "&Paste"
+#define ID_CHAT_HELP_INDEX 57666       // menu: "&Index"
+#define IDS_CHAT_FREEZE_TIP 61494      // "Freeze this pane"
+#define IDS_CHAT_CLEAR_TIP 61495       // "Clear this pane"
+#define IDS_CHAT_MENU_TIP 61496        // "This user's menu"
+#define IDS_CHAT_IN_IRC 61823          // "You are currently in IRC Style"
+#define IDS_CHAT_IN_SPLIT 61824        // "You are currently in Split Style"
+#define IDS_CHAT_IN_PANES 61830        // "You are currently in Horizontal/Vertical Style"

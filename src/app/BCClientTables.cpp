@@ -3,6 +3,7 @@
 #include "app/BCDesktopBrowser.h"
 #include "core/BCCoreSeams.h"
 #include "messaging/BCMessagingInstall.h"
+#include "peer/BCPeerInstall.h"
 #include "phone/BCPhoneInstall.h"
 #include "ui/BCFloatingWnd.h"
 #include "ui/BCPopupMenus.h"
@@ -17,6 +18,7 @@ constexpr BCClientInstall kInstalls[] = {
     InstallFloatingWindows,
     InstallPopupMenus,
     [] { InstallMessagingWindows(); },
+    [] { InstallPeerApplications(); },
     InstallDesktopBrowser,
     [] { InstallPhoneWindows(); },
 };

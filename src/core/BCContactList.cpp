@@ -628,7 +628,7 @@ void RemoveFromVisibleList(BCContact* record, HWND parent, CWnd** slot) {
   RemoveFromSecurityList(record, parent, slot, g_VisibleStore, WM_VISIBLE_LIST_ADD_CONTACT, NOTICE_VISIBLE_REMOVED);
 }
 
-BCContact* GetChatParticipantRecord(const BCChatParticipant* block) {
+BCContact* GetChatParticipantRecord(const BCChatParticipantBlock* block) {
   BCContact* record = FindTemporaryContact(block->uin);
   if (!record) {
     BCContact* known = FindListed(block->uin);

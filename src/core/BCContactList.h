@@ -104,7 +104,7 @@ void RemoveFromVisibleList(BCContact* record, HWND parent, CWnd** slot);
 void PurgeTemporaryContacts();
 
 // A chat participant's block, as the chat window hands it over.
-struct BCChatParticipant {
+struct BCChatParticipantBlock {
   DWORD uin;
   DWORD ip;
   DWORD realIp;
@@ -114,7 +114,7 @@ struct BCChatParticipant {
   short protocolVersion2;
   const char* nick;
 };
-BCContact* GetChatParticipantRecord(const BCChatParticipant* block);
+BCContact* GetChatParticipantRecord(const BCChatParticipantBlock* block);
 
 // ---- small services -----------------------------------------------------------
 void ApplyDisplayPreferences(int apply);

@@ -220,7 +220,7 @@ void BCMainRelayWnd::ForgetParticipant() {
 // points to. The chosen command is posted before the closing notice, so it
 // finds the record still kept.
 LRESULT BCMainRelayWnd::OnContactPopupMenu(WPARAM wParam, LPARAM lParam) {
-  const auto* block = reinterpret_cast<const BCChatParticipant*>(lParam);
+  const auto* block = reinterpret_cast<const BCChatParticipantBlock*>(lParam);
   if (!block || !g_CurrentOwner) return 1;
   KeepParticipant(GetChatParticipantRecord(block));
   if (!m_participant) return 1;

@@ -327,7 +327,7 @@ TEST_F(ContactListTest, VisibleListRefusesADoubleEntry) {
 }
 
 TEST_F(ContactListTest, TemporaryRecordWithAWindowSurvivesThePurge) {
-  BCChatParticipant block{5300, 0x0100007F, 0, 4, 1234, 4, 0, "Ivy"};
+  BCChatParticipantBlock block{5300, 0x0100007F, 0, 4, 1234, 4, 0, "Ivy"};
   BCContact* ivy = GetChatParticipantRecord(&block);
   EXPECT_EQ(ivy->GetListKind(), KIND_LISTED_ONLINE);
   EXPECT_EQ(ivy->m_port, 1234);

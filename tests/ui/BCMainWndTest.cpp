@@ -807,7 +807,7 @@ TEST_F(MainWndTest, RelayAnswersTheCoreQueries) {
 TEST_F(MainWndTest, ThePurgeKeepsTheParticipantWhoseMenuTheRelayShows) {
   LogIn();
   HWND relay = m_wnd->GetRelayWindow();
-  BCChatParticipant block{};
+  BCChatParticipantBlock block{};
   block.uin = 7007;
   block.nick = "Chatter";
   POINT at{10, 10};

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "DriverChat.h"
 #include "DriverLines.h"
 #include "DriverQueries.h"
 #include "DriverReports.h"
@@ -286,6 +287,7 @@ class Driver : public CWnd {
     if (command == "outbox?") return driver::ListOutbox();
     if (command == "message" || command == "url" || command == "contacts") return Send(command, rest);
     std::string answer;
+    if (driver::RunChatCommand(command, rest, &answer)) return answer;
     if (m_windows.Run(command, rest, &answer)) return answer;
     return "error unknown command " + command;
   }

@@ -1,0 +1,208 @@
+// The chat window against raw peers on loopback whose bytes come from the
+// protocol's tables: a joiner of the host, the host and a member of a
+// joiner, old peers, and what a hostile peer is refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ChatWindowFixture.h"
+#include "peer/BCChatConnection.h"
+#include "resources/ids.h"
+
+using namespace chattest;
+using peertest::Get32;
+using peertest::RawSocket;
+
+namespace {
+
+constexpr uint32_t kJoiner = 6000;
+constexpr uint32_t kMember = 7000;
+
+uint16_t Word(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+
+class ChatWindowPeers : public ChatWindowFixture {
+ protected:
+  // A version 4 joiner that says hello to the host on port.
+  PeerEnd Join(int port, uint32_t uin = kJoiner, const char* name = "Joe", int ownPort = 4321) {
+    PeerEnd end(RawSocket::Connect(port));
+    end.Socket().SendFrame(peertest::HelloFrame(uin, 4, ownPort));
+    end.Socket().SendFrame(Hello(uin, name, ownPort));
+    return end;
+  }
+};
+
+TEST_F(ChatWindowPeers, TheHostAnswersAJoinerAndTheLinkCarriesTheStreamBothWays) {
+  int port = Host();
+  PeerEnd joiner = Join(port);
+  Bytes reply = AwaitFrame(joiner);
+  ASSERT_GE(reply.size(), 20u);
+  EXPECT_EQ(Get32(reply, 0), 100u);
+  EXPECT_EQ(Get32(reply, 4), kOwnUin);
+  EXPECT_EQ(Word(reply, 8), 4);  // "Own" and its NUL
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&reply[10])), "Own");
+  size_t details = 10 + 4 + 8;
+  EXPECT_EQ(Get32(reply, details + 4), static_cast<uint32_t>(port)) << "the session port";
+  EXPECT_EQ(reply.back(), 0) << "an empty member list";
+  joiner.Socket().SendFrame(Details(4321));
+  Await([&] { return Session() && Session()->Members().size() == 1; }, "the joiner's entry");
+  BCChatParticipant* joe = Session()->Members().front();
+  EXPECT_STREQ(joe->GetName(), "Joe");
+  EXPECT_EQ(joe->GetUin(), kJoiner);
+
+  joiner.Socket().SendBytes({'h', 'i', 13, 'n', 'e'});
+  Await([&] { return Session()->Transcript().Count() == 1 && joe->CurrentText() == "ne"; }, "the joiner's line");
+  EXPECT_EQ(Session()->Transcript().At(0).text, "hi");
+
+  Session()->TypeText("x\xC3\xA9");
+  Session()->TypeKey(13, 1);
+  Session()->SetFontHeight(14, 1);
+  Bytes out = AwaitBytes(joiner, 9);
+  EXPECT_EQ(out, (Bytes{'x', 0xC3, 0xA9, 13, 18, 14, 0, 0, 0}));
+  EXPECT_EQ(Session()->Transcript().At(1).text, "x\xC3\xA9");
+}
+
+TEST_F(ChatWindowPeers, TheLastMemberLeavingClosesTheWindowAfterDialog134) {
+  int port = Host();
+  PeerEnd joiner = Join(port);
+  AwaitFrame(joiner);
+  joiner.Socket().SendFrame(Details(4321));
+  Await([&] { return Session() && Session()->Members().size() == 1; });
+  int shown = 0;
+  m_desktop.OnModal(IDD_CHAT_LAST_USER, [&](HWND dialog) {
+    ++shown;
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  joiner.Socket().SendBytes({11});
+  Await([] { return ChatSessions().empty(); }, "the window closing");
+  EXPECT_EQ(shown, 1);
+}
+
+TEST_F(ChatWindowPeers, AJoinerConnectsToTheHostAndThenToEveryListedMember) {
+  int hostPort = 0, memberPort = 0;
+  RawSocket hostListener = RawSocket::Listen(&hostPort);
+  RawSocket memberListener = RawSocket::Listen(&memberPort);
+  BCPeerAddress host;
+  host.m_number = kJoiner;
+  host.m_ip = host.m_realIp = kLoopback;
+  host.m_port = host.m_connectPort = hostPort;
+  host.m_protocolVersion = 4;
+  int own = JoinChatSession(nullptr, OwnSettings(), &host, hostPort, "");
+  ASSERT_GT(own, 0);
+  QuietFocus();
+  int ownPort = g_SocketApi.ntohs(static_cast<USHORT>(own));
+  PeerEnd toHost(AwaitAccept(hostListener));
+  Bytes helloFrame = AwaitFrame(toHost);
+  EXPECT_EQ(helloFrame.size(), 26u);
+  Bytes hello = AwaitFrame(toHost);
+  ASSERT_GE(hello.size(), 12u);
+  EXPECT_EQ(Get32(hello, 0), 100u);
+  EXPECT_EQ(Get32(hello, 4), 0xFFFFFFFCu);
+  EXPECT_EQ(Get32(hello, 8), kOwnUin);
+  size_t portAt = 12 + 2 + 4;
+  EXPECT_EQ((hello[portAt] << 8) | hello[portAt + 1], ownPort) << "the listening port, big-endian";
+  toHost.Socket().SendFrame(Reply(kJoiner, "Hank", hostPort, {{kMember, memberPort}}));
+  Bytes details = AwaitFrame(toHost);
+  EXPECT_EQ(Get32(details, 4), static_cast<uint32_t>(ownPort));
+
+  PeerEnd toMember(AwaitAccept(memberListener));
+  AwaitFrame(toMember);  // its hello frame
+  Bytes second = AwaitFrame(toMember);
+  EXPECT_EQ(Get32(second, 8), kOwnUin);
+  toMember.Socket().SendFrame(Reply(kMember, "Mia", memberPort, {}));
+  AwaitFrame(toMember);
+  Await([&] { return Session()->Members().size() == 2; }, "both members");
+  EXPECT_TRUE(Session()->Pending().empty());
+  EXPECT_EQ(Session()->GetTitle(), "Own, Hank, Mia");
+  Session()->TypeKey('a', 2);
+  EXPECT_EQ(AwaitBytes(toHost, 2), (Bytes{'a', 'a'}));
+  EXPECT_EQ(AwaitBytes(toMember, 2), (Bytes{'a', 'a'}));
+}
+
+TEST_F(ChatWindowPeers, APortAbove32767ComesBackWhole) {
+  int hostPort = 0;
+  RawSocket hostListener = RawSocket::Listen(&hostPort);
+  BCPeerAddress host;
+  host.m_number = kJoiner;
+  host.m_ip = host.m_realIp = kLoopback;
+  host.m_port = host.m_connectPort = hostPort;
+  host.m_protocolVersion = 4;
+  ASSERT_GT(JoinChatSession(nullptr, OwnSettings(), &host, hostPort, ""), 0);
+  PeerEnd toHost(AwaitAccept(hostListener));
+  AwaitFrame(toHost);
+  AwaitFrame(toHost);
+  Bytes reply = Reply(kJoiner, "Hank", hostPort, {});
+  // The second port of the details: 40000, above what a signed word holds.
+  size_t secondPortAt = 4 + 4 + 2 + 5 + 4 + 4 + 2 + 2 + 4 + 4 + 4 + 1;
+  reply[secondPortAt] = 40000 & 0xFF;
+  reply[secondPortAt + 1] = 40000 >> 8;
+  toHost.Socket().SendFrame(reply);
+  AwaitFrame(toHost);
+  Await([&] { return Session()->Members().size() == 1; });
+  EXPECT_EQ(Session()->Members().front()->GetAddress()->m_managerPort, 40000);
+}
+
+// A hello that is short, over its limits or contradicts itself ends that
+// link; the room goes on.
+TEST_F(ChatWindowPeers, AHostileJoinerIsRefusedAndTheRoomGoesOn) {
+  struct Row {
+    const char* name;
+    std::function<void(PeerEnd&)> send;
+  };
+  std::string longName(100, 'n');
+  std::vector<Row> rows{
+      {"a short hello", [](PeerEnd& e) { e.Socket().SendFrame({100, 0, 0}); }},
+      {"a name of 101 bytes", [&](PeerEnd& e) { e.Socket().SendFrame(Hello(kJoiner, longName, 1)); }},
+      {"the owner's own UIN", [](PeerEnd& e) { e.Socket().SendFrame(Hello(kOwnUin, "Me", 1)); }},
+      {"a UIN other than the hello frame's",
+       [](PeerEnd& e) {
+         e.Socket().SendFrame(peertest::HelloFrame(kJoiner, 4, 1));
+         e.Socket().SendFrame(Hello(kJoiner + 1, "Two", 1));
+       }},
+      {"details with a port beyond 65535",
+       [](PeerEnd& e) {
+         e.Socket().SendFrame(Hello(kJoiner, "Joe", 1));
+         Bytes d = Details(70000);
+         e.Socket().SendFrame(d);
+       }},
+      {"random bytes as a frame", [](PeerEnd& e) { e.Socket().SendFrame({9, 200, 13, 0, 255, 255, 1}); }},
+  };
+  int port = Host();
+  PeerEnd member = Join(port, kMember, "Mia");
+  AwaitFrame(member);
+  member.Socket().SendFrame(Details(4321));
+  Await([&] { return Session()->Members().size() == 1; });
+  for (const Row& row : rows) {
+    PeerEnd hostile(RawSocket::Connect(port));
+    row.send(hostile);
+    Await([&] { return hostile.Socket().SeesClose(0); }, row.name);
+    m_desktop.Pump();
+    EXPECT_EQ(Session()->Members().size(), 1u) << row.name;
+  }
+  // A second hello from a member's UIN is refused too.
+  PeerEnd again = Join(port, kMember, "Mia");
+  Await([&] { return again.Socket().SeesClose(0); }, "a second hello");
+  Session()->TypeKey('z', 1);
+  EXPECT_EQ(AwaitBytes(member, 1), (Bytes{'z'}));
+}
+
+TEST_F(ChatWindowPeers, AnOldJoinerGetsNoDetailsAndOldEntries) {
+  int port = Host();
+  PeerEnd first = Join(port, kMember, "Mia", 4444);
+  AwaitFrame(first);
+  first.Socket().SendFrame(Details(4444));
+  Await([&] { return Session()->Members().size() == 1; });
+  PeerEnd old(RawSocket::Connect(port));
+  old.Socket().SendFrame(Hello(kJoiner, "Old", 5555, 99, 1));
+  Bytes reply = AwaitFrame(old);
+  // 100, UIN, "Own", two colours, then one old entry: IP and big-endian port.
+  ASSERT_EQ(reply.size(), 4u + 4 + 6 + 8 + 1 + 6);
+  EXPECT_EQ(reply[22], 1);
+  EXPECT_EQ(Get32(reply, 23), kLoopback);
+  EXPECT_EQ((reply[27] << 8) | reply[28], 4444);
+  Await([&] { return Session()->Members().size() == 2; }, "the old joiner's entry");
+  Session()->SetFontHeight(20, 1);
+  Session()->TypeKey('k', 1);
+  EXPECT_EQ(AwaitBytes(old, 1), (Bytes{'k'})) << "no font codes to an old peer";
+}
+
+}  // namespace
