@@ -137,3 +137,65 @@ TEST_F(Transfers, StopWhileDataFlowsEndsBothSidesAndKeepsTheOldFile) {
 
 }  // namespace
 }  // namespace transfertest
+
+namespace transfertest {
+namespace {
+
+TEST_F(Transfers, ASkipFromEitherSideMovesBothOnAlsoOnTheLastEntry) {
+  struct Row {
+    const char* why;
+    bool receiverSkips;
+  };
+  for (const Row& row : {Row{"receiver", true}, Row{"sender", false}}) {
+    SCOPED_TRACE(row.why);
+    std::string out = std::string("out-") + row.why, in = std::string("in-") + row.why;
+    Folder(out);
+    WriteFile(At(out + "/a"), Pattern(100000, 1));
+    WriteFile(At(out + "/b"), Pattern(100000, 2));
+    Side s, r;
+    r.control.SetSpeed(90);  // the sender takes it: a packet each 200 ms, time to skip
+    int skipped = 0;
+    Side& skipper = row.receiverSkips ? r : s;
+    skipper.recorder.answer = [&](const Status& st) {
+      if (st.code == XFER_EVT_BYTES_FILE && st.value > 0 && st.value < 100000 && skipped < 2) {
+        ++skipped;
+        skipper.control.SkipCurrentFile();
+      }
+    };
+    Run(s, r, ListOf({out + "/a", out + "/b"}), in);
+    EXPECT_EQ(s.recorder.Count(XFER_EVT_FINISHED), 1);
+    EXPECT_EQ(r.recorder.Count(XFER_EVT_FINISHED), 1);
+    EXPECT_EQ(r.recorder.Last(XFER_EVT_FINISHED)->value, 0) << "both files skipped";
+    Side& other = row.receiverSkips ? s : r;
+    EXPECT_GE(other.recorder.Count(XFER_EVT_FILE_SKIPPED), 1);
+    EXPECT_FALSE(fs::exists(At(in + "/a")));
+    EXPECT_FALSE(fs::exists(At(in + "/" + BCFileTransferConnection::PartialName("a"))));
+  }
+}
+
+TEST_F(Transfers, TheReceiversSpeedReachesTheSender) {
+  Folder("out");
+  WriteFile(At("out/f"), Pattern(50000, 3));
+  Side s, r;
+  bool paused = false;
+  r.recorder.answer = [&](const Status& st) {
+    if (st.code == XFER_EVT_RECEIVE_START && !paused) {
+      paused = true;
+      r.control.SetSpeed(0);
+    }
+  };
+  s.recorder.answer = [&](const Status& st) {
+    if (st.code == XFER_EVT_SPEED && st.value == 0) r.control.SetSpeed(90);
+  };
+  s.control.SetSpeed(100);
+  Run(s, r, ListOf({"out/f"}), "in");
+  std::vector<LPARAM> speeds;
+  for (const Status& st : s.recorder.seen)
+    if (st.code == XFER_EVT_SPEED) speeds.push_back(st.value);
+  EXPECT_NE(std::find(speeds.begin(), speeds.end(), 0), speeds.end());
+  EXPECT_EQ(speeds.back(), 90);
+  EXPECT_EQ(FileText(At("in/f")), FileText(At("out/f")));
+}
+
+}  // namespace
+}  // namespace transfertest
