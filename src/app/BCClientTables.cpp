@@ -3,6 +3,7 @@
 #include "app/BCDesktopBrowser.h"
 #include "core/BCCoreSeams.h"
 #include "messaging/BCMessagingInstall.h"
+#include "peer/BCPeerInstall.h"
 #include "ui/BCFloatingWnd.h"
 #include "ui/BCPopupMenus.h"
 #include "ui/BCUiMakers.h"
@@ -16,6 +17,7 @@ constexpr BCClientInstall kInstalls[] = {
     InstallFloatingWindows,
     InstallPopupMenus,
     [] { InstallMessagingWindows(); },
+    InstallPeerApplications,
     InstallDesktopBrowser,
 };
 

@@ -46,7 +46,9 @@ constexpr int XFER_EVT_SEND_START = 109;
 constexpr int XFER_EVT_BYTES_ALL = 110;
 constexpr int XFER_EVT_BYTES_FILE = 111;
 constexpr int XFER_EVT_FILE_SKIPPED = 112;
-constexpr int XFER_EVT_ASK_EXISTING = 113;     // owned: BCMemoryStream (the question record)
+// owned: BCMemoryStream, the question record {int number, text local path,
+// int offered size, int offered time, int number, int local size, int local time}
+constexpr int XFER_EVT_ASK_EXISTING = 113;
 constexpr int XFER_EVT_FOLDER_COUNT = 114;
 constexpr int XFER_EVT_FINISHED = 115;
 constexpr int XFER_EVT_CLOSED = 116;

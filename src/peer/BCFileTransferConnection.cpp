@@ -423,6 +423,9 @@ void BCFileTransferConnection::CheckExistingFile() {
   question->WriteInt(m_entry.m_size);
   question->WriteInt(m_entry.m_time);
   question->WriteInt(m_current);
+  // What this side holds, which may be the temporary file of an earlier try.
+  question->WriteInt(static_cast<std::int32_t>(have));
+  question->WriteInt(static_cast<std::int32_t>(local.mtime));
   Status(XFER_EVT_AWAITING_ANSWER, 0);
   Status(XFER_EVT_WAITING, 0);
   if (Status(XFER_EVT_ASK_EXISTING, reinterpret_cast<LPARAM>(question))) return;

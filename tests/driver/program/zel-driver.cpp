@@ -19,6 +19,7 @@
 #include "DriverLines.h"
 #include "DriverQueries.h"
 #include "DriverReports.h"
+#include "DriverTransfers.h"
 #include "DriverWindows.h"
 #include "app/BCApp.h"
 #include "core/BCContactList.h"
@@ -286,6 +287,7 @@ class Driver : public CWnd {
     if (command == "outbox?") return driver::ListOutbox();
     if (command == "message" || command == "url" || command == "contacts") return Send(command, rest);
     std::string answer;
+    if (driver::RunTransferCommand(command, rest, &answer)) return answer;
     if (m_windows.Run(command, rest, &answer)) return answer;
     return "error unknown command " + command;
   }
