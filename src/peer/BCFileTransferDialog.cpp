@@ -414,6 +414,12 @@ void BCFileTransferDialog::RestoreIfMinimised() {
 
 void BCFileTransferDialog::Stop() { m_control.Stop(); }
 
+void BCFileTransferDialog::StopTransfer() {
+  m_stopped = true;
+  CloseOpenDialog();
+  Stop();
+}
+
 void BCFileTransferDialog::Leave() { UnregisterTransferWindow(m_hWnd); }
 
 void BCFileTransferDialog::OnDestroy() {

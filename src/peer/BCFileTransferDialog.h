@@ -12,7 +12,7 @@
 #include "ui/BCDialog.h"
 
 class BCFileList;
-class BCFileEntry;
+struct BCFileEntry;
 class BCMemoryStream;
 struct BCConnectionSettings;
 struct BCPeerAddress;
@@ -32,6 +32,8 @@ class BCFileTransferDialog : public BCDialog {
 
   BOOL OnInitDialog() override;
   void OnCancel() override;
+  // Ends the worker at once (the window closes by itself afterwards).
+  void StopTransfer();
 
   bool IsReceiving() const { return m_receiving; }
   bool IsStopped() const { return m_stopped; }

@@ -96,7 +96,12 @@ int OpenTransferReceiveWindow(HWND relay, BCConnectionSettings* settings, const 
 void CloseAllFileTransfers() {
   std::vector<HWND> windows;
   windows.swap(Registry());
-  for (HWND w : windows) PostMessage(w, WM_TRANSFER_CLOSE, 0, 0);
+  for (HWND w : windows) {
+    // The workers end now, also behind a question or a notice: none may
+    // outlive the owner or the program.
+    if (auto* window = dynamic_cast<BCFileTransferDialog*>(CWnd::FromHandlePermanent(w))) window->StopTransfer();
+    PostMessage(w, WM_TRANSFER_CLOSE, 0, 0);
+  }
 }
 
 void FillFileEntries(BCPeerOps& ops) {
