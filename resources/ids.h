@@ -693,3 +693,69 @@
 #define IDS_CHAT_IN_IRC 61823          // "You are currently in IRC Style"
 #define IDS_CHAT_IN_SPLIT 61824        // "You are currently in Split Style"
 #define IDS_CHAT_IN_PANES 61830        // "You are currently in Horizontal/Vertical Style"
+// ---- file transfer ----
+#define IDD_FILE_TRANSFER 101          // a transfer's progress window
+#define IDD_FILE_TRANSFER_DONE 104     // the transfer's summary at its end
+#define IDD_FILE_EXISTS 1558           // a received file that exists already
+#define IDC_XFER_NAME 1000             // progress: the current entry's name
+#define IDC_XFER_FOLDER 1001           // progress: its folder
+#define IDC_XFER_NUMBER 1002           // progress: " 3/7 "
+#define IDC_XFER_STATUS 1003           // progress: the status
+#define IDC_XFER_FILE_BAR 1004         // progress: the current file's bar
+#define IDC_XFER_FILE_BYTES 1005       // progress: the current file's bytes
+#define IDC_XFER_ELAPSED 1006          // progress: time since the start
+#define IDC_XFER_REMAINING 1007        // progress: time still to go
+#define IDC_XFER_RATE 1008             // progress: bytes a second
+#define IDC_XFER_SPEED 1009            // progress: the speed slider, 0 to 100
+#define IDC_XFER_ALL_BAR 1010          // progress: the bar of all files
+#define IDC_XFER_ALL_BYTES 1011        // progress: the bytes of all files
+#define IDC_XFER_FOLDER_LABEL 1012     // progress: "Reading From" or "Saving To"
+#define IDC_XFER_SKIP 1013             // progress: skip the current file
+#define IDC_EXISTS_SKIP_ALL 1014       // exists: skip this and the like (answers 7)
+#define IDC_EXISTS_REPLACE 1015        // exists: replace (answers 2)
+#define IDC_EXISTS_REPLACE_ALL 6       // exists: replace all (answers 3)
+#define IDC_EXISTS_RESUME 5            // exists: resume (answers 4)
+#define IDC_EXISTS_RESUME_ALL 4        // exists: resume all (answers 5)
+#define IDC_EXISTS_SAVE_AS 3           // exists: save as (answers 8)
+#define IDC_EXISTS_SKIP 1282           // exists: skip (answers 6)
+#define IDC_EXISTS_LOCAL_ICON 1017     // exists: the local file's picture
+#define IDC_EXISTS_OFFERED_ICON 1018   // exists: the offered file's picture
+#define IDC_EXISTS_LOCAL_NAME 1019     // exists: the local file's name
+#define IDC_EXISTS_LOCAL_INFO 1020     // exists: its size and time
+#define IDC_EXISTS_OFFERED_NAME 1021   // exists: the offered file's name
+#define IDC_EXISTS_OFFERED_INFO 1022   // exists: its size and time
+#define IDC_DONE_SUMMARY 1024          // done: what was transferred
+#define IDC_DONE_OPEN 1026             // done: open the one file received
+#define IDC_DONE_ICON 1028             // done: its picture
+#define IDC_DONE_FOLDER_LABEL 1029     // done: "Saved In"
+#define IDC_DONE_FOLDER_TEXT 1030      // done: the receive folder
+#define IDC_DONE_TITLE 1031            // done: "File(s) Received" or "File(s) Sent"
+#define IDC_DONE_FOLDER 1032           // done: open the receive folder
+#define IDS_XFER_ESTABLISHING          62400  // "Establishing direct file session with %s"
+#define IDS_XFER_READING_FROM          62401  // "Reading From"
+#define IDS_XFER_LISTENING             62402  // "Listening"
+#define IDS_XFER_INITIATING            62403  // "Initiating"
+#define IDS_XFER_USER_RESPONSE         62404  // "User Response"
+#define IDS_XFER_RECEIVING             62405  // "Receiving"
+#define IDS_XFER_SENDING               62406  // "Sending"
+#define IDS_XFER_PAUSED                62407  // "Paused"
+#define IDS_XFER_STOP_QUESTION         62408  // "This will stop the file transfer\nAre you sure?"
+#define IDS_XFER_WARNING               62409  // "Warning"
+#define IDS_XFER_PEER_CLOSED           62410  // "Other side has\nclosed the connection"
+#define IDS_XFER_FAULT                 62411  // "The file transfer ended: the other side sent..."
+#define IDS_XFER_CONNECT_FAILED        62412  // "The file transfer ended: the other computer could not be reached."
+#define IDS_XFER_CAPTION_MINIMISED     62413  // "%d%% %s %s"
+#define IDS_XFER_RCVD_FROM             62414  // "Rcvd from"
+#define IDS_XFER_SENT_TO               62415  // "Sent to"
+#define IDS_XFER_CAPTION_RECEIVING     62416  // "ZEL - Receiving files from %s"
+#define IDS_XFER_CAPTION_SENDING       62417  // "ZEL - Sending files to %s"
+#define IDS_XFER_RECEIVED_TITLE        62418  // "File(s) Received"
+#define IDS_XFER_SENT_TITLE            62419  // "    File(s) Sent"
+#define IDS_XFER_ONE_SKIPPED           62420  // " ( 1 File skipped )"
+#define IDS_XFER_DIRS_FILES            62421  // "%d directories, %d files"
+#define IDS_XFER_DIR_FILES             62422  // "%d directory, %d files"
+#define IDS_XFER_FILES                 62423  // "%d files"
+#define IDS_XFER_SKIPPED               62424  // " ( %d Files skipped )"
+#define IDS_XFER_FROM_OTHER            62425  // " From Other Computer"
+#define IDS_XFER_SIZE_MODIFIED         62426  // "%d Bytes . Modified on "
+#define IDS_XFER_UNKNOWN_TIME          62427  // " Unknown "

@@ -343,7 +343,8 @@ void AutoAcceptFileRequest(BCContact* contact, BCFileRequestEvent* request) {
   }
   int result = 0;
   int port = 0;
-  int started = StartFileReceive(contact, request->m_text, &result, &port, BothBits(owner->m_fileOptions));
+  // The folder is the owner's: nothing the peer wrote chooses where files land.
+  int started = StartFileReceive(contact, target.c_str(), &result, &port, BothBits(owner->m_fileOptions));
   if (started <= 0) {
     AnswerRequest(request, "", PEER_STATUS_REFUSED, 0);
     request->m_result = 1;

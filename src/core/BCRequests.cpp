@@ -379,10 +379,10 @@ int StartFileReceive(BCContact* contact, const char* text, int* result, int* por
   return answer;
 }
 
-int StartFileSend(BCContact* contact, const char* fileList, int peerPort, int number) {
+int StartFileSend(BCContact* contact, BCFileList* files, int peerPort, int number) {
   BCPeerAddress address;
   AddressWithPort(contact, peerPort, &address);
-  return OpenFileSendWindow(mainwnd::GetRelayWindow(), OwnerSettings(), &address, number, fileList, g_OwnerKeyPath);
+  return OpenFileSendWindow(mainwnd::GetRelayWindow(), OwnerSettings(), &address, number, files, g_OwnerKeyPath);
 }
 
 int OpenJoinChatWindow(BCContact* contact, int peerPort, int number) {

@@ -12,6 +12,7 @@
 
 class BCContact;
 class BCExternalApp;
+class BCFileList;
 class BCPtrVector;
 class CWnd;
 
@@ -128,5 +129,6 @@ int InviteByEmail(const char* email, int invite, int watch, int notice, const ch
 // are in network order.
 int OpenHostChatWindow(BCContact* contact, int* result, int* port, int show);
 int StartFileReceive(BCContact* contact, const char* text, int* result, int* port, int minimized);
-int StartFileSend(BCContact* contact, const char* fileList, int peerPort, int number);
+// The window takes the list (it is freed when none opens).
+int StartFileSend(BCContact* contact, BCFileList* files, int peerPort, int number);
 int OpenJoinChatWindow(BCContact* contact, int peerPort, int number);

@@ -220,7 +220,7 @@ BCFileRequestEvent::BCFileRequestEvent(DWORD number, const char* description,
     : BCRequestEvent(EVT_FILE_REQUEST, number, description), m_fileNames(StrDupOrNull(fileNames)) {
   if (files != nullptr) {
     m_fileList = files->Clone();
-    m_totalSize = files->m_totalSize;
+    m_totalSize = static_cast<int>(files->m_totalSize);
   }
 }
 

@@ -15,7 +15,7 @@ BOOL BCWindowThread::InitInstance() {
   }
   m_window = window;
   m_pMainWnd = window;
-  m_event = CreateEvent(nullptr, FALSE, FALSE, m_eventName);
+  if (!m_event) m_event = CreateEvent(nullptr, FALSE, FALSE, m_eventName);
   SetEvent(m_event);
   return TRUE;
 }
@@ -28,20 +28,26 @@ int BCWindowThread::ExitInstance() {
 }
 
 bool BCWindowThread::StartAndWait(BCWindowThread* thread, HWND* window) {
+  // Without a name the event is this start's alone, and the thread's to close.
+  bool own = thread->m_eventName == nullptr;
   HANDLE ready = CreateEvent(nullptr, FALSE, FALSE, thread->m_eventName);
+  if (own) thread->m_event = ready;
+  auto release = [&] {
+    if (!own) CloseHandle(ready);
+  };
   if (!AfxBeginThread(thread, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED)) {
-    CloseHandle(ready);
+    release();
     return false;
   }
   thread->m_bAutoDelete = FALSE;
   thread->ResumeThread();
   HANDLE either[] = {ready, thread->m_hThread};
   if (WaitForMultipleObjects(2, either, FALSE, INFINITE) != WAIT_OBJECT_0) {
-    CloseHandle(ready);
+    release();
     delete thread;
     return false;
   }
-  CloseHandle(ready);
+  release();
   thread->SuspendThread();
   *window = thread->m_window ? thread->m_window->GetSafeHwnd() : nullptr;
   thread->ResumeThread();

@@ -3,7 +3,8 @@
 // and deleted in ExitInstance. Once the window exists the thread signals its
 // named auto-reset event, which the starter waits on (without a time-out,
 // but not past the end of a thread that failed) before it reads the
-// window's handle while the thread is suspended.
+// window's handle while the thread is suspended. A thread made without an
+// event name gets an event of its start alone, which nothing else can set.
 #include "platform/afx/AfxThread.h"
 #include "platform/afx/AfxWnd.h"
 

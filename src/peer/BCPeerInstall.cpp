@@ -2,10 +2,15 @@
 
 #include "core/seams/BCPeerSeam.h"
 #include "peer/BCChatInstall.h"
+#include "peer/BCFileTransferWindows.h"
 
 BCPeerOps InstallPeerApplications() {
   BCPeerOps ops;
   FillChatEntries(ops);
-  ops.CloseChatAndFileWindows = [] { CloseChatWindows(); };
+  FillFileEntries(ops);
+  ops.CloseChatAndFileWindows = [] {
+    CloseChatWindows();
+    CloseAllFileTransfers();
+  };
   return InstallPeerOps(ops);
 }

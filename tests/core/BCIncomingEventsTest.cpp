@@ -626,6 +626,7 @@ std::unique_ptr<BCPacket> PhoneDetailsRequest(DWORD from, int stamp) {
 
 int g_hostAnswer = -1;
 int g_receiveAnswer = -1;
+std::string g_receiveFolder;
 int g_launchAnswer = 0;
 std::vector<std::string> g_launched;
 std::vector<std::vector<std::string>> g_launchedArgs;
@@ -643,9 +644,10 @@ class RequestTable : public IncomingFixture {
       delete settings;
       return g_hostAnswer;
     };
-    windows.OpenFileReceiveWindow = [](HWND, BCConnectionSettings* settings, const char*, int, const char*,
+    windows.OpenFileReceiveWindow = [](HWND, BCConnectionSettings* settings, const char* folder, int, const char*,
                                        const char*) {
       delete settings;
+      g_receiveFolder = folder ? folder : "<null>";
       return g_receiveAnswer;
     };
     m_windows = std::make_unique<ScopedOps<BCPeerOps, InstallPeerOps>>(windows);
@@ -738,6 +740,31 @@ TEST_F(RequestTable, AutoAcceptedFilesStayInsideTheReceiveFolder) {
   contact->SetAlias("..");
   SenderFolderName(contact, part, sizeof part);
   EXPECT_STREQ(part, "6001");
+}
+
+TEST_F(RequestTable, TheAutoAcceptedReceiveGoesToTheTargetFolderNeverToTheDescription) {
+  std::string receive = Home() + "/receive";
+  ASSERT_TRUE(CreateDirectory(receive.c_str(), nullptr));
+  ReplaceString(&g_CurrentOwner->m_defaultFileDir, StrDupOrNull(receive.c_str()));
+  g_CurrentOwner->m_fileOptions |= 2;
+  g_receiveAnswer = 0x0D10;
+  BCContact* contact = MakeSender(kFriend, Listed());
+  contact->SetAlias("friend");
+  for (int perSender : {0, 1}) {
+    g_CurrentOwner->m_saveUserFile = perSender;
+    for (const char* description : {"/etc/evil", "../x", "..\\..\\x", "photos"}) {
+      SCOPED_TRACE(std::string(description) + (perSender ? " per sender" : ""));
+      auto packet = IncomingFixture::EventFor(kFriend, EVT_FILE_REQUEST, description, Direct());
+      packet->WriteInt(0);
+      packet->WriteString("a.jpg");
+      packet->WriteInt(1000);
+      packet->WriteInt(0);
+      packet->WriteInt(-9);
+      g_receiveFolder.clear();
+      Deliver(packet.get(), 1);
+      EXPECT_EQ(g_receiveFolder, perSender ? receive + "\\friend" : receive);
+    }
+  }
 }
 
 TEST_F(RequestTable, AFolderThatCannotBeWrittenSendsTheFileRequestToTheOwner) {

@@ -15,6 +15,7 @@ const BCIntegrationSeamOps& IntegrationSeamOps() { return g_integrationOps; }
 
 void NotifyOwnerChanged(DWORD uin) { g_integrationOps.NotifyOwnerChanged(uin); }
 void NotifyOnlineListChange(int code) { g_integrationOps.NotifyOnlineListChange(code); }
+void NotifyFileReceived(const char* path) { g_integrationOps.NotifyFileReceived(path); }
 void MsgAPINotify_AppBarStateChange(int code) { g_integrationOps.MsgAPINotify_AppBarStateChange(code); }
 void ZELDDENotify_AppBarStateChange(int code) { g_integrationOps.ZELDDENotify_AppBarStateChange(code); }
 void MsgAPINotify_OnlineListHandle_Change(HWND list) { g_integrationOps.MsgAPINotify_OnlineListHandle_Change(list); }

@@ -30,6 +30,9 @@ struct BCIntegrationSeamOps {
   // (the code). Least forms: nobody is registered, nobody to tell.
   void (*NotifyOwnerChanged)(DWORD uin) = [](DWORD) {};
   void (*NotifyOnlineListChange)(int code) = [](int) {};
+  // A file was received whole (its full local path). Least form: nobody is
+  // registered, nobody to tell.
+  void (*NotifyFileReceived)(const char* path) = [](const char*) {};
   // Those registered over the message interface and over DDE learn of the
   // main window's new docking code (0 floating or not registered, 1 right,
   // 2 left, 3 top, 4 bottom), and of the contact list now shown (its
@@ -68,6 +71,7 @@ const BCIntegrationSeamOps& IntegrationSeamOps();
 
 void NotifyOwnerChanged(DWORD uin);
 void NotifyOnlineListChange(int code);
+void NotifyFileReceived(const char* path);
 void MsgAPINotify_AppBarStateChange(int code);
 void ZELDDENotify_AppBarStateChange(int code);
 void MsgAPINotify_OnlineListHandle_Change(HWND list);

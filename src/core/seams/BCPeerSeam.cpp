@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "data/BCFileList.h"
+
 namespace {
 
 BCPeerOps g_peerOps;
@@ -19,9 +21,10 @@ int OpenFileReceiveWindow(HWND relay, BCConnectionSettings* settings, const char
   return g_peerOps.OpenFileReceiveWindow(relay, settings, text, minimized, keyPath, name);
 }
 int OpenFileSendWindow(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
-                       const char* fileList, const char* keyPath) {
-  return g_peerOps.OpenFileSendWindow(relay, settings, address, number, fileList, keyPath);
+                       BCFileList* files, const char* keyPath) {
+  return g_peerOps.OpenFileSendWindow(relay, settings, address, number, files, keyPath);
 }
+void FreeFileList(BCFileList* files) { delete files; }
 int JoinChatSession(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
                     const char* keyPath) {
   return g_peerOps.JoinChatSession(relay, settings, address, number, keyPath);

@@ -10,14 +10,19 @@
 #include <vector>
 
 class BCContact;
+class BCFileList;
 struct BCConnectionSettings;
 struct BCPeerAddress;
+
+// Deletes a file list (where its type is known).
+void FreeFileList(BCFileList* files);
 
 struct BCPeerOps {
   // The chat and file windows of the peer applications. Each takes over the
   // connection record (the least form frees it) and answers its result: the
   // listening port in network order when at least 1; least form -1, not
-  // opened. The address is the caller's.
+  // opened. The address is the caller's; the file list passes to the send
+  // window (the least form frees it).
   int (*HostChatSession)(HWND relay, BCConnectionSettings* settings, int show,
                          const char* keyPath) = [](HWND, BCConnectionSettings* settings, int, const char*) {
     return least::Refuse(settings, "chat window not opened");
@@ -28,8 +33,9 @@ struct BCPeerOps {
         return least::Refuse(settings, "file receive window from %s not opened", least::Text(name));
       };
   int (*OpenFileSendWindow)(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
-                            const char* fileList, const char* keyPath) =
-      [](HWND, BCConnectionSettings* settings, BCPeerAddress* address, int, const char*, const char*) {
+                            BCFileList* files, const char* keyPath) =
+      [](HWND, BCConnectionSettings* settings, BCPeerAddress* address, int, BCFileList* files, const char*) {
+        FreeFileList(files);
         return least::Refuse(settings, "file send window to %u not opened", least::Uin(address));
       };
   int (*JoinChatSession)(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
@@ -80,7 +86,7 @@ int HostChatSession(HWND relay, BCConnectionSettings* settings, int show, const 
 int OpenFileReceiveWindow(HWND relay, BCConnectionSettings* settings, const char* text, int minimized,
                           const char* keyPath, const char* displayName);
 int OpenFileSendWindow(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
-                       const char* fileList, const char* keyPath);
+                       BCFileList* files, const char* keyPath);
 int JoinChatSession(HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
                     const char* keyPath);
 void CloseChatAndFileWindows();

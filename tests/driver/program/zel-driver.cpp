@@ -20,6 +20,7 @@
 #include "DriverLines.h"
 #include "DriverQueries.h"
 #include "DriverReports.h"
+#include "DriverTransfers.h"
 #include "DriverWindows.h"
 #include "app/BCApp.h"
 #include "core/BCContactList.h"
@@ -288,6 +289,7 @@ class Driver : public CWnd {
     if (command == "message" || command == "url" || command == "contacts") return Send(command, rest);
     std::string answer;
     if (driver::RunChatCommand(command, rest, &answer)) return answer;
+    if (driver::RunTransferCommand(command, rest, &answer)) return answer;
     if (m_windows.Run(command, rest, &answer)) return answer;
     return "error unknown command " + command;
   }

@@ -1,0 +1,201 @@
+// Two real transfer sides in one process over loopback.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "TransferHarness.h"
+#include "peer/BCFileTransferConnection.h"
+#include "support/TempHome.h"
+
+namespace transfertest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Transfers : public ::testing::Test {
+ protected:
+  std::string At(const std::string& rel) { return m_home.Path() + "/" + rel; }
+  void Folder(const std::string& rel) { fs::create_directories(At(rel)); }
+  // Every file below a folder, relative, with its bytes.
+  static std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(root)) {
+      std::string rel = fs::relative(e.path(), root).string();
+      out[rel] = e.is_directory() ? "<folder>" : FileText(e.path().string());
+    }
+    return out;
+  }
+  BCFileList* ListOf(const std::vector<std::string>& paths) {
+    auto* list = new BCFileList;
+    for (const std::string& p : paths) EXPECT_EQ(list->AddPath(At(p).c_str()), 1) << p;
+    return list;
+  }
+  // Runs one transfer from S to R and answers R's questions with answer.
+  void Run(Side& s, Side& r, BCFileList* list, const std::string& into) {
+    Folder(into);
+    r.control.SetReceiveFolder(At(into).c_str());
+    ASSERT_EQ(s.Send(list, r.port), 1);
+    PumpUntil([&] { return s.recorder.Ended() && r.recorder.Ended(); });
+  }
+  testsupport::TempHome m_home;
+};
+
+TEST_F(Transfers, AFolderTreeArrivesWholeWithNothingLeftOver) {
+  Folder("out/tree/empty");
+  Folder("out/tree/deep/deeper");
+  WriteFile(At("out/tree/zero"), "");
+  WriteFile(At("out/tree/deep/exact"), Pattern(2048, 2));
+  WriteFile(At("out/tree/deep/deeper/over"), Pattern(2049, 3));
+  WriteFile(At("out/alone.bin"), Pattern(300000, 4));
+  Side s(1001, "sender"), r(2002, "receiver");
+  Run(s, r, ListOf({"out/tree", "out/alone.bin"}), "in");
+  EXPECT_EQ(r.recorder.Count(XFER_EVT_FINISHED), 1);
+  EXPECT_EQ(s.recorder.Count(XFER_EVT_FINISHED), 1);
+  EXPECT_EQ(r.recorder.Last(XFER_EVT_FINISHED)->value, 4) << "completed files";
+  EXPECT_EQ(s.recorder.Last(XFER_EVT_FINISHED)->value, 4);
+  EXPECT_EQ(r.recorder.Last(XFER_EVT_FOLDER_COUNT)->value, 4);
+  EXPECT_EQ(r.recorder.Last(XFER_EVT_NICK)->text, "sender");
+  EXPECT_EQ(s.recorder.Last(XFER_EVT_NICK)->text, "receiver");
+  EXPECT_EQ(r.recorder.Last(XFER_EVT_BYTES_ALL)->value, 2048 + 2049 + 300000);
+  EXPECT_EQ(r.recorder.Count(XFER_EVT_FILE_RECEIVED), 4);
+  auto sent = Tree(At("out"));
+  auto received = Tree(At("in"));
+  EXPECT_EQ(received, sent);
+  for (auto& e : fs::recursive_directory_iterator(At("in"))) {
+    if (e.is_directory()) continue;
+    struct stat st;
+    ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0111, 0u) << e.path() << " is executable";
+  }
+  struct stat a, b;
+  ::stat(At("out/alone.bin").c_str(), &a);
+  ::stat(At("in/alone.bin").c_str(), &b);
+  EXPECT_EQ(a.st_mtim.tv_sec, b.st_mtim.tv_sec) << "the sender's last-write time is kept";
+}
+
+TEST_F(Transfers, AnExistingFileIsResumedReplacedOrSkippedAsAnswered) {
+  struct Row {
+    const char* name;
+    int answer;
+    std::string before;
+    std::string after;
+    bool partial;  // the old bytes lie in the receive's temporary file
+  };
+  std::string whole = Pattern(10000, 9);
+  std::vector<Row> rows = {
+      {"resume", XFER_ANSWER_RESUME, whole.substr(0, 3000), whole, false},
+      {"resume-partial", XFER_ANSWER_RESUME, whole.substr(0, 7000), whole, true},
+      {"replace", XFER_ANSWER_REPLACE, "old", whole, false},
+      {"skip", XFER_ANSWER_SKIP, "old", "old", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string out = std::string("out-") + row.name, in = std::string("in-") + row.name;
+    Folder(out);
+    Folder(in);
+    WriteFile(At(out + "/f.bin"), whole);
+    WriteFile(At(in + "/" + (row.partial ? BCFileTransferConnection::PartialName("f.bin") : "f.bin")), row.before);
+    Side s, r;
+    int asked = 0;
+    r.recorder.answer = [&](const Status& st) {
+      if (st.code != XFER_EVT_ASK_EXISTING) return;
+      ++asked;
+      EXPECT_EQ(st.size, 10000);
+      EXPECT_NE(st.text.find("f.bin"), std::string::npos);
+      r.control.AnswerExistingFile(row.answer, st.number, nullptr);
+    };
+    Run(s, r, ListOf({out + "/f.bin"}), in);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(FileText(At(in + "/f.bin")), row.after);
+    EXPECT_FALSE(fs::exists(At(in + "/" + BCFileTransferConnection::PartialName("f.bin"))));
+    if (row.answer == XFER_ANSWER_RESUME) {
+      EXPECT_EQ(r.recorder.Last(XFER_EVT_BYTES_FILE)->value, 10000);
+    }
+  }
+}
+
+TEST_F(Transfers, StopWhileDataFlowsEndsBothSidesAndKeepsTheOldFile) {
+  Folder("out");
+  Folder("in");
+  WriteFile(At("out/big.bin"), Pattern(4 << 20, 5));
+  WriteFile(At("in/big.bin"), "old bytes");
+  Side r;
+  r.control.SetReceiveFolder(At("in").c_str());
+  r.recorder.answer = [&](const Status& st) {
+    if (st.code == XFER_EVT_ASK_EXISTING) r.control.AnswerExistingFile(XFER_ANSWER_REPLACE, st.number, nullptr);
+  };
+  auto s = std::make_unique<Side>();
+  s->control.SetSpeed(50);  // slow enough to stop in the middle
+  ASSERT_EQ(s->Send(ListOf({"out/big.bin"}), r.port), 1);
+  PumpUntil([&] { return r.recorder.Count(XFER_EVT_BYTES_FILE) > 0; });
+  s->control.Stop();
+  PumpUntil([&] { return r.recorder.Count(XFER_EVT_CLOSED) > 0; });
+  EXPECT_EQ(FileText(At("in/big.bin")), "old bytes");
+  s.reset();
+}
+
+}  // namespace
+}  // namespace transfertest
+
+namespace transfertest {
+namespace {
+
+TEST_F(Transfers, ASkipFromEitherSideMovesBothOnAlsoOnTheLastEntry) {
+  struct Row {
+    const char* why;
+    bool receiverSkips;
+  };
+  for (const Row& row : {Row{"receiver", true}, Row{"sender", false}}) {
+    SCOPED_TRACE(row.why);
+    std::string out = std::string("out-") + row.why, in = std::string("in-") + row.why;
+    Folder(out);
+    WriteFile(At(out + "/a"), Pattern(100000, 1));
+    WriteFile(At(out + "/b"), Pattern(100000, 2));
+    Side s, r;
+    r.control.SetSpeed(90);  // the sender takes it: a packet each 200 ms, time to skip
+    int skipped = 0;
+    Side& skipper = row.receiverSkips ? r : s;
+    skipper.recorder.answer = [&](const Status& st) {
+      if (st.code == XFER_EVT_BYTES_FILE && st.value > 0 && st.value < 100000 && skipped < 2) {
+        ++skipped;
+        skipper.control.SkipCurrentFile();
+      }
+    };
+    Run(s, r, ListOf({out + "/a", out + "/b"}), in);
+    EXPECT_EQ(s.recorder.Count(XFER_EVT_FINISHED), 1);
+    EXPECT_EQ(r.recorder.Count(XFER_EVT_FINISHED), 1);
+    EXPECT_EQ(r.recorder.Last(XFER_EVT_FINISHED)->value, 0) << "both files skipped";
+    Side& other = row.receiverSkips ? s : r;
+    EXPECT_GE(other.recorder.Count(XFER_EVT_FILE_SKIPPED), 1);
+    EXPECT_FALSE(fs::exists(At(in + "/a")));
+    EXPECT_FALSE(fs::exists(At(in + "/" + BCFileTransferConnection::PartialName("a"))));
+  }
+}
+
+TEST_F(Transfers, TheReceiversSpeedReachesTheSender) {
+  Folder("out");
+  WriteFile(At("out/f"), Pattern(50000, 3));
+  Side s, r;
+  bool paused = false;
+  r.recorder.answer = [&](const Status& st) {
+    if (st.code == XFER_EVT_RECEIVE_START && !paused) {
+      paused = true;
+      r.control.SetSpeed(0);
+    }
+  };
+  s.recorder.answer = [&](const Status& st) {
+    if (st.code == XFER_EVT_SPEED && st.value == 0) r.control.SetSpeed(90);
+  };
+  s.control.SetSpeed(100);
+  Run(s, r, ListOf({"out/f"}), "in");
+  std::vector<LPARAM> speeds;
+  for (const Status& st : s.recorder.seen)
+    if (st.code == XFER_EVT_SPEED) speeds.push_back(st.value);
+  EXPECT_NE(std::find(speeds.begin(), speeds.end(), 0), speeds.end());
+  EXPECT_EQ(speeds.back(), 90);
+  EXPECT_EQ(FileText(At("in/f")), FileText(At("out/f")));
+}
+
+}  // namespace
+}  // namespace transfertest
