@@ -1,5 +1,6 @@
 #include "messaging/BCMessagingInstall.h"
 
+#include "messaging/BCHistoryInstall.h"
 #include "messaging/BCIncomingInstall.h"
 #include "messaging/BCSendWindowsInstall.h"
 
@@ -9,5 +10,7 @@ BCMessagingOps InstallMessagingWindows() {
   FillSendWindows(&ops);
   // The incoming-event window, its panes, the notices and status texts.
   FillIncomingWindows(&ops);
+  // The history, its viewer and find dialog, the reminders, the announcements.
+  FillHistoryWindows(&ops);
   return InstallMessagingOps(ops);
 }
