@@ -56,6 +56,12 @@ constexpr UINT kKeypadDelete = 0x6E;
 constexpr int kLeftControl = 0xA2;
 constexpr int kRightControl = 0xA3;
 
+// Either Ctrl key, as the key's message saw it or as it is now.
+bool ControlDown() {
+  return GetKeyState(VK_CONTROL) < 0 || GetAsyncKeyState(VK_CONTROL) < 0 || GetAsyncKeyState(kLeftControl) < 0 ||
+         GetAsyncKeyState(kRightControl) < 0;
+}
+
 constexpr int kOutboxServerImage = 25;
 constexpr int kOutboxDirectImage = 23;
 
@@ -351,8 +357,7 @@ LRESULT BCEventListCtrl::OnKeyUp(WPARAM wParam, LPARAM) {
   const auto key = static_cast<UINT>(wParam);
   if (key == VK_DELETE || key == kKeypadDelete) {
     if (CWnd* parent = GetParent()) parent->PostMessage(WM_PRESS_DELETE, 0, 0);
-  } else if (key == 'A' && (GetAsyncKeyState(VK_CONTROL) < 0 || GetAsyncKeyState(kLeftControl) < 0 ||
-                            GetAsyncKeyState(kRightControl) < 0)) {
+  } else if (key == 'A' && ControlDown()) {
     for (int row = 0, n = GetItemCount(); row < n; ++row) SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
   }
   return answer;

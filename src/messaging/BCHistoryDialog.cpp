@@ -498,6 +498,14 @@ void BCHistoryDialog::OnCancel() {
   OnDeleteSelected();
 }
 
+// Escape is taken before the dialog's keys make it the Delete button's
+// command, so that it never asks to delete, whatever the key state says
+// when the command arrives.
+BOOL BCHistoryDialog::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) return TRUE;
+  return BCDialog::PreTranslateMessage(msg);
+}
+
 void BCHistoryDialog::OnDeleteSelected() {
   const int tab = GetCurrentTab();
   int deleted = 0;

@@ -65,6 +65,7 @@ class BCHistoryDialog : public BCDialog {
  protected:
   void OnOK() override;
   void OnCancel() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   afx_msg void OnDestroy();
