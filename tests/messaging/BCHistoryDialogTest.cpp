@@ -91,8 +91,18 @@ TEST_F(HistoryDialog, AtTwiceTheResolutionEveryTabIsDrawnLarger) {
   BCHistoryDialog* history = OpenHistory(m_alice, HISTORY_TAB_THIRD);
   ASSERT_NE(history, nullptr);
   Snapshot(history->m_hWnd, "history-contact-log-192");
+  m_desktop.OnModal(IDD_FIND_TEXT, [&](HWND find) {
+    Snapshot(find, "history-find-192");
+    Click(find, IDCANCEL);
+  });
+  Click(history->m_hWnd, IDC_HISTORY_FIND);
   ClickTab(history, HISTORY_TAB_FIRST);
   Snapshot(history->m_hWnd, "history-contact-incoming-192");
+  m_desktop.OnModal(IDD_EVENT_VIEWER, [&](HWND viewer) {
+    Snapshot(viewer, "history-viewer-192");
+    Click(viewer, IDCANCEL);
+  });
+  DoubleClickRow(*history->ListOfTab(HISTORY_TAB_FIRST), 1);
 }
 
 
