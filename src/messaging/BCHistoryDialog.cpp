@@ -106,6 +106,7 @@ void CopyToClipboard(HWND owner, const std::string& text) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(BCHistoryDialog, BCDialog)
+  ON_WM_HELPINFO()
   ON_WM_DESTROY()
   ON_WM_SIZE()
   ON_MESSAGE(WM_GETMINMAXINFO, OnGetMinMaxInfo)
@@ -806,6 +807,23 @@ void BCHistoryDialog::OnRemindNow() {
   delete row;
   if (pending) reminder->m_due.SetNow();
   EnableByRows(GetCurrentTab());
+}
+
+// ---- help and layout ----
+
+// The owner's history has a topic per tab; the reminder tab keeps the one
+// last used.
+BOOL BCHistoryDialog::OnHelpInfo(HELPINFO* info) {
+  const bool menuItem = info && info->iContextType == HELPINFO_MENUITEM;
+  if (m_mode == HISTORY_CONTACT_MODE || menuItem) return BCDialog::OnHelpInfo(info);
+  switch (GetCurrentTab()) {
+    case HISTORY_TAB_SECOND: m_lastHelp = kPagerHelp; break;
+    case HISTORY_TAB_THIRD: m_lastHelp = kMailHelp; break;
+    case HISTORY_TAB_REMINDERS: break;
+    default: m_lastHelp = kHistoryHelp; break;
+  }
+  ShowHelpTopic(m_hWnd, m_lastHelp);
+  return TRUE;
 }
 
 // ---- layout -----------------------------------------------------------------------

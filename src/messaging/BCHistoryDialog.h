@@ -69,6 +69,7 @@ class BCHistoryDialog : public BCDialog {
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   afx_msg void OnDestroy();
+  afx_msg BOOL OnHelpInfo(HELPINFO* info);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg LRESULT OnGetMinMaxInfo(WPARAM, LPARAM lParam);
   afx_msg LRESULT OnMeasureItem(WPARAM wParam, LPARAM lParam);

@@ -14,7 +14,7 @@ CWnd* MakeHistory(int flag, BCContact* user, int selection, int tab) {
 
 CWnd* MakeReminderEvent(BCContact* user, BCEventRecord* event) { return new BCReminderEventDialog(user, event); }
 
-// The launcher's icon.
+// The launcher's icon; its value says whether the window closes by itself.
 constexpr int kAnnouncementsIcon = 22;
 CWnd* MakeAnnouncements(int autoClose) { return new BCAnnouncementsDialog(autoClose, kAnnouncementsIcon); }
 

@@ -8,6 +8,9 @@
 
 #include "HistoryFixture.h"
 #include "core/BCResults.h"
+#include "core/seams/BCDesktopSeam.h"
+#include "data/BCUtil.h"
+#include "platform/system/WinClipboard.h"
 #include "core/BCTimers.h"
 #include "core/seams/BCUiDialogsSeam.h"
 #include "support/ScopedOps.h"
@@ -417,6 +420,71 @@ TEST_F(HistoryDialog, TheWidthStaysAndTheHeightStopsAt150) {
   GetWindowRect(GetDlgItem(history->m_hWnd, IDC_HISTORY_THIRD), &list);
   ScreenToClient(history->m_hWnd, reinterpret_cast<POINT*>(&list.right));
   EXPECT_EQ(client.bottom - list.bottom, gap);
+}
+
+
+// The row's menu, as a right click opens it, answered with the command.
+void MenuOnRow(HistoryFixture* self, platform::HeadlessDesktop& desktop, BCEventListCtrl& list, int row, UINT command) {
+  RECT r{};
+  r.left = LVIR_BOUNDS;
+  SendMessage(list.m_hWnd, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+  POINT at{r.left + 8, (r.top + r.bottom) / 2};
+  ClientToScreen(list.m_hWnd, &at);
+  (void)self;
+  desktop.AnswerMenu(command);
+  desktop.Click(at, platform::MouseButton::Right);
+  desktop.Pump();
+}
+
+std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const auto* bytes = static_cast<const char*>(GlobalLock(data))) text = bytes;
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+TEST_F(OwnerHistory, CopyTakesANoticesTextAfterItsSenderAndNeverReadsPastItsEnd) {
+  Store(m_owner, EVT_PAGER_MESSAGE, EVENT_DIR_RECEIVED, "Pager\xFE" "a\xFE" "b\xFE" "p@example.org\xFE" "1\xFEpaged text", -1, 7200);
+  Store(m_owner, EVT_PAGER_MESSAGE, EVENT_DIR_RECEIVED, "Cut\xFE" "a", -1, 3600);
+  m_owner->DropStoredEvents();
+  BCHistoryDialog* history = OpenHistory(m_owner, HISTORY_TAB_SECOND);
+  ASSERT_NE(history, nullptr);
+  BCEventListCtrl& pager = *history->ListOfTab(HISTORY_TAB_SECOND);
+  ASSERT_EQ(pager.GetItemCount(), 2);
+  const int whole = std::string(pager.EventAt(0)->m_text).rfind("Pager", 0) == 0 ? 0 : 1;
+  ClickRow(pager, whole);
+  MenuOnRow(this, m_desktop, pager, whole, ID_COPY);
+  EXPECT_EQ(ClipboardText(), "paged text");
+  // A text shorter than its sender's fields copies nothing.
+  ClickRow(pager, 1 - whole);
+  MenuOnRow(this, m_desktop, pager, 1 - whole, ID_COPY);
+  EXPECT_EQ(ClipboardText(), "paged text");
+}
+
+TEST_F(HistoryDialog, ViewUrlOpensOnlyANetworkAddress) {
+  Store(m_alice, EVT_URL, EVENT_DIR_RECEIVED, "A page\xFEhttp://example.org/page", 0, 3600);
+  Store(m_alice, EVT_URL, EVENT_DIR_RECEIVED, "Bad\xFE" "file:///etc/passwd", 0, 7200);
+  m_alice->DropStoredEvents();
+  static std::vector<std::string> opened;
+  opened.clear();
+  BCDesktopOps desktop;
+  desktop.OpenUrl = [](const char* url) {
+    opened.push_back(url);
+    return 1;
+  };
+  ScopedOps<BCDesktopOps, InstallDesktopOps> browser(desktop);
+  BCHistoryDialog* history = OpenHistory(m_alice, HISTORY_TAB_FIRST);
+  ASSERT_NE(history, nullptr);
+  BCEventListCtrl& incoming = *history->ListOfTab(HISTORY_TAB_FIRST);
+  for (int row = 0; row < 2; ++row) {
+    ClickRow(incoming, row);
+    MenuOnRow(this, m_desktop, incoming, row, ID_VIEW_URL);
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{"http://example.org/page"}));
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ TEST_F(Announcements, TheNewestComesFirstAndTheCountdownRunsFifteenThenFiveSecon
   Announce("Newest news", "http://example.org/new", "New page", "2026-03-14");
   m_owner->m_serverMsgVersion = 7;
   m_owner->m_serverMsgShown = 3;
-  OpenStartUpAnnouncements();
+  OpenAnnouncements(1);
   m_desktop.Pump();
   HWND window = Window();
   ASSERT_NE(window, nullptr);
@@ -204,7 +204,7 @@ TEST_F(Announcements, TheNewestComesFirstAndTheCountdownRunsFifteenThenFiveSecon
   m_desktop.Advance(13000);
   EXPECT_FALSE(IsWindow(window));
   // The same announcements again: five seconds.
-  OpenStartUpAnnouncements();
+  OpenAnnouncements(1);
   m_desktop.Pump();
   window = Window();
   ASSERT_NE(window, nullptr);
@@ -217,7 +217,7 @@ TEST_F(Announcements, TheNewestComesFirstAndTheCountdownRunsFifteenThenFiveSecon
 TEST_F(Announcements, AnyClickKeepsTheWindowOpenAndPreviousStepsToOlderOnes) {
   Announce("Older news", "http://example.org/old", "Old page", "");
   Announce("Newest news", "http://example.org/new", "New page", "2026-03-14");
-  OpenStartUpAnnouncements();
+  OpenAnnouncements(1);
   m_desktop.Pump();
   HWND window = Window();
   ASSERT_NE(window, nullptr);

@@ -161,8 +161,7 @@ int LaunchAnnouncements(int value, bool startUp) {
 }  // namespace
 
 int OpenAnnouncements(int value) { return LaunchAnnouncements(value, false); }
-// Opened by itself after the log-in, the window closes by itself too.
-int OpenStartUpAnnouncements() { return LaunchAnnouncements(1, true); }
+int OpenStartUpAnnouncements() { return LaunchAnnouncements(0, true); }
 
 int OpenStatusMessage(int kind) {
   if (kind != WK_AWAY_MESSAGE && (kind < WK_OCCUPIED_MESSAGE || kind > WK_NA_MESSAGE)) return 0;
