@@ -12,6 +12,7 @@
 #include <string>
 
 #include "HistoryFixture.h"
+#include "core/BCTimers.h"
 #include "data/BCEventRecord.h"
 #include "platform/dlg/WinFileDialogs.h"
 #include "platform/wm/WinWindowManager.h"
@@ -204,6 +205,24 @@ TEST_F(HistoryExport, AFileThatCannotBeMadeShowsTheFailureAndKeepsTheHistory) {
   EXPECT_TRUE(IsWindow(history->m_hWnd));
   EXPECT_EQ(history->ListOfTab(HISTORY_TAB_FIRST)->GetItemCount(), 3);
   EXPECT_EQ(m_alice->CountStoredEvents(), 4);
+}
+
+TEST_F(HistoryExport, TheReminderTabWritesItsRemindersUnderATitleOfItsOwn) {
+  Store(m_owner, EVT_SYSTEM_MESSAGE, EVENT_DIR_RECEIVED, "note", 0, 3600);
+  m_owner->DropStoredEvents();
+  BCEventRecord event(EVT_MESSAGE, m_alice->m_number, "call Alice");
+  event.m_dueTime.SetSeconds(Seconds(0, 15 * 3600 + 30 * 60));
+  AddReminder(&event);
+  BCHistoryDialog* history = OpenHistory(m_owner, HISTORY_TAB_FIRST);
+  ASSERT_NE(history, nullptr);
+  ClickTab(history, HISTORY_TAB_REMINDERS);
+  const std::string path = m_folder + "/reminders.txt";
+  Export(history, path);
+  const std::string text = Read(path);
+  EXPECT_NE(text.find("\n     ZEL Reminder History Log For:    \n"), std::string::npos) << text;
+  // Kind, user, date and time columns, then the text at the system indent.
+  EXPECT_NE(text.find("\nMessage    Alice      03/15/26 15:30 "), std::string::npos) << text;
+  EXPECT_NE(text.find("call Alice"), std::string::npos);
 }
 
 }  // namespace
