@@ -183,12 +183,18 @@ TEST_F(Announcements, NoneShowsItsNoticeAndADisabledLink) {
   Snapshot(window, "announcements-none");
 }
 
+TEST_F(Announcements, AfterTheLogInNoneOpenNoWindow) {
+  EXPECT_EQ(OpenStartUpAnnouncements(), 0);
+  m_desktop.Pump();
+  EXPECT_EQ(m_owner->m_windows.FindByKind(WK_ANNOUNCEMENTS), nullptr);
+}
+
 TEST_F(Announcements, TheNewestComesFirstAndTheCountdownRunsFifteenThenFiveSeconds) {
   Announce("Older news", "http://example.org/old", "Old page", "2026-03-01");
   Announce("Newest news", "http://example.org/new", "New page", "2026-03-14");
   m_owner->m_serverMsgVersion = 7;
   m_owner->m_serverMsgShown = 3;
-  OpenAnnouncements(1);
+  OpenStartUpAnnouncements();
   m_desktop.Pump();
   HWND window = Window();
   ASSERT_NE(window, nullptr);
@@ -204,7 +210,7 @@ TEST_F(Announcements, TheNewestComesFirstAndTheCountdownRunsFifteenThenFiveSecon
   m_desktop.Advance(13000);
   EXPECT_FALSE(IsWindow(window));
   // The same announcements again: five seconds.
-  OpenAnnouncements(1);
+  OpenStartUpAnnouncements();
   m_desktop.Pump();
   window = Window();
   ASSERT_NE(window, nullptr);
@@ -217,7 +223,7 @@ TEST_F(Announcements, TheNewestComesFirstAndTheCountdownRunsFifteenThenFiveSecon
 TEST_F(Announcements, AnyClickKeepsTheWindowOpenAndPreviousStepsToOlderOnes) {
   Announce("Older news", "http://example.org/old", "Old page", "");
   Announce("Newest news", "http://example.org/new", "New page", "2026-03-14");
-  OpenAnnouncements(1);
+  OpenStartUpAnnouncements();
   m_desktop.Pump();
   HWND window = Window();
   ASSERT_NE(window, nullptr);
