@@ -74,12 +74,6 @@ void DropReminder(BCReminder* reminder) {
     }
 }
 
-bool IsPendingReminder(const BCReminder* reminder) {
-  for (int i = 0; i < g_Reminders.GetCount(); ++i)
-    if (g_Reminders.GetReminder(i) == reminder) return true;
-  return false;
-}
-
 // The text after the sender's basic-info fields, never past its end.
 std::string TextAfterBasicInfo(const char* text) {
   if (!text) return "";
@@ -531,8 +525,9 @@ void BCHistoryDialog::RemoveFromLists(BCEventRecord* event) {
 
 void BCHistoryDialog::RemoveReminder(BCEventListCtrl& list, BCEventRecord* row) {
   BCReminder* reminder = list.ReminderOf(row);
+  const bool pending = reminder && !list.IsFiredReminder(row);
   list.RemoveEvent(row);
-  if (reminder && IsPendingReminder(reminder) && !list.IsFiredReminder(row)) DropReminder(reminder);
+  if (pending) DropReminder(reminder);
   if (m_reminderShown == row) m_reminderShown = nullptr;
   delete row;
 }

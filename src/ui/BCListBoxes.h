@@ -7,8 +7,8 @@
 // - BCPresetListBox: "%s - %d" rows for host and port records that the user
 //   moves up and down.
 // - BCCheckListBox: a check list with two values for its owner.
-// - BCMessageLogListBox: the history windows' list: its own keys move no
-//   caret and change no selection.
+// - BCMessageLogListBox (ui/BCMessageLogListBox.h): the history windows'
+//   message log.
 #include "platform/afx/AfxControls.h"
 #include "ui/BCMessageLogListBox.h"
 
