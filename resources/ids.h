@@ -759,3 +759,99 @@
 #define IDS_XFER_FROM_OTHER            62425  // " From Other Computer"
 #define IDS_XFER_SIZE_MODIFIED         62426  // "%d Bytes . Modified on "
 #define IDS_XFER_UNKNOWN_TIME          62427  // " Unknown "
+// ---- Messaging: history, event viewer, find, reminders, announcements ----
+#define IDD_ADD_REMINDER 105           // "Add To Reminder": a reminder's due time and note
+#define IDD_HISTORY 136                // a record's history: tabs of event lists and the message log
+#define IDD_EVENT_VIEWER 146           // one event in full, with previous and next
+#define IDD_FIND_TEXT 258              // the message log's search
+#define IDD_REMINDER_INFO 1622         // "Reminder Info": a fired reminder
+#define IDD_ANNOUNCEMENTS 1640         // the server's announcements and the web links
+#define IDB_ANNOUNCE_LINK_ICONS 305    // five link icons, 32 x 32
+#define IDB_ANNOUNCE_BACKGROUND 306    // the link column's background, 70 x 228
+#define IDB_ANNOUNCE_LOGO 307          // the logo under the links
+#define IDB_ANNOUNCE_PRESSED_ICONS 308 // the five link icons pressed
+#define IDB_ANNOUNCE_HOVER_FRAME 309   // the frame round a hovered link
+// History (template IDD_HISTORY); 1, 2 are Close and Delete.
+#define IDC_HISTORY_EXPORT 3
+#define IDC_HISTORY_FIND 4
+#define IDC_HISTORY_OUTBOX 111
+#define IDC_HISTORY_LOG 1002
+#define IDC_HISTORY_FIRST 1022
+#define IDC_HISTORY_DELETE_ALL 1023
+#define IDC_HISTORY_SECOND 1024
+#define IDC_HISTORY_THIRD 1025
+#define IDC_HISTORY_REMINDERS 1027
+#define IDC_HISTORY_NEWEST_FIRST 1031
+#define IDC_HISTORY_TABS 1140
+#define IDC_HISTORY_SEND_NOW 1302
+// Event viewer (IDD_EVENT_VIEWER); 2 is Close.
+#define IDC_VIEWER_TEXT 1001
+#define IDC_VIEWER_PREVIOUS 1003
+#define IDC_VIEWER_NEXT 1004
+#define IDC_VIEWER_DATE 1054
+#define IDC_VIEWER_NICK 1055
+#define IDC_VIEWER_TIME 1056
+#define IDC_VIEWER_NUMBER 1057
+#define IDC_VIEWER_KIND 1058
+#define IDC_VIEWER_EMAIL 1059
+#define IDC_VIEWER_FIRST 1060
+#define IDC_VIEWER_LAST 1061
+#define IDC_VIEWER_ACTION 1236
+#define IDC_VIEWER_SECOND_ACTION 1269
+#define IDC_VIEWER_WHO 1281
+#define IDC_VIEWER_DIRECTORIES 1461
+// Find (IDD_FIND_TEXT); 2 is Cancel.
+#define IDC_FIND_DOWN 1268
+#define IDC_FIND_UP 1269
+#define IDC_FIND_PATTERN 1270
+#define IDC_FIND_MATCH_CASE 1287
+#define IDC_FIND_NEXT 1384
+// Add To Reminder (IDD_ADD_REMINDER).
+#define IDC_REMINDER_TIME 1000
+#define IDC_REMINDER_DATE 1001
+#define IDC_REMINDER_MINUTES 1002
+#define IDC_REMINDER_NOTE 1003
+#define IDC_REMINDER_CANCEL 1004
+#define IDC_REMINDER_HOURS 1005
+#define IDC_REMINDER_ADD 1016
+#define IDC_REMINDER_RELATIVE 1020
+#define IDC_REMINDER_ABSOLUTE 1021
+#define IDC_REMINDER_TIME_SPIN 1026
+#define IDC_REMINDER_DATE_SPIN 1027
+// Reminder Info (IDD_REMINDER_INFO); 1 is OK.
+#define IDC_REMINDER_INFO_DATE 1517
+#define IDC_REMINDER_INFO_TIME 1518
+#define IDC_REMINDER_INFO_NUMBER 1519
+#define IDC_REMINDER_INFO_NAME 1520
+#define IDC_REMINDER_INFO_TEXT 1521
+// Announcements (IDD_ANNOUNCEMENTS); 2 is Close.
+#define IDC_ANNOUNCE_TEXT 1000
+#define IDC_ANNOUNCE_LINK 1001
+#define IDC_ANNOUNCE_LABEL_FIRST 1002
+#define IDC_ANNOUNCE_LABEL_SECOND 1003
+#define IDC_ANNOUNCE_LABEL_THIRD 1004
+#define IDC_ANNOUNCE_PREVIOUS 1005
+#define IDC_ANNOUNCE_NEXT 1006
+#define IDC_ANNOUNCE_LABEL_FOURTH 1007
+#define IDC_ANNOUNCE_LABEL_FIFTH 1008
+#define IDC_ANNOUNCE_DATE_LABEL 1548
+#define IDC_ANNOUNCE_DATE 1549
+#define IDS_NO_ANNOUNCEMENTS            57639  // "There are no new announcements."
+#define IDS_HISTORY_DELETE_ALL_OF       61284  // "Delete all the messages of %s?"
+#define IDS_HISTORY_DELETE_CAPTION      61285  // "Delete Messages"
+#define IDS_HISTORY_DELETE_SELECTED     61286  // "Delete the selected messages?"
+#define IDS_HISTORY_DELETE_SEL_CAPTION  61287  // "Delete Messages"
+#define IDS_HISTORY_NOT_SAVED           61384  // "The history could not be saved."
+#define IDS_HISTORY_NOT_SAVED_CAPTION   61385  // "Export Failed"
+#define IDS_FIND_EMPTY                  61478  // "Please provide a search string."
+#define IDS_FIND_EMPTY_CAPTION          61479  // "Find"
+#define IDS_FIND_NOT_FOUND              61480  // "The string was not found."
+#define IDS_FIND_NOT_FOUND_CAPTION      61481  // "Find"
+#define IDS_REMINDER_PAST               61683  // "Irrelevant Time !"
+#define IDS_REMINDER_PAST_CAPTION       61684  // "Reminder Warning"
+#define IDS_REMINDER_EVENT_CAPTION      61693  // "%s Reminder Event"
+#define IDS_REMINDER_NOTE_TEXT          61695  // "The reminder shows its note when it falls due..."
+#define IDS_REMINDER_NOTE_CAPTION       61696  // "Reminders"
+#define IDS_ANNOUNCE_CLOSING_IN         61740  // "Close (%d)"
+#define IDS_ANNOUNCE_CLOSE              61741  // "Close"
+#define IDS_ANNOUNCE_GO_TO_PAGE         61743  // "Go to the web page"

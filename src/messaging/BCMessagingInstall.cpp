@@ -1,5 +1,6 @@
 #include "messaging/BCMessagingInstall.h"
 
+#include "messaging/BCHistoryInstall.h"
 #include "messaging/BCIncomingInstall.h"
 #include "messaging/BCRequestWindowsInstall.h"
 #include "messaging/BCSendWindowsInstall.h"
@@ -12,5 +13,7 @@ BCMessagingOps InstallMessagingWindows() {
   FillIncomingWindows(&ops);
   // The request windows and the owner's confirmation of a program.
   FillRequestWindows(&ops);
+  // The history, its viewer and find dialog, the reminders, the announcements.
+  FillHistoryWindows(&ops);
   return InstallMessagingOps(ops);
 }

@@ -174,22 +174,3 @@ int BCPresetListBox::MoveSelectedUp() {
   return chosen - 1 > 0 ? 1 : 0;
 }
 
-// ---- BCMessageLogListBox ----------------------------------------------------
-
-BEGIN_MESSAGE_MAP(BCMessageLogListBox, CListBox)
-  ON_MESSAGE(WM_SYSKEYDOWN, OnSysKeyDown)
-END_MESSAGE_MAP()
-
-int BCMessageLogListBox::VKeyToItem(UINT key, UINT) {
-  if (key == VK_DELETE) {
-    if (CWnd* parent = GetParent()) parent->PostMessage(WM_LOG_DELETE_KEY, 0, 0);
-  } else if (key == 'A' && GetKeyState(VK_CONTROL) < 0) {
-    SetSel(-1, TRUE);
-  }
-  return -2;
-}
-
-LRESULT BCMessageLogListBox::OnSysKeyDown(WPARAM wParam, LPARAM) {
-  if (PostShiftF10Click(this, static_cast<UINT>(wParam))) return 0;
-  return Default();
-}

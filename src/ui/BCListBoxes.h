@@ -7,17 +7,15 @@
 // - BCPresetListBox: "%s - %d" rows for host and port records that the user
 //   moves up and down.
 // - BCCheckListBox: a check list with two values for its owner.
-// - BCMessageLogListBox: the history windows' list: its own keys move no
-//   caret and change no selection.
+// - BCMessageLogListBox (ui/BCMessageLogListBox.h): the history windows'
+//   message log.
 #include "platform/afx/AfxControls.h"
+#include "ui/BCMessageLogListBox.h"
 
 class BCExternalApp;
 class BCListItem;
 class BCServerEntry;
 
-// Message 1098: the history list asks its window to delete (wParam and
-// lParam 0).
-#define WM_LOG_DELETE_KEY (WM_USER + 74)
 
 // The row data of the list's current selection, or null.
 void* GetSelectedItemData(CListBox* list);
@@ -73,11 +71,3 @@ class BCCheckListBox : public CCheckListBox {
   int m_value2 = 0;
 };
 
-class BCMessageLogListBox : public CListBox {
- public:
-  int VKeyToItem(UINT key, UINT caret) override;
-
-  afx_msg LRESULT OnSysKeyDown(WPARAM wParam, LPARAM lParam);
-
-  DECLARE_MESSAGE_MAP()
-};

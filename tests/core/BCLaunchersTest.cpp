@@ -1147,11 +1147,11 @@ TEST_F(LaunchersTest, AnUpdateOfferWithATextLongerThanItsFieldIsDroppedWhole) {
 }
 
 // The announcements the core opens by itself after the log-in are the
-// menu's window; without it they say nothing, where the menu's command
-// still says that it did not open.
+// menu's window, asked to close by itself (1); without it they say
+// nothing, where the menu's command still says that it did not open.
 TEST_F(LaunchersTest, TheStartUpAnnouncementsOpenAsTheMenusAndSayNothingWithoutTheirWindow) {
   EXPECT_EQ(OpenStartUpAnnouncements(), 1);
-  EXPECT_EQ(g_made, (std::vector<Made>{{"announcements", {0}}}));
+  EXPECT_EQ(g_made, (std::vector<Made>{{"announcements", {1}}}));
   EXPECT_EQ(g_created, std::vector<UINT>{1640});
   m_owner.m_windows.Clear();
   ScopedCoreTables none{CoreTables::NoMakers()};

@@ -161,7 +161,8 @@ int LaunchAnnouncements(int value, bool startUp) {
 }  // namespace
 
 int OpenAnnouncements(int value) { return LaunchAnnouncements(value, false); }
-int OpenStartUpAnnouncements() { return LaunchAnnouncements(0, true); }
+// Opened by itself after the log-in, the window closes by itself too.
+int OpenStartUpAnnouncements() { return LaunchAnnouncements(1, true); }
 
 int OpenStatusMessage(int kind) {
   if (kind != WK_AWAY_MESSAGE && (kind < WK_OCCUPIED_MESSAGE || kind > WK_NA_MESSAGE)) return 0;

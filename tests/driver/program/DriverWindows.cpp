@@ -18,6 +18,7 @@
 #include "platform/kernel/WinMessages.h"
 #include "data/BCControllerState.h"
 #include "data/BCListItem.h"
+#include "data/BCOwner.h"
 #include "ui/BCAppDialogs.h"
 #include "ui/BCContactPainter.h"
 #include "ui/BCDirDialog.h"
@@ -25,8 +26,14 @@
 #include "ui/BCReportListCtrl.h"
 #include "ui/BCUserListBox.h"
 #include "messaging/BCRecipientListBox.h"
+#include "data/BCEventRecord.h"
+#include "ui/BCMessageLogListBox.h"
 
 namespace driver {
+
+namespace {
+std::string HistoryLogLine(HWND list, int row, unsigned long long data);
+}  // namespace
 
 std::string HandleText(HWND hwnd) {
   char text[32];
@@ -247,6 +254,7 @@ std::string WindowCommands::Rows(const std::string& args) const {
     SendMessage(list.hwnd, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
     Out("row " + std::to_string(row) + " " + hex + " " + RectText(r) + " " + Escape(RowText(list.hwnd, row).c_str()));
     if (contactList) Out(LookText(row, DescribeContactItem(reinterpret_cast<const BCRowEntry*>(data))));
+    if (std::string log = HistoryLogLine(list.hwnd, row, data); !log.empty()) Out(log);
     if (recipients && data) {
       std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(reinterpret_cast<const BCRowEntry*>(data)->tag));
       Out("mark " + std::to_string(row) + " " + hex);
@@ -353,6 +361,36 @@ std::string WindowCommands::Drag(const std::string& args) {
   return "";
 }
 
+// ---- the history windows ----------------------------------------------------
+
+namespace {
+
+// After each row of a history's message log, the message it shows: `log
+// ROW DIRECTION TEXT` (1 sent, 0 received).
+std::string HistoryLogLine(HWND list, int row, unsigned long long data) {
+  if (!dynamic_cast<BCMessageLogListBox*>(CWnd::FromHandlePermanent(list)) || !data) return "";
+  const auto* event = reinterpret_cast<const BCEventRecord*>(data);
+  return "log " + std::to_string(row) + " " + std::to_string(event->m_direction) + " " +
+         Escape(event->m_text ? event->m_text : "");
+}
+
+// open history UIN|owner [TAB]: a record's history as its commands open it
+// (a record without stored events opens none); open announcements: the
+// announcements as the menu opens them.
+std::string OpenHistoryWindows(const std::string& what, const std::string& rest) {
+  if (what == "announcements") return OpenAnnouncements(0) ? "ok" : "error the announcements did not open";
+  std::istringstream in(rest);
+  std::string who;
+  int tab = 0;
+  in >> who >> tab;
+  BCContact* record = who == "owner" ? static_cast<BCContact*>(g_CurrentOwner)
+                                     : FindContact(static_cast<DWORD>(std::strtoul(who.c_str(), nullptr, 10)));
+  if (!record) return "error open history needs a listed contact's number or owner";
+  return OpenEventHistory(record, tab, -1) ? "ok" : "error the history did not open";
+}
+
+}  // namespace
+
 // open about|message UIN|netmonitor|input|folder PATH: the program's own
 // windows (the about box and a contact's message window are modeless, the
 // others modal: they say how they closed).
@@ -369,6 +407,7 @@ std::string WindowCommands::Open(const std::string& args) {
     if (!contact) return "error open message needs a listed contact's number";
     return OpenMessageSend(contact) ? "ok" : "error the message window did not open";
   }
+  if (what == "history" || what == "announcements") return OpenHistoryWindows(what, path);
   if (what != "netmonitor" && what != "input" && !(what == "folder" && !path.empty()))
     return "error open needs about, netmonitor, input or folder PATH";
   Out("ok");
