@@ -1,7 +1,7 @@
 #include "app/BCClientTables.h"
 
-#include "app/BCDesktopBrowser.h"
 #include "core/BCCoreSeams.h"
+#include "integration/BCIntegrationInstall.h"
 #include "messaging/BCMessagingInstall.h"
 #include "ui/BCFloatingWnd.h"
 #include "ui/BCPopupMenus.h"
@@ -16,7 +16,7 @@ constexpr BCClientInstall kInstalls[] = {
     InstallFloatingWindows,
     InstallPopupMenus,
     [] { InstallMessagingWindows(); },
-    InstallDesktopBrowser,
+    InstallIntegration,
 };
 
 }  // namespace
