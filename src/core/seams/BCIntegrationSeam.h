@@ -38,6 +38,10 @@ struct BCIntegrationSeamOps {
   void (*ZELDDENotify_AppBarStateChange)(int code) = [](int) {};
   void (*MsgAPINotify_OnlineListHandle_Change)(HWND list) = [](HWND) {};
   void (*ZELDDENotify_OnlineListHandle_Change)(HWND list) = [](HWND) {};
+  // Both interfaces' programs learn that the full details of a listed user
+  // (his number) or the owner's own changed. Least forms: nobody to tell.
+  void (*NotifyFullUserDataChange)(DWORD uin) = [](DWORD) {};
+  void (*NotifyOwnerDataChange)(DWORD uin) = [](DWORD) {};
 
   // ---- the browser bridge ----
   // The browser's bookmarks: 1 when the URL was added. Least form: no
@@ -54,8 +58,6 @@ struct BCIntegrationSeamOps {
   };
 
   // ---- the makers ----
-  // A user's details (178, fetched from the server when asked).
-  CWnd* (*MakeUserInfoDialog)(BCContact* user, int fetch) = nullptr;
   // The invitation by mail of a record (1543) with a text, the pager
   // address (1556) and the update download (227).
   CWnd* (*MakeInviteByMailDialog)(BCContact* record, const char* text) = nullptr;
@@ -72,5 +74,7 @@ void MsgAPINotify_AppBarStateChange(int code);
 void ZELDDENotify_AppBarStateChange(int code);
 void MsgAPINotify_OnlineListHandle_Change(HWND list);
 void ZELDDENotify_OnlineListHandle_Change(HWND list);
+void NotifyFullUserDataChange(DWORD uin);
+void NotifyOwnerDataChange(DWORD uin);
 int BookmarkUrl(BCContact* contact, const char* description, const char* url);
 int OpenMailProgram(const char* mailerPath);
