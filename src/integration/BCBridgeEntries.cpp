@@ -5,6 +5,9 @@
 #include "integration/BCBrowser.h"
 
 void FillBridgeEntries(BCIntegrationSeamOps& ops) {
+  ops.BookmarkUrl = [](BCContact* contact, const char* description, const char* url) {
+    return Browser().AddBookmark(contact, description, url, 0) > 0 ? 1 : 0;
+  };
   ops.OpenMailProgram = [](const char* mailerPath) { return ShellOpen(nullptr, mailerPath, nullptr) > 0 ? 1 : 0; };
 }
 

@@ -6,6 +6,7 @@
 
 #include "data/BCRegKey.h"
 #include "integration/BCApiDdeServer.h"
+#include "integration/BCBookmarkPages.h"
 #include "integration/BCDDEConv.h"
 #include "platform/shell/ShellOpen.h"
 #include "platform/system/WinFiles.h"
@@ -205,6 +206,10 @@ int BCBrowser::ReadHistory(const char* key, const char* format, std::vector<std:
   RegCloseKey(opened);
   if (count) *count = read;
   return 1;
+}
+
+int BCBrowser::AddBookmark(BCContact* contact, const char* description, const char* address, int) {
+  return AddBookmarkToPages(contact, NormalizeUrl(address).c_str(), description) > 0 ? 1 : -1;
 }
 
 BCExplorerBrowser::BCExplorerBrowser(BCDDEServer* server)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class BCContact;
 class BCDDEConv;
 class BCDDEServer;
 
@@ -22,6 +23,8 @@ class BCBrowser {
   virtual int OpenDirect(const char* address);
   virtual int Init();
   virtual void Cleanup() {}
+  // The bookmark pages (a name and a received address): 1 written, -1 not.
+  virtual int AddBookmark(BCContact* contact, const char* description, const char* address, int makeSafe);
   // 1 opened, -1 failed (or refused: an address another user could not
   // send). Without a DDE browser the desktop's opener is used.
   virtual int OpenUrl(const char* address);
