@@ -279,6 +279,29 @@ TEST_F(UserInfoDialogTest, TheServersRepliesFillTheRecordAndAReplyCutShortChange
   EXPECT_EQ(g_PendingRequests.GetCount(), 0);
 }
 
+// Pointing the window at another record drops what was awaited for the
+// first: a late reply reaches nobody.
+TEST_F(UserInfoDialogTest, RetargetingWhileRepliesAreAwaitedDiscardsThem) {
+  BCUserInfoDialog* dialog = Open(m_contact);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(g_PendingRequests.GetCount(), 2);
+  const WORD late = static_cast<WORD>(g_PendingRequests.GetEntry(0)->m_key);
+  BCContact other(KIND_LISTED_ONLINE, 5151, "Olga");
+  other.SetNick("Olga");
+  dialog->SetContact(&other);
+  EXPECT_EQ(g_PendingRequests.GetCount(), 0);
+  EXPECT_EQ(dialog->m_pendingReplies, 0);
+  EXPECT_EQ(Text(dialog->m_mainPage.m_hWnd, IDC_INFO_NICK), "Olga");
+  BCPacket* reply = BasicReply("Late");
+  reply->m_command = 280;
+  reply->m_requestId = late;
+  OnServerEvent(SESSION_EVT_PACKET, reinterpret_cast<LPARAM>(reply));
+  m_desktop->Pump();
+  EXPECT_STREQ(m_contact->m_nick, "Carol");
+  EXPECT_STREQ(other.m_nick, "Olga");
+  dialog->SetContact(m_contact);
+}
+
 // The owner's pages: each bad entry is refused with its box and nothing
 // goes out; good ones send only the changed part.
 TEST_F(UserInfoDialogTest, TheOwnersEntriesAreCheckedBeforeAnythingIsSent) {
