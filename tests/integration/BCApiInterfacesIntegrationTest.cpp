@@ -4,7 +4,10 @@
 // registered over DDE and over WM_COPYDATA, and malformed input.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "integration/BCDdeNotify.h"
 #include "integration/BCMsgApiWnd.h"
 #include "platform/ipc/IpcWindows.h"
+#include "platform/kernel/WinClock.h"
 #include "support/ChildProcess.h"
 #include "support/PrivateHome.h"
 
@@ -251,6 +255,45 @@ TEST_F(ApiInterfacesTest, MessageListenersHearTheirKindsAndAGoneOneIsDropped) {
   EXPECT_TRUE(endsWith(told, " 03000000")) << told;
   SendBlock(12, Registration(otherWindow, ""));
   EXPECT_EQ(MsgApiClientCount(), 0);
+}
+
+// A stopped listener holds the client at most the platform's time-out
+// per notification (on the virtual clock), and a message listener that
+// never answered is dropped.
+TEST_F(ApiInterfacesTest, AStoppedListenerHoldsTheClientAtMostOneTimeOutPerNotification) {
+  Child window({Zelctl(), "--hex", "listen", "ZelStopped"});
+  const HWND stopped = HandleFromLine(window.Line());
+  Child service({Zelctl(), "serve", "ZelStoppedDde", "ZEL_NOTIFY"});
+  ASSERT_EQ(service.Line(), "ready");
+  SendBlock(10, Registration(stopped, std::string(1, '\x10')));
+  ASSERT_EQ(Poke("RegisterNotify,ZelStoppedDde,0,16"), 0);
+  window.Signal(SIGSTOP);
+  service.Signal(SIGSTOP);
+  platform::UseVirtualClock(1700000000);
+  std::atomic<bool> done{false};
+  std::thread clock([&] {
+    while (!done) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      platform::AdvanceClock(500);
+    }
+  });
+  const std::int64_t start = platform::ClockMillis();
+  integration::MsgAPINotify_OwnerChange(1001);
+  const std::int64_t afterWindow = platform::ClockMillis();
+  // A connection asks every process of the user for the service: only the
+  // stopped service should hold this one.
+  window.Signal(SIGCONT);
+  integration::ZELDDENotify_OwnerChange(1001);
+  const std::int64_t afterService = platform::ClockMillis();
+  done = true;
+  clock.join();
+  platform::UseRealClock();
+  const std::int64_t limit = 2 * static_cast<std::int64_t>(platform::ipc::kCopyDataTimeoutMs);
+  EXPECT_LT(afterWindow - start, limit);
+  EXPECT_LT(afterService - afterWindow, limit);
+  EXPECT_EQ(MsgApiClientCount(), 0) << "the silent window is dropped";
+  EXPECT_EQ(DdeNotifyClientCount(), 1) << "the unreachable service stays";
+  service.Signal(SIGCONT);
 }
 
 }  // namespace
