@@ -855,3 +855,54 @@
 #define IDS_ANNOUNCE_CLOSING_IN         61740  // "Close (%d)"
 #define IDS_ANNOUNCE_CLOSE              61741  // "Close"
 #define IDS_ANNOUNCE_GO_TO_PAGE         61743  // "Go to the web page"
+// ---- user information ----
+#define IDD_USER_INFO_MORE 176        // user information: phone, age, gender, homepage
+#define IDD_USER_INFO_MAIN 177        // user information: names, e-mail, number, address
+#define IDD_USER_INFO_ADDRESS 179     // user information: city, state, country, zip, local time
+#define IDD_USER_INFO_TEXT 180        // user information: the about text, and the owner's notes
+#define IDD_USER_INFO_EMBEDDED 1555   // user information as the phone book's lower pane
+#define IDC_INFO_TABS 1000            // user information: the tab control
+#define IDC_INFO_TEXT 1001            // about / notes: the text
+#define IDC_INFO_DONE 1172            // Done / Cancel
+#define IDC_INFO_UPDATE 1173          // Update / Save
+#define IDC_INFO_ANIMATION 1174       // played while replies are awaited
+#define IDC_INFO_UNLIST 1175          // the owner's Unlist
+#define IDC_INFO_NUMBER 1175          // main page: the number
+#define IDC_INFO_NICK 1176
+#define IDC_INFO_EMAIL 1177
+#define IDC_INFO_FIRST 1178
+#define IDC_INFO_LAST 1179
+#define IDC_INFO_IP 1180              // main page: the address
+#define IDC_INFO_CITY 1180            // address page
+#define IDC_INFO_COUNTRY_NAME 1181
+#define IDC_INFO_STATE 1182
+#define IDC_INFO_LOCAL_TIME 1183      // address page
+#define IDC_INFO_HOMEPAGE 1183        // more page
+#define IDC_INFO_AGE 1184
+#define IDC_INFO_PHONE 1185
+#define IDC_INFO_GENDER_NAME 1186
+#define IDC_INFO_GENDER 1187
+#define IDC_INFO_COUNTRY 1188
+#define IDC_INFO_TEXT_LABEL 1433      // about / notes: the label (hidden on the about page)
+#define IDC_INFO_ZIP 1547
+#define IDC_INFO_NICK_LABEL 1553
+#define IDC_INFO_FIRST_LABEL 1554
+#define IDC_INFO_LAST_LABEL 1555
+#define IDC_INFO_WHITE_PAGES 1575
+#define IDS_INFO_BAD_EMAIL 61260        // "The e-mail address is not correct..."
+#define IDS_INFO_FIELD_EMAIL 61264      // "E-mail"
+#define IDS_INFO_FIELD_NICK 61265       // "Nickname"
+#define IDS_INFO_FIELD_FIRST 61266      // "First Name"
+#define IDS_INFO_FIELD_LAST 61267       // "Last Name"
+#define IDS_INFO_PASSWORD_PROMPT 61507  // "Enter your password:"
+#define IDS_INFO_UNLIST_TEXT 61580      // "Leave at least your initials or a nick..."
+#define IDS_INFO_UNLIST_CAPTION 61581   // "Unlist"
+#define IDS_INFO_GROUP_NICK 61764       // user type 1: the three name labels
+#define IDS_INFO_GROUP_FIRST 61765
+#define IDS_INFO_GROUP_LAST 61766
+#define IDS_INFO_COMPANY 61767          // user type 2: company, category, department
+#define IDS_INFO_CATEGORY 61768
+#define IDS_INFO_DEPARTMENT 61769
+#define IDS_INFO_PERSON_NICK 61770      // user type 0: nick, first name, last name
+#define IDS_INFO_PERSON_FIRST 61771
+#define IDS_INFO_PERSON_LAST 61772

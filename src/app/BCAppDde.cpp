@@ -6,6 +6,8 @@
 
 #include "core/BCController.h"
 #include "integration/BCApiDdeServer.h"
+#include "integration/BCBrowser.h"
+#include "integration/BCMsgApiWnd.h"
 #include "platform/ipc/WinDde.h"
 #include "platform/kernel/WinClock.h"
 #include "platform/kernel/WinMessages.h"
@@ -42,8 +44,18 @@ void PauseOnClock(UINT ms) {
 
 }  // namespace
 
-int StartDdeServer() { return StartApiDdeServer(); }
-void StopDdeServer() { StopApiDdeServer(); }
+// The message interface's window comes right after the DDE server.
+int StartDdeServer() {
+  if (!StartApiDdeServer()) return 0;
+  StartMsgApiWindow();
+  return 1;
+}
+
+void StopDdeServer() {
+  StopMsgApiWindow();
+  DeleteBrowserBridge();
+  StopApiDdeServer();
+}
 
 int HandOverCommand(const char* text) {
   DWORD instance = 0;

@@ -1,7 +1,8 @@
 #include "app/BCClientTables.h"
 
-#include "app/BCDesktopBrowser.h"
+#include "account/BCAccountInstall.h"
 #include "core/BCCoreSeams.h"
+#include "integration/BCIntegrationInstall.h"
 #include "messaging/BCMessagingInstall.h"
 #include "peer/BCPeerInstall.h"
 #include "phone/BCPhoneInstall.h"
@@ -19,7 +20,8 @@ constexpr BCClientInstall kInstalls[] = {
     InstallPopupMenus,
     [] { InstallMessagingWindows(); },
     [] { InstallPeerApplications(); },
-    InstallDesktopBrowser,
+    InstallIntegration,
+    InstallAccountWindows,
     [] { InstallPhoneWindows(); },
 };
 

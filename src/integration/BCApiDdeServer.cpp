@@ -6,6 +6,7 @@
 #include "core/BCController.h"
 #include "core/BCUinFile.h"
 #include "data/BCControllerState.h"
+#include "integration/BCDdeNotify.h"
 #include "platform/afx/AfxWnd.h"
 #include "platform/system/WinTrace.h"
 
@@ -34,8 +35,12 @@ int BCAddUserTopic::Execute(const BYTE* data, DWORD size) {
 int BCApiDdeServer::RegisterTopics() {
   m_addUserTopic.m_name = kAddUserTopic;
   AddTopic(&m_addUserTopic);
+  AddTopic(&m_apiTopic);
   return 1;
 }
 
 int StartApiDdeServer() { return g_DdeServer.Create(kDdeServiceName); }
-void StopApiDdeServer() { g_DdeServer.Shutdown(); }
+void StopApiDdeServer() {
+  g_DdeServer.Shutdown();
+  ClearDdeNotifyClients();
+}

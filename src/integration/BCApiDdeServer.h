@@ -1,8 +1,9 @@
 #pragma once
-// BCApiDdeServer: the program's DDE server, service "ZEL". Its topic
-// "ZEL_ADDUSER" takes an execute from another program or from a second copy
+// BCApiDdeServer: the program's DDE server, service "ZEL", with the
+// topics "ZEL_ADDUSER" and "ZEL_Call" (BCApiTopic.h). "ZEL_ADDUSER" takes an execute from another program or from a second copy
 // of this one: "RUN" brings the running client forward (the main window's
 // command 113), any other text names a contact file that is read.
+#include "integration/BCApiTopic.h"
 #include "integration/BCDDEServer.h"
 
 class BCAddUserTopic : public BCDDETopic {
@@ -16,6 +17,7 @@ class BCApiDdeServer : public BCDDEServer {
   int RegisterTopics();
 
   BCAddUserTopic m_addUserTopic;
+  BCApiTopic m_apiTopic;
 };
 
 extern BCApiDdeServer g_DdeServer;

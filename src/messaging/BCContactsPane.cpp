@@ -1,7 +1,7 @@
 #include "messaging/BCContactsPane.h"
 
 #include "core/BCContactList.h"
-#include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCAccountSeam.h"
 #include "core/seams/BCMainWindowSeam.h"
 #include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCContact.h"
@@ -73,7 +73,7 @@ void BCContactsPane::UpdateButtons() {
 
 void BCContactsPane::OnUserInfo() {
   BCContact* chosen = m_list.GetSelectedContact();
-  auto* make = IntegrationSeamOps().MakeUserInfoDialog;
+  auto* make = AccountOps().MakeUserInfoDialog;
   if (!chosen) return;
   RunMadeModal(make ? make(chosen, 1) : nullptr, IDD_USER_INFO, &m_userInfo, "user details");
   ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);

@@ -8,7 +8,7 @@
 #include "core/BCNotify.h"
 #include "core/BCPseudoContacts.h"
 #include "core/BCSharedIcons.h"
-#include "core/seams/BCIntegrationSeam.h"
+#include "core/seams/BCAccountSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
@@ -246,7 +246,7 @@ LRESULT BCIncomingEventDialog::OnPeerReply(WPARAM code, LPARAM lParam) {
 }
 
 void BCIncomingEventDialog::OnSenderDetails() {
-  auto* make = IntegrationSeamOps().MakeUserInfoDialog;
+  auto* make = AccountOps().MakeUserInfoDialog;
   RunMadeModal(make && m_sender ? make(m_sender, 0) : nullptr, IDD_USER_INFO, &m_userInfo, "user details");
   if (m_closing) {
     PostMessage(WM_CLOSE_DIALOG);

@@ -11,6 +11,7 @@
 #include "core/BCResults.h"
 #include "core/BCSharedIcons.h"
 #include "core/BCNotify.h"
+#include "core/seams/BCAccountLaunchers.h"
 #include "core/seams/BCIntegrationLaunchers.h"
 #include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCContact.h"

@@ -1,5 +1,7 @@
 #include "ui/BCTabDialog.h"
 
+#include <vector>
+
 #include "platform/wm/WinWindowManager.h"
 #include "resources/ids.h"
 
@@ -41,20 +43,23 @@ BOOL BCTabDialog::AddPage(BCDialogPage* page, UINT templateId, const char* capti
   return TRUE;
 }
 
-void BCTabDialog::LayoutPages() {
+void PlacePagesInTabArea(HWND dialog, CTabCtrl& tab, CWnd* const* pages, int count) {
   RECT area{};
-  m_tab.GetWindowRect(&area);
-  m_tab.AdjustRect(FALSE, &area);
+  tab.GetWindowRect(&area);
+  tab.AdjustRect(FALSE, &area);
   POINT corner{area.left, area.top};
-  ::ScreenToClient(m_hWnd, &corner);
+  ::ScreenToClient(dialog, &corner);
   int width = area.right - area.left, height = area.bottom - area.top;
-  // Right above the tab control in z-order: siblings here clip the ones
-  // beneath them for painting and the mouse, so a page beneath its tab
-  // control would never show.
-  HWND before = ::GetWindow(m_tab.m_hWnd, GW_HWNDPREV);
+  HWND before = ::GetWindow(tab.m_hWnd, GW_HWNDPREV);
   CWnd* after = before ? CWnd::FromHandle(before) : const_cast<CWnd*>(&CWnd::wndTop);
-  for (int i = 0; i < m_pages.GetCount(); ++i)
-    GetPage(i)->SetWindowPos(after, corner.x + 1, corner.y, width, height, SWP_NOACTIVATE);
+  for (int i = 0; i < count; ++i)
+    if (pages[i]) pages[i]->SetWindowPos(after, corner.x + 1, corner.y, width, height, SWP_NOACTIVATE);
+}
+
+void BCTabDialog::LayoutPages() {
+  std::vector<CWnd*> pages;
+  for (int i = 0; i < m_pages.GetCount(); ++i) pages.push_back(GetPage(i));
+  PlacePagesInTabArea(m_hWnd, m_tab, pages.data(), static_cast<int>(pages.size()));
   m_current = 0;
   if (BCDialogPage* first = GetPage(0)) first->ShowWindow(SW_SHOW);
 }

@@ -7,6 +7,11 @@
 #include "ui/BCDialogPage.h"
 #include "data/BCPtrVector.h"
 
+// Moves the pages into the tab control's display area (one pixel in), right
+// above the tab control in z-order: siblings clip the ones beneath them for
+// painting and the mouse, so a page beneath its tab control would never show.
+void PlacePagesInTabArea(HWND dialog, CTabCtrl& tab, CWnd* const* pages, int count);
+
 class BCTabDialog : public BCDialog {
  public:
   BCTabDialog(BCContact* context, UINT dialogId, HICON icon, const char* windowName, DWORD helpId,

@@ -20,6 +20,7 @@
 #include "platform/shell/ShellHelp.h"
 #include "platform/shell/ShellOpen.h"
 #include "support/PrivateHome.h"
+#include "support/RecordingOpener.h"
 #include "support/ScopedOps.h"
 
 namespace {
@@ -38,50 +39,25 @@ BCDesktopOps Browser() {
   return ops;
 }
 
-// A program that appends its arguments, one a line, and then "--" to a
-// record file.
-void WriteRecorder(const std::string& path, const std::string& record) {
-  std::ofstream out(path);
-  out << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> '" << record << "'\necho -- >> '" << record << "'\n";
-  out.close();
-  chmod(path.c_str(), 0700);
-}
-
 class DesktopStartsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_browser = 0;
     g_browserAnswer = 1;
     g_urls.clear();
-    m_folder = testsupport::PrivateHomePath() + "/desktop starts";
-    std::filesystem::remove_all(m_folder);
-    std::filesystem::create_directories(m_folder + "/bin");
-    m_record = m_folder + "/record";
-    WriteRecorder(m_folder + "/bin/xdg-open", m_record);
-    const char* path = std::getenv("PATH");
-    m_oldPath = path ? path : "";
-    setenv("PATH", (m_folder + "/bin:" + m_oldPath).c_str(), 1);
   }
   void TearDown() override {
-    setenv("PATH", m_oldPath.c_str(), 1);
     RegDeleteKeyTree(HKEY_CURRENT_USER, (std::string(kProductKey) + "Bookmarks").c_str());
   }
 
   static void KeepAddress(const char* topic, const char* address) {
     ASSERT_TRUE(RegWriteStringAt(HKEY_CURRENT_USER, kProductKey, "Bookmarks", topic, address));
   }
-  // The lines the started programs recorded, once they have all ended.
-  std::vector<std::string> Recorded() const {
-    EXPECT_TRUE(platform::WaitStartedPrograms(10000));
-    std::vector<std::string> lines;
-    std::ifstream in(m_record);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> Recorded() const { return m_opener.Recorded(); }
 
-  std::string m_folder;
-  std::string m_record;
-  std::string m_oldPath;
+  testsupport::RecordingOpener m_opener{testsupport::PrivateHomePath() + "/desktop starts"};
+  const std::string m_folder = m_opener.Folder();
+  const std::string m_record = m_opener.Record();
   ScopedOps<BCDesktopOps, InstallDesktopOps> m_services{Browser()};
 };
 
@@ -128,7 +104,7 @@ TEST_F(DesktopStartsTest, WithoutAnOpenerTheBundledHelpIsNotOpened) {
 TEST_F(DesktopStartsTest, TheAgentProgramStartsAsItIsNamedWithoutAShell) {
   // A name a shell would split and run twice over.
   const std::string agent = m_folder + "/the agent; touch pwned $(touch pwned2)";
-  WriteRecorder(agent, m_record);
+  testsupport::WriteRecorder(agent, m_record);
   const int answer = StartAgentProgram(agent.c_str());
   EXPECT_GT(answer, 32);
   EXPECT_EQ(Recorded(), std::vector<std::string>{"--"}) << "started once, with no arguments";

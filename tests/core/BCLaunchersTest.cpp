@@ -137,7 +137,7 @@ CoreTables RecordingMakers() {
   };
   m.messaging.MakeSendContactsDialog = [](BCContact* c, BCEventRecord*) { return Record("contacts", {Uin(c)}); };
   m.messaging.MakeSendPhoneDialog = [](BCContact* c) { return Record("phone", {Uin(c)}); };
-  m.integration.MakeUserInfoDialog = [](BCContact* c, int fetch) { return Record("details", {Uin(c), fetch}); };
+  m.account.MakeUserInfoDialog = [](BCContact* c, int fetch) { return Record("details", {Uin(c), fetch}); };
   m.phoneBook.MakePhoneDetailsDialog = [](BCContact* c, HWND) { return Record("phone details", {Uin(c)}); };
   m.account.MakeUserSoundDialog = [](BCContact* c) { return Record("sounds", {Uin(c)}); };
   m.messaging.MakeConfirmRemoveDialog = [](BCContact* c, int caption, int text, int box, int kind, int value) {

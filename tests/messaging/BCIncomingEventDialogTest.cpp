@@ -216,12 +216,12 @@ BCIncomingEventDialog* g_closing = nullptr;
 // added-you pane's Information; a close request while they are up is
 // carried out once they end.
 TEST_F(IncomingEventDialog, TheSendersDetailsAndACloseRequestMeanwhile) {
-  BCIntegrationSeamOps details = IntegrationSeamOps();
+  BCAccountOps details = AccountOps();
   details.MakeUserInfoDialog = [](BCContact* user, int) {
     g_detailsOf = user ? user->m_number : 0;
     return MadeWindow();
   };
-  InstallIntegrationSeamOps(details);
+  InstallAccountOps(details);
   BCUiDialogOps makers = UiDialogOps();
   makers.RunModal = [](CWnd*, UINT) {
     if (g_closing) g_closing->GetContext()->m_windows.CloseWindowEntry(g_closing);

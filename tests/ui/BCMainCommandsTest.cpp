@@ -86,7 +86,7 @@ CoreTables RecordingMakers(CoreTables makers) {
   makers.messaging.MakeSendContactsDialog = [](BCContact* c, BCEventRecord*) {
     return Saw("contacts %u", Uin(c)), Made();
   };
-  makers.integration.MakeUserInfoDialog = [](BCContact* c, int) { return Saw("info %u", Uin(c)), Made(); };
+  makers.account.MakeUserInfoDialog = [](BCContact* c, int) { return Saw("info %u", Uin(c)), Made(); };
   makers.messaging.MakeHistoryDialog = [](int, BCContact* c, int entry, int tab) {
     return Saw("history %u entry %d tab %d", Uin(c), entry, tab), Made();
   };

@@ -63,3 +63,12 @@ int OpenMailCheckProgress(const char* server, const char* user, const char* pass
   return LaunchOwnerWindow({WK_MAIL_CHECK, KEY_NONE, 1564, BCLaunchShow::Show, "mail check"},
                            AccountOps().MakeMailCheckDialog, server, user, password, headers, parent);
 }
+
+// The details of a user the server has not described yet (a special
+// list's entry whose authorization is not given) are fetched.
+int OpenUserInfo(BCContact* user) {
+  if (!user) return 0;
+  const BCLaunchRow row{WK_USER_INFO, KEY_NONE, 178, BCLaunchShow::TemplateVisible, "user details"};
+  const int fetch = IsSpecialListKind(user->GetListKind()) && user->m_authorization == AUTH_NOT_GIVEN ? 1 : 0;
+  return LaunchWindow(user->m_windows, row, AccountOps().MakeUserInfoDialog, user, fetch);
+}

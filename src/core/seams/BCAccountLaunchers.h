@@ -17,3 +17,5 @@ int OpenUnregisterOwner(int command);
 int OpenSoundSettings(BCContact* user);
 // The mail check's progress (the main window or a page waits as parent).
 int OpenMailCheckProgress(const char* server, const char* user, const char* password, int headers, HWND parent);
+// A user's details.
+int OpenUserInfo(BCContact* user);

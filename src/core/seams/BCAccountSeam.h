@@ -24,6 +24,9 @@ struct BCAccountOps {
   // password, whether the headers are read, and the window that waits.
   CWnd* (*MakeMailCheckDialog)(const char* server, const char* user, const char* password, int headers,
                                HWND parent) = nullptr;
+  // A user's details (178; fetched from the server at once when asked, or
+  // when the record lacks them).
+  CWnd* (*MakeUserInfoDialog)(BCContact* user, int fetch) = nullptr;
 };
 
 BCAccountOps InstallAccountOps(const BCAccountOps& ops);

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop's seam: the user's web browser. Installed whole by
-// InstallDesktopBrowser (app/BCDesktopBrowser.h) at start-up.
+// The desktop's seam: the user's web browser. Installed whole by the
+// browser bridge, InstallIntegration (integration/BCIntegrationInstall.h).
 #include "core/seams/BCSeamTable.h"
 
 struct BCDesktopOps {

@@ -56,15 +56,6 @@ int OpenUpdateDownload(BCPacket* packet) {
   return launch::OpenMade(owner, row, make ? make(offer) : nullptr);
 }
 
-// The details of a user the server has not described yet (a special
-// list's entry whose authorization is not given) are fetched.
-int OpenUserInfo(BCContact* user) {
-  if (!user) return 0;
-  const BCLaunchRow row{WK_USER_INFO, KEY_NONE, 178, BCLaunchShow::TemplateVisible, "user details"};
-  const int fetch = IsSpecialListKind(user->GetListKind()) && user->m_authorization == AUTH_NOT_GIVEN ? 1 : 0;
-  return LaunchWindow(user->m_windows, row, IntegrationSeamOps().MakeUserInfoDialog, user, fetch);
-}
-
 int OpenSendProgram(BCContact* record, const char* text) {
   if (!record) return 0;
   const BCLaunchRow row{WK_SEND_PROGRAM, KEY_NONE, 1543, BCLaunchShow::TemplateVisible, "invitation by mail"};

@@ -7,8 +7,6 @@
 class BCContact;
 class BCPacket;
 
-// A user's details.
-int OpenUserInfo(BCContact* user);
 // The invitation by mail of a record (in its registry).
 int OpenSendProgram(BCContact* record, const char* text);
 int OpenSendPagerAddress();

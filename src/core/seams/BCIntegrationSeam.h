@@ -41,6 +41,12 @@ struct BCIntegrationSeamOps {
   void (*ZELDDENotify_AppBarStateChange)(int code) = [](int) {};
   void (*MsgAPINotify_OnlineListHandle_Change)(HWND list) = [](HWND) {};
   void (*ZELDDENotify_OnlineListHandle_Change)(HWND list) = [](HWND) {};
+  // Both interfaces' programs learn that the full details of a listed user
+  // (his number) or the owner's own changed. Least forms: nobody to tell.
+  void (*NotifyFullUserDataChange)(DWORD uin) = [](DWORD) {};
+  void (*NotifyOwnerDataChange)(DWORD uin) = [](DWORD) {};
+  // A file transfer finished receiving the file at that path.
+  void (*NotifyFileReceived)(const char* path) = [](const char*) {};
 
   // ---- the browser bridge ----
   // The browser's bookmarks: 1 when the URL was added. Least form: no
@@ -57,8 +63,6 @@ struct BCIntegrationSeamOps {
   };
 
   // ---- the makers ----
-  // A user's details (178, fetched from the server when asked).
-  CWnd* (*MakeUserInfoDialog)(BCContact* user, int fetch) = nullptr;
   // The invitation by mail of a record (1543) with a text, the pager
   // address (1556) and the update download (227).
   CWnd* (*MakeInviteByMailDialog)(BCContact* record, const char* text) = nullptr;
@@ -76,5 +80,8 @@ void MsgAPINotify_AppBarStateChange(int code);
 void ZELDDENotify_AppBarStateChange(int code);
 void MsgAPINotify_OnlineListHandle_Change(HWND list);
 void ZELDDENotify_OnlineListHandle_Change(HWND list);
+void NotifyFullUserDataChange(DWORD uin);
+void NotifyOwnerDataChange(DWORD uin);
+void NotifyFileReceived(const char* path);
 int BookmarkUrl(BCContact* contact, const char* description, const char* url);
 int OpenMailProgram(const char* mailerPath);

@@ -1,0 +1,3 @@
+#pragma once
+// Installs the account and settings windows' table whole.
+void InstallAccountWindows();
