@@ -1,5 +1,6 @@
 #include "app/BCClientTables.h"
 
+#include "account/BCAccountInstall.h"
 #include "app/BCDesktopBrowser.h"
 #include "core/BCCoreSeams.h"
 #include "messaging/BCMessagingInstall.h"
@@ -17,6 +18,7 @@ constexpr BCClientInstall kInstalls[] = {
     InstallPopupMenus,
     [] { InstallMessagingWindows(); },
     InstallDesktopBrowser,
+    InstallAccountWindows,
 };
 
 }  // namespace

@@ -24,6 +24,8 @@ struct BCAccountOps {
   // password, whether the headers are read, and the window that waits.
   CWnd* (*MakeMailCheckDialog)(const char* server, const char* user, const char* password, int headers,
                                HWND parent) = nullptr;
+  // The firewall and proxy wizard (1579) for the current owner.
+  CWnd* (*MakeFirewallWizard)() = nullptr;
 };
 
 BCAccountOps InstallAccountOps(const BCAccountOps& ops);
