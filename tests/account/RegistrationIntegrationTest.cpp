@@ -243,4 +243,45 @@ TEST_F(RegistrationTest, ANumberRemovedFromTheNetworkCannotSignInAgain) {
   EXPECT_EQ(AwaitStatus(*m_client, again, "Password Error"), "Password Error");
 }
 
+// The current owner removed from this computer goes with his windows, the
+// wizard among them, once its handler has returned; the registration of a
+// new owner begins. A wrong password first leaves him.
+TEST_F(RegistrationTest, TheCurrentOwnerRemovedFromThisComputerGoesWithHisWindows) {
+  StartServer();
+  ASSERT_EQ(testsupport::SeedDriverOwner(m_home.Path(), 1001, m_server->Port(), {}), 0);
+  m_client = std::make_unique<DriverProcess>(m_home.Path());
+  ASSERT_EQ(m_client->Await("ready"), "ready 1001");
+  ASSERT_EQ(m_client->Ask("open unregister-owner 0"), "ok");
+  const std::string u = WindowOf(*m_client, kUnregisterWizard);
+  ASSERT_FALSE(u.empty());
+  EXPECT_EQ(ControlOf(*m_client, u + "/1572", 1458).text, "Enter Password:");
+  EXPECT_FALSE(ControlOf(*m_client, u + "/1572", 1349).visible);
+  TypeInto(*m_client, u + "/1572", 1353, "wrong");
+  Click(*m_client, u, kNext);
+  Click(*m_client, u + "/1573", 1269);
+  m_client->Ask("modal 0 " + std::to_string(kYes));
+  Click(*m_client, u, kNext);
+  EXPECT_EQ(ControlOf(*m_client, u + "/1574", 1374).text, "The password is not correct.");
+  EXPECT_TRUE(ControlOf(*m_client, u + "/1574", 1341).enabled) << "Retry";
+  Click(*m_client, u, 1137);  // back to the confirmation
+  Click(*m_client, u, 1137);  // and to the password
+  ASSERT_EQ(Click(*m_client, u + "/1572", 1353), "ok");
+  m_client->Ask("key ctrl+a");
+  m_client->Ask("type secret");
+  Click(*m_client, u, kNext);
+  Click(*m_client, u + "/1573", 1269);
+  m_client->Ask("modal 0 " + std::to_string(kYes));
+  Click(*m_client, u, kNext);
+  std::string again;
+  testsupport::PumpUntil([&] {
+    return WindowOf(*m_client, kUnregisterWizard).empty() &&
+           !(again = WindowOf(*m_client, kRegistrationWizard)).empty();
+  }, 30000);
+  EXPECT_FALSE(again.empty()) << "a new owner's registration";
+  ASSERT_EQ(m_client->Quit(), 0);
+  // Nobody is left to log in.
+  m_client = std::make_unique<DriverProcess>(m_home.Path());
+  EXPECT_EQ(m_client->Await("ready"), "ready 0");
+}
+
 }  // namespace
