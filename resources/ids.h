@@ -906,3 +906,170 @@
 #define IDS_INFO_PERSON_NICK 61770      // user type 0: nick, first name, last name
 #define IDS_INFO_PERSON_FIRST 61771
 #define IDS_INFO_PERSON_LAST 61772
+// ---- account: registration, firewall and unregistering wizards ----
+#define IDD_REG_WELCOME 115            // registration: new or existing number
+#define IDD_REG_DETAILS 116            // registration: personal details
+#define IDD_REG_PASSWORD 117           // registration: password and privacy
+#define IDD_REG_PROGRESS 118           // registration: the network work
+#define IDD_REG_USER 166               // registration: e-mail, nick and names
+#define IDD_REGISTRATION_WIZARD 167    // the registration wizard's frame
+#define IDD_REG_DONE 168               // registration: the last page
+#define IDD_UNREGISTER_WIZARD 257      // the unregistering wizard's frame
+#define IDD_FW_PROXY_TYPE 268          // firewall: which SOCKS proxy, the time-out
+#define IDD_REG_EXISTING 1544          // registration: an existing number
+#define IDD_UNREG_LOGIN 1572           // unregistering: number and password
+#define IDD_UNREG_CONFIRM 1573         // unregistering: the confirmation
+#define IDD_UNREG_PROGRESS 1574        // unregistering: the removal
+#define IDD_FW_SOCKS5 1575             // firewall: the SOCKS5 server
+#define IDD_FW_SOCKS4 1576             // firewall: the SOCKS4 server
+#define IDD_FW_LISTEN_PORTS 1577       // firewall: the listening ports
+#define IDD_FW_TEST 1578               // firewall: the live check
+#define IDD_FIREWALL_WIZARD 1579       // the firewall wizard's frame
+#define IDD_REG_USER_TYPE 1580         // registration: LAN or modem, firewall
+#define IDD_REG_STUDY 1581             // registration: the usage study
+#define IDD_REG_SMTP 1645              // registration: the outgoing mail server
+
+#define IDC_REG_SERVER 1139            // registration frame: the server address button
+#define IDC_FW_WEB_HELP 1406           // firewall frame: web help
+#define IDC_REG_NEW 1213               // welcome: a new number
+#define IDC_REG_HAVE_NUMBER 1214       // welcome: an existing number
+#define IDC_REG_LAN 1407               // user type: LAN user
+#define IDC_REG_MODEM 1408             // user type: modem user
+#define IDC_REG_NO_FIREWALL 1009       // user type: not behind a firewall
+#define IDC_REG_BEHIND_FIREWALL 1010   // user type: behind a firewall or proxy
+#define IDC_REG_OS_TEXT 1419           // user type: the operating system
+#define IDC_REG_EMAIL 1126             // user: e-mail
+#define IDC_REG_NICK 1127              // user: nick
+#define IDC_REG_FIRST 1128             // user: first name
+#define IDC_REG_LAST 1129              // user: last name
+#define IDC_REG_USER_KIND 1562         // user: regular, chat room, help desk
+#define IDC_REG_NICK_LABEL 1567        // user: the nick's label
+#define IDC_REG_FIRST_LABEL 1568       // user: the first name's label
+#define IDC_REG_LAST_LABEL 1569        // user: the last name's label
+#define IDC_REG_CITY 1008              // details: city
+#define IDC_REG_COUNTRY 1009           // details: country
+#define IDC_REG_AGE 1010               // details: age
+#define IDC_REG_HOMEPAGE 1011          // details: homepage
+#define IDC_REG_STATE 1012             // details: state
+#define IDC_REG_GENDER 1013            // details: gender
+#define IDC_REG_PHONE 1015             // details: phone
+#define IDC_REG_ABOUT 1023             // details: the personal message button
+#define IDC_REG_ZIP 1548               // details: zip code
+#define IDC_REG_STATS_NO 1269          // study: do not include me
+#define IDC_REG_STATS_YES 1412         // study: include me
+#define IDC_REG_OCCUPATION 1421        // study: occupation
+#define IDC_REG_WHERE 1422             // study: where the program is used
+#define IDC_REG_PASSWORD 1009          // password: the password
+#define IDC_REG_CONFIRM 1014           // password: its confirmation
+#define IDC_REG_AUTH_ANYONE 1015       // password: everyone may add me
+#define IDC_REG_AUTH_REQUIRED 1016     // password: my authorization is required
+#define IDC_REG_SAVE_PASSWORD 1031     // password: save the password
+#define IDC_REG_HIDE_IP 1287           // password: hide my address
+#define IDC_REG_WEB_AWARE 1288         // password: web-aware
+#define IDC_REG_NUMBER 1210            // existing: the number
+#define IDC_REG_NUMBER_PASSWORD 1211   // existing: the password
+#define IDC_REG_NUMBER_SAVE 1212       // existing: save the password
+#define IDC_REG_WHITE_PAGES 1341       // existing: the directory
+#define IDC_REG_RETRY 6                // progress: Retry
+#define IDC_REG_HELP 7                 // progress: registration help
+#define IDC_REG_FIREWALL 8             // progress: the firewall pages
+#define IDC_REG_STATUS 1006            // progress: the status line
+#define IDC_REG_NUMBER_TEXT 1007       // progress: the number granted
+#define IDC_REG_ANIMATION 1143         // progress: the animation
+#define IDC_REG_DONE_FRAME 1144        // progress: the frame shown on success
+#define IDC_REG_DONE_TEXT 1145         // progress: the text shown on success
+#define IDC_REG_RETRY_NOTE 1414        // progress: the note beside Retry
+#define IDC_REG_FIREWALL_NOTE 1415     // progress: the note beside FireWall
+#define IDC_REG_SMTP_COMBO 1564        // mail server: the candidates
+#define IDC_REG_SMTP_NOTE 1565         // mail server: the note
+#define IDC_REG_SMTP_EDIT 1270         // mail server: the typed server
+#define IDC_REG_DIRECTORY 1462         // done: the directory button
+#define IDC_REG_DIRECTORY_TEXT 1465    // done: the directory's text
+#define IDC_FW_LISTEN_DYNAMIC 1269     // listen ports: dynamically allocated
+#define IDC_FW_LISTEN_RANGE 1268       // listen ports: the range below
+#define IDC_FW_FROM_PORT 1237          // listen ports: from
+#define IDC_FW_TO_PORT 1238            // listen ports: to
+#define IDC_FW_NO_SOCKS 1270           // proxy type: no SOCKS proxy
+#define IDC_FW_SOCKS5 1391             // proxy type: SOCKS5
+#define IDC_FW_SOCKS4 1392             // proxy type: SOCKS4
+#define IDC_FW_USE_TIMEOUT 1398        // proxy type: sessions time out
+#define IDC_FW_TIMEOUT_SPIN 1400       // proxy type: the time-out's arrows
+#define IDC_FW_TIMEOUT 1405            // proxy type: the time-out in seconds
+#define IDC_FW_HOST 1393               // SOCKS pages: the server
+#define IDC_FW_PORT 1394               // SOCKS pages: its port
+#define IDC_FW_AUTH 1395               // SOCKS5: user and password authentication
+#define IDC_FW_USER 1396               // SOCKS5: the user
+#define IDC_FW_PASSWORD 1397           // SOCKS5: the password
+#define IDC_FW_OPEN_UDP 1401           // SOCKS4: an outgoing UDP port
+#define IDC_FW_MAPPED 1402             // SOCKS4: a mapped port on a proxy
+#define IDC_FW_PROXY_HOST 1403         // SOCKS4: the proxy
+#define IDC_FW_PROXY_PORT 1404         // SOCKS4: its port
+#define IDC_FW_CHECK 1341              // check: start it
+#define IDC_FW_RETRY 1342              // check: again
+#define IDC_FW_ANIMATION 1444          // check: the animation
+#define IDC_FW_STATUS 1445             // check: the status line
+#define IDC_UNREG_NUMBER 1349          // unregistering: the number (network)
+#define IDC_UNREG_PASSWORD 1353        // unregistering: the password
+#define IDC_UNREG_OWNER 1390           // unregistering: the owner's name (local)
+#define IDC_UNREG_FRAME 1458           // unregistering: the frame's label
+#define IDC_UNREG_YES 1269             // unregistering: yes, remove
+#define IDC_UNREG_NO 1388              // unregistering: no, keep
+#define IDC_UNREG_WARNING 1418         // unregistering: the warning
+#define IDC_UNREG_RETRY 1341           // unregistering: Retry
+#define IDC_UNREG_ANIMATION 1373       // unregistering: the animation
+#define IDC_UNREG_STATUS 1374          // unregistering: the status line
+
+#define IDS_UNREG_NEGOTIATING 57638     // "Negotiating with the server..."
+#define IDS_FW_NARROW_RANGE 61503       // "The range of ports is narrow..."
+#define IDS_FW_NARROW_RANGE_CAPTION 61504
+#define IDS_REG_SERVER_NOTE 61508       // the server address dialog's note
+#define IDS_REG_SERVER_LABEL 61509      // the server address dialog's label
+#define IDS_REG_BAD_EMAIL 61260         // "The e-mail address is not valid."
+#define IDS_REG_FIELD_EMAIL 61264
+#define IDS_REG_FIELD_NICK 61265
+#define IDS_REG_FIELD_FIRST 61266
+#define IDS_REG_FIELD_LAST 61267
+#define IDS_FW_FAIL_CONNECT 61312       // cannot connect to the server
+#define IDS_REG_NO_DETAILS 61344        // no details at all: enter some?
+#define IDS_REG_NO_EMAIL_CAPTION 61345
+#define IDS_REG_NO_EMAIL 61346          // no e-mail: enter one?
+#define IDS_REG_FAILED_LAN 61348        // the details box's text
+#define IDS_REG_ABOUT_LABEL 61349
+#define IDS_REG_ABOUT_CAPTION 61350
+#define IDS_REG_FAILED_DIALUP 61380     // the details box's text, dial-up
+#define IDS_UNREG_TIMEOUT_TEXT 61465    // error 101, try later
+#define IDS_UNREG_WRONG_PASSWORD 61474
+#define IDS_UNREG_DONE 61475
+#define IDS_UNREG_LOCAL_WARNING 61523
+#define IDS_UNREG_NETWORK_WARNING 61524
+#define IDS_FW_FAIL_DATABASE 61557
+#define IDS_FW_FAIL_ERROR 61558
+#define IDS_FW_FAIL_NETWORK 61559
+#define IDS_FW_FAIL_SETTINGS 61560
+#define IDS_FW_FAIL_SOCKS 61561
+#define IDS_FW_FAIL_SOCKS_PASSWORD 61562
+#define IDS_FW_FAIL_SOCKS5 61563
+#define IDS_FW_GO_OFFLINE 61569
+#define IDS_FW_GO_OFFLINE_CAPTION 61570
+#define IDS_REG_SECOND_NUMBER 61575
+#define IDS_REG_SECOND_NUMBER_CAPTION 61576
+#define IDS_REG_PASSWORD_NOTICE 61587
+#define IDS_REG_PASSWORD_NOTICE_CAPTION 61588
+#define IDS_REG_CHAT_NAME 61764
+#define IDS_REG_CHAT_CATEGORY 61765
+#define IDS_REG_CHAT_LAST 61766
+#define IDS_REG_DESK_COMPANY 61767
+#define IDS_REG_DESK_CATEGORY 61768
+#define IDS_REG_DESK_DEPARTMENT 61769
+#define IDS_REG_LABEL_NICK 61770
+#define IDS_REG_LABEL_FIRST 61771
+#define IDS_REG_LABEL_LAST 61772
+#define IDS_REG_CAPTION 61791           // "ZEL %s Registration Wizard"
+#define IDS_REG_SMTP_NOTE 61795
+#define IDS_UNREG_CAPTION 61798
+#define IDS_UNREG_CONFIRM_LOCAL 61799
+#define IDS_UNREG_CONFIRM_NETWORK 61800
+#define IDS_REG_REGISTERING 61818       // "Registering User"
+#define IDS_REG_CONFIG_2 61819
+#define IDS_REG_CONFIG_3 61820
+#define IDS_REG_CONFIG_4 61821

@@ -1,10 +1,12 @@
 #include "account/BCAccountInstall.h"
 
+#include "account/BCRegistrationEntries.h"
 #include "account/BCUserInfoEntries.h"
 #include "core/seams/BCAccountSeam.h"
 
 void InstallAccountWindows() {
-  BCAccountOps ops;
+  BCAccountOps ops;  // every entry starts at its least form
   FillUserInfoEntries(ops);
+  FillRegistrationEntries(ops);
   InstallAccountOps(ops);
 }

@@ -1,3 +1,4 @@
 #pragma once
-// Installs the account and settings windows' table whole.
+// The account and settings windows install their table of operations
+// (core/seams/BCAccountSeam.h) whole, once, at start-up.
 void InstallAccountWindows();

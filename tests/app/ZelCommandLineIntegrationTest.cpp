@@ -30,12 +30,14 @@ TEST(ZelCommandLine, OptionsOnAnEmptyHome) {
       {{"--minimize"}, 2, "", "unknown option \"--minimize\""},
       {{"-"}, 2, "", "unknown option \"-\""},
       // The flags the command line knows, in either case, go on as before.
-      {{"-minimize", "-WARN"}, 0, "", "no owner is registered"},
+      {{"-minimize", "-WARN"}, 0, "", apptest::kRegistrationOpened},
   };
   for (const Case& c : cases) {
     testsupport::TempHome home;
     Child zel = apptest::Start(apptest::ZelPath(), c.args, home.Path());
-    EXPECT_EQ(zel.Wait(60), c.code) << c.args[0] << ": " << zel.Stderr();
+    // A start that goes on opens the registration on the empty home.
+    const bool goesOn = c.errPart == apptest::kRegistrationOpened;
+    EXPECT_EQ(goesOn ? apptest::EndAtRegistration(zel) : zel.Wait(60), c.code) << c.args[0] << ": " << zel.Stderr();
     EXPECT_EQ(zel.Stdout(), c.out) << c.args[0];
     EXPECT_NE(zel.Stderr().find(c.errPart), std::string::npos) << c.args[0] << ": " << zel.Stderr();
     if (c.code != 0 || !c.out.empty()) {

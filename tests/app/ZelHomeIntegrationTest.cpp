@@ -25,8 +25,8 @@ TEST(ZelHome, ARelativeHomeIsTakenAgainstTheWorkingFolder) {
                              {"ZEL_HOME=relative/home", "HOME=" + user, "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",
                               "XDG_RUNTIME_DIR=", apptest::ZelPath()},
                              home.Path(), "", home.Path());
-  EXPECT_EQ(zel.Wait(60), 0) << zel.Stderr();
-  EXPECT_NE(zel.Stderr().find("no owner is registered"), std::string::npos) << zel.Stderr();
+  EXPECT_EQ(apptest::EndAtRegistration(zel), 0) << zel.Stderr();
+  EXPECT_NE(zel.Stderr().find(apptest::kRegistrationOpened), std::string::npos) << zel.Stderr();
   EXPECT_TRUE(Exists(home.Path() + "/relative/home/registry.db"));
   EXPECT_TRUE(std::filesystem::is_directory(home.Path() + "/relative/home/data/Db"));
   EXPECT_TRUE(std::filesystem::is_empty(user)) << "nothing lands in the user's folders";
@@ -35,7 +35,7 @@ TEST(ZelHome, ARelativeHomeIsTakenAgainstTheWorkingFolder) {
 TEST(ZelHome, ARunLeavesNoRegistryJournal) {
   testsupport::TempHome home;
   std::string said;
-  ASSERT_EQ(apptest::Run(apptest::ZelPath(), {}, home.Path(), "", &said), 0) << said;
+  ASSERT_EQ(apptest::RunToRegistration(apptest::ZelPath(), {}, home.Path(), &said), 0) << said;
   ASSERT_TRUE(Exists(home.Path() + "/registry.db"));
   struct stat st;
   if (::stat((home.Path() + "/registry.db-wal").c_str(), &st) == 0) {

@@ -89,8 +89,8 @@ TEST_F(ZelInstall, DeclaresTheContactFileTypeAndCarriesThePackagePapers) {
 TEST_F(ZelInstall, TheInstalledProgramStartsOnAnEmptyHome) {
   testsupport::TempHome home;
   Child zel = apptest::Start(m_prefix + "/bin/zel", {}, home.Path(), "", m_place.Path());
-  EXPECT_EQ(zel.Wait(60), 0) << zel.Stderr();
-  EXPECT_NE(zel.Stderr().find("no owner is registered"), std::string::npos) << zel.Stderr();
+  EXPECT_EQ(apptest::EndAtRegistration(zel), 0) << zel.Stderr();
+  EXPECT_NE(zel.Stderr().find(apptest::kRegistrationOpened), std::string::npos) << zel.Stderr();
   EXPECT_TRUE(std::filesystem::exists(home.Path() + "/registry.db"));
 }
 

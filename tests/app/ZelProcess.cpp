@@ -116,4 +116,22 @@ int Run(const std::string& program, const std::vector<std::string>& args, const 
   return code;
 }
 
+int EndAtRegistration(Child& zel) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (zel.Stderr().find(kRegistrationOpened) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > end || waitpid(zel.pid, nullptr, WNOHANG) == zel.pid) return -3;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(zel.pid, SIGTERM);
+  return zel.Wait(60);
+}
+
+int RunToRegistration(const std::string& program, const std::vector<std::string>& args, const std::string& home,
+                      std::string* stderrText, const std::string& cwd) {
+  Child zel = Start(program, args, home, "", cwd);
+  int code = EndAtRegistration(zel);
+  if (stderrText) *stderrText = zel.Stderr();
+  return code;
+}
+
 }  // namespace apptest

@@ -30,4 +30,16 @@ Child Start(const std::string& program, const std::vector<std::string>& args, co
 int Run(const std::string& program, const std::vector<std::string>& args, const std::string& home,
         const std::string& stdinText = "", std::string* stderrText = nullptr);
 
+// What zel says when a start without an owner has opened the registration.
+constexpr const char* kRegistrationOpened = "zel: registration wizard opened";
+
+// The program started on a home without an owner opens the registration
+// wizard by itself; once it has, a signal ends the program (as a user who
+// closes the desktop session). The exit code (-3 when the wizard never
+// opened), standard error in stderrText.
+int RunToRegistration(const std::string& program, const std::vector<std::string>& args, const std::string& home,
+                      std::string* stderrText = nullptr, const std::string& cwd = "");
+// The same for a program already started.
+int EndAtRegistration(Child& zel);
+
 }  // namespace apptest

@@ -149,10 +149,10 @@ TEST_F(ZelProgramTest, LogsInSendsItsRequestsAndEndsOnSigterm) {
   platform::ReopenRegistry();
 }
 
-TEST_F(ZelProgramTest, FirstStartOnAnEmptyHomeEndsSayingNoOwnerIsRegistered) {
+TEST_F(ZelProgramTest, FirstStartOnAnEmptyHomeOpensTheRegistration) {
   std::string said;
-  EXPECT_EQ(apptest::Run(apptest::ZelPath(), {}, m_home.Path(), "", &said), 0);
-  EXPECT_NE(said.find("no owner is registered"), std::string::npos) << said;
+  EXPECT_EQ(apptest::RunToRegistration(apptest::ZelPath(), {}, m_home.Path(), &said), 0) << said;
+  EXPECT_NE(said.find(apptest::kRegistrationOpened), std::string::npos) << said;
   EXPECT_TRUE(std::filesystem::is_directory(m_home.Path() + "/data/Db"));
   platform::ReopenRegistry();
   HKEY key = nullptr;

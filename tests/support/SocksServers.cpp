@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -94,6 +95,9 @@ bool ListensOn(pid_t pid, int port) {
   return found;
 }
 
+constexpr int kLowPortFirst = 20000;
+constexpr int kLowPortEnd = 32768;
+
 int FreeLoopbackPort() {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a = LoopbackAddress(0);
@@ -106,12 +110,26 @@ int FreeLoopbackPort() {
   return port;
 }
 
-std::unique_ptr<SocksServer> SocksServer::StartDante() {
+int FreeLowLoopbackPort() {
+  // Ports the system hands out start at 32768: pick one below and try it.
+  static std::minstd_rand pick(static_cast<unsigned>(::getpid()));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int port = kLowPortFirst + static_cast<int>(pick() % (kLowPortEnd - kLowPortFirst));
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = LoopbackAddress(port);
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    if (free) return port;
+  }
+  return 0;
+}
+
+std::unique_ptr<SocksServer> SocksServer::StartDante(bool lowPort) {
   std::unique_ptr<SocksServer> s(new SocksServer);
   s->m_folder = MakeFolder("zel-dante");
   s->m_logFile = s->m_folder + "/server.log";
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    s->m_port = FreeLoopbackPort();
+    s->m_port = lowPort ? FreeLowLoopbackPort() : FreeLoopbackPort();
     std::string conf = s->m_folder + "/danted.conf";
     std::ofstream(conf) << DanteConfig(s->m_folder, s->m_port);
     std::string pid = s->m_folder + "/danted.pid";
@@ -122,12 +140,13 @@ std::unique_ptr<SocksServer> SocksServer::StartDante() {
   return nullptr;
 }
 
-std::unique_ptr<SocksServer> SocksServer::StartMicroSocks(const std::string& user, const std::string& password) {
+std::unique_ptr<SocksServer> SocksServer::StartMicroSocks(const std::string& user, const std::string& password,
+                                                          bool lowPort) {
   std::unique_ptr<SocksServer> s(new SocksServer);
   s->m_folder = MakeFolder("zel-microsocks");
   s->m_logFile = s->m_folder + "/server.log";
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    s->m_port = FreeLoopbackPort();
+    s->m_port = lowPort ? FreeLowLoopbackPort() : FreeLoopbackPort();
     std::string port = std::to_string(s->m_port);
     const char* argv[] = {"microsocks", "-i", "127.0.0.1", "-p", port.c_str(), "-u", user.c_str(),
                           "-P", password.c_str(), nullptr};

@@ -13,9 +13,11 @@ namespace testsupport {
 
 class SocksServer {
  public:
-  // Null (with a gtest failure) when the server cannot be started.
-  static std::unique_ptr<SocksServer> StartDante();
-  static std::unique_ptr<SocksServer> StartMicroSocks(const std::string& user, const std::string& password);
+  // Null (with a gtest failure) when the server cannot be started. With
+  // lowPort its port lies below 32768 (where settings allow no more).
+  static std::unique_ptr<SocksServer> StartDante(bool lowPort = false);
+  static std::unique_ptr<SocksServer> StartMicroSocks(const std::string& user, const std::string& password,
+                                                      bool lowPort = false);
 
   ~SocksServer();
   SocksServer(const SocksServer&) = delete;
@@ -37,7 +39,9 @@ class SocksServer {
   pid_t m_pid = -1;
 };
 
-// A port on 127.0.0.1 that was free a moment ago.
+// A port on 127.0.0.1 that was free a moment ago; the second one below
+// 32768.
 int FreeLoopbackPort();
+int FreeLowLoopbackPort();
 
 }  // namespace testsupport

@@ -12,6 +12,9 @@
 // turns one of the owner's preference flags on. Everything goes under
 // $ZEL_HOME (or the user's folders), as the program would write it.
 //
+// zel-seed-owner --default-server HOST:PORT makes no owner: it writes the
+// server that a new user's registration starts with.
+//
 // For a large owner (the start-up benchmark): --contacts adds N contacts
 // numbered from 200000 ("Contact 1" ...); --events stores N messages in the
 // contacts' histories (received and sent in turn, a minute apart);
@@ -43,7 +46,8 @@ int Usage() {
              "                     [--contact NUMBER[:NICK]]...\n"
              "                     [--contacts N] [--events N] [--unread N] [--outbox N] [--online-tab]\n"
              "                     [--flag NAME]...\n"
-             "       (the password is read from standard input)\n",
+             "       (the password is read from standard input)\n"
+             "       zel-seed-owner --default-server HOST:PORT\n",
              stderr);
   return 2;
 }
@@ -125,8 +129,26 @@ void FreeEventLists() {
 
 }  // namespace
 
+// HOST:PORT into host and port; false when it is no such text.
+static bool ParseServer(const std::string& value, std::string* host, int* port) {
+  size_t colon = value.rfind(':');
+  if (colon == std::string::npos) return false;
+  *host = value.substr(0, colon);
+  *port = std::atoi(value.c_str() + colon + 1);
+  return !host->empty() && *port >= 1 && *port <= 65535;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
+  if (std::strcmp(argv[1], "--default-server") == 0) {
+    std::string host;
+    int port = 0;
+    if (argc != 3 || !ParseServer(argv[2], &host, &port)) return Usage();
+    platform::SeedInstallPaths();
+    if (!WriteDefaultServer(port, host.c_str())) return 1;
+    std::printf("default server %s:%d\n", host.c_str(), port);
+    return 0;
+  }
   DWORD uin = 0;
   if (!ParseUin(argv[1], &uin)) return Usage();
   std::string host = kBuiltInServerHost;
@@ -145,11 +167,7 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage();
     std::string value = argv[++i];
     if (arg == "--server") {
-      size_t colon = value.rfind(':');
-      if (colon == std::string::npos) return Usage();
-      host = value.substr(0, colon);
-      port = std::atoi(value.c_str() + colon + 1);
-      if (host.empty() || port < 1 || port > 65535) return Usage();
+      if (!ParseServer(value, &host, &port)) return Usage();
     } else if (arg == "--nick") {
       nick = value;
     } else if (arg == "--email") {

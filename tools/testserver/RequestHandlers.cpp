@@ -86,6 +86,7 @@ void ChangeOwn(TestServer& server, Session& s, const ClientCommand& c, WORD save
     return;
   }
   *user = std::move(changed);
+  server.Directory().Changed();
   s.Send(saved, {}, c.requestId);
 }
 

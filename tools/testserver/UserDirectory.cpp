@@ -1,5 +1,7 @@
 #include "testserver/UserDirectory.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -56,7 +58,11 @@ const UserRecord* UserDirectory::Find(DWORD uin) const {
   return it == m_users.end() ? nullptr : &it->second;
 }
 
-bool UserDirectory::Remove(DWORD uin) { return m_users.erase(uin) != 0; }
+bool UserDirectory::Remove(DWORD uin) {
+  if (m_users.erase(uin) == 0) return false;
+  Changed();
+  return true;
+}
 
 LoginCheck UserDirectory::CheckLogin(DWORD uin, const std::string& password) {
   if (const UserRecord* user = Find(uin))
@@ -66,6 +72,7 @@ LoginCheck UserDirectory::CheckLogin(DWORD uin, const std::string& password) {
   adopted.uin = uin;
   adopted.password = password;
   Add(std::move(adopted));
+  Changed();
   return LoginCheck::Accepted;
 }
 
@@ -79,6 +86,7 @@ DWORD UserDirectory::NewUser(const std::string& password, DWORD randomNumber) {
   m_newByRandom[randomNumber] = user.uin;
   const DWORD uin = user.uin;
   Add(std::move(user));
+  Changed();
   return uin;
 }
 
@@ -117,6 +125,23 @@ bool UserDirectory::ParseLine(const std::vector<std::string>& f) {
 bool UserDirectory::LoadFile(const std::string& path, std::string* error) {
   return ReadTabFile(
       path, [this](const std::vector<std::string>& f) { return ParseLine(f); }, error);
+}
+
+bool UserDirectory::SaveFile(const std::string& path) const {
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    for (const auto& [uin, u] : m_users) {
+      out << "user\t" << uin << '\t' << u.password << '\t' << u.nick << '\t' << u.first << '\t' << u.last << '\t'
+          << u.email << '\t' << static_cast<unsigned>(u.authorization) << '\n';
+    }
+    if (!out.flush()) return false;
+  }
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+void UserDirectory::Changed() const {
+  if (!savePath.empty() && !SaveFile(savePath)) std::fprintf(stderr, "zel-testserver: %s not written\n", savePath.c_str());
 }
 
 std::vector<std::string> SplitTabs(const std::string& line) {

@@ -55,6 +55,10 @@ class UserDirectory {
  public:
   bool adoptUnknown = true;
   DWORD nextNewUin = 200000;  // where numbers for new users start
+  // With a path, every change of the users (a new or adopted one, a
+  // removal, a change of his own record) is written back there: to a
+  // temporary name first, then renamed, so a reader never sees half a file.
+  std::string savePath;
 
   void Add(UserRecord user);  // replaces a user of the same number
   UserRecord* Find(DWORD uin);
@@ -77,6 +81,10 @@ class UserDirectory {
   // <TAB>authorization]"; empty lines and lines starting with # are skipped.
   // False with the line's number in the error when a line is malformed.
   bool LoadFile(const std::string& path, std::string* error);
+  // Writes every user as a line LoadFile reads; false when it could not.
+  bool SaveFile(const std::string& path) const;
+  // A user changed: saved when there is a path.
+  void Changed() const;
   bool ParseLine(const std::vector<std::string>& fields);
 
  private:

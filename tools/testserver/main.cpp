@@ -2,13 +2,15 @@
 //                [--duplicate RATE] [--reorder RATE]
 //                [--timers INTERVAL,TIMEOUT,COMMAND,TRIES] [--resend MS]
 //                [--stored-limit N] [--users FILE] [--config FILE] [--strict]
-//                [--control]
+//                [--control] [--first-uin N]
 // Runs the project's server until interrupted. Without --strict a number the
 // user directory does not know is taken as a new user with the password of
 // its first log-in. The fault rates apply both ways; --timers are the four
 // session words of the log-in reply (keep-alive interval and time-out and
 // command time-out in seconds, tries); --resend is how long the server waits
-// for a client's acknowledgement before sending again.
+// for a client's acknowledgement before sending again. With --users the
+// registrations, removals and changes of users are written back into the
+// file; --first-uin is the first number given to a new user (1002 or more).
 //
 // With --control the server also takes commands on standard input, one a
 // line, each answered by one line "ok ..." or "error TEXT" on standard output:
@@ -41,6 +43,8 @@
 #include "testserver/TestServer.h"
 
 namespace {
+
+constexpr DWORD kLowestFirstUin = 1002;
 
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
@@ -168,6 +172,7 @@ int main(int argc, char** argv) {
   testserver::FaultRates rates;
   bool strict = false, control = false, usage = false;
   std::string users, config;
+  DWORD firstUin = 0;
   for (int i = 1; i < argc && !usage; i += 2) {
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (!std::strcmp(argv[i], "--strict")) {
@@ -178,6 +183,10 @@ int main(int argc, char** argv) {
       --i;
     } else if (value && !std::strcmp(argv[i], "--users")) users = value;
     else if (value && !std::strcmp(argv[i], "--config")) config = value;
+    else if (value && !std::strcmp(argv[i], "--first-uin")) {
+      firstUin = static_cast<DWORD>(std::strtoul(value, nullptr, 10));
+      usage = firstUin < kLowestFirstUin;
+    }
     else if (value && !std::strcmp(argv[i], "--address")) options.address = value;
     else if (value && !std::strcmp(argv[i], "--port")) options.port = static_cast<WORD>(std::atoi(value));
     else if (value && !std::strcmp(argv[i], "--seed")) options.seed = static_cast<unsigned>(std::atoi(value));
@@ -195,7 +204,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: %s [--address A] [--port P] [--seed N] [--drop RATE] [--duplicate RATE] [--reorder RATE]\n"
                  "       [--timers INTERVAL,TIMEOUT,COMMAND,TRIES] [--resend MS] [--stored-limit N]\n"
-                 "       [--users FILE] [--config FILE] [--strict] [--control]\n",
+                 "       [--users FILE] [--config FILE] [--strict] [--control] [--first-uin N]\n",
                  argv[0]);
     return 2;
   }
@@ -205,6 +214,9 @@ int main(int argc, char** argv) {
   server.WithState([&](testserver::TestServer& s) {
     s.Directory().adoptUnknown = !strict;
     if (!users.empty()) loaded = s.Directory().LoadFile(users, &error);
+    // Registrations and removals go back into the users' file.
+    if (loaded) s.Directory().savePath = users;
+    if (firstUin) s.Directory().nextNewUin = firstUin;
     if (loaded && !config.empty()) loaded = s.Config().LoadFile(config, &error);
   });
   if (!loaded) {

@@ -53,6 +53,11 @@ int OpenUnregisterOwner(int command) {
   return LaunchOwnerWindow(row, AccountOps().MakeUnregisterWizard, owner->m_number);
 }
 
+int OpenFirewallWizard() {
+  return LaunchOwnerWindow({WK_FIREWALL_WIZARD, KEY_NONE, 1579, BCLaunchShow::Show, "firewall wizard"},
+                           AccountOps().MakeFirewallWizard);
+}
+
 int OpenSoundSettings(BCContact* user) {
   if (!user) return 0;
   const BCLaunchRow row{WK_SOUND_SETUP, KEY_NONE, 1642, BCLaunchShow::Show, "sound settings"};

@@ -15,6 +15,10 @@ int OpenRegistrationWizard(int mode);
 int OpenUnregisterWizard();
 int OpenUnregisterOwner(int command);
 int OpenSoundSettings(BCContact* user);
+// The firewall and proxy wizard of the current owner: the connection
+// preferences and the main menu open the same one.
+constexpr int WK_FIREWALL_WIZARD = 2058;
+int OpenFirewallWizard();
 // The mail check's progress (the main window or a page waits as parent).
 int OpenMailCheckProgress(const char* server, const char* user, const char* password, int headers, HWND parent);
 // A user's details.

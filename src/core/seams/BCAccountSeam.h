@@ -27,6 +27,8 @@ struct BCAccountOps {
   // A user's details (178; fetched from the server at once when asked, or
   // when the record lacks them).
   CWnd* (*MakeUserInfoDialog)(BCContact* user, int fetch) = nullptr;
+  // The firewall and proxy wizard (1579) for the current owner.
+  CWnd* (*MakeFirewallWizard)() = nullptr;
 };
 
 BCAccountOps InstallAccountOps(const BCAccountOps& ops);

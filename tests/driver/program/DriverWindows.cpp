@@ -11,6 +11,8 @@
 
 #include "DriverLines.h"
 #include "core/BCContactList.h"
+#include "core/BCController.h"
+#include "core/seams/BCAccountLaunchers.h"
 #include "core/seams/BCMessagingLaunchers.h"
 #include "core/seams/BCUiLaunchers.h"
 #include "platform/ctl/WinControls.h"
@@ -390,6 +392,8 @@ std::string OpenHistoryWindows(const std::string& what, const std::string& rest)
 }
 
 }  // namespace
+// The owner command that unregisters owner i is this plus i.
+constexpr int kUnregisterOwnerCommand = 33458;
 
 // open about|message UIN|netmonitor|input|folder PATH: the program's own
 // windows (the about box and a contact's message window are modeless, the
@@ -408,6 +412,18 @@ std::string WindowCommands::Open(const std::string& args) {
     return OpenMessageSend(contact) ? "ok" : "error the message window did not open";
   }
   if (what == "history" || what == "announcements") return OpenHistoryWindows(what, path);
+  // ---- account: the wizards of the account windows, as their commands open them ----
+  if (what == "registration") {
+    StartNewOwner(std::atoi(path.c_str()), 1);
+    return "ok";
+  }
+  if (what == "unregister") return OpenUnregisterWizard() ? "ok" : "error the unregistering wizard did not open";
+  if (what == "unregister-owner")
+    return OpenUnregisterOwner(kUnregisterOwnerCommand + std::atoi(path.c_str()))
+               ? "ok"
+               : "error the unregistering wizard did not open";
+  if (what == "firewall") return OpenFirewallWizard() ? "ok" : "error the firewall wizard did not open";
+  // ---- end of account ----
   if (what != "netmonitor" && what != "input" && !(what == "folder" && !path.empty()))
     return "error open needs about, netmonitor, input or folder PATH";
   Out("ok");

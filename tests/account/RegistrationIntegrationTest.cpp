@@ -1,0 +1,287 @@
+// The registration and unregistering wizards of a whole client (zel-driver)
+// against the project's server, driven through their windows as a user
+// does: a new user registers from an empty home and is logged in again at
+// the next start; a user brings his number and password; a wrong password
+// is refused without the details box; a number removed from the network
+// cannot be used again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/MessagingWindowsDriving.h"
+#include "support/ChildProcess.h"
+#include "support/DriverProcess.h"
+#include "support/TempHome.h"
+
+namespace {
+
+using msgdriving::WindowOf;
+using msgdriving::Words;
+using testsupport::DriverProcess;
+using testsupport::LinesStarting;
+using testsupport::ServerProcess;
+using testsupport::TempHome;
+
+constexpr int kRegistrationWizard = 167;
+constexpr int kUnregisterWizard = 257;
+constexpr int kNext = 1138;
+constexpr int kCancel = 2;
+constexpr int kStatus = 1006;
+constexpr int kNumberText = 1007;
+constexpr int kRetry = 6;
+constexpr int kFirewallButton = 8;
+constexpr int kYes = 6;  // a message box's Yes
+constexpr unsigned kKnownUser = 5000;
+
+struct Control {
+  bool visible = false;
+  bool enabled = false;
+  std::string text;
+};
+
+// A control of a window (HANDLE/PAGE paths too) as the driver lists it.
+Control ControlOf(DriverProcess& client, const std::string& window, int id) {
+  std::vector<std::string> lines;
+  client.Ask("controls? " + window, &lines);
+  for (const std::string& line : LinesStarting(lines, "control " + std::to_string(id) + " ")) {
+    std::vector<std::string> w = Words(line);
+    Control c;
+    c.visible = w[3] == "1";
+    c.enabled = w[4] == "1";
+    std::size_t at = 0;
+    for (int i = 0; i < 9 && at != std::string::npos; ++i) at = line.find(' ', at + 1);
+    c.text = at == std::string::npos ? "" : line.substr(at + 1);
+    return c;
+  }
+  return {};
+}
+
+// The progress page's status once it is the text (or what it was when the
+// time was up).
+std::string AwaitStatus(DriverProcess& client, const std::string& wizard, const std::string& text) {
+  std::string status;
+  testsupport::PumpUntil([&] {
+    status = ControlOf(client, wizard + "/118", kStatus).text;
+    return status == text;
+  }, 30000);
+  return status;
+}
+
+std::string Click(DriverProcess& client, const std::string& window, int id) {
+  return client.Ask("click " + window + " " + std::to_string(id));
+}
+
+void TypeInto(DriverProcess& client, const std::string& window, int id, const std::string& text) {
+  ASSERT_EQ(Click(client, window, id), "ok");
+  ASSERT_EQ(client.Ask("type " + text), "ok");
+}
+
+class RegistrationTest : public ::testing::Test {
+ protected:
+  void StartServer(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args{"--control"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    m_server = std::make_unique<ServerProcess>(args);
+    ASSERT_NE(m_server->Port(), 0);
+    // The first server of a new user is the project's.
+    testsupport::Child seed(
+        {testsupport::SeedOwnerProgram(), "--default-server", "127.0.0.1:" + std::to_string(m_server->Port())},
+        m_home.Path());
+    ASSERT_EQ(seed.Wait(30000), 0);
+  }
+  std::string UsersFile() {
+    std::string path = m_home.Path() + "/../users-" + std::to_string(::getpid()) + ".txt";
+    std::ofstream(path) << "user\t" << kKnownUser << "\tsecret\tBea\tBea\tBauer\tbea@example.org\t1\n";
+    return path;
+  }
+  // The registration wizard of a client that started with no owner.
+  std::string StartClient() {
+    m_client = std::make_unique<DriverProcess>(m_home.Path());
+    EXPECT_EQ(m_client->Await("ready"), "ready 0");
+    std::string wizard;
+    testsupport::PumpUntil([&] { return !(wizard = WindowOf(*m_client, kRegistrationWizard)).empty(); }, 10000);
+    return wizard;
+  }
+  // From the welcome page to the progress page for a new number.
+  void NewNumberPages(const std::string& w) {
+    ASSERT_EQ(Click(*m_client, w, kNext), "ok");  // welcome: a new number
+    Click(*m_client, w + "/1580", 1407);           // LAN
+    Click(*m_client, w + "/1580", 1009);           // not behind a firewall
+    ASSERT_EQ(Click(*m_client, w, kNext), "ok");
+    TypeInto(*m_client, w + "/166", 1127, "Newbie");
+    TypeInto(*m_client, w + "/166", 1126, "newbie@example.org");
+    Click(*m_client, w, kNext);  // user
+    Click(*m_client, w, kNext);  // personal details
+    Click(*m_client, w, kNext);  // usage study
+    TypeInto(*m_client, w + "/117", 1009, "s3cret");
+    TypeInto(*m_client, w + "/117", 1014, "s3cret");
+    m_client->Ask("modal 0 " + std::to_string(kYes));  // "remember your password"
+    Click(*m_client, w, kNext);
+  }
+  // From the welcome page to the progress page for an existing number.
+  void ExistingNumberPages(const std::string& w, const std::string& password) {
+    Click(*m_client, w + "/115", 1214);
+    Click(*m_client, w, kNext);
+    Click(*m_client, w + "/1580", 1407);
+    Click(*m_client, w + "/1580", 1009);
+    Click(*m_client, w, kNext);  // user type
+    Click(*m_client, w, kNext);  // usage study
+    TypeInto(*m_client, w + "/1544", 1210, std::to_string(kKnownUser));
+    TypeInto(*m_client, w + "/1544", 1211, password);
+    Click(*m_client, w, kNext);
+  }
+  void FinishWizard(const std::string& w) {
+    Click(*m_client, w, kNext);    // to the mail server page
+    Click(*m_client, w, kNext);    // to the last page
+    EXPECT_EQ(ControlOf(*m_client, w, kCancel).text, "Done");
+    Click(*m_client, w, kCancel);  // Done
+    testsupport::PumpUntil([&] { return WindowOf(*m_client, kRegistrationWizard).empty(); }, 10000);
+  }
+  void TearDown() override {
+    if (HasFailure() && m_client) std::fprintf(stderr, "%s\n", m_client->Transcript().c_str());
+    if (m_client && !m_client->HasQuit()) {
+      EXPECT_EQ(m_client->Quit(), 0);
+    }
+  }
+
+  TempHome m_home;
+  std::unique_ptr<ServerProcess> m_server;
+  std::unique_ptr<DriverProcess> m_client;
+};
+
+TEST_F(RegistrationTest, ANewUserRegistersFromAnEmptyHomeAndIsLoggedInAtTheNextStart) {
+  const std::string users = UsersFile();
+  const std::vector<std::string> args{"--control", "--users", users, "--strict", "--first-uin", "7000"};
+  StartServer({"--users", users, "--strict", "--first-uin", "7000"});
+  std::string w = StartClient();
+  ASSERT_FALSE(w.empty());
+  NewNumberPages(w);
+  ASSERT_EQ(AwaitStatus(*m_client, w, "Registration Completed Successfully"), "Registration Completed Successfully");
+  Control number = ControlOf(*m_client, w + "/118", kNumberText);
+  EXPECT_TRUE(number.visible);
+  ASSERT_FALSE(number.text.empty());
+  EXPECT_EQ(m_client->Await("state online"), "state online");
+  EXPECT_EQ(number.text, "7000");
+  EXPECT_EQ(m_server->Ask("online " + number.text), "ok 1");
+  FinishWizard(w);
+  EXPECT_TRUE(WindowOf(*m_client, kRegistrationWizard).empty());
+  ASSERT_EQ(m_client->Quit(), 0);
+  // The server keeps the new user in its file and knows him after a
+  // restart (it refuses numbers it does not know).
+  std::ifstream file(users);
+  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("user\t7000\ts3cret\t"), std::string::npos) << all;
+  const int port = m_server->Port();
+  ASSERT_EQ(m_server->Stop(), 0);
+  m_server = std::make_unique<ServerProcess>(ServerProcess::OnPort(port, args));
+  ASSERT_EQ(m_server->Port(), port);
+
+  m_client = std::make_unique<DriverProcess>(m_home.Path());
+  EXPECT_EQ(m_client->Await("ready"), "ready " + number.text);
+  EXPECT_EQ(m_client->Await("state online"), "state online");
+  EXPECT_TRUE(WindowOf(*m_client, kRegistrationWizard).empty());
+}
+
+TEST_F(RegistrationTest, AUserWithANumberSignsInWithItsPassword) {
+  StartServer({"--users", UsersFile(), "--strict"});
+  std::string w = StartClient();
+  ExistingNumberPages(w, "secret");
+  ASSERT_EQ(AwaitStatus(*m_client, w, "Registration Completed Successfully"), "Registration Completed Successfully");
+  EXPECT_EQ(ControlOf(*m_client, w + "/118", kNumberText).text, std::to_string(kKnownUser));
+  FinishWizard(w);
+  EXPECT_EQ(m_server->Ask("online " + std::to_string(kKnownUser)), "ok 1");
+  ASSERT_EQ(m_client->Quit(), 0);
+  m_client = std::make_unique<DriverProcess>(m_home.Path());
+  EXPECT_EQ(m_client->Await("ready"), "ready " + std::to_string(kKnownUser));
+  EXPECT_EQ(m_client->Await("state online"), "state online");
+}
+
+TEST_F(RegistrationTest, AWrongPasswordIsRefusedWithoutTheDetailsBox) {
+  StartServer({"--users", UsersFile(), "--strict"});
+  std::string w = StartClient();
+  ExistingNumberPages(w, "wrong");
+  EXPECT_EQ(AwaitStatus(*m_client, w, "Password Error"), "Password Error");
+  EXPECT_TRUE(ControlOf(*m_client, w + "/118", kRetry).visible);
+  EXPECT_FALSE(ControlOf(*m_client, w + "/118", kFirewallButton).visible);
+  EXPECT_TRUE(m_client->Seen("modal").empty()) << "no details box";
+  EXPECT_EQ(ControlOf(*m_client, w, kCancel).text, "Close");
+  EXPECT_TRUE(ControlOf(*m_client, w, 1137).enabled) << "Back after a failure";
+  // Closing before a success drops the new owner: the program ends.
+  Click(*m_client, w, kCancel);
+  EXPECT_EQ(m_client->Await("bye"), "bye");
+}
+
+TEST_F(RegistrationTest, ANumberRemovedFromTheNetworkCannotSignInAgain) {
+  StartServer({"--users", UsersFile(), "--strict"});
+  std::string w = StartClient();
+  ExistingNumberPages(w, "secret");
+  ASSERT_EQ(AwaitStatus(*m_client, w, "Registration Completed Successfully"), "Registration Completed Successfully");
+  FinishWizard(w);
+  ASSERT_EQ(m_server->Ask("online " + std::to_string(kKnownUser)), "ok 1");
+
+  ASSERT_EQ(m_client->Ask("open unregister"), "ok");
+  std::string u = WindowOf(*m_client, kUnregisterWizard);
+  ASSERT_FALSE(u.empty());
+  EXPECT_NE(ControlOf(*m_client, u + "/1572", 1349).text.find("Bea"), std::string::npos);
+  TypeInto(*m_client, u + "/1572", 1353, "secret");
+  Click(*m_client, u, kNext);
+  Click(*m_client, u + "/1573", 1269);                 // yes, remove
+  m_client->Ask("modal 0 " + std::to_string(kYes));  // and sure
+  Click(*m_client, u, kNext);
+  // The current owner goes with his windows; a new registration begins.
+  std::string again;
+  testsupport::PumpUntil([&] {
+    return WindowOf(*m_client, kUnregisterWizard).empty() &&
+           !(again = WindowOf(*m_client, kRegistrationWizard)).empty();
+  }, 30000);
+  ASSERT_FALSE(again.empty());
+  ExistingNumberPages(again, "secret");
+  EXPECT_EQ(AwaitStatus(*m_client, again, "Password Error"), "Password Error");
+}
+
+// The current owner removed from this computer goes with his windows, the
+// wizard among them, once its handler has returned; the registration of a
+// new owner begins. A wrong password first leaves him.
+TEST_F(RegistrationTest, TheCurrentOwnerRemovedFromThisComputerGoesWithHisWindows) {
+  StartServer();
+  ASSERT_EQ(testsupport::SeedDriverOwner(m_home.Path(), 1001, m_server->Port(), {}), 0);
+  m_client = std::make_unique<DriverProcess>(m_home.Path());
+  ASSERT_EQ(m_client->Await("ready"), "ready 1001");
+  ASSERT_EQ(m_client->Ask("open unregister-owner 0"), "ok");
+  const std::string u = WindowOf(*m_client, kUnregisterWizard);
+  ASSERT_FALSE(u.empty());
+  EXPECT_EQ(ControlOf(*m_client, u + "/1572", 1458).text, "Enter Password:");
+  EXPECT_FALSE(ControlOf(*m_client, u + "/1572", 1349).visible);
+  TypeInto(*m_client, u + "/1572", 1353, "wrong");
+  Click(*m_client, u, kNext);
+  Click(*m_client, u + "/1573", 1269);
+  m_client->Ask("modal 0 " + std::to_string(kYes));
+  Click(*m_client, u, kNext);
+  EXPECT_EQ(ControlOf(*m_client, u + "/1574", 1374).text, "The password is not correct.");
+  EXPECT_TRUE(ControlOf(*m_client, u + "/1574", 1341).enabled) << "Retry";
+  Click(*m_client, u, 1137);  // back to the confirmation
+  Click(*m_client, u, 1137);  // and to the password
+  ASSERT_EQ(Click(*m_client, u + "/1572", 1353), "ok");
+  m_client->Ask("key ctrl+a");
+  m_client->Ask("type secret");
+  Click(*m_client, u, kNext);
+  Click(*m_client, u + "/1573", 1269);
+  m_client->Ask("modal 0 " + std::to_string(kYes));
+  Click(*m_client, u, kNext);
+  std::string again;
+  testsupport::PumpUntil([&] {
+    return WindowOf(*m_client, kUnregisterWizard).empty() &&
+           !(again = WindowOf(*m_client, kRegistrationWizard)).empty();
+  }, 30000);
+  EXPECT_FALSE(again.empty()) << "a new owner's registration";
+  ASSERT_EQ(m_client->Quit(), 0);
+  // Nobody is left to log in.
+  m_client = std::make_unique<DriverProcess>(m_home.Path());
+  EXPECT_EQ(m_client->Await("ready"), "ready 0");
+}
+
+}  // namespace
