@@ -572,3 +572,9 @@
 // ---- Templates of windows the panes open modal ----
 #define IDD_USER_INFO 178          // a user's details
 #define IDD_INVITE_BY_MAIL 1543    // the invitation by mail
+
+// ---- mail: the mail sender, the invitation and pager-address dialogs, the update download ----
+#define IDS_MAIL_ADDRESS_FAILED         61727  // "The mail could not be sent to this address. Pleas..."
+#define IDS_MAIL_ADDRESS_FAILED_CAPTION 61728  // "Mail Not Sent"
+#define IDS_MAIL_NO_SERVER              61729  // "Your outgoing mail server could not be reached. S..."
+#define IDS_MAIL_NO_SERVER_CAPTION      61730  // "Outgoing Mail Server Not Found"

@@ -2,6 +2,7 @@
 
 #include "app/BCDesktopBrowser.h"
 #include "core/BCCoreSeams.h"
+#include "integration/BCIntegrationInstall.h"
 #include "messaging/BCMessagingInstall.h"
 #include "ui/BCFloatingWnd.h"
 #include "ui/BCPopupMenus.h"
@@ -17,6 +18,7 @@ constexpr BCClientInstall kInstalls[] = {
     InstallPopupMenus,
     [] { InstallMessagingWindows(); },
     InstallDesktopBrowser,
+    InstallIntegration,
 };
 
 }  // namespace

@@ -75,6 +75,13 @@ int SendMailCommandV(BCPacketSocket* socket, const char* format, va_list values)
   return socket->QueuePacket(0, 0);
 }
 
+int ReceiveMailBytes(BCAsyncSocket* socket, char* buffer, int size) {
+  int r = socket->Receive(buffer, size, 0);
+  if (r == 0) return -1;
+  if (r < 0) return g_SocketApi.WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
+  return r;
+}
+
 bool UpdateSeenList(std::vector<std::unique_ptr<BCMailHeader>>& list, int number,
                     std::unique_ptr<BCMailHeader> header) {
   const char* id = header->GetUidl() ? header->GetUidl() : "";
@@ -127,7 +134,7 @@ int BCPop3Socket::SendCommand(const char* format, ...) {
   return queued;
 }
 
-void BCPop3Socket::Notify(WPARAM code, int value) { PostMessage(m_window, WM_MAIL_CHECK, code, value); }
+void BCPop3Socket::Notify(int code, int value) { PostMessage(m_window, WM_MAIL_CHECK, code, value); }
 
 void BCPop3Socket::OnConnected(int code) {
   if (code != CONNECT_OK) {
@@ -153,9 +160,8 @@ void BCPop3Socket::OnPacket(int) {}
 int BCPop3Socket::ReadLines(int error) {
   if (error) return -1;
   char chunk[kReadChunk];
-  int r = Receive(chunk, sizeof chunk, 0);
-  if (r == 0) return -1;
-  if (r < 0) return g_SocketApi.WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
+  int r = ReceiveMailBytes(this, chunk, sizeof chunk);
+  if (r <= 0) return r;
   if (m_checkState == kFailed) return 1;
   BCPop3Reply::Result result = ReadMultiLine(chunk, r);
   if (result == BCPop3Reply::kMore) return 1;

@@ -17,16 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "core/BCResults.h"
 #include "integration/BCPop3Reply.h"
 #include "net/BCMailChecker.h"
 
 class BCMailHeader;
 class BCPacketSocket;
 
-constexpr WPARAM RESULT_NO_NETWORK = 102;
-constexpr WPARAM RESULT_NETWORK_ERROR = 112;
-constexpr WPARAM RESULT_PROGRESS = 149;
-constexpr WPARAM RESULT_MAIL_CHECKED = 146;
+constexpr int RESULT_PROGRESS = 149;
+constexpr int RESULT_MAIL_CHECKED = 146;
 
 // A command line with CR LF may hold this many bytes.
 constexpr int kMailCommandLimit = 100;
@@ -75,7 +74,7 @@ class BCPop3Socket : public BCMailChecker {
   // The check's end: the result, "QUIT" and the close.
   void Finish(int value);
   void Fail(int value);
-  void Notify(WPARAM code, int value);
+  void Notify(int code, int value);
 
   int m_checkState = kGreeting;
   BCPop3Reply m_reply;
@@ -90,6 +89,10 @@ class BCPop3Socket : public BCMailChecker {
 // Formats a mail command line and queues it on the socket (POP3 and SMTP
 // alike): nonzero when queued. The password of a PASS line is never traced.
 int SendMailCommandV(BCPacketSocket* socket, const char* format, va_list values);
+
+// One receive into buffer: the byte count, 0 when none wait, -1 when the
+// connection is gone or failed.
+int ReceiveMailBytes(BCAsyncSocket* socket, char* buffer, int size);
 
 // Brings the seen list up to date for message number (1-based) with the
 // header's id: true when the id is new, and the list cut to the messages

@@ -211,14 +211,30 @@ void Dovecot::ClearRawlog() {
 
 // --- SMTP -----------------------------------------------------------------------------------
 
+namespace {
+
+// The package's Maildir handler, refusing recipients whose name starts
+// with "refuse".
+constexpr char kSinkHandler[] =
+    "from aiosmtpd.handlers import Mailbox\n"
+    "class Sink(Mailbox):\n"
+    "    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):\n"
+    "        if address.startswith('refuse'):\n"
+    "            return '550 5.1.1 No such user'\n"
+    "        envelope.rcpt_tos.append(address)\n"
+    "        return '250 OK'\n";
+
+}  // namespace
+
 std::unique_ptr<SmtpSink> SmtpSink::Start() {
   std::unique_ptr<SmtpSink> s(new SmtpSink);
   if (!s->MakeFolder("zel-smtp")) return nullptr;
+  WriteFile(s->m_folder + "/zelsink.py", kSinkHandler);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     s->m_port = FreeLoopbackPort();
     std::string listen = "127.0.0.1:" + std::to_string(s->m_port);
-    if (s->Launch({"python3", "-m", "aiosmtpd", "-n", "-l", listen, "-c", "aiosmtpd.handlers.Mailbox",
-                   s->m_folder + "/Maildir"}))
+    if (s->Launch({"/usr/bin/env", "PYTHONPATH=" + s->m_folder, "/usr/bin/python3", "-m", "aiosmtpd", "-n", "-l",
+                   listen, "-c", "zelsink.Sink", s->m_folder + "/Maildir"}))
       return s;
   }
   ADD_FAILURE() << "aiosmtpd did not start: " << s->Log();

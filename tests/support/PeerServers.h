@@ -5,7 +5,8 @@
 // when the object goes. They run as root (as on CI) and as an ordinary user.
 //   Dovecot: POP3 for user "alice" with password "secret", a Maildir under
 //            the folder, the post-login traffic recorded (Rawlog()).
-//   SmtpSink: the aiosmtpd sink, which delivers every mail into a Maildir.
+//   SmtpSink: the aiosmtpd sink, which delivers every mail into a Maildir
+//             and refuses recipients whose name starts with "refuse".
 //   Nginx: serves the folder's www/ and logs each request line.
 #include <memory>
 #include <string>
