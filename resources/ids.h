@@ -578,3 +578,24 @@
 #define IDS_MAIL_ADDRESS_FAILED_CAPTION 61728  // "Mail Not Sent"
 #define IDS_MAIL_NO_SERVER              61729  // "Your outgoing mail server could not be reached. S..."
 #define IDS_MAIL_NO_SERVER_CAPTION      61730  // "Outgoing Mail Server Not Found"
+#define IDS_MAIL_ADDRESS_INCORRECT      61260  // "The e-mail address is not correct. Please type a..."
+#define IDS_MAIL_ADDRESS_FIELD          61264  // "E-mail"
+#define IDS_INVITE_SENT                 61328  // "The invitation was sent. Would you like to invit..."
+#define IDS_INVITE_SENT_CAPTION         61329  // "Invitation Sent"
+#define IDS_PERSONAL_MESSAGE_CAPTION    61351  // "Personal Message"
+#define IDS_PERSONAL_MESSAGE_LABEL      61352  // "Your personal message, sent with the mail:"
+#define IDS_INVITE_ALREADY_USER_CAPTION 61359  // "Already a ZEL User"
+#define IDS_INVITE_ALREADY_USER         61360  // "The address %s belongs to a ZEL user already. Se..."
+#define IDS_PAGER_SENT_CAPTION          61371  // "Pager Address Sent"
+#define IDS_PAGER_SENT                  61372  // "Your pager address was sent. Would you like to s..."
+#define IDD_SEND_PAGER_ADDRESS 1556     // the pager address by mail
+#define IDC_INVITE_ADDRESS 1000         // invitation: the friend's address (60 characters)
+#define IDC_INVITE_WATCH 1031           // invitation: tell me when this friend registers
+#define IDC_INVITE_MESSAGE 1255         // invitation: the personal message button
+#define IDC_INVITE_DIRECTORIES 1552     // invitation: other directory services
+#define IDC_INVITE_ANIMATION 1263       // invitation: played while a send is under way
+#define IDC_PAGER_PAGE 1259             // pager address: the owner's page address
+#define IDC_PAGER_OPEN 1023             // pager address: opens the page
+#define IDC_PAGER_ADDRESS 1260          // pager address: the recipient's address (60 characters)
+#define IDC_PAGER_MESSAGE 1261          // pager address: the personal message button
+#define IDC_PAGER_DIRECTORIES 1551      // pager address: other directory services

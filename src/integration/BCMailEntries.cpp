@@ -4,7 +4,9 @@
 #include "data/BCConnectionSettings.h"
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
+#include "integration/BCInviteByMailDialog.h"
 #include "integration/BCMailSender.h"
+#include "integration/BCSendPagerAddressDialog.h"
 #include "ui/BCContactCommands.h"
 
 namespace {
@@ -27,14 +29,21 @@ int SendTemplateMailThrough(CWnd* sender, const char* comment, const char* recip
 
 void AbortMailSendOf(CWnd* sender) { AbortMailSend(dynamic_cast<BCMailSender*>(sender)); }
 
+CWnd* MakeInviteByMailDialog(BCContact* record, const char* text) { return new BCInviteByMailDialog(record, text); }
+
+CWnd* MakeSendPagerAddressDialog() { return new BCSendPagerAddressDialog(g_CurrentOwner); }
+
 }  // namespace
 
 // The browser bridge's OpenUrl takes this over once it is there.
 int OpenMailPageAddress(const char* address) { return address && OpenWebPage(address) ? 1 : 0; }
+bool MailPagesCanOpen() { return true; }
 
 void FillMailEntries(BCIntegrationSeamOps& ops) {
   ops.MakeTemplateMailSender = MakeTemplateMailSender;
   ops.SendTemplateMail = SendTemplateMailThrough;
   ops.ShowMailSendResult = ShowMailSendResult;
   ops.AbortMailSend = AbortMailSendOf;
+  ops.MakeInviteByMailDialog = MakeInviteByMailDialog;
+  ops.MakeSendPagerAddressDialog = MakeSendPagerAddressDialog;
 }

@@ -7,3 +7,5 @@ void FillMailEntries(BCIntegrationSeamOps& ops);
 
 // Opens an address in the user's browser: above 0 when it opened.
 int OpenMailPageAddress(const char* address);
+// Whether pages can be opened at all (the page buttons are enabled).
+bool MailPagesCanOpen();
