@@ -599,3 +599,24 @@
 #define IDC_PAGER_ADDRESS 1260          // pager address: the recipient's address (60 characters)
 #define IDC_PAGER_MESSAGE 1261          // pager address: the personal message button
 #define IDC_PAGER_DIRECTORIES 1551      // pager address: other directory services
+#define IDS_PATCH_DOWNLOAD_CAPTION      61276  // "Update Not Downloaded"
+#define IDS_PATCH_DOWNLOAD_ERROR        61277  // "The update could not be downloaded. Please try a..."
+#define IDS_PATCH_MANDATORY             61278  // "This version of ZEL can no longer work with the ..."
+#define IDS_PATCH_OFFERED               61279  // "A new version of ZEL is ready. Would you like to..."
+#define IDS_PATCH_DONE_CAPTION          61280  // "Update Downloaded"
+#define IDS_PATCH_DONE                  61281  // "The update was downloaded. Close ZEL now and sta..."
+#define IDS_PATCH_NOT_STARTED_CAPTION   61282  // "Update Not Started"
+#define IDS_PATCH_NOT_STARTED           61283  // "The update cannot be started: it is not a genuin..."
+#define IDS_SOCKS_UNREACHABLE           61340  // "The SOCKS server could not be reached. Please ch..."
+#define IDS_SOCKS_REFUSED               61386  // "The SOCKS server refused your user name or passw..."
+#define IDD_PATCH_DOWNLOAD 227          // the update download
+#define IDC_PATCH_PROGRESS 1222         // update: the progress bar (0 to 100)
+#define IDC_PATCH_BYTES 1223            // update: the bytes downloaded
+#define IDC_PATCH_SIZE 1224             // update: the update's size
+#define IDC_PATCH_OWN_VERSION 1226      // update: this program's version
+#define IDC_PATCH_NEW_VERSION 1227      // update: the new version
+#define IDC_PATCH_NOTICE 1229           // update: mandatory or offered
+#define IDC_PATCH_STATUS 1231           // update: the status line
+#define IDC_PATCH_DESCRIPTION 1270      // update: what the update brings
+#define IDC_PATCH_ANIMATION 1087        // update: played while downloading
+#define IDC_PATCH_WEB_SITE 1316         // update: download from the web site

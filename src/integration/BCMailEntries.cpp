@@ -6,6 +6,7 @@
 #include "data/BCOwner.h"
 #include "integration/BCInviteByMailDialog.h"
 #include "integration/BCMailSender.h"
+#include "integration/BCPatchDownloadDialog.h"
 #include "integration/BCSendPagerAddressDialog.h"
 #include "ui/BCContactCommands.h"
 
@@ -33,6 +34,8 @@ CWnd* MakeInviteByMailDialog(BCContact* record, const char* text) { return new B
 
 CWnd* MakeSendPagerAddressDialog() { return new BCSendPagerAddressDialog(g_CurrentOwner); }
 
+CWnd* MakePatchDownloadDialog(const BCUpdateOffer& offer) { return new BCPatchDownloadDialog(offer); }
+
 }  // namespace
 
 // The browser bridge's OpenUrl takes this over once it is there.
@@ -46,4 +49,5 @@ void FillMailEntries(BCIntegrationSeamOps& ops) {
   ops.AbortMailSend = AbortMailSendOf;
   ops.MakeInviteByMailDialog = MakeInviteByMailDialog;
   ops.MakeSendPagerAddressDialog = MakeSendPagerAddressDialog;
+  ops.MakePatchDownloadDialog = MakePatchDownloadDialog;
 }
