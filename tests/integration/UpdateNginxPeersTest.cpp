@@ -2,7 +2,6 @@
 // scripted one for what nginx will not send: the bytes that arrive, the
 // signature check before anything runs, the failures and Retry.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -29,6 +28,7 @@
 #include "support/PeerServers.h"
 #include "support/PrivateHome.h"
 #include "support/RawPeer.h"
+#include "support/SigningKey.h"
 
 namespace {
 
@@ -47,37 +47,7 @@ std::string ReadFile(const std::string& path) {
   return out.str();
 }
 
-// A signing key made for the test: its public half in hexadecimal and
-// signatures of any bytes.
-class SigningKey {
- public:
-  SigningKey() : m_key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519")) {}
-  ~SigningKey() { EVP_PKEY_free(m_key); }
-  std::string PublicHex() const {
-    unsigned char raw[32];
-    size_t length = sizeof raw;
-    EVP_PKEY_get_raw_public_key(m_key, raw, &length);
-    std::string hex;
-    char two[3];
-    for (size_t i = 0; i < length; ++i) {
-      std::snprintf(two, sizeof two, "%02x", raw[i]);
-      hex += two;
-    }
-    return hex;
-  }
-  std::string Sign(const std::string& bytes) const {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    unsigned char signature[64];
-    size_t length = sizeof signature;
-    EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, m_key);
-    EVP_DigestSign(ctx, signature, &length, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    EVP_MD_CTX_free(ctx);
-    return std::string(reinterpret_cast<char*>(signature), length);
-  }
-
- private:
-  EVP_PKEY* m_key;
-};
+using testsupport::SigningKey;
 
 class UpdateDownload : public testing::Test {
  protected:
