@@ -1073,3 +1073,50 @@
 #define IDS_REG_CONFIG_2 61819
 #define IDS_REG_CONFIG_3 61820
 #define IDS_REG_CONFIG_4 61821
+// ---- mail: the mail sender, the invitation and pager-address dialogs, the update download ----
+#define IDS_MAIL_ADDRESS_FAILED         61727  // "The mail could not be sent to this address. Pleas..."
+#define IDS_MAIL_ADDRESS_FAILED_CAPTION 61728  // "Mail Not Sent"
+#define IDS_MAIL_NO_SERVER              61729  // "Your outgoing mail server could not be reached. S..."
+#define IDS_MAIL_NO_SERVER_CAPTION      61730  // "Outgoing Mail Server Not Found"
+#define IDS_MAIL_ADDRESS_INCORRECT      61260  // "The e-mail address is not correct. Please type a..."
+#define IDS_MAIL_ADDRESS_FIELD          61264  // "E-mail"
+#define IDS_INVITE_SENT                 61328  // "The invitation was sent. Would you like to invit..."
+#define IDS_INVITE_SENT_CAPTION         61329  // "Invitation Sent"
+#define IDS_PERSONAL_MESSAGE_CAPTION    61351  // "Personal Message"
+#define IDS_PERSONAL_MESSAGE_LABEL      61352  // "Your personal message, sent with the mail:"
+#define IDS_INVITE_ALREADY_USER_CAPTION 61359  // "Already a ZEL User"
+#define IDS_INVITE_ALREADY_USER         61360  // "The address %s belongs to a ZEL user already. Se..."
+#define IDS_PAGER_SENT_CAPTION          61371  // "Pager Address Sent"
+#define IDS_PAGER_SENT                  61372  // "Your pager address was sent. Would you like to s..."
+#define IDD_SEND_PAGER_ADDRESS 1556     // the pager address by mail
+#define IDC_INVITE_ADDRESS 1000         // invitation: the friend's address (60 characters)
+#define IDC_INVITE_WATCH 1031           // invitation: tell me when this friend registers
+#define IDC_INVITE_MESSAGE 1255         // invitation: the personal message button
+#define IDC_INVITE_DIRECTORIES 1552     // invitation: other directory services
+#define IDC_INVITE_ANIMATION 1263       // invitation: played while a send is under way
+#define IDC_PAGER_PAGE 1259             // pager address: the owner's page address
+#define IDC_PAGER_OPEN 1023             // pager address: opens the page
+#define IDC_PAGER_ADDRESS 1260          // pager address: the recipient's address (60 characters)
+#define IDC_PAGER_MESSAGE 1261          // pager address: the personal message button
+#define IDC_PAGER_DIRECTORIES 1551      // pager address: other directory services
+#define IDS_PATCH_DOWNLOAD_CAPTION      61276  // "Update Not Downloaded"
+#define IDS_PATCH_DOWNLOAD_ERROR        61277  // "The update could not be downloaded. Please try a..."
+#define IDS_PATCH_MANDATORY             61278  // "This version of ZEL can no longer work with the ..."
+#define IDS_PATCH_OFFERED               61279  // "A new version of ZEL is ready. Would you like to..."
+#define IDS_PATCH_DONE_CAPTION          61280  // "Update Downloaded"
+#define IDS_PATCH_DONE                  61281  // "The update was downloaded. Close ZEL now and sta..."
+#define IDS_PATCH_NOT_STARTED_CAPTION   61282  // "Update Not Started"
+#define IDS_PATCH_NOT_STARTED           61283  // "The update cannot be started: it is not a genuin..."
+#define IDS_SOCKS_UNREACHABLE           61340  // "The SOCKS server could not be reached. Please ch..."
+#define IDS_SOCKS_REFUSED               61386  // "The SOCKS server refused your user name or passw..."
+#define IDD_PATCH_DOWNLOAD 227          // the update download
+#define IDC_PATCH_PROGRESS 1222         // update: the progress bar (0 to 100)
+#define IDC_PATCH_BYTES 1223            // update: the bytes downloaded
+#define IDC_PATCH_SIZE 1224             // update: the update's size
+#define IDC_PATCH_OWN_VERSION 1226      // update: this program's version
+#define IDC_PATCH_NEW_VERSION 1227      // update: the new version
+#define IDC_PATCH_NOTICE 1229           // update: mandatory or offered
+#define IDC_PATCH_STATUS 1231           // update: the status line
+#define IDC_PATCH_DESCRIPTION 1270      // update: what the update brings
+#define IDC_PATCH_ANIMATION 1087        // update: played while downloading
+#define IDC_PATCH_WEB_SITE 1316         // update: download from the web site

@@ -21,6 +21,11 @@ void AddMailHeader(BCMailHeader* header) {
   g_MailHeaders.emplace_back(header);
 }
 
+void EditMailHeaders(const std::function<void(std::vector<std::unique_ptr<BCMailHeader>>&)>& edit) {
+  std::lock_guard<std::mutex> hold(g_mailLock);
+  edit(g_MailHeaders);
+}
+
 void ClearMailHeaders() {
   std::lock_guard<std::mutex> hold(g_mailLock);
   FreeHeaders();

@@ -3,6 +3,7 @@
 // many messages it held. The checker fills the list on the sockets thread
 // while the user-interface thread may read it, so every access goes
 // through these functions, under one lock; a reader works on a copy.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,9 @@ class BCMailHeader;
 
 // Takes the header over and appends it.
 void AddMailHeader(BCMailHeader* header);
+// Runs edit on the kept list, under the lock (the mail checker's seen-list
+// update).
+void EditMailHeaders(const std::function<void(std::vector<std::unique_ptr<BCMailHeader>>&)>& edit);
 // Frees every header kept.
 void ClearMailHeaders();
 int GetMailCount();

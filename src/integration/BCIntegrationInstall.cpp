@@ -4,12 +4,15 @@
 #include "core/seams/BCIntegrationSeam.h"
 #include "data/BCSeams.h"
 #include "integration/BCBridgeEntries.h"
+#include "integration/BCMailEntries.h"
 #include "integration/BCNotifyEntries.h"
+#include "integration/BCPop3Socket.h"
 
 void InstallIntegration() {
   BCIntegrationSeamOps ops;
   FillBridgeEntries(ops);
   FillNotifyEntries(ops);
+  FillMailEntries(ops);
   InstallIntegrationSeamOps(ops);
 
   BCIntegrationOps placement;
@@ -19,4 +22,6 @@ void InstallIntegration() {
   BCDesktopOps desktop;
   FillBridgeDesktopEntries(desktop);
   InstallDesktopOps(desktop);
+
+  InstallMailChecker();
 }

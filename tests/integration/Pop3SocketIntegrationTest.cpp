@@ -1,66 +1,21 @@
 // The mail check through the Sockets Window: the server's address (dotted,
 // looked up, or known from the last check), the connection to a mail server
 // of the test's own on loopback, the failures and the stop.
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-#include <string>
 #include <thread>
 
-#include "integration/BCPop3Socket.h"
-#include "net/BCSocketsThread.h"
-#include "net/BCSocketsWnd.h"
-#include "net/PeerHarness.h"
-#include "support/RawPeer.h"
-#include "support/WindowJobs.h"
+#include "core/BCMailHeaders.h"
+#include "integration/MailCheckFixture.h"
+#include "net/BCMailHeader.h"
 
-using namespace peertest;
+using namespace mailtest;
 
 namespace {
 
-// What the sockets thread owns (the window's and the checker's fields) is
-// read on that thread.
-class MailCheck : public testing::Test {
+class MailCheck : public MailCheckFixture {
  protected:
   void SetUp() override {
-    InstallMailChecker();
     server = RawSocket::Listen(&port);
-    BCSocketsWnd::SetMailPort(port);
-    client.Start();
-    jobs = std::make_unique<testsupport::WindowJobs>(client.SocketsWindow());
-  }
-  void TearDown() override {
-    jobs.reset();
-    client.Stop();
-    BCSocketsWnd::SetMailPort(110);
-    InstallMailCheckOps(BCMailCheckOps{});
-  }
-  BCSocketsWnd* Window() { return client.peers.GetThread()->GetSocketsWindow(); }
-  // fn's answer, computed on the sockets thread.
-  template <typename F>
-  auto OnSocketsThread(F fn) {
-    return jobs->Run(fn);
-  }
-  BCMailChecker* Checker() {
-    return OnSocketsThread([this] { return Window()->GetMailChecker(); });
-  }
-  std::string CheckerUser() {
-    return OnSocketsThread([this] { return std::string(Window()->GetMailChecker()->GetUser()); });
-  }
-  int CheckerState() {
-    return OnSocketsThread([this] { return Window()->GetMailChecker()->GetState(); });
-  }
-  // The mail-check results {code, value} with their request ids.
-  std::vector<std::array<int, 3>> Results() {
-    std::vector<std::array<int, 3>> out;
-    for (const Seen* s : client.recorder.All(WM_MAIL_CHECK_RESULT, 0)) {
-      s->packet->Seek(0);
-      int code = s->packet->ReadInt();
-      int value = s->packet->ReadInt();
-      out.push_back({static_cast<short>(s->packet->m_requestId), code, value});
-    }
-    return out;
+    StartClient(port);
   }
   // Waits for the checker's connection at the test's mail server.
   RawSocket Accepted() {
@@ -72,11 +27,8 @@ class MailCheck : public testing::Test {
     return link;
   }
 
-  SocketLibrary library;
   RawSocket server;
   int port = 0;
-  Client client{123456, "mail"};
-  std::unique_ptr<testsupport::WindowJobs> jobs;
 };
 
 TEST_F(MailCheck, ADottedServerIsConnectedToAndAKnownOneAgainWithoutALookup) {
@@ -163,6 +115,102 @@ TEST(MailCheckWithoutChecker, EndsAtOnce) {
   client.Start();
   client.peers.StartMailCheck("127.0.0.1", "joe", "secret", 0);
   ASSERT_TRUE(PumpUntil([&] { return client.recorder.Count(WM_MAIL_CHECK_RESULT, 0) == 1; }));
+}
+
+
+// A server that says what a script says: each step reads one command
+// (checking how it starts) and answers with pieces, written one by one.
+struct Exchange {
+  std::string command;  // empty: the greeting
+  std::vector<std::string> pieces;
+};
+
+std::string ReadCommand(const RawSocket& link) {
+  std::string line;
+  while (line.size() < 200) {
+    auto b = link.Read(1, 5000);
+    if (b.empty()) break;
+    line.push_back(static_cast<char>(b[0]));
+    if (b[0] == '\n') break;
+  }
+  return line;
+}
+
+void Play(const RawSocket& link, const std::vector<Exchange>& script) {
+  for (const Exchange& e : script) {
+    if (!e.command.empty()) {
+      std::string got = ReadCommand(link);
+      EXPECT_EQ(got.rfind(e.command, 0), 0u) << "expected " << e.command << ", got " << got;
+    }
+    for (const std::string& piece : e.pieces) {
+      link.SendBytes(std::vector<uint8_t>(piece.begin(), piece.end()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+}
+
+using Reports = std::vector<std::pair<int, int>>;
+
+std::vector<Exchange> Login(std::vector<std::string> stat) {
+  return {{"", {"+O", "K hello\r\n"}}, {"USER joe\r\n", {"+OK\r\n"}}, {"PASS secret\r\n", {"+OK\r", "\n"}},
+          {"STAT\r\n", stat}};
+}
+
+std::vector<Exchange> With(std::vector<Exchange> a, const std::vector<Exchange>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(MailCheck, BadOrOddRepliesEndTheCheckAndKeepTheHeaders) {
+  const std::string pad = "X-Pad: " + std::string(10240, 'p') + "\r\n";
+  const std::string top = "+OK\r\nFrom: Ann <a@b>\r\nSubject: hi\r\n";
+  struct Case {
+    const char* name;
+    std::vector<Exchange> script;
+    bool hangUp;  // the server closes after the script
+    Reports reports;
+  } cases[] = {
+      {"replies split across writes, a 10 KB header",
+       With(Login({"+OK 1 ", "50\r\n"}),
+            {{"TOP 1 0\r\n", {top, pad.substr(0, 5000), pad.substr(5000), "\r\n.", "\r\n"}},
+             {"UIDL 1\r\n", {"+OK 1 id", "1\r\n"}},
+             {"QUIT\r\n", {}}}),
+       false, {{149, 1}, {146, 1}}},
+      {"a count that is not a number", Login({"+OK many 50\r\n"}), false, {{112, 4}}},
+      {"a negative count", Login({"+OK -3 50\r\n"}), false, {{112, 4}}},
+      {"a UIDL line without an id",
+       With(Login({"+OK 2 90\r\n"}), {{"TOP 1 0\r\n", {top + "\r\n.\r\n"}}, {"UIDL 1\r\n", {"+OK 1\r\n"}}}), false,
+       {{149, 2}, {112, 6}}},
+      // The same count and size as the failed check before: not taken as
+      // unchanged, as that check's scan did not end.
+      {"a TOP answer closed one byte short",
+       With(Login({"+OK 2 90\r\n"}), {{"TOP 1 0\r\n", {top + "\r\n.\r"}}}), true, {{149, 2}, {112, 5}}},
+      {"a greeting of 64 KB without a line end", {{"", {std::string(65536, '+')}}}, false, {{112, 1}}},
+      {"a refused password", {{"", {"+OK\r\n"}}, {"USER", {"+OK\r\n"}}, {"PASS", {"-ERR no\r\n"}}}, false,
+       {{112, 3}}},
+  };
+  for (const Case& c : cases) {
+    std::thread play([&] {
+      RawSocket link = server.Accept(10000);
+      ASSERT_TRUE(link.Valid()) << c.name;
+      Play(link, c.script);
+      if (!c.hangUp) link.SeesClose(5000);
+    });
+    EXPECT_EQ(Check("joe", "secret", 1), c.reports) << c.name;
+    play.join();
+    auto kept = CopyMailHeaders();
+    ASSERT_EQ(kept.size(), 1u) << c.name;
+    EXPECT_STREQ(kept[0]->GetFrom(), "Ann <a@b>");
+    EXPECT_STREQ(kept[0]->GetUidl(), "id1");
+  }
+}
+
+TEST_F(MailCheck, AnAccountTooLongForItsCommandLineIsRefusedBeforeConnecting) {
+  const std::string longName(96, 'u');  // "USER " + 96 + CR LF: 103 bytes
+  EXPECT_EQ(Check(longName.c_str(), "secret", 1), (Reports{{102, 0}}));
+  EXPECT_FALSE(server.Accept(200).Valid());
+  EXPECT_EQ(Check("joe", std::string(94, 'p').c_str(), 1), (Reports{{102, 0}}));
+  EXPECT_FALSE(server.Accept(200).Valid());
 }
 
 }  // namespace

@@ -36,22 +36,6 @@ sockaddr_in LoopbackAddress(int port) {
   return a;
 }
 
-bool Accepts(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a = LoopbackAddress(port);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
-}
-
-std::string MakeFolder(const char* stem) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (!::mkdtemp(buf.data())) return {};
-  return buf.data();
-}
-
 std::string DanteConfig(const std::string& folder, int port) {
   std::ostringstream c;
   c << "logoutput: " << folder << "/server.log\n"
@@ -126,15 +110,13 @@ int FreeLowLoopbackPort() {
 
 std::unique_ptr<SocksServer> SocksServer::StartDante(bool lowPort) {
   std::unique_ptr<SocksServer> s(new SocksServer);
-  s->m_folder = MakeFolder("zel-dante");
-  s->m_logFile = s->m_folder + "/server.log";
+  if (!s->MakeFolder("zel-dante")) return nullptr;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     s->m_port = lowPort ? FreeLowLoopbackPort() : FreeLoopbackPort();
     std::string conf = s->m_folder + "/danted.conf";
     std::ofstream(conf) << DanteConfig(s->m_folder, s->m_port);
     std::string pid = s->m_folder + "/danted.pid";
-    const char* argv[] = {"danted", "-f", conf.c_str(), "-p", pid.c_str(), "-N", "1", nullptr};
-    if (s->Launch("/usr/sbin/danted", argv)) return s;
+    if (s->Launch({"/usr/sbin/danted", "-f", conf, "-p", pid, "-N", "1"})) return s;
   }
   ADD_FAILURE() << "danted did not start: " << s->Log();
   return nullptr;
@@ -143,76 +125,14 @@ std::unique_ptr<SocksServer> SocksServer::StartDante(bool lowPort) {
 std::unique_ptr<SocksServer> SocksServer::StartMicroSocks(const std::string& user, const std::string& password,
                                                           bool lowPort) {
   std::unique_ptr<SocksServer> s(new SocksServer);
-  s->m_folder = MakeFolder("zel-microsocks");
-  s->m_logFile = s->m_folder + "/server.log";
+  if (!s->MakeFolder("zel-microsocks")) return nullptr;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     s->m_port = lowPort ? FreeLowLoopbackPort() : FreeLoopbackPort();
     std::string port = std::to_string(s->m_port);
-    const char* argv[] = {"microsocks", "-i", "127.0.0.1", "-p", port.c_str(), "-u", user.c_str(),
-                          "-P", password.c_str(), nullptr};
-    if (s->Launch("/usr/bin/microsocks", argv)) return s;
+    if (s->Launch({"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", port, "-u", user, "-P", password})) return s;
   }
   ADD_FAILURE() << "microsocks did not start: " << s->Log();
   return nullptr;
-}
-
-bool SocksServer::Launch(const std::string& program, const char* const* argv) {
-  pid_t pid = ::fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    int log = ::open(m_logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (log >= 0) {
-      ::dup2(log, 1);
-      ::dup2(log, 2);
-    }
-    ::execv(program.c_str(), const_cast<char* const*>(argv));
-    ::_exit(127);
-  }
-  ::setpgid(pid, pid);
-  m_pid = pid;
-  // Wait until it accepts, or has ended (its port was taken meanwhile).
-  for (int i = 0; i < 500; ++i) {
-    if (Accepts(m_port) && ListensOn(pid, m_port)) return true;
-    int status;
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      m_pid = -1;
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  Stop();
-  return false;
-}
-
-void SocksServer::Stop() {
-  if (m_pid <= 0) return;
-  ::kill(-m_pid, SIGTERM);
-  // The leader is waited for without being reaped, so that its id (the
-  // group's) cannot be reused before the group's stragglers are killed.
-  for (int i = 0; i < 250; ++i) {
-    siginfo_t info{};
-    if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_pid)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ::kill(-m_pid, SIGKILL);
-  int status;
-  ::waitpid(m_pid, &status, 0);
-  m_pid = -1;
-}
-
-SocksServer::~SocksServer() {
-  Stop();
-  std::error_code ignored;
-  if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ignored);
-}
-
-std::string SocksServer::Log() const {
-  std::ifstream in(m_logFile);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 }  // namespace testsupport

@@ -9,9 +9,11 @@
 #include <string>
 #include <sys/types.h>
 
+#include "support/PeerServers.h"
+
 namespace testsupport {
 
-class SocksServer {
+class SocksServer : public PeerProcess {
  public:
   // Null (with a gtest failure) when the server cannot be started. With
   // lowPort its port lies below 32768 (where settings allow no more).
@@ -19,24 +21,8 @@ class SocksServer {
   static std::unique_ptr<SocksServer> StartMicroSocks(const std::string& user, const std::string& password,
                                                       bool lowPort = false);
 
-  ~SocksServer();
-  SocksServer(const SocksServer&) = delete;
-  SocksServer& operator=(const SocksServer&) = delete;
-
-  int Port() const { return m_port; }
-  const std::string& Folder() const { return m_folder; }
-  // The server's own log, for failure messages.
-  std::string Log() const;
-
  private:
   SocksServer() = default;
-  bool Launch(const std::string& program, const char* const* argv);
-  void Stop();
-
-  std::string m_folder;
-  std::string m_logFile;
-  int m_port = 0;
-  pid_t m_pid = -1;
 };
 
 // A port on 127.0.0.1 that was free a moment ago; the second one below

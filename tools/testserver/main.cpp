@@ -26,6 +26,15 @@
 //                                          TEXT" for every event that may
 //                                          have reached its receiver twice,
 //                                          then "ok N"
+//   update UIN SIZE MANDATORY PATH HOST VERSION SITE DESCRIPTION...
+//                                          pushes the update offer (330);
+//                                          the description is the rest of
+//                                          the line, "-" an empty field
+//   mailed                                 a line "mailed UIN COMMAND
+//                                          ADDRESS TEXT" for every mail the
+//                                          server was asked to send (1170
+//                                          invitations, 1250 pager
+//                                          addresses), then "ok N"
 //   quit                                   the server ends
 // Texts are written on one line with \\, \n, \r, \t and \xfe escaped.
 #include <poll.h>
@@ -79,6 +88,41 @@ const char* WhyName(testserver::ListedWhy why) {
   return "?";
 }
 
+// ---- mail: the update offer and the mail requests ----
+
+std::string Field(const std::string& token) { return token == "-" ? std::string() : token; }
+
+void PushUpdate(testserver::TestServer& server, std::istringstream& in) {
+  DWORD uin = 0, size = 0;
+  int mandatory = 0;
+  std::string path, host, version, site, description;
+  if (!(in >> uin >> size >> mandatory >> path >> host >> version >> site)) {
+    Say("error update UIN SIZE MANDATORY PATH HOST VERSION SITE DESCRIPTION");
+    return;
+  }
+  std::getline(in >> std::ws, description);
+  const testserver::UpdateOffer offer{Field(path), Field(host), size, static_cast<BYTE>(mandatory), Field(version),
+                                      description, Field(site)};
+  Say(server.PushUpdateOffer(uin, offer) ? "ok" : "error not logged in");
+}
+
+void ListMailed(testserver::TestServer& server) {
+  std::size_t n = 0;
+  for (WORD command : {testserver::CLI_EMAIL_INVITATION, testserver::CLI_PAGER_ADDRESS_MAIL}) {
+    for (const auto& r : server.CommandsOf(command)) {
+      testserver::PayloadReader reader(r.command.data);
+      std::string first, last, email, user, domain, text;
+      if (!reader.Text(first) || !reader.Text(last) || !reader.Text(email) || !reader.Text(user) ||
+          !reader.Text(domain) || !reader.Text(text))
+        continue;
+      Say("mailed " + std::to_string(r.command.uin) + " " + std::to_string(command) + " " + Escape(user + "@" + domain) +
+          " " + Escape(text));
+      ++n;
+    }
+  }
+  Say("ok " + std::to_string(n));
+}
+
 // One control line; false when the server is to end.
 bool RunControl(testserver::TestServer& server, const std::string& line) {
   std::istringstream in(line);
@@ -98,6 +142,14 @@ bool RunControl(testserver::TestServer& server, const std::string& line) {
     in >> seed;
     server.SetFaults(rates, rates, seed);
     Say("ok");
+    return true;
+  }
+  if (command == "update") {
+    PushUpdate(server, in);
+    return true;
+  }
+  if (command == "mailed") {
+    ListMailed(server);
     return true;
   }
   if (command == "listed") {

@@ -68,6 +68,22 @@ struct BCIntegrationSeamOps {
   CWnd* (*MakeInviteByMailDialog)(BCContact* record, const char* text) = nullptr;
   CWnd* (*MakeSendPagerAddressDialog)() = nullptr;
   CWnd* (*MakePatchDownloadDialog)(const BCUpdateOffer& offer) = nullptr;
+
+  // ---- the mail sender, for the directory's windows ----
+  // A template mail sender of the two DefaultPrefs values (subject,
+  // template file): a hidden child window (id 10) of parent, gone with it;
+  // its results come to parent as WM_MAIL_SEND_RESULT (WM_USER+0x1480:
+  // code, value). Least form: none.
+  CWnd* (*MakeTemplateMailSender)(CWnd* parent, const char* subjectValue, const char* templateValue) = nullptr;
+  // 1 sending (the result follows), 0 the user gave up, -1 the network's
+  // server should send the mail. Least form: -1.
+  int (*SendTemplateMail)(CWnd* sender, const char* comment, const char* recipient,
+                          HWND parent) = [](CWnd*, const char*, const char*, HWND) { return -1; };
+  // After a failed send: 0 the address was refused (told), 1 the caller
+  // sends through the server. Least form: 1.
+  int (*ShowMailSendResult)(int value, HWND parent) = [](int, HWND) { return 1; };
+  // Drops a sender's connection. Least form: nothing to drop.
+  void (*AbortMailSend)(CWnd* sender) = [](CWnd*) {};
 };
 
 BCIntegrationSeamOps InstallIntegrationSeamOps(const BCIntegrationSeamOps& ops);

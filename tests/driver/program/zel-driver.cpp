@@ -33,8 +33,13 @@
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
+#include "data/BCPrefs.h"
+#include "data/BCRegKey.h"
 #include "data/BCUtil.h"
+#include "integration/BCHttpDownload.h"
+#include "integration/BCMailSender.h"
 #include "net/BCServerSession.h"
+#include "net/BCSocketsWnd.h"
 #include "platform/afx/AfxWnd.h"
 #include "platform/display/InputRouting.h"
 #include "platform/kernel/WinMessages.h"
@@ -287,11 +292,45 @@ class Driver : public CWnd {
     }
     if (command == "outbox?") return driver::ListOutbox();
     if (command == "message" || command == "url" || command == "contacts") return Send(command, rest);
+    // ---- mail: the Internet clients' servers and the deployment's values ----
+    if (command == "ports") return SetInternetPorts(rest);
+    if (command == "default") return SetDefaultValue(rest);
     std::string answer;
     if (driver::RunChatCommand(command, rest, &answer)) return answer;
     if (driver::RunTransferCommand(command, rest, &answer)) return answer;
     if (m_windows.Run(command, rest, &answer)) return answer;
     return "error unknown command " + command;
+  }
+
+  // ports [http N] [smtp N] [pop3 N]: the servers of the update download,
+  // the mail sender and the mail check at those ports of theirs.
+  static std::string SetInternetPorts(const std::string& args) {
+    std::istringstream in(args);
+    std::string name;
+    int port = 0;
+    while (in >> name >> port) {
+      if (port <= 0 || port > 65535) return "error ports needs ports 1 to 65535";
+      if (name == "http") {
+        BCHttpDownloadWnd::SetPort(port);
+      } else if (name == "smtp") {
+        BCMailSender::SetPort(port);
+      } else if (name == "pop3") {
+        BCSocketsWnd::SetMailPort(port);
+      } else {
+        return "error ports knows http, smtp and pop3";
+      }
+    }
+    return in.eof() ? "ok" : "error ports needs NAME PORT pairs";
+  }
+
+  // default NAME=VALUE: a DefaultPrefs value, as a deployment writes it.
+  static std::string SetDefaultValue(const std::string& args) {
+    const std::size_t at = args.find('=');
+    if (at == std::string::npos || at == 0) return "error default needs NAME=VALUE";
+    const std::string name = args.substr(0, at);
+    const std::string value = args.substr(at + 1);
+    RegWriteStringAt(HKEY_CURRENT_USER, kDefaultPrefsKey, "", name.c_str(), value.c_str());
+    return "ok";
   }
 
   static bool ParseUin(const std::string& text, DWORD* uin) {
