@@ -181,6 +181,20 @@ void Redraw(HWND hwnd, const ListBox& lb, int index) {
   if (ItemRect(hwnd, lb, index, &r)) InvalidateRect(hwnd, &r, TRUE);
 }
 
+// A row came or went at index: the rows shown from there down change, and
+// all shown rows when it was above the top row (the top row stays by index).
+// A row past the page changes nothing shown.
+void RedrawFrom(HWND hwnd, const ListBox& lb, int index) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  if (index > lb.top) {
+    const long long y = Offset(hwnd, lb, index) - Offset(hwnd, lb, lb.top);
+    if (y >= client.bottom) return;
+    client.top = static_cast<LONG>(y);
+  }
+  InvalidateRect(hwnd, &client, TRUE);
+}
+
 UINT CtlId(HWND hwnd) { return static_cast<UINT>(GetDlgCtrlID(hwnd)); }
 
 // Where a sorted insertion puts a row: the style, the parent and the id
@@ -222,7 +236,7 @@ int Insert(HWND hwnd, ListBox& lb, int at, Row row) {
   if (lb.cursel >= at) ++lb.cursel;
   if (lb.caret >= at) ++lb.caret;
   if (lb.anchor >= at) ++lb.anchor;
-  if (!(s & LBS_NOREDRAW)) InvalidateRect(hwnd, nullptr, TRUE);
+  if (!(s & LBS_NOREDRAW)) RedrawFrom(hwnd, lb, at);
   UpdateBar(hwnd, lb);
   return at;
 }
@@ -244,8 +258,9 @@ int Delete(HWND hwnd, ListBox& lb, int index) {
   shift(lb.cursel);
   shift(lb.anchor);
   if (lb.caret > index || lb.caret >= Count(lb)) --lb.caret;
+  const int top = lb.top;
   lb.top = std::clamp(lb.top, 0, std::max(0, Count(lb) - 1));
-  InvalidateRect(hwnd, nullptr, TRUE);
+  RedrawFrom(hwnd, lb, lb.top == top ? index : 0);
   UpdateBar(hwnd, lb);
   return Count(lb);
 }
