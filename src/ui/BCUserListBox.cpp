@@ -256,6 +256,12 @@ void BCUserListBox::MoveRecordToGroupTop(BCListItem* record) {
     break;
   }
   const bool selected = GetCurSel() == row;
+  if (row == target) {
+    // At the top already (the sender of one event after another): nothing
+    // moves, and no row but its own is to repaint.
+    if (selected) SetCurSel(target);
+    return;
+  }
   BCRowEntry* entry = EntryOf(GetItemData(row));
   DeleteString(static_cast<UINT>(row));
   if (row < target) --target;
