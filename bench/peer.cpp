@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchCount.h"
 #include "BenchLine.h"
 #include "BenchSupport.h"
 #include "data/BCConnectionSettings.h"
@@ -131,10 +133,11 @@ void SendData(Side& a, BCContact* toB, const std::vector<BYTE>& filler) {
 }
 
 // The peer path: round trips one at a time, then a stream with kWindow in flight.
-Figures PeerRun(Side& a, Side& b, BCContact* toB, int data, int trips, int stream) {
+Figures PeerRun(Side& a, Side& b, BCContact* toB, int data, int trips, int stream, const char* counted = "") {
   std::vector<BYTE> filler(static_cast<size_t>(std::max(0, data - kCommonPart)), 'x');
   Figures f;
   std::vector<double> rtt;
+  bench::CountedPhase phase(counted);
   for (int i = 0; i < trips; ++i) {
     long want = a.acks + 1;
     auto t0 = Clock::now();
@@ -145,6 +148,7 @@ Figures PeerRun(Side& a, Side& b, BCContact* toB, int data, int trips, int strea
     }
     rtt.push_back(Micros(Clock::now() - t0));
   }
+  phase.End(trips);
   Percentiles(rtt, &f);
   long base = a.acks;
   int posted = 0;
@@ -162,7 +166,7 @@ Figures PeerRun(Side& a, Side& b, BCContact* toB, int data, int trips, int strea
 }
 
 // A raw TCP echo of frames of the same body size.
-Figures RawRun(int body, int trips, int stream) {
+Figures RawRun(int body, int trips, int stream, const char* counted = "") {
   int port = 0;
   RawSocket listener = RawSocket::Listen(&port);
   std::thread echo([&] {
@@ -177,12 +181,14 @@ Figures RawRun(int body, int trips, int stream) {
   std::vector<uint8_t> frame(static_cast<size_t>(body), 'x');
   Figures f;
   std::vector<double> rtt;
+  bench::CountedPhase phase(counted);
   for (int i = 0; i < trips; ++i) {
     auto t0 = Clock::now();
     c.SendFrame(frame);
     c.ReadFrame(5000);
     rtt.push_back(Micros(Clock::now() - t0));
   }
+  phase.End(trips);
   Percentiles(rtt, &f);
   auto t0 = Clock::now();
   int posted = 0, done = 0;
@@ -286,12 +292,20 @@ int main() {
   toB.m_connection = 4;
   toB.m_protocolVersion = 6;
 
+  // ZEL_BENCH_LISTENER_ONLY=N: only the real program's listener, N times
+  // the round trips and the stream (to profile it).
+  const char* listenerOnly = std::getenv("ZEL_BENCH_LISTENER_ONLY");
+  const int listenerScale = listenerOnly ? std::max(1, std::atoi(listenerOnly)) : 1;
   std::printf("%-10s %12s %12s %7s | %10s %10s %10s %10s\n", "data", "peer pkt/s", "raw frm/s", "ratio",
               "peer med", "peer p99", "raw med", "raw p99");
   for (int data : {32, 512, 8000}) {
-    Figures p = PeerRun(a, b, &toB, data, 2000, 20000);
-    Figures r = RawRun(data + kBodyHeader, 2000, 20000);
+    if (listenerOnly) break;
+    const std::string size = std::to_string(data);
+    Figures p = PeerRun(a, b, &toB, data, 2000, 20000, ("peer_" + size).c_str());
+    Figures r = RawRun(data + kBodyHeader, 2000, 20000, ("peer_echo_" + size).c_str());
+    bench::CountedPhase floorPhase(("peer_floor_" + size).c_str());
     const double floor = bench::Median(bench::BarePeerRoundTrips(2000, static_cast<size_t>(data + kBodyHeader)));
+    floorPhase.End(2000);
     std::printf("%-10d %12.0f %12.0f %7.2f | %8.1fus %8.1fus %8.1fus %8.1fus | floor %8.1fus, ratio %.2f\n", data,
                 p.rate, r.rate, r.rate / p.rate, p.median, p.p99, r.median, r.p99, floor, p.median / floor);
     bench::ReportLine("peer_" + std::to_string(data), p.median, r.median, p.median / r.median, "us");
@@ -299,16 +313,19 @@ int main() {
     bench::ReportLine("peer_on_floor_" + std::to_string(data), p.median, floor, p.median / floor, "us");
   }
   constexpr size_t kTotal = size_t{64} << 20;
-  int packets = static_cast<int>((kTotal + kLargestData - 1) / kLargestData);
-  auto t0 = Clock::now();
-  Figures big = PeerRun(a, b, &toB, kLargestData, 1, packets);
-  double peerSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  double rawSeconds = bench::PlainCopySeconds(kTotal);
-  double polledSeconds = RawCopy(kTotal);
-  std::printf("64 MiB as %d largest-frame packets: %.0f MiB/s (%.0f pkt/s); plain TCP copy %.0f MiB/s; ratio %.2f; "
-              "polled 4 KiB reads %.0f MiB/s\n",
-              packets + 1, 64 / peerSeconds, big.rate, 64 / rawSeconds, peerSeconds / rawSeconds, 64 / polledSeconds);
-  bench::ReportLine("peer_64mib", peerSeconds, rawSeconds, peerSeconds / rawSeconds, "s");
+  if (!listenerOnly) {
+    int packets = static_cast<int>((kTotal + kLargestData - 1) / kLargestData);
+    auto t0 = Clock::now();
+    Figures big = PeerRun(a, b, &toB, kLargestData, 1, packets);
+    double peerSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    double rawSeconds = bench::PlainCopySeconds(kTotal);
+    double polledSeconds = RawCopy(kTotal);
+    std::printf("64 MiB as %d largest-frame packets: %.0f MiB/s (%.0f pkt/s); plain TCP copy %.0f MiB/s; ratio %.2f; "
+                "polled 4 KiB reads %.0f MiB/s\n",
+                packets + 1, 64 / peerSeconds, big.rate, 64 / rawSeconds, peerSeconds / rawSeconds,
+                64 / polledSeconds);
+    bench::ReportLine("peer_64mib", peerSeconds, rawSeconds, peerSeconds / rawSeconds, "s");
+  }
   long refused = (a.sent - b.arrived) + b.refusedCloses + a.refusedCloses;
   std::printf("packets sent %ld, arrived %ld, refused by their test %ld\n", a.sent, b.arrived, refused);
 
@@ -320,7 +337,7 @@ int main() {
     toZel.m_connection = 4;
     toZel.m_protocolVersion = 6;
     constexpr int kData = 32;
-    Figures p = PeerRun(a, a, &toZel, kData, 500, 2000);
+    Figures p = PeerRun(a, a, &toZel, kData, 500 * listenerScale, 2000 * listenerScale, "listener_32");
     if (p.lost) {
       std::fprintf(stderr, "bench_peer: zel did not answer\n");
       return 1;

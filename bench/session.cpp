@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchCount.h"
 #include "BenchLine.h"
 #include "BenchSupport.h"
 #include "raw/RawFloors.h"
@@ -53,6 +54,7 @@ void BM_SessionUserEventRoundTrip(benchmark::State& state) {
     state.SkipWithError(failed.c_str());
     return;
   }
+  bench::CountedPhase counted("session");
   for (auto _ : state) {
     const int before = ui.events;
     const auto start = Clock::now();
@@ -63,6 +65,7 @@ void BM_SessionUserEventRoundTrip(benchmark::State& state) {
     }
     g_sessionMicros.push_back(bench::MicrosSince(start));
   }
+  counted.End(static_cast<long>(g_sessionMicros.size()));
   session.Stop();
   server.Stop();
   FreeSocketLibrary();
@@ -103,6 +106,7 @@ void BM_RawUdpEcho(benchmark::State& state) {
   g_SocketApi.connect(client, reinterpret_cast<SOCKADDR*>(&echoAddress), sizeof echoAddress);
   echo.Start();
   std::vector<char> datagram(kDatagramSize, 'x'), reply(2048);
+  bench::CountedPhase counted("session_echo");
   for (auto _ : state) {
     const auto start = Clock::now();
     g_SocketApi.send(client, datagram.data(), static_cast<int>(datagram.size()), 0);
@@ -110,6 +114,7 @@ void BM_RawUdpEcho(benchmark::State& state) {
     }
     g_echoMicros.push_back(bench::MicrosSince(start));
   }
+  counted.End(static_cast<long>(g_echoMicros.size()));
   g_SocketApi.closesocket(client);
   FreeSocketLibrary();
 }
@@ -122,7 +127,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const double session = Median(g_sessionMicros), echo = Median(g_echoMicros);
-  const double floor = Median(bench::BareSessionRoundTrips(3000, static_cast<std::size_t>(kDatagramSize)));
+  bench::CountedPhase counted("session_floor");
+  const std::vector<double> floorMicros = bench::BareSessionRoundTrips(3000, static_cast<std::size_t>(kDatagramSize));
+  counted.End(static_cast<long>(floorMicros.size()));
+  const double floor = Median(floorMicros);
   std::printf("user event round trip through the server: median %.1f us\n", session);
   std::printf("raw UDP echo of %d bytes:                median %.1f us\n", kDatagramSize, echo);
   std::printf("bare two-thread session (the floor):      median %.1f us\n", floor);

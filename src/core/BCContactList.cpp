@@ -59,7 +59,21 @@ BCContact* FindIn(const BCPtrVector& list, DWORD uin) {
   return nullptr;
 }
 
-BCContact* FindListed(DWORD uin) { return FindIn(g_Contacts, uin); }
+// The list is kept in the order of the numbers (InsertSorted), so a number
+// is halved for; a record whose number was changed in place may stand out
+// of that order, so a number not met that way is looked for one by one.
+BCContact* FindListed(DWORD uin) {
+  int lo = 0, hi = g_Contacts.GetCount();
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (ContactAt(g_Contacts, mid)->m_number < uin)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < g_Contacts.GetCount() && ContactAt(g_Contacts, lo)->m_number == uin) return ContactAt(g_Contacts, lo);
+  return FindIn(g_Contacts, uin);
+}
 
 void AnnounceToServer(BCContact* record) {
   if (record->GetListKind() == KIND_LISTED_OFFLINE && g_Session && IsConnected()) g_Session->AddContact(record->m_number);

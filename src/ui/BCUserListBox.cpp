@@ -132,15 +132,19 @@ std::vector<BCRowEntry*> BCUserListBox::TakeRecordEntries() {
 // walk the whole list for every contact added.
 int BCUserListBox::AddRecord(BCListItem* record) { return InsertEntry(new BCRowEntry{record, m_entryTag}); }
 
-int BCUserListBox::InsertEntry(BCRowEntry* entry) {
-  EndRename();
+BCRowEntry* BCUserListBox::ShowSeparatorOf(int group) {
   for (int i = m_hiddenSeparators.GetCount() - 1; i >= 0; --i) {
     auto* separator = static_cast<BCRowEntry*>(m_hiddenSeparators.GetAt(i));
-    if (separator->item->m_group != entry->item->m_group) continue;
+    if (separator->item->m_group != group) continue;
     m_hiddenSeparators.RemoveAt(i);
-    AddRow(separator);
-    break;
+    return separator;
   }
+  return nullptr;
+}
+
+int BCUserListBox::InsertEntry(BCRowEntry* entry) {
+  EndRename();
+  if (BCRowEntry* separator = ShowSeparatorOf(entry->item->m_group)) AddRow(separator);
   const int row = AddRow(entry);
   KeepRecordEntry(entry);
   return row;
@@ -252,6 +256,12 @@ void BCUserListBox::MoveRecordToGroupTop(BCListItem* record) {
     break;
   }
   const bool selected = GetCurSel() == row;
+  if (row == target) {
+    // At the top already (the sender of one event after another): nothing
+    // moves, and no row but its own is to repaint.
+    if (selected) SetCurSel(target);
+    return;
+  }
   BCRowEntry* entry = EntryOf(GetItemData(row));
   DeleteString(static_cast<UINT>(row));
   if (row < target) --target;
@@ -300,12 +310,39 @@ void BCUserListBox::SetSorted(int flag) {
   if (!was && flag) Resort();
 }
 
+// The rows the records' insertions one by one would give, in the order
+// they would come, sorted once by the list's own order and put in at the
+// end: a sorted insertion after the rows that do not come after it is a
+// stable sort.
 void BCUserListBox::Resort() {
   if (m_entries.GetCount() <= 1) return;
+  if (!m_sortByName) {
+    // Unsorted, each row goes before its group's others: no order to sort by.
+    ResetContent();
+    HideAllSeparators();
+    for (BCRowEntry* entry : TakeRecordEntries()) InsertEntry(entry);
+    if (m_buttonsShown) AddButtonRows();
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    return;
+  }
+  EndRename();
   ResetContent();
   HideAllSeparators();
-  for (BCRowEntry* entry : TakeRecordEntries()) InsertEntry(entry);
-  if (m_buttonsShown) AddButtonRows();
+  std::vector<BCRowEntry*> rows;
+  for (BCRowEntry* entry : TakeRecordEntries()) {
+    if (BCRowEntry* separator = ShowSeparatorOf(entry->item->m_group)) rows.push_back(separator);
+    rows.push_back(entry);
+    KeepRecordEntry(entry);
+  }
+  if (m_buttonsShown)
+    for (int i = 0; i < m_buttons.GetCount(); ++i) rows.push_back(static_cast<BCRowEntry*>(m_buttons.GetAt(i)));
+  const UINT id = static_cast<UINT>(::GetDlgCtrlID(m_hWnd));
+  std::stable_sort(rows.begin(), rows.end(), [&](const BCRowEntry* a, const BCRowEntry* b) {
+    COMPAREITEMSTRUCT c{ODT_LISTBOX, id, m_hWnd, static_cast<UINT>(-1), reinterpret_cast<ULONG_PTR>(a), 0,
+                        reinterpret_cast<ULONG_PTR>(b), 0};
+    return CompareItem(&c) < 0;
+  });
+  for (BCRowEntry* row : rows) InsertString(-1, reinterpret_cast<LPCSTR>(row));
   ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 

@@ -91,6 +91,9 @@ class BCUserListBox : public CListBox {
   // The records' entries in the order they came, now the caller's.
   std::vector<BCRowEntry*> TakeRecordEntries();
   void HideAllSeparators();
+  // The hidden heading of the group, now shown (its row the caller's to
+  // add); null when it shows already.
+  BCRowEntry* ShowSeparatorOf(int group);
   void AddButtonRows();
   void DeleteButtonRows();
   void PlaceRenameEdit();

@@ -57,6 +57,26 @@ TEST_F(ContactListTest, KeepsTheListSortedAsUnsignedNumbers) {
   EXPECT_EQ(CompareContactUin(FindContact(20), 10), -1);
 }
 
+// Numbers are halved for in the list's order; a record whose number was
+// changed in place, out of that order now, is still found by it, and a
+// number no record has is found by none.
+TEST_F(ContactListTest, FindsEveryListedNumberAlsoOneChangedInPlace) {
+  for (DWORD uin = 10; uin <= 200; uin += 10) InsertContact(new BCContact(2, uin, nullptr), 0, 0);
+  FindListedContact(50)->SetNumber(175);
+  for (DWORD uin = 10; uin <= 200; uin += 10) {
+    BCContact* found = FindListedContact(uin);
+    if (uin == 50) {
+      EXPECT_EQ(found, nullptr);
+      continue;
+    }
+    ASSERT_NE(found, nullptr) << uin;
+    EXPECT_EQ(found->m_number, uin);
+  }
+  ASSERT_NE(FindListedContact(175), nullptr);
+  EXPECT_EQ(FindListedContact(175)->m_number, 175u);
+  EXPECT_EQ(FindListedContact(15), nullptr);
+}
+
 TEST_F(ContactListTest, SavesOnlyStoredKindsIntoTheirStores) {
   struct Case {
     int kind;

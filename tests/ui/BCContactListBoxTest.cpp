@@ -21,6 +21,7 @@
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
 #include "data/BCRecordStore.h"
+#include "platform/ctl/ListBoxRows.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/wm/WinWindowManager.h"
@@ -342,6 +343,28 @@ TEST_F(ContactListBoxTest, MovingToTheTopKeepsGroupOrder) {
   plain.AddRecord(made[3]);
   plain.MoveRecordToGroupTop(made[3]);
   EXPECT_EQ(Rows(plain), (std::vector<std::string>{"D", "A"}));
+}
+
+// A row already at its group's top (the sender of one event after another)
+// stays: no row is relinked, nothing waits to be repainted, and a selected
+// row stays selected.
+TEST_F(ContactListBoxTest, ARowAtItsGroupsTopStaysPut) {
+  BCContactListBox& list = MakeList(kAllListKind);
+  std::vector<BCContact*> made;
+  for (const char* nick : {"A", "B", "C"}) made.push_back(Contact(++m_nextUin, 0, nick));
+  for (BCContact* c : made) list.AddRecord(c);
+  list.SetSorted(1);
+  list.MoveRecordToGroupTop(made[2]);
+  list.SelectRecord(made[2]);
+  const std::vector<std::string> rows = Rows(list);
+  ::ValidateRect(list.m_hWnd, nullptr);
+  const long long moved = platform::ctl::ListBoxWorkDone().moved;
+  list.MoveRecordToGroupTop(made[2]);
+  EXPECT_EQ(Rows(list), rows);
+  EXPECT_EQ(platform::ctl::ListBoxWorkDone().moved, moved);
+  RECT due{};
+  EXPECT_FALSE(::GetUpdateRect(list.m_hWnd, &due, FALSE));
+  EXPECT_EQ(list.GetSelectedContact(), made[2]);
 }
 
 struct ClickRow {

@@ -116,14 +116,32 @@ int Distance(HWND hwnd, const ListBox& lb, int from, int to) {
   return static_cast<int>(Offset(hwnd, lb, to) - Offset(hwnd, lb, from));
 }
 
+// Whether the list's next paint covers all of r already (its update region
+// is one rectangle holding it): what r shows is to be painted anew anyway,
+// as while a list filled or moved many times waits for its first paint.
+bool Due(HWND hwnd, const RECT& r) {
+  HRGN due = CreateRectRgn(0, 0, 0, 0);
+  RECT box{};
+  const bool holds = GetUpdateRgn(hwnd, due, FALSE) == SIMPLEREGION && GetRgnBox(due, &box) == SIMPLEREGION &&
+                     box.left <= r.left && box.top <= r.top && box.right >= r.right && box.bottom >= r.bottom;
+  DeleteObject(due);
+  return holds;
+}
+
+void Repaint(HWND hwnd, const RECT& r) {
+  if (!Due(hwnd, r)) InvalidateRect(hwnd, &r, TRUE);
+}
+
 // A new top row moves what is shown and leaves only the rows uncovered to
-// paint.
+// paint; nothing moves while the whole list waits to be painted.
 void SetTop(HWND hwnd, ListBox& lb, int top) {
   top = std::clamp(top, 0, MaxTop(hwnd, lb));
   if (top == lb.top) return;
   int d = Distance(hwnd, lb, lb.top, top);
   lb.top = top;
-  ScrollPixels(hwnd, -d);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  if (!Due(hwnd, client)) ScrollPixels(hwnd, -d);
   UpdateBar(hwnd, lb);
 }
 
@@ -178,7 +196,21 @@ void EnsureVisible(HWND hwnd, ListBox& lb, int index) {
 
 void Redraw(HWND hwnd, const ListBox& lb, int index) {
   RECT r;
-  if (ItemRect(hwnd, lb, index, &r)) InvalidateRect(hwnd, &r, TRUE);
+  if (ItemRect(hwnd, lb, index, &r)) Repaint(hwnd, r);
+}
+
+// A row came or went at index: the rows shown from there down change, and
+// all shown rows when it was above the top row (the top row stays by index).
+// A row past the page changes nothing shown.
+void RedrawFrom(HWND hwnd, const ListBox& lb, int index) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  if (index > lb.top) {
+    const long long y = Offset(hwnd, lb, index) - Offset(hwnd, lb, lb.top);
+    if (y >= client.bottom) return;
+    client.top = static_cast<LONG>(y);
+  }
+  Repaint(hwnd, client);
 }
 
 UINT CtlId(HWND hwnd) { return static_cast<UINT>(GetDlgCtrlID(hwnd)); }
@@ -222,7 +254,7 @@ int Insert(HWND hwnd, ListBox& lb, int at, Row row) {
   if (lb.cursel >= at) ++lb.cursel;
   if (lb.caret >= at) ++lb.caret;
   if (lb.anchor >= at) ++lb.anchor;
-  if (!(s & LBS_NOREDRAW)) InvalidateRect(hwnd, nullptr, TRUE);
+  if (!(s & LBS_NOREDRAW)) RedrawFrom(hwnd, lb, at);
   UpdateBar(hwnd, lb);
   return at;
 }
@@ -244,8 +276,9 @@ int Delete(HWND hwnd, ListBox& lb, int index) {
   shift(lb.cursel);
   shift(lb.anchor);
   if (lb.caret > index || lb.caret >= Count(lb)) --lb.caret;
+  const int top = lb.top;
   lb.top = std::clamp(lb.top, 0, std::max(0, Count(lb) - 1));
-  InvalidateRect(hwnd, nullptr, TRUE);
+  RedrawFrom(hwnd, lb, lb.top == top ? index : 0);
   UpdateBar(hwnd, lb);
   return Count(lb);
 }

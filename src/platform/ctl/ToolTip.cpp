@@ -68,16 +68,20 @@ std::map<HWND, Watched>& WatchedWindows() {
 
 bool IsMouseMessage(UINT message);
 
+// Only a mouse message needs the tooltips: every other message of the
+// watched window copies its procedure alone.
 LRESULT CALLBACK WatchProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Watched watched;
+  const bool mouse = IsMouseMessage(message);
   {
     std::lock_guard<std::mutex> lock(WatchLock());
     auto it = WatchedWindows().find(hwnd);
     if (it == WatchedWindows().end()) return DefWindowProc(hwnd, message, wParam, lParam);
-    watched = it->second;
+    watched.proc = it->second.proc;
+    if (mouse) watched.toolTips = it->second.toolTips;
     if (message == WM_NCDESTROY) WatchedWindows().erase(it);
   }
-  if (IsMouseMessage(message)) {
+  if (mouse) {
     MSG msg{hwnd, message, wParam, lParam, GetMessageTime(), {}};
     for (HWND tip : watched.toolTips)
       if (IsWindow(tip)) SendMessage(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));

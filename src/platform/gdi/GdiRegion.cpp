@@ -69,6 +69,12 @@ void Region::Union(const RECT& r) {
     if (pieces.empty()) return;
   }
   rects_.insert(rects_.end(), pieces.begin(), pieces.end());
+  // Pieces that fill their box again are that box: a region invalidated
+  // piece by piece stays one rectangle rather than growing a piece a time.
+  if (rects_.size() > 1) {
+    const RECT box = Box();
+    if (Area(rects_) == static_cast<long long>(box.right - box.left) * (box.bottom - box.top)) rects_.assign(1, box);
+  }
 }
 
 void Region::Union(const Region& other) {

@@ -192,6 +192,9 @@ void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Ki
     thread = it->second.thread;
   }
   platform::WakeThreadQueue(thread);
+  // Only the frame was asked for (a scroll bar's change): no child or
+  // sibling overlaps an empty area.
+  if (add.IsEmpty()) return;
   bool descend = kids == Kids::All || (kids == Kids::Unclipped && !(GetWindowLong(hwnd, GWL_STYLE) & WS_CLIPCHILDREN));
   if (descend)
     for (HWND child : Children(hwnd)) PassOn(hwnd, add, child, erase, frame && kids == Kids::All, kids);
@@ -278,6 +281,18 @@ void MoveUpdate(HWND hwnd, const gdi::Region& areaInWindow, int dx, int dy) {
   inside.Offset(dx, dy);
   inside.Intersect(areaInWindow);
   it->second.update.Union(inside);
+}
+
+// Whether the window's update region (window coordinates) holds all of
+// the area: its pixels there are to be painted anew whatever they show.
+bool UpdateHolds(HWND hwnd, const gdi::Region& areaInWindow) {
+  State& s = Wm();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto it = s.windows.find(hwnd);
+  if (it == s.windows.end() || it->second.update.IsEmpty()) return false;
+  gdi::Region rest = areaInWindow;
+  rest.Subtract(it->second.update);
+  return rest.IsEmpty();
 }
 
 void SetRegionOut(HRGN out, const gdi::Region& region) {
@@ -488,10 +503,16 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN
     moved.Offset(dx, dy);
     moved.Intersect(target);
     moved.Intersect(visible);
-    MovePixels(*s.screen, moved, dx, dy);
-    Damage(moved);
     Region inWindow(RECT{area.left + c.left - w.left, area.top + c.top - w.top, area.right + c.left - w.left,
                          area.bottom + c.top - w.top});
+    // Pixels that land where the window repaints anyway (a list scrolled
+    // again and again before its next paint) need not move.
+    Region landing = moved;
+    landing.Offset(-w.left, -w.top);
+    if (!UpdateHolds(hwnd, landing)) {
+      MovePixels(*s.screen, moved, dx, dy);
+      Damage(moved);
+    }
     MoveUpdate(hwnd, inWindow, dx, dy);
   }
   Region exposed = target;

@@ -362,6 +362,38 @@ TEST_F(ListBoxes, LongListsInsertInTheMiddleAndFindRowsWithoutWalkingThem) {
   EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, static_cast<WPARAM>(-1), static_cast<LPARAM>(kRows + 1)), LB_ERR);
 }
 
+// A row that comes or goes repaints the rows shown from its place down, all
+// of them when it is above the top row (which stays by index), and nothing
+// when it is past the page: a long list filled row by row repaints a page.
+TEST_F(ListBoxes, ARowComingOrGoingRepaintsTheShownRowsFromItsPlaceDown) {
+  HWND lb = List(LBS_OWNERDRAWFIXED);  // 10 rows of 16 px
+  for (ULONG_PTR d = 1; d <= 30; ++d) SendMessage(lb, LB_INSERTSTRING, static_cast<WPARAM>(-1), static_cast<LPARAM>(d));
+  RECT client;
+  GetClientRect(lb, &client);
+  struct Case {
+    const char* what;
+    int top;
+    UINT message;
+    int row;
+    LONG dueFrom;  // -1: nothing due
+  } cases[] = {{"insert on the page", 0, LB_INSERTSTRING, 3, 48},   {"insert past the page", 0, LB_INSERTSTRING, 20, -1},
+               {"insert at the top row", 5, LB_INSERTSTRING, 5, 0}, {"insert above the top", 5, LB_INSERTSTRING, 2, 0},
+               {"delete on the page", 0, LB_DELETESTRING, 4, 64},   {"delete past the page", 0, LB_DELETESTRING, 25, -1},
+               {"delete above the top", 5, LB_DELETESTRING, 1, 0}};
+  for (const Case& c : cases) {
+    SendMessage(lb, LB_SETTOPINDEX, static_cast<WPARAM>(c.top), 0);
+    ValidateRect(lb, nullptr);
+    SendMessage(lb, c.message, static_cast<WPARAM>(c.row), 99);
+    RECT due{};
+    const bool any = GetUpdateRect(lb, &due, FALSE) != FALSE;
+    EXPECT_EQ(any, c.dueFrom >= 0) << c.what;
+    if (!any || c.dueFrom < 0) continue;
+    EXPECT_EQ(due.top, c.dueFrom) << c.what;
+    EXPECT_EQ(due.bottom, client.bottom) << c.what;
+    EXPECT_EQ(due.right, client.right) << c.what;
+  }
+}
+
 // Rows of the same data, and data changed after the insertion: a search
 // from a row finds the next row of that data after it, wrapping to the top,
 // as a walk over the rows would.

@@ -178,6 +178,26 @@ TEST(Painter, DeletedHandlesStayInvalidAndAreNeverReused) {
   DeleteObject(b);
 }
 
+// Rectangles that together fill their box are one simple region, as a
+// window invalidated row by row or scrolled strip by strip is: its update
+// stays one rectangle instead of a piece for each time.
+TEST(Painter, PiecesThatFillTheirBoxAreOneRectangle) {
+  HRGN r = CreateRectRgn(0, 0, 100, 16), piece = CreateRectRgn(0, 0, 0, 0);
+  for (int top = 16; top < 160; top += 16) {
+    SetRectRgn(piece, 0, top, 100, top + 16);
+    CombineRgn(r, r, piece, RGN_OR);
+  }
+  SetRectRgn(piece, 20, 40, 60, 80);  // inside already
+  EXPECT_EQ(CombineRgn(r, r, piece, RGN_OR), SIMPLEREGION);
+  RECT box{};
+  EXPECT_EQ(GetRgnBox(r, &box), SIMPLEREGION);
+  EXPECT_EQ(box.bottom, 160);
+  SetRectRgn(piece, 100, 0, 110, 10);  // beside it: two rectangles
+  EXPECT_EQ(CombineRgn(r, r, piece, RGN_OR), COMPLEXREGION);
+  DeleteObject(r);
+  DeleteObject(piece);
+}
+
 TEST(Painter, RegionsCombineAsSetsOfPixels) {
   HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15), r = CreateRectRgn(0, 0, 0, 0);
   struct Case {
