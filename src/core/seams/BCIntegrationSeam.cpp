@@ -26,4 +26,3 @@ int BookmarkUrl(BCContact* c, const char* description, const char* url) {
 int OpenMailProgram(const char* path) { return g_integrationOps.OpenMailProgram(path); }
 void NotifyFullUserDataChange(DWORD uin) { g_integrationOps.NotifyFullUserDataChange(uin); }
 void NotifyOwnerDataChange(DWORD uin) { g_integrationOps.NotifyOwnerDataChange(uin); }
-void NotifyFileReceived(const char* path) { g_integrationOps.NotifyFileReceived(path); }

@@ -45,8 +45,6 @@ struct BCIntegrationSeamOps {
   // (his number) or the owner's own changed. Least forms: nobody to tell.
   void (*NotifyFullUserDataChange)(DWORD uin) = [](DWORD) {};
   void (*NotifyOwnerDataChange)(DWORD uin) = [](DWORD) {};
-  // A file transfer finished receiving the file at that path.
-  void (*NotifyFileReceived)(const char* path) = [](const char*) {};
 
   // ---- the browser bridge ----
   // The browser's bookmarks: 1 when the URL was added. Least form: no
@@ -98,6 +96,5 @@ void MsgAPINotify_OnlineListHandle_Change(HWND list);
 void ZELDDENotify_OnlineListHandle_Change(HWND list);
 void NotifyFullUserDataChange(DWORD uin);
 void NotifyOwnerDataChange(DWORD uin);
-void NotifyFileReceived(const char* path);
 int BookmarkUrl(BCContact* contact, const char* description, const char* url);
 int OpenMailProgram(const char* mailerPath);

@@ -133,7 +133,7 @@ TEST(Resources, VisibleControlsOfADialogTemplateDoNotOverlap) {
   auto encloses = [](const DialogItem& item) {
     const std::string cls = item.className;
     const DWORD kind = item.style & 0xF;
-    return (cls == "Button" && kind == BS_GROUPBOX) ||
+    return (cls == "Button" && kind == BS_GROUPBOX) || cls == "SysTabControl32" ||
            (cls == "Static" && (item.style & SS_TYPEMASK) >= SS_BLACKRECT && (item.style & SS_TYPEMASK) <= SS_WHITEFRAME) ||
            (cls == "Static" && (item.style & SS_TYPEMASK) >= SS_ETCHEDHORZ && (item.style & SS_TYPEMASK) <= SS_ETCHEDFRAME);
   };
