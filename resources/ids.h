@@ -611,3 +611,18 @@
 #define IDS_DECLINE_LATER               61334  // "I am busy right now, I will get back to you later."
 #define IDS_DECLINE_REASON_CAPTION      61335  // "Decline Reason"
 #define IDS_DECLINE_REASON_LABEL        61336  // "Enter the reason for declining the request:"
+#define IDD_EXTERNAL_REQUEST_PANE 174  // the external-application request pane
+#define IDC_EXT_PANE_TEXT 1170         // external pane: the request text
+#define IDC_EXT_PANE_APP_LABEL 1168    // external pane: the application (by file type)
+#define IDC_EXT_PANE_NAME 1195         // external pane: the application's name
+#define IDC_EXT_PANE_PATH 1169         // external pane: the program's path
+#define IDC_EXT_PANE_NAME_LABEL 1196   // external pane: the name's label
+#define IDC_EXT_PANE_PATH_LABEL 1197   // external pane: the path's label
+#define IDC_EXT_PANE_BROWSE 1198       // external pane: browse for the program
+#define IDC_EXT_PANE_EDIT 1023         // external pane: Edit
+#define IDC_EXT_PANE_ACCEPT 1165       // external pane: Accept
+#define IDC_EXT_PANE_MISSING 1025      // external pane: I Don't Have It
+#define IDC_EXT_PANE_DECLINE 1166      // external pane: Do Not Accept (menu)
+#define IDC_EXT_PANE_OPTIONS 1426      // external pane: More Options
+#define IDC_EXT_PANE_ICON 1171         // external pane: the program's picture
+#define IDS_EXT_EDIT_MISSING            63808  // "The application's settings cannot be opened yet."

@@ -12,6 +12,7 @@
 #include "core/BCRequests.h"
 #include "data/BCEventRecord.h"
 #include "messaging/BCChatRequestPane.h"
+#include "messaging/BCExternalRequestPane.h"
 #include "messaging/BCIncomingPane.h"
 #include "platform/wm/WinWindowManager.h"
 #include "platform/shell/ShellHelp.h"
@@ -138,7 +139,17 @@ TEST_F(IncomingEventDialog, AnEventWithoutAPaneOfItsOwnShowsItsTextReadOnly) {
     Click(w, IDCANCEL);
     EXPECT_FALSE(IsWindow(w));
   }
-  const int types[] = {EVT_FILE_REQUEST, EVT_EXTERNAL_REQUEST, EVT_PHONE_REQUEST, EVT_PHONE_DETAILS_REQUEST, 17};
+  {
+    BCContact* user = User(5998, KIND_LISTED_ONLINE, "Dan");
+    Queue(user, EVT_EXTERNAL_REQUEST, 5998, "the text");
+    BCIncomingEventDialog* window = Open(user);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(dynamic_cast<BCExternalRequestPane*>(window->GetPane()), nullptr);
+    HWND w = window->m_hWnd;
+    Click(w, IDCANCEL);
+    EXPECT_FALSE(IsWindow(w));
+  }
+  const int types[] = {EVT_FILE_REQUEST, EVT_PHONE_REQUEST, EVT_PHONE_DETAILS_REQUEST, 17};
   DWORD uin = 6000;
   for (int type : types) {
     SCOPED_TRACE(type);
