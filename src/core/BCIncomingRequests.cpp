@@ -313,6 +313,12 @@ void OnChatRequestEvent(BCPacket* packet, const BCEventRecord* event) {
   RequestTail(sender, packet, std::move(request), rules);
 }
 
+namespace {
+
+constexpr std::size_t kSenderFolderLimit = 64;
+
+}  // namespace
+
 void SenderFolderName(const BCContact* contact, char* buffer, int size) {
   const char* name = contact->m_alias && *contact->m_alias ? contact->m_alias
                      : contact->m_nick && *contact->m_nick ? contact->m_nick
@@ -322,6 +328,12 @@ void SenderFolderName(const BCContact* contact, char* buffer, int size) {
   // a name that climbs out of the receive folder.
   for (char& c : part)
     if (c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20) c = '_';
+  // A folder name of its own length, cut between characters.
+  if (part.size() > kSenderFolderLimit) {
+    std::size_t cut = kSenderFolderLimit;
+    while (cut > 0 && (static_cast<unsigned char>(part[cut]) & 0xC0) == 0x80) --cut;
+    part.resize(cut);
+  }
   if (part.find_first_not_of('.') == std::string::npos) part = std::to_string(contact->m_number);
   std::snprintf(buffer, static_cast<size_t>(size), "%s", part.c_str());
 }
