@@ -626,3 +626,17 @@
 #define IDC_EXT_PANE_OPTIONS 1426      // external pane: More Options
 #define IDC_EXT_PANE_ICON 1171         // external pane: the program's picture
 #define IDS_EXT_EDIT_MISSING            63808  // "The application's settings cannot be opened yet."
+#define IDD_FILE_REQUEST_PANE 149      // the file request pane
+#define IDC_FILE_PANE_DECLINE 1023     // file pane: Decline (menu)
+#define IDC_FILE_PANE_SAVE 1024        // file pane: Save
+#define IDC_FILE_PANE_SAVE_AS 1025     // file pane: Save As
+#define IDC_FILE_PANE_DESCRIPTION 1026 // file pane: the description
+#define IDC_FILE_PANE_NAMES 1027       // file pane: the file names
+#define IDC_FILE_PANE_SIZE 1028        // file pane: the total size
+#define IDC_FILE_PANE_REPLY 1501       // file pane: Reply
+#define IDS_DISK_FULL_TEXT              61403  // "There is not enough free space for these files..."
+#define IDS_DISK_FULL_CAPTION           61404  // "Disk Full"
+#define IDS_FT_WARNING_CAPTION          61592  // "File Transfer Warning"
+#define IDS_FT_WARNING_TEXT             61593  // "Received files can carry viruses..."
+#define IDS_NO_RECEIVE_FOLDER_TEXT      61661  // "There is no folder for incoming files..."
+#define IDS_NO_RECEIVE_FOLDER_CAPTION   61662  // "No Folder for Incoming Files"

@@ -122,22 +122,6 @@ bool MayAcceptChatNow(const BCContact* sender) {
 
 // ---- files --------------------------------------------------------------------------------
 
-// A writable receive folder: a probe folder of a name that cannot exist yet
-// is made and removed again.
-bool CanWriteFolder(const std::string& folder) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    char probe[64];
-    std::snprintf(probe, sizeof probe, "\\zel-probe-%ld-%ld-%u", static_cast<long>(getpid()),
-                  static_cast<long>(PlatformTime()), counter++);
-    std::string path = folder + probe;
-    if (GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
-    if (!CreateDirectory(path.c_str(), nullptr)) return false;
-    RemoveDirectory(path.c_str());
-    return true;
-  }
-  return false;
-}
 
 // ---- external applications -----------------------------------------------------------------
 
@@ -311,6 +295,23 @@ void OnChatRequestEvent(BCPacket* packet, const BCEventRecord* event) {
   TailRules rules;
   rules.refuse = (owner->m_chatOptions & 1) != 0;
   RequestTail(sender, packet, std::move(request), rules);
+}
+
+// A writable receive folder: a probe folder of a name that cannot exist yet
+// is made and removed again.
+bool CanWriteFolder(const std::string& folder) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    char probe[64];
+    std::snprintf(probe, sizeof probe, "\\zel-probe-%ld-%ld-%u", static_cast<long>(getpid()),
+                  static_cast<long>(PlatformTime()), counter++);
+    std::string path = folder + probe;
+    if (GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+    if (!CreateDirectory(path.c_str(), nullptr)) return false;
+    RemoveDirectory(path.c_str());
+    return true;
+  }
+  return false;
 }
 
 namespace {

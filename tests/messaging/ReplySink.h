@@ -1,7 +1,7 @@
 #pragma once
 // The sockets side of the request panes' tests: it keeps each answer a pane
 // sent to the requesting peer (status, text and, for chat, the session and
-// port) and frees the packet.
+// port, for files the port) and frees the packet.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -34,7 +34,7 @@ class ReplySink : public CWnd {
     if (!packet || packet->m_command != PEER_ACK) return 0;
     packet->Seek(0);
     packet->ReadInt();
-    packet->ReadShort();
+    const int type = packet->ReadShort();
     Sent s;
     s.text = Take(packet->ReadString(0));
     packet->ReadInt();
@@ -42,8 +42,13 @@ class ReplySink : public CWnd {
     packet->ReadInt();
     packet->ReadByte();
     s.status = static_cast<DWORD>(packet->ReadInt());
-    s.session = Take(packet->ReadString(0));
-    s.port = packet->ReadInt();
+    s.port = 0;
+    if (type == 2) {
+      s.session = Take(packet->ReadString(0));
+      s.port = packet->ReadInt();
+    } else if (type == 3) {
+      s.port = packet->ReadInt();
+    }
     sent.push_back(s);
     return 0;
   }
