@@ -1120,3 +1120,32 @@
 #define IDC_PATCH_DESCRIPTION 1270      // update: what the update brings
 #define IDC_PATCH_ANIMATION 1087        // update: played while downloading
 #define IDC_PATCH_WEB_SITE 1316         // update: download from the web site
+#define IDD_EXTERNAL_REQUEST_PANE 174  // the external-application request pane
+#define IDC_EXT_PANE_TEXT 1170         // external pane: the request text
+#define IDC_EXT_PANE_APP_LABEL 1168    // external pane: the application (by file type)
+#define IDC_EXT_PANE_NAME 1195         // external pane: the application's name
+#define IDC_EXT_PANE_PATH 1169         // external pane: the program's path
+#define IDC_EXT_PANE_NAME_LABEL 1196   // external pane: the name's label
+#define IDC_EXT_PANE_PATH_LABEL 1197   // external pane: the path's label
+#define IDC_EXT_PANE_BROWSE 1198       // external pane: browse for the program
+#define IDC_EXT_PANE_EDIT 1023         // external pane: Edit
+#define IDC_EXT_PANE_ACCEPT 1165       // external pane: Accept
+#define IDC_EXT_PANE_MISSING 1025      // external pane: I Don't Have It
+#define IDC_EXT_PANE_DECLINE 1166      // external pane: Do Not Accept (menu)
+#define IDC_EXT_PANE_OPTIONS 1426      // external pane: More Options
+#define IDC_EXT_PANE_ICON 1171         // external pane: the program's picture
+#define IDS_EXT_EDIT_MISSING            63808  // "The application's settings cannot be opened yet."
+#define IDD_FILE_REQUEST_PANE 149      // the file request pane
+#define IDC_FILE_PANE_DECLINE 1023     // file pane: Decline (menu)
+#define IDC_FILE_PANE_SAVE 1024        // file pane: Save
+#define IDC_FILE_PANE_SAVE_AS 1025     // file pane: Save As
+#define IDC_FILE_PANE_DESCRIPTION 1026 // file pane: the description
+#define IDC_FILE_PANE_NAMES 1027       // file pane: the file names
+#define IDC_FILE_PANE_SIZE 1028        // file pane: the total size
+#define IDC_FILE_PANE_REPLY 1501       // file pane: Reply
+#define IDS_DISK_FULL_TEXT              61403  // "There is not enough free space for these files..."
+#define IDS_DISK_FULL_CAPTION           61404  // "Disk Full"
+#define IDS_FT_WARNING_CAPTION          61592  // "File Transfer Warning"
+#define IDS_FT_WARNING_TEXT             61593  // "Received files can carry viruses..."
+#define IDS_NO_RECEIVE_FOLDER_TEXT      61661  // "There is no folder for incoming files..."
+#define IDS_NO_RECEIVE_FOLDER_CAPTION   61662  // "No Folder for Incoming Files"

@@ -122,22 +122,6 @@ bool MayAcceptChatNow(const BCContact* sender) {
 
 // ---- files --------------------------------------------------------------------------------
 
-// A writable receive folder: a probe folder of a name that cannot exist yet
-// is made and removed again.
-bool CanWriteFolder(const std::string& folder) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    char probe[64];
-    std::snprintf(probe, sizeof probe, "\\zel-probe-%ld-%ld-%u", static_cast<long>(getpid()),
-                  static_cast<long>(PlatformTime()), counter++);
-    std::string path = folder + probe;
-    if (GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
-    if (!CreateDirectory(path.c_str(), nullptr)) return false;
-    RemoveDirectory(path.c_str());
-    return true;
-  }
-  return false;
-}
 
 // ---- external applications -----------------------------------------------------------------
 
@@ -313,6 +297,29 @@ void OnChatRequestEvent(BCPacket* packet, const BCEventRecord* event) {
   RequestTail(sender, packet, std::move(request), rules);
 }
 
+// A writable receive folder: a probe folder of a name that cannot exist yet
+// is made and removed again.
+bool CanWriteFolder(const std::string& folder) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    char probe[64];
+    std::snprintf(probe, sizeof probe, "\\zel-probe-%ld-%ld-%u", static_cast<long>(getpid()),
+                  static_cast<long>(PlatformTime()), counter++);
+    std::string path = folder + probe;
+    if (GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+    if (!CreateDirectory(path.c_str(), nullptr)) return false;
+    RemoveDirectory(path.c_str());
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+constexpr std::size_t kSenderFolderLimit = 64;
+
+}  // namespace
+
 void SenderFolderName(const BCContact* contact, char* buffer, int size) {
   const char* name = contact->m_alias && *contact->m_alias ? contact->m_alias
                      : contact->m_nick && *contact->m_nick ? contact->m_nick
@@ -322,6 +329,12 @@ void SenderFolderName(const BCContact* contact, char* buffer, int size) {
   // a name that climbs out of the receive folder.
   for (char& c : part)
     if (c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20) c = '_';
+  // A folder name of its own length, cut between characters.
+  if (part.size() > kSenderFolderLimit) {
+    std::size_t cut = kSenderFolderLimit;
+    while (cut > 0 && (static_cast<unsigned char>(part[cut]) & 0xC0) == 0x80) --cut;
+    part.resize(cut);
+  }
   if (part.find_first_not_of('.') == std::string::npos) part = std::to_string(contact->m_number);
   std::snprintf(buffer, static_cast<size_t>(size), "%s", part.c_str());
 }

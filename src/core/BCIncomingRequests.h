@@ -4,6 +4,8 @@
 // handler reads its own request record from the packet and accepts it at
 // once, refuses it, answers it with the owner's status text, or queues it
 // for the owner.
+#include <string>
+
 #include "platform/kernel/WinTypes.h"
 
 class BCChatRequestEvent;
@@ -45,3 +47,6 @@ bool FindExternalAppForRequest(BCExternalRequestEvent* request, BCContact* conta
 // The folder a sender's files go into below the receive folder: one path
 // component made from his alias, nick or number.
 void SenderFolderName(const BCContact* contact, char* buffer, int size);
+// Whether files can be received into the folder (a probe folder is made
+// there and removed again).
+bool CanWriteFolder(const std::string& folder);

@@ -19,30 +19,25 @@
 #include "platform/menu/WinMenus.h"
 #include "resources/ids.h"
 #include "ui/BCDialogText.h"
-#include "ui/BCTextDialog.h"
 
 namespace {
 
 constexpr DWORD kChatPaneHelp = 81;
 constexpr int kNoFreePort = -2;
-constexpr int kAwayText = 0;
 
 bool FreeForChat() { return g_CurrentOwner && (g_CurrentOwner->m_statusFlags & STATUS_FREE_FOR_CHAT); }
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(BCChatRequestPane, BCRequestPane)
+BEGIN_MESSAGE_MAP(BCChatRequestPane, BCDecliningPane)
   ON_COMMAND(IDC_CHAT_PANE_ACCEPT, OnAccept)
   ON_COMMAND(IDC_CHAT_PANE_ADD, OnAddToSessionMenu)
   ON_COMMAND(IDC_CHAT_PANE_DECLINE, OnDeclineMenu)
   ON_COMMAND_RANGE(kFirstJoinSessionCommand, kLastJoinSessionCommand, OnAddToSession)
-  ON_COMMAND_RANGE(kDeclineNoReason, kDeclineLater, OnDeclineCanned)
-  ON_COMMAND(kDeclineAway, OnAwayReply)
-  ON_COMMAND(kDeclineWithReason, OnDeclineWithReason)
 END_MESSAGE_MAP()
 
 BCChatRequestPane::BCChatRequestPane(BCContact* context, CWnd* parent)
-    : BCRequestPane(context, IDD_CHAT_REQUEST_PANE, kChatPaneHelp, parent) {}
+    : BCDecliningPane(context, IDD_CHAT_REQUEST_PANE, kChatPaneHelp, parent) {}
 
 BCChatRequestEvent* BCChatRequestPane::Request() const { return dynamic_cast<BCChatRequestEvent*>(m_event); }
 
@@ -137,23 +132,6 @@ void BCChatRequestPane::Decline(const char* text, DWORD status) {
   Answer(text, "", status, 0);
   SetRequestState(1);
   RequestSettled();
-}
-
-void BCChatRequestPane::OnDeclineCanned(UINT id) { Decline(CannedDeclineText(id).c_str(), PEER_STATUS_REFUSED); }
-
-void BCChatRequestPane::OnAwayReply() {
-  const char* away = g_CurrentOwner ? g_CurrentOwner->m_replyInUse[kAwayText] : nullptr;
-  Decline(away ? away : "", PEER_STATUS_AWAY);
-}
-
-void BCChatRequestPane::OnDeclineWithReason() {
-  BCTextDialog reason(m_context, kDeclineReasonLimit, IDS_DECLINE_REASON_CAPTION, IDS_DECLINE_REASON_LABEL, "", -1,
-                      this);
-  const INT_PTR answer = RunSubDialog(reason);
-  if (PassCloseToWindow() || answer != IDOK) return;
-  const std::string text = static_cast<const char*>(reason.m_text);
-  if (!CheckFieldText(text.c_str(), "Reason", 0, 0, m_hWnd)) return;
-  Decline(text.c_str(), PEER_STATUS_REFUSED);
 }
 
 void BCChatRequestPane::RefuseIfUnanswered() {

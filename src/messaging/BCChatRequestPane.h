@@ -5,11 +5,11 @@
 // refuses with a reason. Leaving the request unanswered refuses it.
 #include <vector>
 
-#include "messaging/BCIncomingPane.h"
+#include "messaging/BCRequestPaneMenus.h"
 
 class BCChatRequestEvent;
 
-class BCChatRequestPane : public BCRequestPane {
+class BCChatRequestPane : public BCDecliningPane {
  public:
   BCChatRequestPane(BCContact* context, CWnd* parent = nullptr);
 
@@ -25,15 +25,12 @@ class BCChatRequestPane : public BCRequestPane {
   afx_msg void OnAddToSessionMenu();
   afx_msg void OnAddToSession(UINT id);
   afx_msg void OnDeclineMenu();
-  afx_msg void OnDeclineCanned(UINT id);
-  afx_msg void OnAwayReply();
-  afx_msg void OnDeclineWithReason();
 
  private:
   BCChatRequestEvent* Request() const;
   bool IsInvitation() const;
   void Answer(const char* text, const char* session, DWORD status, int port);
-  void Decline(const char* text, DWORD status);
+  void Decline(const char* text, DWORD status) override;
 
   std::vector<int> m_ports;
 

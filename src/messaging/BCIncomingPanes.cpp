@@ -4,6 +4,8 @@
 #include "messaging/BCAuthPanes.h"
 #include "messaging/BCChatRequestPane.h"
 #include "messaging/BCContactsPane.h"
+#include "messaging/BCExternalRequestPane.h"
+#include "messaging/BCFileRequestPane.h"
 #include "messaging/BCEventTextPane.h"
 #include "messaging/BCMessagePane.h"
 #include "messaging/BCNoticePanes.h"
@@ -39,6 +41,8 @@ const PaneRow kPanes[] = {
     {EVT_CONTACTS, IDD_CONTACTS_PANE, &Make<BCContactsPane>},
     {EVT_BROADCAST, IDD_WEB_NOTICE_PANE, &Make<BCWebNoticePane>},
     {EVT_CHAT_REQUEST, IDD_CHAT_REQUEST_PANE, &Make<BCChatRequestPane>},
+    {EVT_EXTERNAL_REQUEST, IDD_EXTERNAL_REQUEST_PANE, &Make<BCExternalRequestPane>},
+    {EVT_FILE_REQUEST, IDD_FILE_REQUEST_PANE, &Make<BCFileRequestPane>},
 };
 
 // Every other type: its history text.

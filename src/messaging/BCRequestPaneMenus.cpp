@@ -1,5 +1,9 @@
 #include "messaging/BCRequestPaneMenus.h"
 
+#include "core/BCIncomingEvents.h"
+#include "data/BCControllerState.h"
+#include "data/BCOwner.h"
+#include "data/BCUtil.h"
 #include "platform/afx/AfxMenu.h"
 #include "platform/afx/AfxWnd.h"
 #include "platform/dlg/WinDialogs.h"
@@ -7,6 +11,7 @@
 #include "platform/wm/WinWindowManager.h"
 #include "resources/ids.h"
 #include "ui/BCDialogText.h"
+#include "ui/BCTextDialog.h"
 
 void TrackMenuUnderButton(CWnd* pane, int buttonId, HMENU menu) {
   if (!pane || !menu) return;
@@ -33,4 +38,33 @@ std::string CannedDeclineText(UINT command) {
     case kDeclineLater: return static_cast<const char*>(ResourceText(IDS_DECLINE_LATER));
     default: return {};
   }
+}
+
+namespace {
+
+constexpr int kAwayText = 0;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(BCDecliningPane, BCRequestPane)
+  ON_COMMAND_RANGE(kDeclineNoReason, kDeclineLater, OnDeclineCanned)
+  ON_COMMAND(kDeclineAway, OnAwayReply)
+  ON_COMMAND(kDeclineWithReason, OnDeclineWithReason)
+END_MESSAGE_MAP()
+
+void BCDecliningPane::OnDeclineCanned(UINT id) { Decline(CannedDeclineText(id).c_str(), PEER_STATUS_REFUSED); }
+
+void BCDecliningPane::OnAwayReply() {
+  const char* away = g_CurrentOwner ? g_CurrentOwner->m_replyInUse[kAwayText] : nullptr;
+  Decline(away ? away : "", PEER_STATUS_AWAY);
+}
+
+void BCDecliningPane::OnDeclineWithReason() {
+  BCTextDialog reason(m_context, kDeclineReasonLimit, IDS_DECLINE_REASON_CAPTION, IDS_DECLINE_REASON_LABEL, "", -1,
+                      this);
+  const INT_PTR answer = RunSubDialog(reason);
+  if (PassCloseToWindow() || answer != IDOK) return;
+  const std::string text = static_cast<const char*>(reason.m_text);
+  if (!CheckFieldText(text.c_str(), "Reason", 0, 0, m_hWnd)) return;
+  Decline(text.c_str(), PEER_STATUS_REFUSED);
 }

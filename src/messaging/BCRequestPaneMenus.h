@@ -5,6 +5,7 @@
 // menu's reasons.
 #include <string>
 
+#include "messaging/BCIncomingPane.h"
 #include "platform/kernel/WinTypes.h"
 
 class CWnd;
@@ -24,3 +25,19 @@ void TrackMenuUnderButton(CWnd* pane, int buttonId, HMENU menu);
 void ShowDeclineMenu(CWnd* pane, int buttonId);
 // The text a canned decline sends: none, or the busy texts.
 std::string CannedDeclineText(UINT command);
+
+// A request pane with the decline menu's answers: each sends its refusal
+// through Decline (the reason typed into a sub-dialog checked as a field).
+class BCDecliningPane : public BCRequestPane {
+ public:
+  using BCRequestPane::BCRequestPane;
+
+ protected:
+  virtual void Decline(const char* text, DWORD status) = 0;
+
+  afx_msg void OnDeclineCanned(UINT id);
+  afx_msg void OnAwayReply();
+  afx_msg void OnDeclineWithReason();
+
+  DECLARE_MESSAGE_MAP()
+};

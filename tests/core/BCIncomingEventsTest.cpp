@@ -740,6 +740,16 @@ TEST_F(RequestTable, AutoAcceptedFilesStayInsideTheReceiveFolder) {
   contact->SetAlias("..");
   SenderFolderName(contact, part, sizeof part);
   EXPECT_STREQ(part, "6001");
+  // A long name is cut to 64 bytes between whole characters.
+  std::string longName;
+  for (int i = 0; i < 40; ++i) longName += "\xC3\xA9";
+  contact->SetAlias(longName.c_str());
+  char cut[256];
+  SenderFolderName(contact, cut, sizeof cut);
+  EXPECT_EQ(std::string(cut), longName.substr(0, 64));
+  contact->SetAlias((std::string("a") + longName).c_str());
+  SenderFolderName(contact, cut, sizeof cut);
+  EXPECT_EQ(std::string(cut), "a" + longName.substr(0, 62)) << "never half a character";
 }
 
 TEST_F(RequestTable, TheAutoAcceptedReceiveGoesToTheTargetFolderNeverToTheDescription) {

@@ -29,6 +29,7 @@
 #include "resources/ids.h"
 #include "At192.h"
 #include "IncomingFixture.h"
+#include "ReplySink.h"
 #include "FakeChatRegistry.h"
 #include "support/ScopedOps.h"
 
@@ -38,49 +39,6 @@ using incomingtest::IncomingFixture;
 
 constexpr DWORD kBob = 2002;
 using requesttest::kRoomPort;
-
-// A reply the pane sent: its status, text and, for chat, session and port.
-struct Sent {
-  DWORD status;
-  std::string text;
-  std::string session;
-  int port;
-};
-
-class ReplySink : public CWnd {
- public:
-  ReplySink() { CreateEx(0, nullptr, "Sockets", 0, 0, 0, 0, 0, nullptr, nullptr); }
-  ~ReplySink() override { DestroyWindow(); }
-  std::vector<Sent> sent;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM code, LPARAM lParam) override {
-    if (message != WM_PEER_REQUEST) return CWnd::WindowProc(message, code, lParam);
-    std::unique_ptr<BCPacket> packet(reinterpret_cast<BCPacket*>(lParam));
-    if (!packet || packet->m_command != PEER_ACK) return 0;
-    packet->Seek(0);
-    packet->ReadInt();
-    packet->ReadShort();
-    Sent s;
-    s.text = Take(packet->ReadString(0));
-    packet->ReadInt();
-    packet->ReadInt();
-    packet->ReadInt();
-    packet->ReadByte();
-    s.status = static_cast<DWORD>(packet->ReadInt());
-    s.session = Take(packet->ReadString(0));
-    s.port = packet->ReadInt();
-    sent.push_back(s);
-    return 0;
-  }
-
- private:
-  static std::string Take(char* text) {
-    std::string s = text ? text : "";
-    free(text);
-    return s;
-  }
-};
 
 int g_hostAnswer = 0x9C40;
 
@@ -117,11 +75,11 @@ class ChatPane : public IncomingFixture {
     m_windowHandle = m_window ? m_window->m_hWnd : nullptr;
     return m_window ? Pane(m_window) : nullptr;
   }
-  std::vector<Sent> Replies() {
+  std::vector<requesttest::Sent> Replies() {
     m_desktop.Pump();
     return m_sink.sent;
   }
-  ReplySink m_sink;
+  requesttest::ReplySink m_sink;
   std::unique_ptr<ScopedOps<BCPeerOps, InstallPeerOps>> m_peer;
   BCContact* m_bob = nullptr;
   BCIncomingEventDialog* m_window = nullptr;

@@ -12,6 +12,8 @@
 #include "core/BCRequests.h"
 #include "data/BCEventRecord.h"
 #include "messaging/BCChatRequestPane.h"
+#include "messaging/BCExternalRequestPane.h"
+#include "messaging/BCFileRequestPane.h"
 #include "messaging/BCIncomingPane.h"
 #include "platform/wm/WinWindowManager.h"
 #include "platform/shell/ShellHelp.h"
@@ -127,6 +129,7 @@ TEST_F(IncomingEventDialog, AnEmailNoticeShowsTheWaitingMailsInTheFrame) {
 // their history text, read-only, and never another type's pane. A chat
 // request has its own pane.
 TEST_F(IncomingEventDialog, AnEventWithoutAPaneOfItsOwnShowsItsTextReadOnly) {
+  m_owner->m_warnings[WARN_FT] = 0;  // the file pane's virus warning is its own suite's
   {
     BCContact* user = User(5999, KIND_LISTED_ONLINE, "Dan");
     Queue(user, EVT_CHAT_REQUEST, 5999, "the text");
@@ -138,7 +141,27 @@ TEST_F(IncomingEventDialog, AnEventWithoutAPaneOfItsOwnShowsItsTextReadOnly) {
     Click(w, IDCANCEL);
     EXPECT_FALSE(IsWindow(w));
   }
-  const int types[] = {EVT_FILE_REQUEST, EVT_EXTERNAL_REQUEST, EVT_PHONE_REQUEST, EVT_PHONE_DETAILS_REQUEST, 17};
+  {
+    BCContact* user = User(5998, KIND_LISTED_ONLINE, "Dan");
+    Queue(user, EVT_EXTERNAL_REQUEST, 5998, "the text");
+    BCIncomingEventDialog* window = Open(user);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(dynamic_cast<BCExternalRequestPane*>(window->GetPane()), nullptr);
+    HWND w = window->m_hWnd;
+    Click(w, IDCANCEL);
+    EXPECT_FALSE(IsWindow(w));
+  }
+  {
+    BCContact* user = User(5997, KIND_LISTED_ONLINE, "Dan");
+    Queue(user, EVT_FILE_REQUEST, 5997, "the text");
+    BCIncomingEventDialog* window = Open(user);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(dynamic_cast<BCFileRequestPane*>(window->GetPane()), nullptr);
+    HWND w = window->m_hWnd;
+    Click(w, IDCANCEL);
+    EXPECT_FALSE(IsWindow(w));
+  }
+  const int types[] = {EVT_PHONE_REQUEST, EVT_PHONE_DETAILS_REQUEST, 17};
   DWORD uin = 6000;
   for (int type : types) {
     SCOPED_TRACE(type);
@@ -161,6 +184,7 @@ TEST_F(IncomingEventDialog, AnEventWithoutAPaneOfItsOwnShowsItsTextReadOnly) {
 // The requester is answered when the owner leaves his request unanswered.
 TEST_F(IncomingEventDialog, ClosingOnAnUnansweredRequestRefusesIt) {
   m_owner->m_logHistoryEvents = 1;
+  m_owner->m_warnings[WARN_FT] = 0;  // the file pane's virus warning is its own suite's
   for (int type : {EVT_CHAT_REQUEST, EVT_FILE_REQUEST}) {
     SCOPED_TRACE(type);
     BCContact* dan = User(type == EVT_CHAT_REQUEST ? 6101 : 6102, KIND_LISTED_ONLINE, "Dan");
