@@ -284,4 +284,40 @@ TEST_F(RegistrationTest, TheCurrentOwnerRemovedFromThisComputerGoesWithHisWindow
   EXPECT_EQ(m_client->Await("ready"), "ready 0");
 }
 
+// A refused new number shows "Failure" and the details box; Retry, once
+// the server gives numbers again, registers.
+TEST_F(RegistrationTest, ARefusedNewNumberFailsWithTheDetailsAndRetryRegisters) {
+  StartServer();
+  ASSERT_EQ(m_server->Ask("refuse 1020"), "ok");
+  std::string w = StartClient();
+  ASSERT_EQ(m_client->Ask("modal 1561 1"), "ok");  // the details box's OK
+  NewNumberPages(w);
+  EXPECT_EQ(AwaitStatus(*m_client, w, "Failure"), "Failure");
+  EXPECT_EQ(m_client->Await("modal 1561", 10000).rfind("modal 1561", 0), 0u) << "the details box";
+  EXPECT_TRUE(ControlOf(*m_client, w + "/118", kRetry).visible);
+  EXPECT_FALSE(ControlOf(*m_client, w + "/118", kFirewallButton).visible) << "not behind a firewall";
+  ASSERT_EQ(m_server->Ask("answer 1020"), "ok");
+  Click(*m_client, w + "/118", kRetry);
+  EXPECT_EQ(AwaitStatus(*m_client, w, "Registration Completed Successfully"), "Registration Completed Successfully");
+}
+
+// The log-in after a verified number: refused or busy, each its failure.
+TEST_F(RegistrationTest, ARefusedOrBusyLogInIsAFailureOfItsOwn) {
+  StartServer({"--users", UsersFile(), "--strict"});
+  const struct { const char* answer; const char* status; } rows[] = {{"refuse", "Password Error"},
+                                                                      {"busy", "Already Exists"}};
+  std::string w = StartClient();
+  ExistingNumberPages(w, "secret");
+  for (auto [answer, status] : rows) {
+    SCOPED_TRACE(answer);
+    ASSERT_EQ(m_server->Ask(std::string("login ") + answer), "ok");
+    if (ControlOf(*m_client, w + "/118", kRetry).visible) Click(*m_client, w + "/118", kRetry);
+    EXPECT_EQ(AwaitStatus(*m_client, w, status), status);
+    EXPECT_EQ(m_client->Seen("modal 1561").size(), 0u) << "no details box";
+  }
+  ASSERT_EQ(m_server->Ask("login accept"), "ok");
+  Click(*m_client, w + "/118", kRetry);
+  EXPECT_EQ(AwaitStatus(*m_client, w, "Registration Completed Successfully"), "Registration Completed Successfully");
+}
+
 }  // namespace
