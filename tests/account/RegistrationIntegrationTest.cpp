@@ -294,6 +294,7 @@ TEST_F(RegistrationTest, ARefusedNewNumberFailsWithTheDetailsAndRetryRegisters) 
   NewNumberPages(w);
   EXPECT_EQ(AwaitStatus(*m_client, w, "Failure"), "Failure");
   EXPECT_EQ(m_client->Await("modal 1561", 10000).rfind("modal 1561", 0), 0u) << "the details box";
+  testsupport::PumpUntil([&] { return WindowOf(*m_client, 1561).empty(); }, 10000);  // answered
   EXPECT_TRUE(ControlOf(*m_client, w + "/118", kRetry).visible);
   EXPECT_FALSE(ControlOf(*m_client, w + "/118", kFirewallButton).visible) << "not behind a firewall";
   ASSERT_EQ(m_server->Ask("answer 1020"), "ok");
