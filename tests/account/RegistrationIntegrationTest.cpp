@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "account/AccountDriving.h"
 #include "e2e/MessagingWindowsDriving.h"
 #include "support/ChildProcess.h"
 #include "support/DriverProcess.h"
@@ -19,6 +20,8 @@
 
 namespace {
 
+using accountdriving::Control;
+using accountdriving::ControlOf;
 using msgdriving::WindowOf;
 using msgdriving::Words;
 using testsupport::DriverProcess;
@@ -36,29 +39,6 @@ constexpr int kRetry = 6;
 constexpr int kFirewallButton = 8;
 constexpr int kYes = 6;  // a message box's Yes
 constexpr unsigned kKnownUser = 5000;
-
-struct Control {
-  bool visible = false;
-  bool enabled = false;
-  std::string text;
-};
-
-// A control of a window (HANDLE/PAGE paths too) as the driver lists it.
-Control ControlOf(DriverProcess& client, const std::string& window, int id) {
-  std::vector<std::string> lines;
-  client.Ask("controls? " + window, &lines);
-  for (const std::string& line : LinesStarting(lines, "control " + std::to_string(id) + " ")) {
-    std::vector<std::string> w = Words(line);
-    Control c;
-    c.visible = w[3] == "1";
-    c.enabled = w[4] == "1";
-    std::size_t at = 0;
-    for (int i = 0; i < 9 && at != std::string::npos; ++i) at = line.find(' ', at + 1);
-    c.text = at == std::string::npos ? "" : line.substr(at + 1);
-    return c;
-  }
-  return {};
-}
 
 // The progress page's status once it is the text (or what it was when the
 // time was up).
