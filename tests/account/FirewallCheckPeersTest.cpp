@@ -20,7 +20,6 @@ namespace {
 using msgdriving::WindowOf;
 using msgdriving::Words;
 using testsupport::DriverProcess;
-using testsupport::LinesStarting;
 
 constexpr int kFirewallWizard = 1579;
 constexpr int kNext = 1138;

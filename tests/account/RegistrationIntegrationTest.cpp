@@ -23,9 +23,7 @@ namespace {
 using accountdriving::Control;
 using accountdriving::ControlOf;
 using msgdriving::WindowOf;
-using msgdriving::Words;
 using testsupport::DriverProcess;
-using testsupport::LinesStarting;
 using testsupport::ServerProcess;
 using testsupport::TempHome;
 
