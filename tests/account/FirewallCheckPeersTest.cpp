@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "account/AccountDriving.h"
 #include "e2e/MessagingWindowsDriving.h"
 #include "support/DriverProcess.h"
 #include "support/SocksServers.h"
@@ -19,22 +20,10 @@ namespace {
 using msgdriving::WindowOf;
 using msgdriving::Words;
 using testsupport::DriverProcess;
-using testsupport::LinesStarting;
 
 constexpr int kFirewallWizard = 1579;
 constexpr int kNext = 1138;
 constexpr int kCheckStatus = 1445;
-
-std::string ControlText(DriverProcess& client, const std::string& window, int id) {
-  std::vector<std::string> lines;
-  client.Ask("controls? " + window, &lines);
-  for (const std::string& line : LinesStarting(lines, "control " + std::to_string(id) + " ")) {
-    std::size_t at = 0;
-    for (int i = 0; i < 9 && at != std::string::npos; ++i) at = line.find(' ', at + 1);
-    return at == std::string::npos ? "" : line.substr(at + 1);
-  }
-  return "";
-}
 
 void Replace(DriverProcess& client, const std::string& window, int id, const std::string& text) {
   ASSERT_EQ(client.Ask("click " + window + " " + std::to_string(id)), "ok");
@@ -87,7 +76,7 @@ TEST_P(FirewallCheckTest, TheCheckGoesThroughTheProxy) {
   ASSERT_EQ(client.Ask("click " + w + "/1578 1341"), "ok");
   std::string status;
   testsupport::PumpUntil([&] {
-    status = ControlText(client, w + "/1578", kCheckStatus);
+    status = accountdriving::ControlOf(client, w + "/1578", kCheckStatus).text;
     return status != "Checking" && status != "Ready";
   }, 30000);
   for (const std::string& modal : client.Seen("modal ")) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "account/AccountDriving.h"
 #include "e2e/MessagingWindowsDriving.h"
 #include "support/ChildProcess.h"
 #include "support/DriverProcess.h"
@@ -19,10 +20,10 @@
 
 namespace {
 
+using accountdriving::Control;
+using accountdriving::ControlOf;
 using msgdriving::WindowOf;
-using msgdriving::Words;
 using testsupport::DriverProcess;
-using testsupport::LinesStarting;
 using testsupport::ServerProcess;
 using testsupport::TempHome;
 
@@ -36,29 +37,6 @@ constexpr int kRetry = 6;
 constexpr int kFirewallButton = 8;
 constexpr int kYes = 6;  // a message box's Yes
 constexpr unsigned kKnownUser = 5000;
-
-struct Control {
-  bool visible = false;
-  bool enabled = false;
-  std::string text;
-};
-
-// A control of a window (HANDLE/PAGE paths too) as the driver lists it.
-Control ControlOf(DriverProcess& client, const std::string& window, int id) {
-  std::vector<std::string> lines;
-  client.Ask("controls? " + window, &lines);
-  for (const std::string& line : LinesStarting(lines, "control " + std::to_string(id) + " ")) {
-    std::vector<std::string> w = Words(line);
-    Control c;
-    c.visible = w[3] == "1";
-    c.enabled = w[4] == "1";
-    std::size_t at = 0;
-    for (int i = 0; i < 9 && at != std::string::npos; ++i) at = line.find(' ', at + 1);
-    c.text = at == std::string::npos ? "" : line.substr(at + 1);
-    return c;
-  }
-  return {};
-}
 
 // The progress page's status once it is the text (or what it was when the
 // time was up).
@@ -282,6 +260,43 @@ TEST_F(RegistrationTest, TheCurrentOwnerRemovedFromThisComputerGoesWithHisWindow
   // Nobody is left to log in.
   m_client = std::make_unique<DriverProcess>(m_home.Path());
   EXPECT_EQ(m_client->Await("ready"), "ready 0");
+}
+
+// A refused new number shows "Failure" and the details box; Retry, once
+// the server gives numbers again, registers.
+TEST_F(RegistrationTest, ARefusedNewNumberFailsWithTheDetailsAndRetryRegisters) {
+  StartServer();
+  ASSERT_EQ(m_server->Ask("refuse 1020"), "ok");
+  std::string w = StartClient();
+  ASSERT_EQ(m_client->Ask("modal 1561 1"), "ok");  // the details box's OK
+  NewNumberPages(w);
+  EXPECT_EQ(AwaitStatus(*m_client, w, "Failure"), "Failure");
+  EXPECT_EQ(m_client->Await("modal 1561", 10000).rfind("modal 1561", 0), 0u) << "the details box";
+  testsupport::PumpUntil([&] { return WindowOf(*m_client, 1561).empty(); }, 10000);  // answered
+  EXPECT_TRUE(ControlOf(*m_client, w + "/118", kRetry).visible);
+  EXPECT_FALSE(ControlOf(*m_client, w + "/118", kFirewallButton).visible) << "not behind a firewall";
+  ASSERT_EQ(m_server->Ask("answer 1020"), "ok");
+  Click(*m_client, w + "/118", kRetry);
+  EXPECT_EQ(AwaitStatus(*m_client, w, "Registration Completed Successfully"), "Registration Completed Successfully");
+}
+
+// The log-in after a verified number: refused or busy, each its failure.
+TEST_F(RegistrationTest, ARefusedOrBusyLogInIsAFailureOfItsOwn) {
+  StartServer({"--users", UsersFile(), "--strict"});
+  const struct { const char* answer; const char* status; } rows[] = {{"refuse", "Password Error"},
+                                                                      {"busy", "Already Exists"}};
+  std::string w = StartClient();
+  ExistingNumberPages(w, "secret");
+  for (auto [answer, status] : rows) {
+    SCOPED_TRACE(answer);
+    ASSERT_EQ(m_server->Ask(std::string("login ") + answer), "ok");
+    if (ControlOf(*m_client, w + "/118", kRetry).visible) Click(*m_client, w + "/118", kRetry);
+    EXPECT_EQ(AwaitStatus(*m_client, w, status), status);
+    EXPECT_EQ(m_client->Seen("modal 1561").size(), 0u) << "no details box";
+  }
+  ASSERT_EQ(m_server->Ask("login accept"), "ok");
+  Click(*m_client, w + "/118", kRetry);
+  EXPECT_EQ(AwaitStatus(*m_client, w, "Registration Completed Successfully"), "Registration Completed Successfully");
 }
 
 }  // namespace

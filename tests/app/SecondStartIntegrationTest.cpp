@@ -117,7 +117,8 @@ TEST_F(SecondStartTest, WithMultiInstanceAnOwnerOpenInTheFirstCopyIsNotOpenedAga
   ASSERT_TRUE(RegWriteBoolAt(HKEY_CURRENT_USER, "Software\\Kestrovan\\ZEL\\DefaultPrefs", "", "MultiInstance", 1));
   platform::ReopenRegistry();
   Child second = apptest::Start(apptest::ZelPath(), {}, m_home.Path());
-  EXPECT_EQ(second.Wait(30), 0) << second.Stderr();
+  // It offers the registration of another owner instead.
+  EXPECT_EQ(apptest::EndAtRegistration(second), 0) << second.Stderr();
   EXPECT_NE(second.Stderr().find("open in another copy"), std::string::npos) << second.Stderr();
   EXPECT_EQ(m_server.CountOf(testserver::CLI_LOGIN), 1u);
 }

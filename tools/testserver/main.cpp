@@ -35,6 +35,11 @@
 //                                          server was asked to send (1170
 //                                          invitations, 1250 pager
 //                                          addresses), then "ok N"
+//   refuse COMMAND / answer COMMAND        a request answered with its
+//                                          failure reply (1010 -> 60,
+//                                          1020 -> 80, ...) or as before
+//   login accept|refuse|busy               the log-in's answer: the
+//                                          directory's, 100 or 250
 //   quit                                   the server ends
 // Texts are written on one line with \\, \n, \r, \t and \xfe escaped.
 #include <poll.h>
@@ -150,6 +155,36 @@ bool RunControl(testserver::TestServer& server, const std::string& line) {
   }
   if (command == "mailed") {
     ListMailed(server);
+    return true;
+  }
+  if (command == "refuse" || command == "answer") {
+    // A request answered with its failure reply from now on, or again as
+    // the directory says.
+    DWORD request = 0;
+    if (!(in >> request) || request > 0xFFFF) {
+      Say("error " + command + " COMMAND");
+      return true;
+    }
+    testserver::ServerReplies replies = server.Replies();
+    if (command == "refuse")
+      replies.refuse.insert(static_cast<WORD>(request));
+    else
+      replies.refuse.erase(static_cast<WORD>(request));
+    server.SetReplies(replies);
+    Say("ok");
+    return true;
+  }
+  if (command == "login") {
+    std::string how;
+    in >> how;
+    if (how != "accept" && how != "refuse" && how != "busy") {
+      Say("error login accept|refuse|busy");
+      return true;
+    }
+    server.SetLoginAnswer(how == "accept"   ? testserver::LoginAnswer::Accept
+                          : how == "refuse" ? testserver::LoginAnswer::Refuse
+                                            : testserver::LoginAnswer::Busy);
+    Say("ok");
     return true;
   }
   if (command == "listed") {
