@@ -156,4 +156,23 @@ TEST_F(ChatLayouts, TheKickDialogListsTheMembers) {
   EXPECT_EQ(::SendMessage(list, LB_GETCOUNT, 0, 0), 2);
 }
 
+TEST_F(ChatLayouts, AMembersStyleReachesTheFormatsOfHisPane) {
+  AddMember(1);
+  BCChatParticipant* m1 = Session()->Members().front();
+  // Red, bold, 20 points, then two characters.
+  m_members[0]->Socket().SendBytes({0, 0xFF, 0, 0, 0, 17, 1, 0, 0, 0, 18, 20, 0, 0, 0, 'r', 'd'});
+  Await([&] { return m1->CurrentText() == "rd"; });
+  auto* pane = dynamic_cast<BCChatPane*>(m1->GetPane());
+  ASSERT_TRUE(pane && pane->GetTextControl());
+  BCChatOutputView* text = pane->GetTextControl();
+  long end = text->TextEnd();
+  text->SetSel(end - 2, end - 1);
+  CHARFORMAT f{};
+  f.cbSize = sizeof f;
+  text->GetSelectionCharFormat(f);
+  EXPECT_EQ(f.crTextColor, 0x0000FFu);
+  EXPECT_TRUE(f.dwEffects & CFE_BOLD);
+  EXPECT_EQ(f.yHeight, 20 * 20);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ChatWindowFixture.h"
+#include "data/BCRegKey.h"
 #include "peer/BCChatConnection.h"
 #include "resources/ids.h"
 
@@ -288,6 +289,28 @@ TEST_F(ChatWindowPeers, AHostileHostsListIsRefused) {
     EXPECT_EQ(session->Pending().size(), row.pending) << row.name;
     ASSERT_TRUE(ChatWindowOf(session)) << row.name << ": the window stays";
     ::SendMessage(session->GetWindow(), WM_CLOSE, 0, 0);
+    m_desktop.Pump();
+  }
+}
+
+// "Place" is taken only when it fits the screen; else the window stays
+// at 10, 10.
+TEST_F(ChatWindowPeers, APlaceBeyondTheScreenIsIgnored) {
+  struct Row {
+    RECT place;
+    POINT expected;
+  };
+  int width = GetSystemMetrics(SM_CXSCREEN);
+  for (Row r : {Row{{100, 120, 600, 520}, {100, 120}}, Row{{width - 100, 10, width + 400, 410}, {10, 10}},
+                Row{{0, 0, width + 10, 300}, {10, 10}}}) {
+    RegWriteRectAt(HKEY_CURRENT_USER, "", "ZEL Chat", "Place", r.place.left, r.place.top, r.place.right,
+                   r.place.bottom);
+    Host();
+    RECT at{};
+    ::GetWindowRect(Session()->GetWindow(), &at);
+    EXPECT_EQ(at.left, r.expected.x) << r.place.left;
+    EXPECT_EQ(at.top, r.expected.y) << r.place.left;
+    ::SendMessage(Session()->GetWindow(), WM_CLOSE, 0, 0);
     m_desktop.Pump();
   }
 }
