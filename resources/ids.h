@@ -1149,3 +1149,14 @@
 #define IDS_FT_WARNING_TEXT             61593  // "Received files can carry viruses..."
 #define IDS_NO_RECEIVE_FOLDER_TEXT      61661  // "There is no folder for incoming files..."
 #define IDS_NO_RECEIVE_FOLDER_CAPTION   61662  // "No Folder for Incoming Files"
+#define IDC_CHAT_TB_SLEEP 1347         // toolbar: sleep
+#define IDC_CHAT_TB_OVERRIDE 1348      // toolbar: override format
+#define IDC_CHAT_TB_FONT 1349          // toolbar: the font combo
+#define IDC_CHAT_TB_SIZE 1350          // toolbar: the font size combo
+#define IDC_CHAT_TB_ITALIC 1356        // toolbar: italic
+#define IDC_CHAT_TB_UNDERLINE 1357     // toolbar: underline
+#define IDC_CHAT_TB_BACK 1358          // toolbar: background colour menu
+#define IDC_CHAT_TB_COLOR 1359         // toolbar: text colour menu
+#define IDC_CHAT_TB_STYLE 1360         // toolbar: the layout choice
+#define IDC_CHAT_TB_SPIN 1361          // toolbar: the size's up-down control
+#define ID_CHAT_COLOUR_FIRST 33138     // colour menu: "Black", then 15 more to 33153 "White"

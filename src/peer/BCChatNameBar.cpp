@@ -1,5 +1,6 @@
 #include "peer/BCChatNameBar.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/BCContactList.h"
@@ -71,6 +72,34 @@ BOOL BCChatNameBar::OnCommand(WPARAM wParam, LPARAM lParam) {
     default:
       return CDialog::OnCommand(wParam, lParam);
   }
+}
+
+void BCChatNameBar::Arrange(int width) {
+  int right = width;
+  for (UINT id : {IDC_CHAT_BAR_CLEAR, IDC_CHAT_BAR_FREEZE, IDC_CHAT_BAR_MENU}) {
+    CWnd* button = GetDlgItem(static_cast<int>(id));
+    if (!button) continue;
+    RECT r{};
+    button->GetWindowRect(&r);
+    ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&r));
+    ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&r) + 1);
+    int w = r.right - r.left;
+    right -= w + 1;
+    button->MoveWindow(right, r.top, w, r.bottom - r.top);
+  }
+  if (CWnd* label = GetDlgItem(IDC_CHAT_BAR_NAME)) {
+    RECT r{};
+    label->GetWindowRect(&r);
+    ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&r));
+    ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&r) + 1);
+    int left = 3;
+    label->MoveWindow(left, r.top, std::max(0, right - left - 2), r.bottom - r.top);
+  }
+}
+
+BOOL BCChatNameBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message == WM_SIZE) Arrange(static_cast<SHORT>(LOWORD(lParam)));
+  return BCChatChildDialog::OnWndMsg(message, wParam, lParam, result);
 }
 
 // --- the own bar -------------------------------------------------------------------------

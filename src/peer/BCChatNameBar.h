@@ -15,6 +15,8 @@ class BCChatChildDialog : public CDialog {
   virtual void ShowFocusOn() {}
   virtual void ShowFocusOff() {}
   virtual bool IsMenuOpen() const { return false; }
+  // Lays the controls out for that width.
+  virtual void Arrange(int) {}
   void FocusInput();
   // The height of the bar as its template lays it out.
   int GetHeight() const;
@@ -34,10 +36,15 @@ class BCChatNameBar : public BCChatChildDialog {
   void ShowFocusOn() override;
   void ShowFocusOff() override;
   bool IsMenuOpen() const override { return m_menuOpen; }
+  // The name first, the buttons at the right end: a narrow pane keeps the
+  // name readable.
+  void Arrange(int width) override;
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void OpenMenu();
+
 
   bool m_menuOpen = false;
 };

@@ -18,6 +18,7 @@ constexpr UINT kVkInsert = 45;
 constexpr int kVisibleLines = 5;
 constexpr UINT kEnter = 13;
 constexpr UINT kBackspace = 8;
+constexpr long kPastTheEnd = 0x7FFFFFFF;
 
 bool CtrlHeld() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 bool ShiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
@@ -69,9 +70,9 @@ BOOL BCChatOutputView::CreateView(DWORD style, CWnd* parent) {
 }
 
 long BCChatOutputView::TextEnd() {
-  // The text's length counts each break twice; the selection of all of it
-  // ends where the text does.
-  SetSel(0, -1);
+  // The text's length counts each break twice; a position past the end is
+  // taken back to it.
+  SetSel(kPastTheEnd, kPastTheEnd);
   long from = 0, to = 0;
   GetSel(from, to);
   return to;

@@ -24,6 +24,12 @@ BOOL BCChatPane::CreatePane(CWnd* parent, UINT id) {
   return CreateEx(0, nullptr, "", WS_CHILD | WS_CLIPCHILDREN, none, parent, id);
 }
 
+// The bar's own visibility: a pane laid out while it is still hidden shows
+// its bar later.
+bool BCChatPane::BarShown() const {
+  return m_nameBar && (::GetWindowLong(m_nameBar->m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
 BCChatChildDialog* BCChatPane::CreateNameBar(HWND relay) { return new BCChatNameBar(m_participant, relay); }
 
 int BCChatPane::OnCreate(LPCREATESTRUCT cs) {
@@ -50,8 +56,9 @@ void BCChatPane::Layout() {
   RECT r{};
   GetClientRect(&r);
   int top = 0;
-  if (m_nameBar && ::IsWindowVisible(m_nameBar->m_hWnd)) {
+  if (BarShown()) {
     m_nameBar->MoveWindow(0, 0, r.right, m_nameBarHeight);
+    m_nameBar->Arrange(r.right);
     top = m_nameBarHeight;
   }
   if (m_text) m_text->MoveWindow(0, top, r.right, r.bottom - top > 0 ? r.bottom - top : 0);
@@ -67,7 +74,7 @@ BOOL BCChatPane::OnCommand(WPARAM wParam, LPARAM lParam) { return CWnd::OnComman
 
 void BCChatPane::ShowNameBar() {
   if (!m_nameBar) return;
-  bool shown = ::IsWindowVisible(m_nameBar->m_hWnd) != 0;
+  bool shown = BarShown();
   if (shown == m_participant->ShowsNameBar()) return;
   m_nameBar->ShowWindow(shown ? SW_HIDE : SW_SHOW);
   Layout();

@@ -49,6 +49,7 @@ class BCChatPane : public CWnd, public BCChatPaneLink {
   // Changes a part of the format of what comes next at the end.
   void SetAtEnd(DWORD mask, const CHARFORMAT& values);
   void Layout();
+  bool BarShown() const;
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnSize(UINT type, int cx, int cy);
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -1,5 +1,8 @@
 #include "peer/BCChatUserList.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "core/BCContactList.h"
 #include "data/BCContact.h"
 #include "peer/BCChatSession.h"
@@ -8,6 +11,7 @@
 namespace {
 constexpr int kTextLeft = 2;
 constexpr COLORREF kSelectedText = 0xFFFFFF;
+constexpr int kBaseDpi = 96;
 }  // namespace
 
 BCChatUserList::BCChatUserList(BCChatSession* session, HWND relay) : m_session(session), m_relay(relay) {
@@ -55,7 +59,13 @@ void BCChatUserList::SetBackColour(COLORREF colour) {
   ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
-void BCChatUserList::MeasureItem(LPMEASUREITEMSTRUCT item) { item->itemHeight = CHAT_USER_ROW_HEIGHT; }
+// Rows of 20 pixels, taller where the font grows with the resolution.
+void BCChatUserList::MeasureItem(LPMEASUREITEMSTRUCT item) {
+  HDC screen = ::GetDC(nullptr);
+  int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : kBaseDpi;
+  if (screen) ::ReleaseDC(nullptr, screen);
+  item->itemHeight = static_cast<UINT>(std::max(CHAT_USER_ROW_HEIGHT, CHAT_USER_ROW_HEIGHT * dpi / kBaseDpi));
+}
 
 void BCChatUserList::DrawItem(LPDRAWITEMSTRUCT item) {
   if (static_cast<int>(item->itemID) < 0) return;
@@ -67,8 +77,8 @@ void BCChatUserList::DrawItem(LPDRAWITEMSTRUCT item) {
   dc->SetTextColor(selected ? kSelectedText : p->GetTextColour());
   dc->SetBkMode(TRANSPARENT);
   bool away = p != m_session && !p->m_focus;
-  HGDIOBJ old = nullptr;
-  if (away && m_awayFont.m_hObject) old = dc->SelectObject(m_awayFont.m_hObject);
+  HGDIOBJ font = away && m_awayFont.m_hObject ? m_awayFont.m_hObject : ::GetStockObject(DEFAULT_GUI_FONT);
+  HGDIOBJ old = dc->SelectObject(font);
   RECT r = item->rcItem;
   r.left += kTextLeft;
   ::DrawText(item->hDC, p->GetName(), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

@@ -17,7 +17,9 @@
 #include "peer/BCChatDialogs.h"
 #include "peer/BCChatHandshake.h"
 #include "peer/BCChatListener.h"
+#include "peer/BCChatKickDialog.h"
 #include "peer/BCChatPane.h"
+#include "peer/BCChatToolbar.h"
 #include "peer/BCChatRegistry.h"
 #include "peer/BCChatUserList.h"
 #include "platform/afx/AfxChooseDialogs.h"
@@ -103,6 +105,7 @@ BCChatWindow::BCChatWindow(HWND relay, BCConnectionSettings* settings, const cha
 
 BCChatWindow::~BCChatWindow() {
   StatsWindowClosed(this);
+  m_session->SetToolbar(nullptr);
   std::erase(ChatSessions(), m_session.get());
   for (BCChatParticipant* p : m_accepting) delete p;
   m_accepting.clear();
@@ -130,6 +133,14 @@ int BCChatWindow::OnCreate(LPCREATESTRUCT cs) {
   m_session->SetWindow(m_hWnd);
   m_session->LoadSettings();
   m_inputHeight = m_session->OwnStyle().height + kInputExtra;
+  m_toolbar = std::make_unique<BCChatToolbar>(this, m_session.get());
+  if (m_toolbar->CreateChild(this)) {
+    m_session->SetToolbar(m_toolbar.get());
+    m_toolbarHeight = m_toolbar->GetHeight();
+    m_toolbar->ShowWindow(m_session->Settings().showToolbar ? SW_SHOW : SW_HIDE);
+  } else {
+    m_toolbar.reset();
+  }
   HICON icon = GetSharedIcon(0);
   SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
@@ -154,11 +165,19 @@ void BCChatWindow::ApplyPlace() {
   if (fits) MoveWindow(place.left, place.top, width, height);
 }
 
+int BCChatWindow::ToolbarTop() const {
+  return m_toolbar && m_session->Settings().showToolbar ? m_toolbarHeight : 0;
+}
+
 void BCChatWindow::Layout() {
   RECT r{};
   GetClientRect(&r);
   if (r.right <= 0 || r.bottom <= 0) return;
-  int top = 0;
+  int top = ToolbarTop();
+  if (m_toolbar) {
+    m_toolbar->ShowWindow(top ? SW_SHOW : SW_HIDE);
+    if (top) m_toolbar->MoveWindow(0, 0, r.right, m_toolbarHeight);
+  }
   if (m_grid && m_grid->GetSplitter(0)) {
     m_grid->GetSplitter(0)->MoveWindow(0, top, r.right, r.bottom - top);
   } else if (m_splitter) {
@@ -337,6 +356,7 @@ LRESULT BCChatWindow::OnLinkEvent(WPARAM wParam, LPARAM lParam) {
       LastUserLeft();
       return 0;
     case CHAT_EVT_VOTE_DIALOG_GONE:
+      m_kick = nullptr;
       return 0;
     default:
       break;
@@ -354,6 +374,7 @@ LRESULT BCChatWindow::OnLinkEvent(WPARAM wParam, LPARAM lParam) {
       PromoteToConnection(p);
       break;
     case CHAT_EVT_PARTICIPANT_WAITING:
+      if (m_kick) m_kick->DropVoter(p->GetUin());
       MoveToPending(p);
       break;
     default:
@@ -481,6 +502,7 @@ void BCChatWindow::Leave(BCChatParticipant* p) {
     return;
   }
   m_notices.CloseAllOf(p->GetUin());
+  if (m_kick) m_kick->DropVoter(p->GetUin());
   if (BCChatPaneLink* pane = p->GetPane()) {
     if (IsPaneLayout() && m_grid && m_session->Members().size() > 1 && pane != m_session->GetPane()) {
       p->SetPane(nullptr, 0);
@@ -588,8 +610,30 @@ LRESULT BCChatWindow::OnVoteRequest(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT BCChatWindow::OnVoteFor(WPARAM, LPARAM) { return 0; }
-LRESULT BCChatWindow::OnVoteAgainst(WPARAM, LPARAM) { return 0; }
+LRESULT BCChatWindow::OnVoteFor(WPARAM wParam, LPARAM lParam) {
+  if (m_kick) m_kick->VoteFor(static_cast<DWORD>(wParam), static_cast<DWORD>(lParam));
+  return 0;
+}
+
+LRESULT BCChatWindow::OnVoteAgainst(WPARAM wParam, LPARAM lParam) {
+  if (m_kick) m_kick->VoteAgainst(static_cast<DWORD>(wParam), static_cast<DWORD>(lParam));
+  return 0;
+}
+
+void BCChatWindow::OpenKickDialog() {
+  if (m_kick) {
+    if (m_kick->IsIconic()) m_kick->ShowWindow(SW_RESTORE);
+    m_kick->BringWindowToTop();
+    return;
+  }
+  auto* kick = new BCChatKickDialog(m_session.get(), this);
+  if (!kick->CreateFromResource(this)) {
+    delete kick;
+    return;
+  }
+  m_kick = kick;
+  kick->ShowWindow(SW_SHOW);
+}
 
 void BCChatWindow::Kicked(BCChatVoteResult* result) {
   std::unique_ptr<BCChatVoteResult> r(result);
@@ -781,6 +825,10 @@ void BCChatWindow::ShowStatusDialog(int minimised) {
 
 void BCChatWindow::OnClose() {
   m_closing = true;
+  if (m_kick) {
+    m_kick->PostMessage(WM_CLOSE_WINDOW);
+    m_kick = nullptr;
+  }
   m_session->SendLeaveToAll();
   std::vector<BCChatParticipant*> all = m_session->Members();
   all.insert(all.end(), m_session->Pending().begin(), m_session->Pending().end());
@@ -933,6 +981,9 @@ BOOL BCChatWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     case ID_CHAT_OVERRIDE:
       m_session->SetOverrideFormat(!s.overrideFormat);
       break;
+    case ID_CHAT_KICK:
+      if (m_session->Members().size() >= 2) OpenKickDialog();
+      return TRUE;
     case ID_CHAT_ON_TOP:
       s.alwaysOnTop = !s.alwaysOnTop;
       SetWindowPos(s.alwaysOnTop ? &wndTopMost : &wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);

@@ -17,6 +17,8 @@ class BCChatInputPane;
 class BCChatOutputPane;
 class BCChatPane;
 class BCChatStatusDialog;
+class BCChatToolbar;
+class BCChatKickDialog;
 class BCChatUserList;
 class BCModelessDialog;
 class BCPaneGrid;
@@ -47,6 +49,9 @@ class BCChatWindow : public BCConnectionManagerWnd {
 
   BCChatSession* GetSession() const { return m_session.get(); }
   BCChatStatusDialog* GetStatusDialog() const { return m_status; }
+  BCChatToolbar* GetToolbar() const { return m_toolbar.get(); }
+  BCChatKickDialog* GetKickDialog() const { return m_kick; }
+  void OpenKickDialog();
   bool IsPaneLayout() const { return !m_session->InIrcLayout(); }
   BCChatOutputPane* GetOutputPane() const { return m_output; }
   BCChatUserList* GetUserList() const { return m_users.get(); }
@@ -103,6 +108,7 @@ class BCChatWindow : public BCConnectionManagerWnd {
   void DestroyIrcLayout();
   void StoreListWidth();
   void Layout();
+  int ToolbarTop() const;
   void ShowChatStyleChoice();
   void ApplyPlace();
   void FocusBack(HWND previous);
@@ -126,6 +132,9 @@ class BCChatWindow : public BCConnectionManagerWnd {
   BCChatOutputPane* m_output = nullptr;
   BCChatInputPane* m_input = nullptr;
   std::unique_ptr<BCChatUserList> m_users;
+  std::unique_ptr<BCChatToolbar> m_toolbar;
+  int m_toolbarHeight = 0;
+  BCChatKickDialog* m_kick = nullptr;
   BCChatStatusDialog* m_status = nullptr;
   BCModelessDialog* m_styleDialog = nullptr;
   long m_startTime = 0;

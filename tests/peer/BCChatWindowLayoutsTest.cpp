@@ -10,6 +10,8 @@
 #include "peer/BCChatUserList.h"
 #include "platform/afx/AfxMenu.h"
 #include "resources/ids.h"
+#include "peer/BCChatKickDialog.h"
+#include "platform/gdi/WinGdi.h"
 #include "ui/BCPaneGrid.h"
 
 using namespace chattest;
@@ -47,10 +49,10 @@ class ChatLayouts : public ChatWindowFixture {
     Await([&] { return Session()->Members().size() == want; }, "a member entering");
     m_members.push_back(std::move(end));
   }
-  void Snap(const char* name) {
+  void Snap(const char* name, HWND window = nullptr) {
     std::string path = std::string(::testing::TempDir()) + "/" + name + ".png";
     m_desktop.Pump();
-    m_desktop.Snapshot(Window()->m_hWnd, path);
+    m_desktop.Snapshot(window ? window : Window()->m_hWnd, path);
   }
 
   int m_port = 0;
@@ -114,6 +116,63 @@ TEST_F(ChatLayouts, TheIrcLayoutShowsWholeLinesInTheOutputPane) {
   Session()->TypeText("yo");
   Session()->TypeKey(13, 1);
   EXPECT_NE(TextOf(Window()->GetOutputPane()).find("<Own> yo"), std::string::npos);
+}
+
+// The windows at twice the resolution: text, bars and toolbar grow.
+class ChatLayoutsAt192 : public ChatLayouts {
+ protected:
+  void SetUp() override {
+    platform::SetDisplayDpi(192);
+    ChatLayouts::SetUp();
+  }
+  void TearDown() override {
+    ChatLayouts::TearDown();
+    platform::SetDisplayDpi(96);
+  }
+};
+
+TEST_F(ChatLayoutsAt192, PanesIrcAndTheKickDialogGrowWithTheirText) {
+  Window()->MoveWindow(10, 10, 1000, 740);
+  AddMember(1);
+  AddMember(2);
+  m_members[0]->Socket().SendBytes({'h', 'e', 'l', 'l', 'o', 13});
+  Await([&] { return Session()->Transcript().Count() == 1; });
+  Snap("chat-panes-192");
+  Window()->SwitchLayout(CHAT_LAYOUT_IRC);
+  EXPECT_FALSE(Window()->IsPaneLayout());
+  Snap("chat-irc-192");
+  Window()->OpenKickDialog();
+  ASSERT_TRUE(Window()->GetKickDialog());
+  Snap("chat-kick-192", Window()->GetKickDialog()->m_hWnd);
+}
+
+TEST_F(ChatLayouts, TheKickDialogListsTheMembers) {
+  AddMember(1);
+  AddMember(2);
+  Window()->OpenKickDialog();
+  ASSERT_TRUE(Window()->GetKickDialog());
+  Snap("chat-kick", Window()->GetKickDialog()->m_hWnd);
+  HWND list = ::GetDlgItem(Window()->GetKickDialog()->m_hWnd, IDC_CHAT_KICK_LIST);
+  EXPECT_EQ(::SendMessage(list, LB_GETCOUNT, 0, 0), 2);
+}
+
+TEST_F(ChatLayouts, AMembersStyleReachesTheFormatsOfHisPane) {
+  AddMember(1);
+  BCChatParticipant* m1 = Session()->Members().front();
+  // Red, bold, 20 points, then two characters.
+  m_members[0]->Socket().SendBytes({0, 0xFF, 0, 0, 0, 17, 1, 0, 0, 0, 18, 20, 0, 0, 0, 'r', 'd'});
+  Await([&] { return m1->CurrentText() == "rd"; });
+  auto* pane = dynamic_cast<BCChatPane*>(m1->GetPane());
+  ASSERT_TRUE(pane && pane->GetTextControl());
+  BCChatOutputView* text = pane->GetTextControl();
+  long end = text->TextEnd();
+  text->SetSel(end - 2, end - 1);
+  CHARFORMAT f{};
+  f.cbSize = sizeof f;
+  text->GetSelectionCharFormat(f);
+  EXPECT_EQ(f.crTextColor, 0x0000FFu);
+  EXPECT_TRUE(f.dwEffects & CFE_BOLD);
+  EXPECT_EQ(f.yHeight, 20 * 20);
 }
 
 }  // namespace

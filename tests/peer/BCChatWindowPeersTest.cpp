@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ChatWindowFixture.h"
+#include "data/BCRegKey.h"
 #include "peer/BCChatConnection.h"
 #include "resources/ids.h"
 
@@ -17,6 +18,9 @@ namespace {
 
 constexpr uint32_t kJoiner = 6000;
 constexpr uint32_t kMember = 7000;
+// A full member-list entry, and where its IP is in it.
+constexpr size_t kEntrySize = 29;
+constexpr size_t kEntryIp = 12;
 
 uint16_t Word(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 
@@ -203,6 +207,112 @@ TEST_F(ChatWindowPeers, AnOldJoinerGetsNoDetailsAndOldEntries) {
   Session()->SetFontHeight(20, 1);
   Session()->TypeKey('k', 1);
   EXPECT_EQ(AwaitBytes(old, 1), (Bytes{'k'})) << "no font codes to an old peer";
+}
+
+TEST_F(ChatWindowPeers, TwoRoomsAtOnceListenOnPortsOfTheirOwnOneAbove32767) {
+  BCConnectionSettings* high = OwnSettings();
+  high->m_firstFirewallPort = 40000;
+  high->m_lastFirewallPort = 40100;
+  int first = Host();
+  int second = Host(high);
+  EXPECT_NE(first, second);
+  EXPECT_GE(second, 40000);
+  EXPECT_LE(second, 40100);
+  for (int port : {first, second}) {
+    PeerEnd joiner = Join(port);
+    AwaitFrame(joiner);
+    joiner.Socket().SendFrame(Details(4321));
+    Await([&] {
+      for (BCChatSession* s : ChatSessions())
+        if (ChatSessionPort(s) == g_SocketApi.htons(static_cast<USHORT>(port)) && s->Members().size() == 1) return true;
+      return false;
+    }, "the joiner in each room");
+    EXPECT_TRUE(FindChatNameByPort(g_SocketApi.htons(static_cast<USHORT>(port))));
+  }
+}
+
+// A host's reply that is short, promises more entries than it holds, lists
+// too many, or lists what nobody may connect to: the link ends or the entry
+// is dropped; the window stays.
+TEST_F(ChatWindowPeers, AHostileHostsListIsRefused) {
+  struct Row {
+    const char* name;
+    std::function<Bytes(int hostPort, int ownPort)> reply;
+    bool ends;
+    size_t pending;  // what waits to be connected after it
+  };
+  std::vector<Row> rows{
+      {"a count promising more entries than sent",
+       [](int hp, int) {
+         Bytes r = Reply(kJoiner, "Hank", hp, {{kMember, 5000}});
+         r[r.size() - kEntrySize - 1] = 3;  // the count byte: three, with one entry
+         return r;
+       },
+       true, 0},
+      {"255 entries", [](int hp, int) { return Reply(kJoiner, "Hank", hp, std::vector<Entry>(255, Entry{kMember, 5000})); },
+       true, 0},
+      {"an entry at 0.0.0.0",
+       [](int hp, int) {
+         Bytes r = Reply(kJoiner, "Hank", hp, {{kMember, 5000}});
+         std::memset(&r[r.size() - kEntrySize + kEntryIp], 0, 4);
+         return r;
+       },
+       false, 0},
+      {"an entry at this client's own port", [](int hp, int own) { return Reply(kJoiner, "Hank", hp, {{kMember, own}}); },
+       false, 0},
+      {"an entry with this owner's UIN", [](int hp, int) { return Reply(kJoiner, "Hank", hp, {{kOwnUin, 5000}}); }, false,
+       0},
+      {"a reply from another user than the one asked", [](int hp, int) { return Reply(kJoiner + 1, "Who", hp, {}); },
+       true, 0},
+  };
+  for (const Row& row : rows) {
+    int hostPort = 0;
+    RawSocket listener = RawSocket::Listen(&hostPort);
+    BCPeerAddress host;
+    host.m_number = kJoiner;
+    host.m_ip = host.m_realIp = kLoopback;
+    host.m_port = host.m_connectPort = hostPort;
+    host.m_protocolVersion = 4;
+    int own = JoinChatSession(nullptr, OwnSettings(), &host, hostPort, "");
+    ASSERT_GT(own, 0) << row.name;
+    BCChatSession* session = Session();
+    PeerEnd toHost(AwaitAccept(listener));
+    AwaitFrame(toHost);
+    AwaitFrame(toHost);
+    toHost.Socket().SendFrame(row.reply(hostPort, g_SocketApi.ntohs(static_cast<USHORT>(own))));
+    if (row.ends) {
+      Await([&] { return toHost.Socket().SeesClose(0); }, row.name);
+    } else {
+      Await([&] { return session->Members().size() == 1; }, row.name);
+    }
+    m_desktop.Pump();
+    EXPECT_EQ(session->Pending().size(), row.pending) << row.name;
+    ASSERT_TRUE(ChatWindowOf(session)) << row.name << ": the window stays";
+    ::SendMessage(session->GetWindow(), WM_CLOSE, 0, 0);
+    m_desktop.Pump();
+  }
+}
+
+// "Place" is taken only when it fits the screen; else the window stays
+// at 10, 10.
+TEST_F(ChatWindowPeers, APlaceBeyondTheScreenIsIgnored) {
+  struct Row {
+    RECT place;
+    POINT expected;
+  };
+  int width = GetSystemMetrics(SM_CXSCREEN);
+  for (Row r : {Row{{100, 120, 600, 520}, {100, 120}}, Row{{width - 100, 10, width + 400, 410}, {10, 10}},
+                Row{{0, 0, width + 10, 300}, {10, 10}}}) {
+    RegWriteRectAt(HKEY_CURRENT_USER, "", "ZEL Chat", "Place", r.place.left, r.place.top, r.place.right,
+                   r.place.bottom);
+    Host();
+    RECT at{};
+    ::GetWindowRect(Session()->GetWindow(), &at);
+    EXPECT_EQ(at.left, r.expected.x) << r.place.left;
+    EXPECT_EQ(at.top, r.expected.y) << r.place.left;
+    ::SendMessage(Session()->GetWindow(), WM_CLOSE, 0, 0);
+    m_desktop.Pump();
+  }
 }
 
 }  // namespace
