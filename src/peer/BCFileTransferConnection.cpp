@@ -43,6 +43,13 @@ void WriteWireText(BCMemoryStream& out, const char* text) {
 
 bool ValidSpeed(int speed) { return speed >= 0 && speed <= XFER_SPEED_MAX; }
 
+// Each entry waits for its reply: a small frame held back for the peer's
+// delayed acknowledgement would cost every file its tens of milliseconds.
+void SendAtOnce(SOCKET handle) {
+  BOOL on = TRUE;
+  g_SocketApi.setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+}
+
 }  // namespace
 
 BCFileTransferConnection::BCFileTransferConnection(BCFileList* files, UINT message, HWND owner,
@@ -153,6 +160,7 @@ void BCFileTransferConnection::OnConnected(int code) {
     Status(XFER_EVT_FAULT, XFER_FAULT_CONNECT);
     return;
   }
+  SendAtOnce(m_hSocket);
   m_count = m_files->GetCount();
   m_total = m_files->m_totalSize;
   m_current = 1;
@@ -286,6 +294,7 @@ void BCFileTransferConnection::PaceNext(DWORD tag) {
 
 void BCFileTransferConnection::OnInit() {
   if (m_phase != Phase::AwaitInit) return;  // a second INIT says nothing new
+  SendAtOnce(m_hSocket);
   m_entry.SetFolder("");
   m_receive.ReadInt();
   int count = m_receive.ReadInt();
