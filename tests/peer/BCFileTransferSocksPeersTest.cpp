@@ -59,5 +59,19 @@ TEST(TransferThroughSocks, AConnectionTheProxyRefusesFailsTheSend) {
   EXPECT_EQ(s.recorder.Count(XFER_EVT_STARTED), 0) << "no INIT into a dead connection";
 }
 
+TEST(TransferThroughSocks, WithoutTheProxyTheSameSendFails) {
+  testsupport::TempHome home;
+  WriteFile(home.Path() + "/f.bin", "x");
+  Side r;
+  r.control.SetReceiveFolder(home.Path().c_str());
+  ProxiedSide s(testsupport::FreeLoopbackPort());  // no proxy there: the way goes through it or nowhere
+  auto* list = new BCFileList;
+  ASSERT_EQ(list->AddPath((home.Path() + "/f.bin").c_str()), 1);
+  ASSERT_EQ(s.Send(list, r.port), 1);
+  PumpUntil([&] { return s.recorder.Ended(); }, 30000);
+  EXPECT_EQ(s.recorder.Count(XFER_EVT_FAULT), 1);
+  EXPECT_EQ(r.recorder.Count(XFER_EVT_FILE_COUNT), 0) << "nothing reached the receiver directly";
+}
+
 }  // namespace
 }  // namespace transfertest
