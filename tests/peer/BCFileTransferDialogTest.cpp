@@ -8,6 +8,8 @@
 
 #include "TransferHarness.h"
 #include "core/BCSharedIcons.h"
+#include "data/BCControllerState.h"
+#include "data/BCOwner.h"
 #include "data/BCUtil.h"
 #include "peer/BCFileTransferConnection.h"
 #include "peer/BCFileTransferDialog.h"
@@ -137,6 +139,60 @@ TEST_P(TransferWindowsTest, AResumedFileShowsTheQuestionTheProgressAndTheSummary
   EXPECT_EQ(FileText(At("in/report.pdf")), bytes);
   EXPECT_EQ(m_desktop->UnexpectedModals(), 0);
   EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+}
+
+// With the owner's "Overwrite ExistFile" the question never shows, and the
+// file is replaced; a close asked during the question closes the question
+// first, and then the window, which leaves the old file as it was.
+TEST_P(TransferWindowsTest, TheQuestionYieldsToTheOwnersChoiceAndToAClose) {
+  BCOwner owner(2002);
+  g_CurrentOwner = &owner;
+  for (bool overwrite : {true, false}) {
+    SCOPED_TRACE(overwrite ? "overwrite" : "close");
+    owner.m_overwriteExistFile = overwrite;
+    std::string in = At(overwrite ? "in-a" : "in-b");
+    fs::create_directories(in);
+    fs::create_directories(At("out"));
+    WriteFile(At("out/f.bin"), Pattern(20000, 9));
+    WriteFile(in + "/f.bin", "old");
+    int port = OpenTransferReceiveWindow(nullptr, LoopbackSettings(2002, "Bob"), in.c_str(), 0, "", "Alice");
+    ASSERT_GT(port, 0);
+    HWND receiving = TransferWindows().back();
+    bool asked = false;
+    if (!overwrite) {
+      m_desktop->OnModal(IDD_FILE_EXISTS, [&](HWND) {
+        asked = true;
+        PostMessage(receiving, WM_TRANSFER_CLOSE, 0, 0);
+      });
+    }
+    int summaries = 0;
+    auto summary = [&](HWND dialog) {
+      ++summaries;
+      PostMessage(dialog, WM_COMMAND, IDOK, 0);
+    };
+    m_desktop->OnModal(IDD_FILE_TRANSFER_DONE, summary);
+    m_desktop->OnModal(IDD_FILE_TRANSFER_DONE, summary);
+    auto* list = new BCFileList;
+    ASSERT_EQ(list->AddPath(At("out/f.bin").c_str()), 1);
+    BCPeerAddress address;
+    address.m_ip = address.m_realIp = Loopback();
+    address.m_connectPort = address.m_port = g_SocketApi.ntohs(static_cast<USHORT>(port));
+    address.m_protocolVersion = 6;
+    ASSERT_EQ(OpenTransferSendWindow(nullptr, LoopbackSettings(1001, "Alice"), &address, 0, list, ""), 1);
+    if (overwrite) {
+      EXPECT_TRUE(PumpWhile([&] { return summaries < 2; }));
+      EXPECT_EQ(FileText(in + "/f.bin"), Pattern(20000, 9));
+    } else {
+      EXPECT_TRUE(PumpWhile([&] { return IsWindow(receiving); }));
+      EXPECT_TRUE(asked);
+      EXPECT_EQ(FileText(in + "/f.bin"), "old");
+      EXPECT_EQ(summaries, 0);
+    }
+    CloseAllFileTransfers();
+    EXPECT_TRUE(PumpWhile([] { return !TransferWindows().empty(); }));
+    m_boxes.clear();  // the sender is told the other side closed
+  }
+  g_CurrentOwner = nullptr;
 }
 
 // A receiving window given its status straight, as its worker would.
