@@ -14,6 +14,7 @@ namespace {
 
 constexpr DWORD kDataTag = 1;
 constexpr int kFastSpeed = 98;  // above it data goes as fast as it is written
+constexpr int kFramesPerNotice = 32;
 const char kPartialSuffix[] = ".zelpart";
 
 // A text of the wire, read whole against its limit: false when it holds a
@@ -109,6 +110,16 @@ void BCFileTransferConnection::Fault(int fault) {
 void BCFileTransferConnection::Refuse() {
   m_phase = Phase::Done;
   Close();
+}
+
+void BCFileTransferConnection::OnReceive(int error) {
+  BCTcpSocket::OnReceive(error);
+  // The frames that wait already are read now, not one per notice: a
+  // stream of data frames would otherwise cost a round of the loop each.
+  for (int more = 0; more < kFramesPerNotice && m_state == SOCKET_STATE_CONNECTED && m_hSocket != INVALID_SOCKET;
+       ++more) {
+    if (ReadFrames(0) != 1) break;
+  }
 }
 
 // --- packets in ---------------------------------------------------------------------------
