@@ -13,9 +13,11 @@
 #include "data/BCUtil.h"
 #include "peer/BCFileTransferConnection.h"
 #include "peer/BCFileTransferDialog.h"
+#include "peer/BCFileTransferDoneDialog.h"
 #include "peer/BCFileTransferTexts.h"
 #include "peer/BCFileTransferWindows.h"
 #include "platform/display/HeadlessDesktop.h"
+#include "platform/dlg/WinFileDialogs.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/ctl/WinCommonControls.h"
 #include "platform/gdi/WinGdi.h"
@@ -195,6 +197,46 @@ TEST_P(TransferWindowsTest, TheQuestionYieldsToTheOwnersChoiceAndToAClose) {
   g_CurrentOwner = nullptr;
 }
 
+// Save as for the one file: it goes to the chosen name, the old file stays,
+// and the summary offers Open on the chosen file, no Folder, and still says
+// "File(s) Received".
+TEST_P(TransferWindowsTest, SaveAsOfTheOneFileOffersItToOpen) {
+  fs::create_directories(At("out"));
+  fs::create_directories(At("in"));
+  WriteFile(At("out/f.bin"), Pattern(30000, 11));
+  WriteFile(At("in/f.bin"), "old");
+  int port = OpenTransferReceiveWindow(nullptr, LoopbackSettings(2002, "Bob"), At("in").c_str(), 0, "", "Alice");
+  ASSERT_GT(port, 0);
+  m_desktop->OnModal(IDD_FILE_EXISTS, [&](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDC_EXISTS_SAVE_AS, 0); });
+  m_desktop->OnModal(0, [&](HWND chooser) {
+    SetDlgItemText(chooser, edt1, At("in/renamed.bin").c_str());
+    PostMessage(chooser, WM_COMMAND, IDOK, 0);
+  });
+  bool shown = false;
+  auto summary = [&](HWND dialog) {
+    if (Text(dialog, IDC_DONE_TITLE) == "File(s) Received") {
+      shown = true;
+      EXPECT_EQ(Text(dialog, IDC_DONE_SUMMARY), "renamed.bin");
+      EXPECT_TRUE(Enabled(dialog, IDC_DONE_OPEN));
+      EXPECT_FALSE(Enabled(dialog, IDC_DONE_FOLDER));
+    }
+    PostMessage(dialog, WM_COMMAND, IDOK, 0);
+  };
+  m_desktop->OnModal(IDD_FILE_TRANSFER_DONE, summary);
+  m_desktop->OnModal(IDD_FILE_TRANSFER_DONE, summary);
+  auto* list = new BCFileList;
+  ASSERT_EQ(list->AddPath(At("out/f.bin").c_str()), 1);
+  BCPeerAddress address;
+  address.m_ip = address.m_realIp = Loopback();
+  address.m_port = g_SocketApi.ntohs(static_cast<USHORT>(port));
+  address.m_protocolVersion = 6;
+  ASSERT_EQ(OpenTransferSendWindow(nullptr, LoopbackSettings(1001, "Alice"), &address, 0, list, ""), 1);
+  EXPECT_TRUE(PumpWhile([] { return !TransferWindows().empty(); }));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(FileText(At("in/renamed.bin")), Pattern(30000, 11));
+  EXPECT_EQ(FileText(At("in/f.bin")), "old");
+}
+
 // A receiving window given its status straight, as its worker would.
 TEST_P(TransferWindowsTest, TheWindowShowsBytesAndCaptionsBeyond2GiBAndKeepsUserResponse) {
   int port = OpenTransferReceiveWindow(nullptr, LoopbackSettings(2002, "Bob"), At("in").c_str(), 0, "", "Alice");
@@ -252,6 +294,23 @@ TEST(TransferTexts, SizesTimesRatesAndSummaries) {
                        Row{3, 2, 2, "2 directories, 3 files ( 1 Files skipped )"}, Row{3, 1, 3, "1 directory, 3 files"},
                        Row{4, 0, 4, "4 files"}}) {
     EXPECT_EQ(TransferSummary(r.files, r.folders, r.completed, "a.txt"), r.expected);
+  }
+}
+
+TEST(ReceivedFiles, WhatCouldRunAsAProgramIsShownInItsFolderInstead) {
+  testsupport::TempHome home;
+  struct Row {
+    const char* name;
+    const char* bytes;
+    bool runs;
+  };
+  for (const Row& r : {Row{"notes.txt", "hello", false}, Row{"report.PDF", "%PDF-1.4", false},
+                       Row{"launcher.desktop", "[Desktop Entry]", true}, Row{"setup.sh", "echo", true},
+                       Row{"noext", "#!/bin/sh\n", true}, Row{"binary", "\x7f" "ELF\x02", true},
+                       Row{"Tool.EXE", "MZ", true}}) {
+    std::string path = home.Path() + "/" + r.name;
+    WriteFile(path, r.bytes);
+    EXPECT_EQ(RunsAsProgram(path.c_str()), r.runs) << r.name;
   }
 }
 
