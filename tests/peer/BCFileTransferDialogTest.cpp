@@ -68,6 +68,22 @@ class TransferWindowsTest : public ::testing::TestWithParam<int> {
   std::string At(const std::string& rel) { return m_home.Path() + "/" + rel; }
   std::string Shot(const char* what) { return SnapshotPath(std::string("transfer-") + what + "-" + std::to_string(GetParam()) + ".png"); }
   std::string Text(HWND w, int id) { return m_desktop->Control(w, id).text; }
+  // A send window for the file (relative to the home) to the receiving
+  // port (network order), as the core opens one for an accepted answer:
+  // the answer's port in the address, the contact's own port elsewhere.
+  bool SendFile(const std::string& rel, int port) {
+    auto* list = new BCFileList;
+    if (list->AddPath(At(rel).c_str()) != 1) {
+      delete list;
+      return false;
+    }
+    BCPeerAddress address;
+    address.m_number = 2002;
+    address.m_ip = address.m_realIp = Loopback();
+    address.m_port = g_SocketApi.ntohs(static_cast<USHORT>(port));
+    address.m_protocolVersion = 6;
+    return OpenTransferSendWindow(nullptr, LoopbackSettings(1001, "Alice"), &address, 0, list, "") == 1;
+  }
   bool Enabled(HWND w, int id) { return m_desktop->Control(w, id).enabled; }
 
   testsupport::TempHome m_home;
@@ -125,14 +141,7 @@ TEST_P(TransferWindowsTest, AResumedFileShowsTheQuestionTheProgressAndTheSummary
   m_desktop->OnModal(IDD_FILE_TRANSFER_DONE, summary);  // each side's
   m_desktop->OnModal(IDD_FILE_TRANSFER_DONE, summary);
 
-  auto* list = new BCFileList;
-  ASSERT_EQ(list->AddPath(At("out/report.pdf").c_str()), 1);
-  BCPeerAddress address;
-  address.m_number = 2002;
-  address.m_ip = address.m_realIp = Loopback();
-  address.m_connectPort = address.m_port = g_SocketApi.ntohs(static_cast<USHORT>(port));
-  address.m_protocolVersion = 6;
-  ASSERT_EQ(OpenTransferSendWindow(nullptr, LoopbackSettings(1001, "Alice"), &address, 0, list, ""), 1);
+  ASSERT_TRUE(SendFile("out/report.pdf", port));
   for (HWND w : TransferWindows())
     if (w != receiving) SetWindowPos(w, nullptr, 0, 760, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   EXPECT_TRUE(PumpWhile([&] { return summaries < 2; }));
@@ -174,13 +183,7 @@ TEST_P(TransferWindowsTest, TheQuestionYieldsToTheOwnersChoiceAndToAClose) {
     };
     m_desktop->OnModal(IDD_FILE_TRANSFER_DONE, summary);
     m_desktop->OnModal(IDD_FILE_TRANSFER_DONE, summary);
-    auto* list = new BCFileList;
-    ASSERT_EQ(list->AddPath(At("out/f.bin").c_str()), 1);
-    BCPeerAddress address;
-    address.m_ip = address.m_realIp = Loopback();
-    address.m_connectPort = address.m_port = g_SocketApi.ntohs(static_cast<USHORT>(port));
-    address.m_protocolVersion = 6;
-    ASSERT_EQ(OpenTransferSendWindow(nullptr, LoopbackSettings(1001, "Alice"), &address, 0, list, ""), 1);
+    ASSERT_TRUE(SendFile("out/f.bin", port));
     if (overwrite) {
       EXPECT_TRUE(PumpWhile([&] { return summaries < 2; }));
       EXPECT_EQ(FileText(in + "/f.bin"), Pattern(20000, 9));
@@ -224,13 +227,7 @@ TEST_P(TransferWindowsTest, SaveAsOfTheOneFileOffersItToOpen) {
   };
   m_desktop->OnModal(IDD_FILE_TRANSFER_DONE, summary);
   m_desktop->OnModal(IDD_FILE_TRANSFER_DONE, summary);
-  auto* list = new BCFileList;
-  ASSERT_EQ(list->AddPath(At("out/f.bin").c_str()), 1);
-  BCPeerAddress address;
-  address.m_ip = address.m_realIp = Loopback();
-  address.m_port = g_SocketApi.ntohs(static_cast<USHORT>(port));
-  address.m_protocolVersion = 6;
-  ASSERT_EQ(OpenTransferSendWindow(nullptr, LoopbackSettings(1001, "Alice"), &address, 0, list, ""), 1);
+  ASSERT_TRUE(SendFile("out/f.bin", port));
   EXPECT_TRUE(PumpWhile([] { return !TransferWindows().empty(); }));
   EXPECT_TRUE(shown);
   EXPECT_EQ(FileText(At("in/renamed.bin")), Pattern(30000, 11));
