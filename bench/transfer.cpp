@@ -5,9 +5,6 @@
 // thread; the parent only times from the sender's go to the receiver's end.
 //   bench: transfer_1gib ours=MB/s baseline=MB/s ratio=ours/baseline
 //   bench: transfer_files ours=files/s baseline=files/s ratio
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,8 +17,10 @@
 #include <vector>
 
 #include "BenchLine.h"
+#include "raw/RawFileCopy.h"
 #include "data/BCConnectionSettings.h"
 #include "data/BCFileList.h"
+#include "net/BCPeerCodes.h"
 #include "net/BCSocketApi.h"
 #include "peer/BCFileTransferCodes.h"
 #include "peer/BCFileTransferControl.h"
@@ -34,7 +33,7 @@ namespace {
 constexpr std::size_t kBigFile = 1ull << 30;
 constexpr int kSmallFiles = 2000;
 constexpr std::size_t kSmallFile = 4096;
-constexpr std::size_t kChunk = 1 << 16;
+constexpr std::size_t kChunk = 1 << 16;  // the files' fill blocks
 constexpr DWORD kLoopback = 0x0100007F;
 
 using Clock = std::chrono::steady_clock;
@@ -110,86 +109,6 @@ void ProductSender(const std::vector<std::string>& paths, int portIn) {
   control.Stop();
 }
 
-// --- the plain copy ------------------------------------------------------------------------
-
-bool ReadAll(int fd, void* p, std::size_t n) {
-  auto* b = static_cast<char*>(p);
-  while (n > 0) {
-    ssize_t r = read(fd, b, n);
-    if (r <= 0) return false;
-    b += r;
-    n -= static_cast<std::size_t>(r);
-  }
-  return true;
-}
-
-void WriteAll(int fd, const void* p, std::size_t n) {
-  auto* b = static_cast<const char*>(p);
-  while (n > 0) {
-    ssize_t w = write(fd, b, n);
-    if (w <= 0) return;
-    b += w;
-    n -= static_cast<std::size_t>(w);
-  }
-}
-
-// Each file as {name length, name, size, bytes}.
-void PlainReceiver(const std::string& into, int portOut, int doneOut) {
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  listen(listener, 1);
-  socklen_t n = sizeof a;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
-  int port = ntohs(a.sin_port);
-  (void)!write(portOut, &port, sizeof port);
-  int s = accept(listener, nullptr, nullptr);
-  std::vector<char> buffer(kChunk);
-  for (;;) {
-    std::uint32_t length = 0;
-    if (!ReadAll(s, &length, sizeof length)) break;
-    std::string name(length, '\0');
-    std::uint64_t size = 0;
-    if (!ReadAll(s, name.data(), length) || !ReadAll(s, &size, sizeof size)) break;
-    std::FILE* out = std::fopen((into + "/" + name).c_str(), "wb");
-    while (size > 0) {
-      std::size_t want = std::min<std::uint64_t>(size, kChunk);
-      if (!ReadAll(s, buffer.data(), want)) break;
-      std::fwrite(buffer.data(), 1, want, out);
-      size -= want;
-    }
-    std::fclose(out);
-  }
-  char done = 1;
-  (void)!write(doneOut, &done, 1);
-}
-
-void PlainSender(const std::vector<std::string>& paths, int portIn) {
-  int port = 0;
-  if (read(portIn, &port, sizeof port) != sizeof port) return;
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
-  std::vector<char> buffer(kChunk);
-  for (const std::string& p : paths) {
-    std::string name = fs::path(p).filename().string();
-    std::uint32_t length = static_cast<std::uint32_t>(name.size());
-    std::uint64_t size = fs::file_size(p);
-    WriteAll(s, &length, sizeof length);
-    WriteAll(s, name.data(), length);
-    WriteAll(s, &size, sizeof size);
-    std::FILE* in = std::fopen(p.c_str(), "rb");
-    for (std::size_t r; (r = std::fread(buffer.data(), 1, kChunk, in)) > 0;) WriteAll(s, buffer.data(), r);
-    std::fclose(in);
-  }
-  close(s);
-}
-
 // --- one timed run -----------------------------------------------------------------------------
 
 using Receiver = void (*)(const std::string&, int, int);
@@ -248,9 +167,9 @@ int main() {
     Fill(small.back(), kSmallFile);
   }
   const double mb = static_cast<double>(kBigFile) / 1e6;
-  double plainBig = Timed(PlainReceiver, PlainSender, {root + "/big.bin"}, root + "/in");
+  double plainBig = Timed(rawcopy::Receive, rawcopy::Send, {root + "/big.bin"}, root + "/in");
   double oursBig = Timed(ProductReceiver, ProductSender, {root + "/big.bin"}, root + "/in");
-  double plainSmall = Timed(PlainReceiver, PlainSender, small, root + "/in");
+  double plainSmall = Timed(rawcopy::Receive, rawcopy::Send, small, root + "/in");
   double oursSmall = Timed(ProductReceiver, ProductSender, small, root + "/in");
   fs::remove_all(root);
   std::printf("1 GiB: ours %.1f MB/s, plain copy %.1f MB/s\n", oursBig > 0 ? mb / oursBig : 0,

@@ -14,6 +14,7 @@ namespace {
 
 constexpr DWORD kDataTag = 1;
 constexpr int kFastSpeed = 98;  // above it data goes as fast as it is written
+constexpr int kFramesPerNotice = 32;
 const char kPartialSuffix[] = ".zelpart";
 
 // A text of the wire, read whole against its limit: false when it holds a
@@ -42,6 +43,13 @@ void WriteWireText(BCMemoryStream& out, const char* text) {
 }
 
 bool ValidSpeed(int speed) { return speed >= 0 && speed <= XFER_SPEED_MAX; }
+
+// Each entry waits for its reply: a small frame held back for the peer's
+// delayed acknowledgement would cost every file its tens of milliseconds.
+void SendAtOnce(SOCKET handle) {
+  BOOL on = TRUE;
+  g_SocketApi.setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+}
 
 }  // namespace
 
@@ -104,6 +112,16 @@ void BCFileTransferConnection::Refuse() {
   Close();
 }
 
+void BCFileTransferConnection::OnReceive(int error) {
+  BCTcpSocket::OnReceive(error);
+  // The frames that wait already are read now, not one per notice: a
+  // stream of data frames would otherwise cost a round of the loop each.
+  for (int more = 0; more < kFramesPerNotice && m_state == SOCKET_STATE_CONNECTED && m_hSocket != INVALID_SOCKET;
+       ++more) {
+    if (ReadFrames(0) != 1) break;
+  }
+}
+
 // --- packets in ---------------------------------------------------------------------------
 
 void BCFileTransferConnection::OnPacket(int error) {
@@ -153,6 +171,7 @@ void BCFileTransferConnection::OnConnected(int code) {
     Status(XFER_EVT_FAULT, XFER_FAULT_CONNECT);
     return;
   }
+  SendAtOnce(m_hSocket);
   m_count = m_files->GetCount();
   m_total = m_files->m_totalSize;
   m_current = 1;
@@ -286,6 +305,7 @@ void BCFileTransferConnection::PaceNext(DWORD tag) {
 
 void BCFileTransferConnection::OnInit() {
   if (m_phase != Phase::AwaitInit) return;  // a second INIT says nothing new
+  SendAtOnce(m_hSocket);
   m_entry.SetFolder("");
   m_receive.ReadInt();
   int count = m_receive.ReadInt();

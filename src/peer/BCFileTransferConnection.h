@@ -29,6 +29,7 @@ class BCFileTransferConnection : public BCTcpSocket {
   BCFileTransferConnection(BCConnectionSettings* settings, BCPeerAddress* peer, UINT message, HWND owner);
   ~BCFileTransferConnection() override;
 
+  void OnReceive(int error) override;
   void OnClosed(int error) override;
   void OnConnected(int code) override;
   void OnSent(DWORD tag, int error) override;

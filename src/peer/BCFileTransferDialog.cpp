@@ -64,7 +64,7 @@ int BCFileTransferDialog::StartSend(HWND relay, BCConnectionSettings* settings, 
                                     BCFileList* files, const char* ownerPath) {
   m_ownerPath = ownerPath ? ownerPath : "";
   m_relay = relay;
-  if (settings) m_peerName = peer && peer->m_displayName ? peer->m_displayName : "";
+  m_peerName = peer && peer->m_displayName ? peer->m_displayName : "";
   if (!m_control.Start(m_hWnd, settings)) {
     delete peer;
     delete files;
@@ -435,5 +435,3 @@ void BCFileTransferDialog::DrainQueue() {
   while (::PeekMessage(&msg, m_hWnd, WM_TRANSFER_LINK_EVENT, WM_TRANSFER_LINK_EVENT, PM_REMOVE))
     FreeTransferEvent(static_cast<int>(msg.wParam), msg.lParam);
 }
-
-void BCFileTransferDialog::PostNcDestroy() { BCDialog::PostNcDestroy(); }

@@ -51,7 +51,6 @@ class BCFileTransferDialog : public BCDialog {
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnClose();
   afx_msg void OnDestroy();
-  void PostNcDestroy() override;
 
  private:
   void HandleStatus(int code, LPARAM value);

@@ -64,6 +64,8 @@ int OpenTransferSendWindow(HWND relay, BCConnectionSettings* settings, BCPeerAdd
     return kNotMade;
   }
   BCPeerAddress* peer = CopyAddress(*address);
+  // The transfer goes to the port of the answer, not to the peer's own.
+  peer->m_connectPort = peer->m_port;
   // The request's value reaches the connection layer with the address.
   peer->m_managerPort = number;
   if (!window->StartSend(relay, settings, peer, files, ownerPath)) {

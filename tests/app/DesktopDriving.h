@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/ZelProcess.h"
+#include "support/ChildProcess.h"
 #include "platform/display/XwdPng.h"
 #include "platform/kernel/WinTypes.h"
 
@@ -35,6 +36,24 @@ inline std::string Shell(const std::string& command) {
 inline std::string Xdo(const std::string& args) { return Shell("xdotool " + args + " 2>/dev/null"); }
 
 inline void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A text as one word of the shell, in single quotes.
+inline std::string Quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// The first visible window whose caption matches the pattern, once one
+// shows; "" when none does.
+inline std::string AwaitNamed(const std::string& pattern) {
+  std::string id;
+  testsupport::PumpUntil([&] {
+    id = Xdo("search --onlyvisible --name " + Quoted(pattern));
+    return !id.empty();
+  }, 30000);
+  return id.substr(0, id.find('\n'));
+}
 
 // An owner seeded in the home with his password, the server and contacts
 // given as "number:nick".

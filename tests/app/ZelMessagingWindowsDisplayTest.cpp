@@ -78,13 +78,9 @@ using apptest::Plus;
 using apptest::Position;
 using apptest::Seed;
 using apptest::Shell;
+using apptest::AwaitNamed;
+using apptest::Quoted;
 using apptest::Xdo;
-
-std::string Quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 void MoveTo(POINT at) {
   Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
@@ -104,17 +100,6 @@ std::string NameOf(const std::string& window) {
   const size_t open = line.find('"');
   if (open == std::string::npos) return "";
   return line.substr(open + 1, line.rfind('"') - open - 1);
-}
-
-// The first visible window whose caption matches the pattern, once one
-// shows; "" when none does.
-std::string AwaitNamed(const std::string& pattern) {
-  std::string id;
-  testsupport::PumpUntil([&] {
-    id = Xdo("search --onlyvisible --name " + Quoted(pattern));
-    return !id.empty();
-  }, 30000);
-  return id.substr(0, id.find('\n'));
 }
 
 // Whether some pixel of the rectangle differs from its top-left corner's

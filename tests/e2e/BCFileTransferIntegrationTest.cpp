@@ -116,4 +116,24 @@ TEST_F(FileTransfer, ATreeArrivesWholeAndAKilledReceiveResumes) {
   EXPECT_FALSE(fs::exists(partial));
 }
 
+TEST_F(FileTransfer, ARequestTakenByItselfLandsInTheSendersFolder) {
+  fs::path out = fs::path(m_homeAl.Path()) / "out";
+  fs::path in = fs::path(m_homeBea.Path()) / "in";
+  Write(out / "tree/a.txt", Bytes(5000, 4));
+  Write(out / "tree/sub/b.bin", Bytes(70000, 5));
+  fs::create_directories(in);
+  ASSERT_EQ(Client(kBea).Ask("accept-files " + in.string() + " per-sender"), "ok");
+  ASSERT_EQ(Client(kAl).Ask("modal 104 " + std::to_string(kOk)), "ok");
+  ASSERT_EQ(Client(kBea).Ask("modal 104 " + std::to_string(kOk)), "ok");
+  std::string ok = Client(kAl).Ask("send-files 1002 " + (out / "tree").string());
+  ASSERT_EQ(ok.rfind("ok ", 0), 0u) << ok;
+  EXPECT_EQ(Client(kAl).Await("file-reply"), "file-reply 1002 0");
+  ASSERT_FALSE(Client(kAl).Await("modal 104").empty());
+  ASSERT_FALSE(Client(kBea).Await("modal 104").empty());
+  std::vector<fs::path> senders;
+  for (auto& e : fs::directory_iterator(in)) senders.push_back(e.path());
+  ASSERT_EQ(senders.size(), 1u) << "one folder for the one sender";
+  EXPECT_EQ(Tree(senders[0] / "tree"), Tree(out / "tree"));
+}
+
 }  // namespace

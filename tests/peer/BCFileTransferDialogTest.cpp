@@ -8,12 +8,16 @@
 
 #include "TransferHarness.h"
 #include "core/BCSharedIcons.h"
+#include "data/BCControllerState.h"
+#include "data/BCOwner.h"
 #include "data/BCUtil.h"
 #include "peer/BCFileTransferConnection.h"
 #include "peer/BCFileTransferDialog.h"
+#include "peer/BCFileTransferDoneDialog.h"
 #include "peer/BCFileTransferTexts.h"
 #include "peer/BCFileTransferWindows.h"
 #include "platform/display/HeadlessDesktop.h"
+#include "platform/dlg/WinFileDialogs.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/ctl/WinCommonControls.h"
 #include "platform/gdi/WinGdi.h"
@@ -64,6 +68,22 @@ class TransferWindowsTest : public ::testing::TestWithParam<int> {
   std::string At(const std::string& rel) { return m_home.Path() + "/" + rel; }
   std::string Shot(const char* what) { return SnapshotPath(std::string("transfer-") + what + "-" + std::to_string(GetParam()) + ".png"); }
   std::string Text(HWND w, int id) { return m_desktop->Control(w, id).text; }
+  // A send window for the file (relative to the home) to the receiving
+  // port (network order), as the core opens one for an accepted answer:
+  // the answer's port in the address, the contact's own port elsewhere.
+  bool SendFile(const std::string& rel, int port) {
+    auto* list = new BCFileList;
+    if (list->AddPath(At(rel).c_str()) != 1) {
+      delete list;
+      return false;
+    }
+    BCPeerAddress address;
+    address.m_number = 2002;
+    address.m_ip = address.m_realIp = Loopback();
+    address.m_port = g_SocketApi.ntohs(static_cast<USHORT>(port));
+    address.m_protocolVersion = 6;
+    return OpenTransferSendWindow(nullptr, LoopbackSettings(1001, "Alice"), &address, 0, list, "") == 1;
+  }
   bool Enabled(HWND w, int id) { return m_desktop->Control(w, id).enabled; }
 
   testsupport::TempHome m_home;
@@ -121,14 +141,7 @@ TEST_P(TransferWindowsTest, AResumedFileShowsTheQuestionTheProgressAndTheSummary
   m_desktop->OnModal(IDD_FILE_TRANSFER_DONE, summary);  // each side's
   m_desktop->OnModal(IDD_FILE_TRANSFER_DONE, summary);
 
-  auto* list = new BCFileList;
-  ASSERT_EQ(list->AddPath(At("out/report.pdf").c_str()), 1);
-  BCPeerAddress address;
-  address.m_number = 2002;
-  address.m_ip = address.m_realIp = Loopback();
-  address.m_connectPort = address.m_port = g_SocketApi.ntohs(static_cast<USHORT>(port));
-  address.m_protocolVersion = 6;
-  ASSERT_EQ(OpenTransferSendWindow(nullptr, LoopbackSettings(1001, "Alice"), &address, 0, list, ""), 1);
+  ASSERT_TRUE(SendFile("out/report.pdf", port));
   for (HWND w : TransferWindows())
     if (w != receiving) SetWindowPos(w, nullptr, 0, 760, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   EXPECT_TRUE(PumpWhile([&] { return summaries < 2; }));
@@ -137,6 +150,88 @@ TEST_P(TransferWindowsTest, AResumedFileShowsTheQuestionTheProgressAndTheSummary
   EXPECT_EQ(FileText(At("in/report.pdf")), bytes);
   EXPECT_EQ(m_desktop->UnexpectedModals(), 0);
   EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+}
+
+// With the owner's "Overwrite ExistFile" the question never shows, and the
+// file is replaced; a close asked during the question closes the question
+// first, and then the window, which leaves the old file as it was.
+TEST_P(TransferWindowsTest, TheQuestionYieldsToTheOwnersChoiceAndToAClose) {
+  BCOwner owner(2002);
+  g_CurrentOwner = &owner;
+  for (bool overwrite : {true, false}) {
+    SCOPED_TRACE(overwrite ? "overwrite" : "close");
+    owner.m_overwriteExistFile = overwrite;
+    std::string in = At(overwrite ? "in-a" : "in-b");
+    fs::create_directories(in);
+    fs::create_directories(At("out"));
+    WriteFile(At("out/f.bin"), Pattern(20000, 9));
+    WriteFile(in + "/f.bin", "old");
+    int port = OpenTransferReceiveWindow(nullptr, LoopbackSettings(2002, "Bob"), in.c_str(), 0, "", "Alice");
+    ASSERT_GT(port, 0);
+    HWND receiving = TransferWindows().back();
+    bool asked = false;
+    if (!overwrite) {
+      m_desktop->OnModal(IDD_FILE_EXISTS, [&](HWND) {
+        asked = true;
+        PostMessage(receiving, WM_TRANSFER_CLOSE, 0, 0);
+      });
+    }
+    int summaries = 0;
+    auto summary = [&](HWND dialog) {
+      ++summaries;
+      PostMessage(dialog, WM_COMMAND, IDOK, 0);
+    };
+    m_desktop->OnModal(IDD_FILE_TRANSFER_DONE, summary);
+    m_desktop->OnModal(IDD_FILE_TRANSFER_DONE, summary);
+    ASSERT_TRUE(SendFile("out/f.bin", port));
+    if (overwrite) {
+      EXPECT_TRUE(PumpWhile([&] { return summaries < 2; }));
+      EXPECT_EQ(FileText(in + "/f.bin"), Pattern(20000, 9));
+    } else {
+      EXPECT_TRUE(PumpWhile([&] { return IsWindow(receiving); }));
+      EXPECT_TRUE(asked);
+      EXPECT_EQ(FileText(in + "/f.bin"), "old");
+      EXPECT_EQ(summaries, 0);
+    }
+    CloseAllFileTransfers();
+    EXPECT_TRUE(PumpWhile([] { return !TransferWindows().empty(); }));
+    m_boxes.clear();  // the sender is told the other side closed
+  }
+  g_CurrentOwner = nullptr;
+}
+
+// Save as for the one file: it goes to the chosen name, the old file stays,
+// and the summary offers Open on the chosen file, no Folder, and still says
+// "File(s) Received".
+TEST_P(TransferWindowsTest, SaveAsOfTheOneFileOffersItToOpen) {
+  fs::create_directories(At("out"));
+  fs::create_directories(At("in"));
+  WriteFile(At("out/f.bin"), Pattern(30000, 11));
+  WriteFile(At("in/f.bin"), "old");
+  int port = OpenTransferReceiveWindow(nullptr, LoopbackSettings(2002, "Bob"), At("in").c_str(), 0, "", "Alice");
+  ASSERT_GT(port, 0);
+  m_desktop->OnModal(IDD_FILE_EXISTS, [&](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDC_EXISTS_SAVE_AS, 0); });
+  m_desktop->OnModal(0, [&](HWND chooser) {
+    SetDlgItemText(chooser, edt1, At("in/renamed.bin").c_str());
+    PostMessage(chooser, WM_COMMAND, IDOK, 0);
+  });
+  bool shown = false;
+  auto summary = [&](HWND dialog) {
+    if (Text(dialog, IDC_DONE_TITLE) == "File(s) Received") {
+      shown = true;
+      EXPECT_EQ(Text(dialog, IDC_DONE_SUMMARY), "renamed.bin");
+      EXPECT_TRUE(Enabled(dialog, IDC_DONE_OPEN));
+      EXPECT_FALSE(Enabled(dialog, IDC_DONE_FOLDER));
+    }
+    PostMessage(dialog, WM_COMMAND, IDOK, 0);
+  };
+  m_desktop->OnModal(IDD_FILE_TRANSFER_DONE, summary);
+  m_desktop->OnModal(IDD_FILE_TRANSFER_DONE, summary);
+  ASSERT_TRUE(SendFile("out/f.bin", port));
+  EXPECT_TRUE(PumpWhile([] { return !TransferWindows().empty(); }));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(FileText(At("in/renamed.bin")), Pattern(30000, 11));
+  EXPECT_EQ(FileText(At("in/f.bin")), "old");
 }
 
 // A receiving window given its status straight, as its worker would.
@@ -196,6 +291,23 @@ TEST(TransferTexts, SizesTimesRatesAndSummaries) {
                        Row{3, 2, 2, "2 directories, 3 files ( 1 Files skipped )"}, Row{3, 1, 3, "1 directory, 3 files"},
                        Row{4, 0, 4, "4 files"}}) {
     EXPECT_EQ(TransferSummary(r.files, r.folders, r.completed, "a.txt"), r.expected);
+  }
+}
+
+TEST(ReceivedFiles, WhatCouldRunAsAProgramIsShownInItsFolderInstead) {
+  testsupport::TempHome home;
+  struct Row {
+    const char* name;
+    const char* bytes;
+    bool runs;
+  };
+  for (const Row& r : {Row{"notes.txt", "hello", false}, Row{"report.PDF", "%PDF-1.4", false},
+                       Row{"launcher.desktop", "[Desktop Entry]", true}, Row{"setup.sh", "echo", true},
+                       Row{"noext", "#!/bin/sh\n", true}, Row{"binary", "\x7f" "ELF\x02", true},
+                       Row{"Tool.EXE", "MZ", true}}) {
+    std::string path = home.Path() + "/" + r.name;
+    WriteFile(path, r.bytes);
+    EXPECT_EQ(RunsAsProgram(path.c_str()), r.runs) << r.name;
   }
 }
 

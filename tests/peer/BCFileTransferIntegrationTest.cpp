@@ -173,10 +173,37 @@ TEST_F(Transfers, ASkipFromEitherSideMovesBothOnAlsoOnTheLastEntry) {
   }
 }
 
+TEST_F(Transfers, FourTransfersAtOnceDoNotMix) {
+  constexpr int kPairs = 4;
+  std::vector<std::unique_ptr<Side>> senders, receivers;
+  for (int i = 0; i < kPairs; ++i) {
+    std::string out = "out" + std::to_string(i), in = "in" + std::to_string(i);
+    Folder(out);
+    Folder(in);
+    WriteFile(At(out + "/same-name.bin"), Pattern(150000 + 1000 * static_cast<size_t>(i), 20 + static_cast<unsigned>(i)));
+    senders.push_back(std::make_unique<Side>(static_cast<DWORD>(1001 + i)));
+    receivers.push_back(std::make_unique<Side>(static_cast<DWORD>(2001 + i)));
+    receivers.back()->control.SetReceiveFolder(At(in).c_str());
+  }
+  for (int i = 0; i < kPairs; ++i)
+    ASSERT_EQ(senders[i]->Send(ListOf({"out" + std::to_string(i) + "/same-name.bin"}), receivers[i]->port), 1);
+  PumpUntil([&] {
+    for (int i = 0; i < kPairs; ++i)
+      if (!senders[i]->recorder.Ended() || !receivers[i]->recorder.Ended()) return false;
+    return true;
+  });
+  for (int i = 0; i < kPairs; ++i) {
+    std::string n = std::to_string(i);
+    EXPECT_EQ(FileText(At("in" + n + "/same-name.bin")), FileText(At("out" + n + "/same-name.bin"))) << n;
+    EXPECT_EQ(receivers[i]->recorder.Count(XFER_EVT_FINISHED), 1);
+  }
+}
+
 TEST_F(Transfers, TheReceiversSpeedReachesTheSender) {
   Folder("out");
-  WriteFile(At("out/f"), Pattern(50000, 3));
+  WriteFile(At("out/f"), Pattern(20000, 3));
   Side s, r;
+  r.control.SetSpeed(90);  // a packet each 200 ms, slow enough to pause in the middle
   bool paused = false;
   r.recorder.answer = [&](const Status& st) {
     if (st.code == XFER_EVT_RECEIVE_START && !paused) {
@@ -187,7 +214,6 @@ TEST_F(Transfers, TheReceiversSpeedReachesTheSender) {
   s.recorder.answer = [&](const Status& st) {
     if (st.code == XFER_EVT_SPEED && st.value == 0) r.control.SetSpeed(90);
   };
-  s.control.SetSpeed(100);
   Run(s, r, ListOf({"out/f"}), "in");
   std::vector<LPARAM> speeds;
   for (const Status& st : s.recorder.seen)

@@ -164,8 +164,10 @@ inline BCConnectionSettings* LoopbackSettings(DWORD uin, const char* nick) {
 
 // One side of a transfer run by the product.
 struct Side {
+  // uin 0: not started (the maker starts it with settings of its own).
   explicit Side(DWORD uin = 1001, const char* nick = "side") {
     EXPECT_EQ(LoadSocketLibrary("WSock32.dll"), 1);
+    if (!uin) return;
     int net = control.Start(recorder.Window(), LoopbackSettings(uin, nick));
     EXPECT_GT(net, 0);
     port = g_SocketApi.ntohs(static_cast<USHORT>(net));

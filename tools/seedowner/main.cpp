@@ -2,14 +2,16 @@
 //
 //   zel-seed-owner NUMBER [--server HOST:PORT] [--nick NAME] [--email ADDRESS] [--contact NUMBER[:NICK]]...
 //                 [--contacts N] [--events N] [--unread N] [--outbox N] [--online-tab]
-//                 [--flag NAME]...
+//                 [--flag NAME]... [--receive-into FOLDER]
 //
 // The password is read from standard input (its first line). The owner is
 // saved through the registration's own saves, with the password saved, and
 // becomes the owner the program logs in at its next start. Contacts are
 // listed off-line and need no authorization. --online-tab shows the main
 // window's "Online" tab beside "All" (the display preference); --flag
-// turns one of the owner's preference flags on. Everything goes under
+// turns one of the owner's preference flags on; --receive-into has him
+// take file requests by himself ("File Options" bit 2) into the folder
+// ("Default File Dir"). Everything goes under
 // $ZEL_HOME (or the user's folders), as the program would write it.
 //
 // zel-seed-owner --default-server HOST:PORT makes no owner: it writes the
@@ -153,7 +155,7 @@ int main(int argc, char** argv) {
   if (!ParseUin(argv[1], &uin)) return Usage();
   std::string host = kBuiltInServerHost;
   int port = kBuiltInServerPort;
-  std::string nick, email;
+  std::string nick, email, receiveInto;
   std::vector<std::pair<DWORD, std::string>> contacts;
   std::vector<std::string> flags;
   Counts counts;
@@ -179,6 +181,8 @@ int main(int argc, char** argv) {
       contacts.emplace_back(number, colon == std::string::npos ? std::string() : value.substr(colon + 1));
     } else if (arg == "--flag") {
       flags.push_back(value);
+    } else if (arg == "--receive-into") {
+      receiveInto = value;
     } else if (arg == "--contacts") {
       if (!ParseCount(value, &counts.contacts)) return Usage();
     } else if (arg == "--events") {
@@ -213,6 +217,10 @@ int main(int argc, char** argv) {
   if (!nick.empty()) owner->SetNick(nick.c_str());
   if (!email.empty()) owner->SetEmail(email.c_str());
   owner->m_showOnlineList = onlineTab ? 1 : 0;
+  if (!receiveInto.empty()) {
+    ReplaceString(&owner->m_defaultFileDir, StrDupOrNull(receiveInto.c_str()));
+    owner->m_fileOptions |= 2;
+  }
   owner->m_servers.Add(new BCServerEntry(host.c_str(), port, -1));
   WriteDefaultServer(port, host.c_str());
   g_CurrentOwner = owner;
