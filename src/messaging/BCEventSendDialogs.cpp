@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/BCRequests.h"
+#include "core/seams/BCIntegrationSeam.h"
 #include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
@@ -130,11 +131,25 @@ BOOL BCSendUrlDialog::OnInitDialog() {
   BCMultiSendDialog::OnInitDialog();
   SendDlgItemMessage(IDC_SEND_URL, CB_LIMITTEXT, kUrlLimit, 0);
   SendDlgItemMessage(IDC_SEND_TEXT, EM_LIMITTEXT, kUrlDescriptionLimit, 0);
+  // The browser's typed addresses fill the list; the given address, or
+  // else the page the browser shows (with its title as the description),
+  // comes first.
+  std::vector<std::string> history;
+  GetUrlHistory(&history);
+  for (const std::string& typed : history)
+    SendDlgItemMessage(IDC_SEND_URL, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(typed.substr(0, kUrlLimit).c_str()));
+  if (m_url.empty()) {
+    char shown[kUrlLimit + 1] = "", title[kUrlDescriptionLimit + 1] = "";
+    if (GetBrowserWindowInfo(shown, sizeof shown, title, sizeof title) && shown[0]) {
+      m_url = shown;
+      if (m_description.empty()) m_description = title;
+    }
+  }
   if (!m_url.empty()) {
     std::string url = m_url.substr(0, kUrlLimit);
     SendDlgItemMessage(IDC_SEND_URL, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(url.c_str()));
-    SendDlgItemMessage(IDC_SEND_URL, CB_SETCURSEL, 0, 0);
   }
+  if (!m_url.empty() || !history.empty()) SendDlgItemMessage(IDC_SEND_URL, CB_SETCURSEL, 0, 0);
   if (!m_description.empty()) SetDlgItemText(IDC_SEND_TEXT, m_description.substr(0, kUrlDescriptionLimit).c_str());
   SendDlgItemMessage(IDC_SEND_TEXT, EM_SETSEL, 0, -1);
   // The window opens ready for what is still missing: the URL, else its

@@ -3,12 +3,14 @@
 // 0xFE separator), their checks, and the captions by route and status.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/BCContactList.h"
 #include "core/BCLoginFlow.h"
 #include "core/seams/BCDesktopSeam.h"
+#include "core/seams/BCIntegrationSeam.h"
 #include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
@@ -19,6 +21,7 @@
 #include "messaging/BCSendMessages.h"
 #include "resources/ids.h"
 #include "SendFixture.h"
+#include "support/ScopedOps.h"
 
 namespace {
 
@@ -152,6 +155,36 @@ TEST_F(EventSendTest, AGivenUrlIsTheFirstEntry) {
   TypeInto(window, IDC_SEND_TEXT, "see");
   Click(window, IDC_SEND);
   EXPECT_EQ(SentText(), "see" + kFE + "https://example.org/page");
+}
+
+BCIntegrationSeamOps Browsing() {
+  BCIntegrationSeamOps ops;
+  ops.GetUrlHistory = [](std::vector<std::string>* urls) {
+    urls->push_back("http://typed.example/one");
+    urls->push_back("http://typed.example/two");
+    return 2;
+  };
+  ops.GetBrowserWindowInfo = [](char* address, int addressSize, char* title, int titleSize) {
+    std::snprintf(address, static_cast<std::size_t>(addressSize), "%s", "http://shown.example/");
+    std::snprintf(title, static_cast<std::size_t>(titleSize), "%s", "The page shown");
+    return 1;
+  };
+  return ops;
+}
+
+// The browser's typed addresses fill the list; without a given address the
+// page it shows comes first, its title as the description.
+TEST_F(EventSendTest, TheBrowsersAddressesFillTheUrlList) {
+  ScopedOps<BCIntegrationSeamOps, InstallIntegrationSeamOps> browsing(Browsing());
+  BCContact* carol = ServerOnly();
+  HWND shown = OpenUrl(carol, nullptr);
+  HWND combo = GetDlgItem(shown, IDC_SEND_URL);
+  EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(ItemText(shown, IDC_SEND_URL), "http://shown.example/");
+  EXPECT_EQ(ItemText(shown, IDC_SEND_TEXT), "The page shown");
+  char second[64] = "";
+  SendMessage(combo, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(second));
+  EXPECT_STREQ(second, "http://typed.example/one");
 }
 
 class ContactListTest : public EventSendTest {

@@ -26,3 +26,7 @@ int BookmarkUrl(BCContact* c, const char* description, const char* url) {
 int OpenMailProgram(const char* path) { return g_integrationOps.OpenMailProgram(path); }
 void NotifyFullUserDataChange(DWORD uin) { g_integrationOps.NotifyFullUserDataChange(uin); }
 void NotifyOwnerDataChange(DWORD uin) { g_integrationOps.NotifyOwnerDataChange(uin); }
+int GetUrlHistory(std::vector<std::string>* urls) { return g_integrationOps.GetUrlHistory(urls); }
+int GetBrowserWindowInfo(char* address, int addressSize, char* title, int titleSize) {
+  return g_integrationOps.GetBrowserWindowInfo(address, addressSize, title, titleSize);
+}

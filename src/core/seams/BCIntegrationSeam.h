@@ -8,6 +8,9 @@
 #include "core/seams/BCSeamTable.h"
 #include "platform/kernel/WinTypes.h"
 
+#include <string>
+#include <vector>
+
 class BCContact;
 class CWnd;
 
@@ -53,6 +56,12 @@ struct BCIntegrationSeamOps {
                      const char* url) = [](BCContact*, const char* description, const char*) {
     return least::Say(0, "bookmark \"%s\" not added: no browser", least::Text(description));
   };
+  // The addresses the user typed in his browser recently, appended in
+  // order (their count), and the address and title of the page it shows
+  // (1 when it said, each cut to its size). Least forms: none, 0.
+  int (*GetUrlHistory)(std::vector<std::string>* urls) = [](std::vector<std::string>*) { return 0; };
+  int (*GetBrowserWindowInfo)(char* address, int addressSize, char* title, int titleSize) =
+      [](char*, int, char*, int) { return 0; };
   // The owner's mail program (his "Mailer Path") through the browser
   // object: 1 when it started. Least form: no browser, not started (a line
   // on standard error), 0.
@@ -98,3 +107,5 @@ void NotifyFullUserDataChange(DWORD uin);
 void NotifyOwnerDataChange(DWORD uin);
 int BookmarkUrl(BCContact* contact, const char* description, const char* url);
 int OpenMailProgram(const char* mailerPath);
+int GetUrlHistory(std::vector<std::string>* urls);
+int GetBrowserWindowInfo(char* address, int addressSize, char* title, int titleSize);
