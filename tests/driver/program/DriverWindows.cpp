@@ -11,6 +11,7 @@
 
 #include "DriverLines.h"
 #include "core/BCContactList.h"
+#include "core/seams/BCIntegrationLaunchers.h"
 #include "core/seams/BCMessagingLaunchers.h"
 #include "core/seams/BCUiLaunchers.h"
 #include "platform/ctl/WinControls.h"
@@ -18,6 +19,7 @@
 #include "platform/kernel/WinMessages.h"
 #include "data/BCControllerState.h"
 #include "data/BCListItem.h"
+#include "data/BCOwner.h"
 #include "ui/BCAppDialogs.h"
 #include "ui/BCContactPainter.h"
 #include "ui/BCDirDialog.h"
@@ -369,6 +371,9 @@ std::string WindowCommands::Open(const std::string& args) {
     if (!contact) return "error open message needs a listed contact's number";
     return OpenMessageSend(contact) ? "ok" : "error the message window did not open";
   }
+  // ---- mail: the invitation and pager-address windows, as the menu opens them ----
+  if (what == "invite") return OpenSendProgram(g_CurrentOwner, path.c_str()) ? "ok" : "error the invitation did not open";
+  if (what == "pager") return OpenSendPagerAddress() ? "ok" : "error the pager address did not open";
   if (what != "netmonitor" && what != "input" && !(what == "folder" && !path.empty()))
     return "error open needs about, netmonitor, input or folder PATH";
   Out("ok");
