@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "MailDriving.h"
 #include "support/DriverProcess.h"
 #include "support/TempHome.h"
 
@@ -17,28 +18,11 @@ namespace {
 
 using testsupport::DriverProcess;
 using testsupport::ServerProcess;
+using maildriving::WindowOf;
 
 constexpr int kInviteTemplate = 1543;
 constexpr int kSendButton = 1;  // IDOK
 constexpr int kNoButton = 7;    // IDNO
-
-// The handle of the top-level window made from the template, waiting up to
-// tries times 50 ms for it; "" when there is none.
-std::string WindowOf(DriverProcess& driver, int templateId, int tries = 200) {
-  for (int attempt = 0; attempt < tries; ++attempt) {
-    std::vector<std::string> lines;
-    driver.Ask("windows?", &lines);
-    for (const std::string& line : testsupport::LinesStarting(lines, "window ")) {
-      std::istringstream in(line.substr(7));
-      std::string handle;
-      int id = 0;
-      in >> handle >> id;
-      if (id == templateId) return handle;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return {};
-}
 
 TEST(Invitation, WithoutAnSmtpServerTheServerMailsItAndTheFriendBecomesAFutureUser) {
   testsupport::TempHome home;
