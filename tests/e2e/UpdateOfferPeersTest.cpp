@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "MailDriving.h"
 #include "support/DriverProcess.h"
 #include "support/PeerServers.h"
 #include "support/SigningKey.h"
@@ -20,6 +21,7 @@ namespace {
 
 using testsupport::DriverProcess;
 using testsupport::ServerProcess;
+using maildriving::WindowOf;
 
 constexpr unsigned kOwner = 1001;
 constexpr int kDownloadButton = 1;    // IDOK
@@ -36,23 +38,6 @@ bool Appears(const std::string& path) {
 std::string Picture(const char* name) {
   const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
   return std::string(dir ? dir : ".") + "/" + name + ".png";
-}
-
-// The handle of the top-level window made from the template, or "".
-std::string WindowOf(DriverProcess& driver, int templateId) {
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    std::vector<std::string> lines;
-    driver.Ask("windows?", &lines);
-    for (const std::string& line : testsupport::LinesStarting(lines, "window ")) {
-      std::istringstream in(line.substr(7));
-      std::string handle;
-      int id = 0;
-      in >> handle >> id;
-      if (id == templateId) return handle;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return {};
 }
 
 TEST(UpdateOffer, TheOfferedUpdateIsDownloadedCheckedAndStarted) {

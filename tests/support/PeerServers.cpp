@@ -226,12 +226,12 @@ constexpr char kSinkHandler[] =
 
 }  // namespace
 
-std::unique_ptr<SmtpSink> SmtpSink::Start() {
+std::unique_ptr<SmtpSink> SmtpSink::Start(int port) {
   std::unique_ptr<SmtpSink> s(new SmtpSink);
   if (!s->MakeFolder("zel-smtp")) return nullptr;
   WriteFile(s->m_folder + "/zelsink.py", kSinkHandler);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    s->m_port = FreeLoopbackPort();
+    s->m_port = port ? port : FreeLoopbackPort();
     std::string listen = "127.0.0.1:" + std::to_string(s->m_port);
     if (s->Launch({"/usr/bin/env", "PYTHONPATH=" + s->m_folder, "/usr/bin/python3", "-m", "aiosmtpd", "-n", "-l",
                    listen, "-c", "zelsink.Sink", s->m_folder + "/Maildir"}))
@@ -253,7 +253,7 @@ std::vector<std::string> SmtpSink::Mails() const {
 
 // --- HTTP -----------------------------------------------------------------------------------
 
-std::unique_ptr<Nginx> Nginx::Start() {
+std::unique_ptr<Nginx> Nginx::Start(int port) {
   std::unique_ptr<Nginx> s(new Nginx);
   if (!s->MakeFolder("zel-nginx")) return nullptr;
   fs::create_directories(s->m_folder + "/www");
@@ -261,7 +261,7 @@ std::unique_ptr<Nginx> Nginx::Start() {
   const std::string conf = s->m_folder + "/nginx.conf";
   const std::string& f = s->m_folder;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    s->m_port = FreeLoopbackPort();
+    s->m_port = port ? port : FreeLoopbackPort();
     std::ostringstream c;
     c << "worker_processes 1;\npid " << f << "/nginx.pid;\nerror_log " << f << "/error.log;\n"
       << (::geteuid() == 0 ? "user root;\n" : "")

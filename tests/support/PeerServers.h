@@ -59,14 +59,15 @@ class Dovecot : public PeerProcess {
 
 class SmtpSink : public PeerProcess {
  public:
-  static std::unique_ptr<SmtpSink> Start();
+  // On a free port, or on the port given.
+  static std::unique_ptr<SmtpSink> Start(int port = 0);
   // The delivered mails' bytes, oldest first.
   std::vector<std::string> Mails() const;
 };
 
 class Nginx : public PeerProcess {
  public:
-  static std::unique_ptr<Nginx> Start();
+  static std::unique_ptr<Nginx> Start(int port = 0);
   // Writes www/<path> with the bytes.
   void Put(const std::string& path, const std::string& bytes);
   std::string AccessLog() const;

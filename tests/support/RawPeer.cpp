@@ -36,6 +36,19 @@ RawSocket RawSocket::Listen(int* port) {
   return RawSocket(fd);
 }
 
+RawSocket RawSocket::ListenOn(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0) {
+    ::close(fd);
+    return RawSocket();
+  }
+  return RawSocket(fd);
+}
+
 RawSocket RawSocket::Connect(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return RawSocket();

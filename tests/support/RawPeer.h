@@ -20,6 +20,8 @@ class RawSocket {
   bool Valid() const { return m_fd >= 0; }
 
   static RawSocket Listen(int* port);
+  // On 127.0.0.1:port; invalid when it is taken.
+  static RawSocket ListenOn(int port);
   static RawSocket Connect(int port);
   // Starts a connection without waiting for it.
   static RawSocket ConnectNonBlocking(int port);

@@ -3,6 +3,7 @@
 //   zel-seed-owner NUMBER [--server HOST:PORT] [--nick NAME] [--email ADDRESS] [--contact NUMBER[:NICK]]...
 //                 [--contacts N] [--events N] [--unread N] [--outbox N] [--online-tab]
 //                 [--flag NAME]... [--receive-into FOLDER]
+//                 [--pop SERVER,USER,PASSWORD] [--smtp HOST]
 //
 // The password is read from standard input (its first line). The owner is
 // saved through the registration's own saves, with the password saved, and
@@ -47,7 +48,7 @@ int Usage() {
   std::fputs("usage: zel-seed-owner NUMBER [--server HOST:PORT] [--nick NAME] [--email ADDRESS]\n"
              "                     [--contact NUMBER[:NICK]]...\n"
              "                     [--contacts N] [--events N] [--unread N] [--outbox N] [--online-tab]\n"
-             "                     [--flag NAME]...\n"
+             "                     [--flag NAME]... [--receive-into FOLDER] [--pop SERVER,USER,PASSWORD] [--smtp HOST]\n"
              "       (the password is read from standard input)\n"
              "       zel-seed-owner --default-server HOST:PORT\n",
              stderr);
@@ -160,6 +161,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> flags;
   Counts counts;
   bool onlineTab = false;
+  std::string pop, smtp;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--online-tab") {
@@ -179,6 +181,12 @@ int main(int argc, char** argv) {
       DWORD number = 0;
       if (!ParseUin(value.substr(0, colon).c_str(), &number)) return Usage();
       contacts.emplace_back(number, colon == std::string::npos ? std::string() : value.substr(colon + 1));
+    } else if (arg == "--pop") {
+      const size_t first = value.find(',');
+      if (first == std::string::npos || value.find(',', first + 1) == std::string::npos) return Usage();
+      pop = value;
+    } else if (arg == "--smtp") {
+      smtp = value;
     } else if (arg == "--flag") {
       flags.push_back(value);
     } else if (arg == "--receive-into") {
@@ -221,6 +229,15 @@ int main(int argc, char** argv) {
     ReplaceString(&owner->m_defaultFileDir, StrDupOrNull(receiveInto.c_str()));
     owner->m_fileOptions |= 2;
   }
+  // ---- mail: the mailbox the owner checks and his outgoing server ----
+  if (!pop.empty()) {
+    const size_t first = pop.find(',');
+    const size_t second = pop.find(',', first + 1);
+    ReplaceString(&owner->m_popServer, StrDupOrNull(pop.substr(0, first).c_str()));
+    ReplaceString(&owner->m_popUser, StrDupOrNull(pop.substr(first + 1, second - first - 1).c_str()));
+    ReplaceString(&owner->m_popPassword, StrDupOrNull(pop.substr(second + 1).c_str()));
+  }
+  if (!smtp.empty()) ReplaceString(&owner->m_smtpAddress, StrDupOrNull(smtp.c_str()));
   owner->m_servers.Add(new BCServerEntry(host.c_str(), port, -1));
   WriteDefaultServer(port, host.c_str());
   g_CurrentOwner = owner;

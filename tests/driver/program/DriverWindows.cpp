@@ -13,6 +13,7 @@
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/seams/BCAccountLaunchers.h"
+#include "core/seams/BCIntegrationLaunchers.h"
 #include "core/seams/BCMessagingLaunchers.h"
 #include "core/seams/BCUiLaunchers.h"
 #include "platform/ctl/WinControls.h"
@@ -424,6 +425,9 @@ std::string WindowCommands::Open(const std::string& args) {
                : "error the unregistering wizard did not open";
   if (what == "firewall") return OpenFirewallWizard() ? "ok" : "error the firewall wizard did not open";
   // ---- end of account ----
+  // ---- mail: the invitation and pager-address windows, as the menu opens them ----
+  if (what == "invite") return OpenSendProgram(g_CurrentOwner, path.c_str()) ? "ok" : "error the invitation did not open";
+  if (what == "pager") return OpenSendPagerAddress() ? "ok" : "error the pager address did not open";
   if (what != "netmonitor" && what != "input" && !(what == "folder" && !path.empty()))
     return "error open needs about, netmonitor, input or folder PATH";
   Out("ok");

@@ -295,6 +295,7 @@ class Driver : public CWnd {
     // ---- mail: the Internet clients' servers and the deployment's values ----
     if (command == "ports") return SetInternetPorts(rest);
     if (command == "default") return SetDefaultValue(rest);
+    if (command == "checkmail") return CheckMail();
     std::string answer;
     if (driver::RunChatCommand(command, rest, &answer)) return answer;
     if (driver::RunTransferCommand(command, rest, &answer)) return answer;
@@ -321,6 +322,14 @@ class Driver : public CWnd {
       }
     }
     return in.eof() ? "ok" : "error ports needs NAME PORT pairs";
+  }
+
+  // checkmail: the owner's mailbox is checked now, as his timed check does.
+  static std::string CheckMail() {
+    const BCOwner* owner = g_CurrentOwner;
+    if (!owner || !owner->m_popServer) return "error checkmail needs an owner with a mailbox";
+    StartMailCheck(owner->m_popServer, owner->m_popUser, owner->m_popPassword, owner->m_checkHeaders, g_MainWnd);
+    return "ok";
   }
 
   // default NAME=VALUE: a DefaultPrefs value, as a deployment writes it.
