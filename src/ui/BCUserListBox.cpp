@@ -13,6 +13,7 @@
 #include "platform/gdi/WinText.h"
 #include "platform/kernel/WinClock.h"
 #include "platform/wm/WinPaint.h"
+#include "platform/wm/WinUpdateArea.h"
 #include "platform/wm/WinWindowManager.h"
 #include "ui/BCSharedGdi.h"
 
@@ -195,7 +196,7 @@ int BCUserListBox::RedrawRecord(BCListItem* record) {
   if (row < 0) return -1;
   RECT r{};
   GetItemRect(row, &r);
-  ::InvalidateRect(m_hWnd, &r, FALSE);
+  if (!platform::ClientAreaDue(m_hWnd, r)) ::InvalidateRect(m_hWnd, &r, FALSE);
   return row;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ctl/ControlState.h"
 #include "platform/ctl/ListBoxRows.h"
 #include "platform/ctl/WinControls.h"
+#include "platform/wm/WinUpdateArea.h"
 #include "platform/gdi/WinText.h"
 #include "platform/kernel/WinClock.h"
 
@@ -116,17 +117,10 @@ int Distance(HWND hwnd, const ListBox& lb, int from, int to) {
   return static_cast<int>(Offset(hwnd, lb, to) - Offset(hwnd, lb, from));
 }
 
-// Whether the list's next paint covers all of r already (its update region
-// is one rectangle holding it): what r shows is to be painted anew anyway,
-// as while a list filled or moved many times waits for its first paint.
-bool Due(HWND hwnd, const RECT& r) {
-  HRGN due = CreateRectRgn(0, 0, 0, 0);
-  RECT box{};
-  const bool holds = GetUpdateRgn(hwnd, due, FALSE) == SIMPLEREGION && GetRgnBox(due, &box) == SIMPLEREGION &&
-                     box.left <= r.left && box.top <= r.top && box.right >= r.right && box.bottom >= r.bottom;
-  DeleteObject(due);
-  return holds;
-}
+// Whether the list's next paint covers all of r already: what r shows is to
+// be painted anew anyway, as while a list filled or moved many times waits
+// for its first paint.
+bool Due(HWND hwnd, const RECT& r) { return platform::ClientAreaDue(hwnd, r); }
 
 void Repaint(HWND hwnd, const RECT& r) {
   if (!Due(hwnd, r)) InvalidateRect(hwnd, &r, TRUE);

@@ -9,6 +9,7 @@
 #include "platform/kernel/WinClock.h"
 #include "platform/wm/WinPaint.h"
 #include "platform/wm/WinScroll.h"
+#include "platform/wm/WinUpdateArea.h"
 #include "platform/wm/WmState.h"
 
 namespace platform::wm {
@@ -607,6 +608,14 @@ std::vector<gdi::PaintEntry> LastPaint(HWND hwnd) {
 bool PaintPending() {
   MSG msg;
   return TakeIdle(GetCurrentThreadId(), nullptr, 0, 0, false, &msg);
+}
+
+bool ClientAreaDue(HWND hwnd, const RECT& area) {
+  if (area.left >= area.right || area.top >= area.bottom) return false;
+  const RECT inside = ClientAreaInWindow(hwnd);
+  const gdi::Region want(RECT{area.left + inside.left, area.top + inside.top, area.right + inside.left,
+                              area.bottom + inside.top});
+  return wm::UpdateHolds(hwnd, want);
 }
 
 }  // namespace platform
