@@ -534,6 +534,9 @@ void ShutdownController() {
 
 void FreeControllerGlobals() {
   FreeSavedUnreadEvents();
+  // Windows still open at the end (a registration the program was ended
+  // under, say) go before the owner whose they are.
+  if (g_CurrentOwner) g_CurrentOwner->m_windows.DestroyAll();
   if (g_CurrentOwner && g_CurrentOwner->m_number == 0 && !FindOwner(0)) delete g_CurrentOwner;
   DeleteContacts(g_Contacts);
   DeleteContacts(g_TemporaryContacts);
