@@ -51,7 +51,7 @@ std::vector<BCChatParticipant*> ViewsOfFirst() {
 }
 
 bool Mesh() {
-  int hostPort = HostChatSession(nullptr, Settings(kFirstUin), 0, "");
+  int hostPort = chat::HostChatSession(nullptr, Settings(kFirstUin), 0, "");
   if (hostPort <= 0) return false;
   int port = g_SocketApi.ntohs(static_cast<USHORT>(hostPort));
   for (int i = 1; i < kMembers; ++i) {
@@ -60,7 +60,7 @@ bool Mesh() {
     host.m_ip = host.m_realIp = kLoopback;
     host.m_port = host.m_connectPort = port;
     host.m_protocolVersion = 6;
-    if (JoinChatSession(nullptr, Settings(kFirstUin + static_cast<DWORD>(i)), &host, port, "") <= 0) return false;
+    if (chat::JoinChatSession(nullptr, Settings(kFirstUin + static_cast<DWORD>(i)), &host, port, "") <= 0) return false;
     bool joined = bench::PumpUntil([&] {
       for (BCChatSession* s : ChatSessions())
         if (static_cast<int>(s->Members().size()) != static_cast<int>(ChatSessions().size()) - 1) return false;

@@ -19,7 +19,7 @@ void CloseChatWindows() { CloseAllChatSessions(); }
 
 void FillChatEntries(BCPeerOps& ops) {
   ops.HostChatSession = [](HWND relay, BCConnectionSettings* settings, int show, const char* keyPath) {
-    return HostChatSession(relay, settings, show, keyPath);
+    return chat::HostChatSession(relay, settings, show, keyPath);
   };
   ops.JoinChatSession = [](HWND relay, BCConnectionSettings* settings, BCPeerAddress* address, int number,
                            const char* keyPath) {
@@ -27,7 +27,7 @@ void FillChatEntries(BCPeerOps& ops) {
       delete settings;
       return CHAT_NOT_MADE;
     }
-    return JoinChatSession(relay, settings, address, number, keyPath);
+    return chat::JoinChatSession(relay, settings, address, number, keyPath);
   };
   ops.OwnChatRoomPort = [] {
     BCChatSession* own = FindOwnChatSession();
@@ -53,8 +53,8 @@ void FillChatEntries(BCPeerOps& ops) {
     CopyName(found, name, size);
     return found ? 1 : 0;
   };
-  ops.CountJoinableChatSessions = [](DWORD uin) { return CountJoinableChatSessions(uin); };
+  ops.CountJoinableChatSessions = [](DWORD uin) { return chat::CountJoinableChatSessions(uin); };
   ops.BuildJoinChatMenu = [](HMENU menu, UINT firstId, DWORD uin, std::vector<int>* ports) {
-    return BuildJoinChatMenu(menu, firstId, uin, ports);
+    return chat::BuildJoinChatMenu(menu, firstId, uin, ports);
   };
 }

@@ -38,7 +38,7 @@ BCChatWindow* CreateChatWindow(HWND relay, BCConnectionSettings* settings, int* 
   return window;
 }
 
-int HostChatSession(HWND relay, BCConnectionSettings* settings, int minimised, const char* ownerKeyPath) {
+int chat::HostChatSession(HWND relay, BCConnectionSettings* settings, int minimised, const char* ownerKeyPath) {
   int port = 0;
   BCChatWindow* window = CreateChatWindow(relay, settings, &port, ownerKeyPath);
   if (!window) return port;
@@ -51,7 +51,7 @@ int HostChatSession(HWND relay, BCConnectionSettings* settings, int minimised, c
   return port;
 }
 
-int JoinChatSession(HWND relay, BCConnectionSettings* settings, BCPeerAddress* host, int sessionPort,
+int chat::JoinChatSession(HWND relay, BCConnectionSettings* settings, BCPeerAddress* host, int sessionPort,
                     const char* ownerKeyPath) {
   int port = 0;
   BCChatWindow* window = CreateChatWindow(relay, settings, &port, ownerKeyPath);
@@ -89,12 +89,12 @@ namespace {
 bool Joinable(const BCChatSession* s, DWORD uin) { return !s->HasNoParticipants() && !s->HasParticipant(uin); }
 }  // namespace
 
-int CountJoinableChatSessions(DWORD uin) {
+int chat::CountJoinableChatSessions(DWORD uin) {
   const auto& all = ChatSessions();
   return static_cast<int>(std::count_if(all.begin(), all.end(), [uin](BCChatSession* s) { return Joinable(s, uin); }));
 }
 
-int BuildJoinChatMenu(HMENU menu, UINT firstId, DWORD uin, std::vector<int>* ports) {
+int chat::BuildJoinChatMenu(HMENU menu, UINT firstId, DWORD uin, std::vector<int>* ports) {
   if (ports) ports->clear();
   const auto& all = ChatSessions();
   int collected = 0;

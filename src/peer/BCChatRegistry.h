@@ -24,6 +24,9 @@ std::vector<BCChatSession*>& ChatSessions();
 // made has *port its listening port in network order, or CHAT_NO_LISTENER.
 // Takes the settings.
 BCChatWindow* CreateChatWindow(HWND relay, BCConnectionSettings* settings, int* port, const char* ownerKeyPath);
+// The registry's own forms of the peer table's entries, under the names
+// the core's forwarders also carry.
+namespace chat {
 // The listening port in network order, -1 or -2.
 int HostChatSession(HWND relay, BCConnectionSettings* settings, int minimised, const char* ownerKeyPath);
 // The own port in network order (1 for a window without a listener), -1 or
@@ -32,6 +35,7 @@ int JoinChatSession(HWND relay, BCConnectionSettings* settings, BCPeerAddress* h
                     const char* ownerKeyPath);
 int CountJoinableChatSessions(DWORD uin);
 int BuildJoinChatMenu(HMENU menu, UINT firstId, DWORD uin, std::vector<int>* ports);
+}  // namespace chat
 // The room name or title of the session on the port (network order), or null.
 const char* FindChatNameByPort(int port);
 BCChatSession* FindOwnChatSession();

@@ -41,7 +41,7 @@ TEST_F(ChatThroughSocks, AJoinThroughDanteReachesTheHost) {
   RawSocket listener = RawSocket::Listen(&hostPort);
   BCPeerAddress host;
   HostAt(host, hostPort);
-  ASSERT_GT(JoinChatSession(nullptr, ProxiedSettings(dante->Port()), &host, hostPort, ""), 0);
+  ASSERT_GT(chat::JoinChatSession(nullptr, ProxiedSettings(dante->Port()), &host, hostPort, ""), 0);
   QuietFocus();
   PeerEnd toHost(AwaitAccept(listener));
   EXPECT_EQ(AwaitFrame(toHost).size(), 26u);
@@ -60,7 +60,7 @@ TEST_F(ChatThroughSocks, AConnectTheProxyRefusesSendsNoHelloAndShowsTheFailure) 
   RawSocket proxy = RawSocket::Listen(&proxyPort);
   BCPeerAddress host;
   HostAt(host, 4999);
-  ASSERT_GT(JoinChatSession(nullptr, ProxiedSettings(proxyPort), &host, 4999, ""), 0);
+  ASSERT_GT(chat::JoinChatSession(nullptr, ProxiedSettings(proxyPort), &host, 4999, ""), 0);
   PeerEnd client(AwaitAccept(proxy));
   EXPECT_EQ(AwaitBytes(client, 3), (Bytes{5, 1, 0})) << "the greeting";
   client.Socket().SendBytes({5, 0});

@@ -90,7 +90,7 @@ TEST_F(ChatWindowPeers, AJoinerConnectsToTheHostAndThenToEveryListedMember) {
   host.m_ip = host.m_realIp = kLoopback;
   host.m_port = host.m_connectPort = hostPort;
   host.m_protocolVersion = 4;
-  int own = JoinChatSession(nullptr, OwnSettings(), &host, hostPort, "");
+  int own = chat::JoinChatSession(nullptr, OwnSettings(), &host, hostPort, "");
   ASSERT_GT(own, 0);
   QuietFocus();
   int ownPort = g_SocketApi.ntohs(static_cast<USHORT>(own));
@@ -130,7 +130,7 @@ TEST_F(ChatWindowPeers, APortAbove32767ComesBackWhole) {
   host.m_ip = host.m_realIp = kLoopback;
   host.m_port = host.m_connectPort = hostPort;
   host.m_protocolVersion = 4;
-  ASSERT_GT(JoinChatSession(nullptr, OwnSettings(), &host, hostPort, ""), 0);
+  ASSERT_GT(chat::JoinChatSession(nullptr, OwnSettings(), &host, hostPort, ""), 0);
   PeerEnd toHost(AwaitAccept(hostListener));
   AwaitFrame(toHost);
   AwaitFrame(toHost);
@@ -273,7 +273,7 @@ TEST_F(ChatWindowPeers, AHostileHostsListIsRefused) {
     host.m_ip = host.m_realIp = kLoopback;
     host.m_port = host.m_connectPort = hostPort;
     host.m_protocolVersion = 4;
-    int own = JoinChatSession(nullptr, OwnSettings(), &host, hostPort, "");
+    int own = chat::JoinChatSession(nullptr, OwnSettings(), &host, hostPort, "");
     ASSERT_GT(own, 0) << row.name;
     BCChatSession* session = Session();
     PeerEnd toHost(AwaitAccept(listener));

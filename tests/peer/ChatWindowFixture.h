@@ -85,7 +85,7 @@ class ChatWindowFixture : public ::testing::Test {
 
   // Hosts a chat: its listening port in host order.
   int Host(BCConnectionSettings* settings = OwnSettings()) {
-    int port = HostChatSession(nullptr, settings, 0, "");
+    int port = chat::HostChatSession(nullptr, settings, 0, "");
     QuietFocus();
     EXPECT_GT(port, 0);
     return port > 0 ? g_SocketApi.ntohs(static_cast<USHORT>(port)) : 0;

@@ -117,7 +117,7 @@ std::string Join(const std::string& rest) {
   auto* settings = new BCConnectionSettings;
   settings->m_address.m_connection = 4;
   if (g_CurrentOwner) g_CurrentOwner->FillConnectionSettings(settings);
-  int own = JoinChatSession(mainwnd::GetRelayWindow(), settings, &address, static_cast<int>(port), g_OwnerKeyPath);
+  int own = chat::JoinChatSession(mainwnd::GetRelayWindow(), settings, &address, static_cast<int>(port), g_OwnerKeyPath);
   return own > 0 ? "ok " + std::to_string(own == 1 ? 0 : HostOrder(own)) : "error " + std::to_string(own);
 }
 
