@@ -146,11 +146,11 @@ BOOL BCDirectorySearchDialog::OnInitDialog() {
   m_tabs.SubclassDlgItem(IDC_DIR_TABS, this);
   for (int i = 0; i < kTabCount; ++i) m_tabs.InsertItem(i, kTabNames[i]);
   CWnd* panes[kTabCount];
+  constexpr UINT kPaneTemplates[kTabCount] = {IDD_SEARCH_BY_EMAIL, IDD_SEARCH_BY_NAME, IDD_SEARCH_BY_NUMBER};
   for (int i = 0; i < kTabCount; ++i) {
-    PaneAt(i)->CreatePage(PaneAt(i) == &m_emailPane   ? IDD_SEARCH_BY_EMAIL
-                          : PaneAt(i) == &m_namePane ? IDD_SEARCH_BY_NAME
-                                                     : IDD_SEARCH_BY_NUMBER,
-                          this);
+    PaneAt(i)->CreatePage(kPaneTemplates[i], this);
+    // Each pane answers to its template's number among the window's children.
+    ::SetWindowLong(PaneAt(i)->m_hWnd, GWLP_ID, static_cast<LONG>(kPaneTemplates[i]));
     panes[i] = PaneAt(i);
   }
   PlacePagesInTabArea(m_hWnd, m_tabs, panes, kTabCount);

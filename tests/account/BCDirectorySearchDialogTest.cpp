@@ -160,6 +160,7 @@ TEST_F(DirectorySearchTest, ANumberIsAskedForWithoutItsDashesWithinItsRange) {
 TEST_F(DirectorySearchTest, NamesNeedOneFieldAndNoSeparator) {
   BCDirectorySearchDialog* dialog = Open();
   ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(::GetDlgItem(dialog->m_hWnd, IDD_SEARCH_BY_NAME), dialog->m_namePane.m_hWnd);
   Tab(dialog, 1);
   Click(dialog, IDC_DIR_SEARCH);
   EXPECT_EQ(g_boxes, std::vector<int>{IDS_SEARCH_NO_CATEGORY});

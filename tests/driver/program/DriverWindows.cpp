@@ -13,6 +13,7 @@
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/seams/BCAccountLaunchers.h"
+#include "core/seams/BCDirectoryLaunchers.h"
 #include "core/seams/BCMessagingLaunchers.h"
 #include "core/seams/BCUiLaunchers.h"
 #include "platform/ctl/WinControls.h"
@@ -424,6 +425,9 @@ std::string WindowCommands::Open(const std::string& args) {
                : "error the unregistering wizard did not open";
   if (what == "firewall") return OpenFirewallWizard() ? "ok" : "error the firewall wizard did not open";
   // ---- end of account ----
+  // ---- directory: the directory search, as Find Users opens it ----
+  if (what == "search") return OpenUserSearch(20, 0) ? "ok" : "error the directory search did not open";
+  // ---- end of directory ----
   if (what != "netmonitor" && what != "input" && !(what == "folder" && !path.empty()))
     return "error open needs about, netmonitor, input or folder PATH";
   Out("ok");
