@@ -18,6 +18,7 @@
 #include "data/BCControllerState.h"
 #include "data/BCListItem.h"
 #include "data/BCListOfData.h"
+#include "data/BCRegKey.h"
 #include "data/BCSeams.h"
 #include "data/BCUtil.h"
 #include "data/BCWindowRegistry.h"
@@ -42,6 +43,7 @@ constexpr int kLowestNumber = 1001;
 constexpr int kHighestNumber = 2147483646;
 constexpr int kWizardChoice = 10;
 constexpr int kColumns = 6;
+constexpr const char* kPlacementKey = "Search";
 constexpr int kTabCount = 3;
 constexpr const char* kTabNames[kTabCount] = {"Email", "Details", "ZEL #"};
 constexpr int kResultControls[] = {IDC_DIR_STATUS, IDC_DIR_RESULTS};
@@ -174,10 +176,38 @@ BOOL BCDirectorySearchDialog::OnInitDialog() {
     ::ShowWindow(::GetDlgItem(m_hWnd, IDC_DIR_WIZARD), SW_HIDE);
     if (m_listKind >= 1 && m_listKind <= 3) SetWindowText(ResourceText(kListCaptions[m_listKind - 1]));
   }
+  if (!m_listAddMode) RestorePlacement();
   SendDlgItemMessage(IDC_DIR_ANIMATION, ACM_OPEN, 0, static_cast<LPARAM>(IDA_WAITING));
   CurrentPane()->ShowWindow(SW_SHOW);
   FocusSearchField();
   return FALSE;
+}
+
+void BCDirectorySearchDialog::SavePlacement() {
+  RECT r{};
+  GetWindowRect(&r);
+  const DWORD place = (static_cast<DWORD>(r.top) << 16) | (static_cast<DWORD>(r.left) & 0xFFFF);
+  const DWORD width = (static_cast<DWORD>(m_initialWidth) & 0xFFFF) | (static_cast<DWORD>(r.right - r.left) << 16);
+  RegWriteDwordAt(HKEY_CURRENT_USER, g_OwnerKeyPath, kPlacementKey, "Place", place);
+  RegWriteDwordAt(HKEY_CURRENT_USER, g_OwnerKeyPath, kPlacementKey, "Type", static_cast<DWORD>(m_tabs.GetCurSel()));
+  RegWriteDwordAt(HKEY_CURRENT_USER, g_OwnerKeyPath, kPlacementKey, "Width", width);
+}
+
+int BCDirectorySearchDialog::RestorePlacement() {
+  DWORD place = 0, type = 0, width = 0;
+  if (RegReadDwordAt(HKEY_CURRENT_USER, g_OwnerKeyPath, kPlacementKey, "Place", &place)) {
+    const int x = static_cast<int>(place & 0xFFFF), y = static_cast<int>(place >> 16);
+    if (x < GetSystemMetrics(SM_CXSCREEN) && y < GetSystemMetrics(SM_CYSCREEN))
+      SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (RegReadDwordAt(HKEY_CURRENT_USER, g_OwnerKeyPath, kPlacementKey, "Type", &type) && type < kTabCount)
+    m_tabs.SetCurSel(static_cast<int>(type));
+  // A width stored for another template is no longer the window's.
+  if (RegReadDwordAt(HKEY_CURRENT_USER, g_OwnerKeyPath, kPlacementKey, "Width", &width) &&
+      static_cast<int>(width & 0xFFFF) == m_initialWidth && static_cast<int>(width >> 16) > m_initialWidth)
+    SetWindowPos(nullptr, 0, 0, static_cast<int>(width >> 16), m_collapsedHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return 1;
 }
 
 void BCDirectorySearchDialog::FocusSearchField() { ::SetFocus(::GetDlgItem(CurrentPane()->m_hWnd, CurrentPane()->FirstField())); }
@@ -431,6 +461,7 @@ void BCDirectorySearchDialog::OnNewSearch() {
 void BCDirectorySearchDialog::OnClose() {
   if (!CanClose()) return;
   if (m_mailer) IntegrationSeamOps().AbortMailSend(m_mailer);
+  if (!m_listAddMode) SavePlacement();
   ClearListView(&m_results);
   const int choice = m_nextSearchChoice;
   const int modeless = !m_listAddMode;

@@ -20,6 +20,9 @@ class BCDirectorySearchDialog : public BCDialog {
 
   BOOL OnInitDialog() override;
   int CanClose() override;
+  // "Place", "Type" and "Width" under the owner's key "Search".
+  void SavePlacement() override;
+  int RestorePlacement() override;
   void FocusSearchField();
 
   int m_listAddMode = 0;

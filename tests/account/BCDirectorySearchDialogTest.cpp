@@ -17,6 +17,7 @@
 #include "data/BCControllerState.h"
 #include "data/BCListItem.h"
 #include "data/BCOwner.h"
+#include "data/BCUtil.h"
 #include "data/BCWindowRegistry.h"
 #include "net/BCServerSession.h"
 #include "platform/dlg/WinMessageBox.h"
@@ -62,6 +63,8 @@ class DirectorySearchTest : public appdialogstest::Fixture {
     g_Session->SetLoginState(1);
     m_owner->m_registrationState = 3;
     m_owner->m_searchWizard = 0;
+    // Each test opens the window as the first time.
+    for (const char* name : {"Place", "Type", "Width"}) Forget(g_OwnerKeyPath, "Search", name);
   }
   void TearDown() override {
     m_owner->m_windows.DestroyAll();
@@ -260,6 +263,26 @@ TEST_F(DirectorySearchTest, ClosingWithAWindowOpenFromItClosesThatWindowFirst) {
   dialog->m_subDialog = nullptr;
   EXPECT_EQ(dialog->CanClose(), 1);
   sub.DestroyWindow();
+}
+
+TEST_F(DirectorySearchTest, TheChosenTabPlaceAndWidthComeBackAtTheNextOpening) {
+  BCDirectorySearchDialog* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  Tab(dialog, 2);
+  RECT r{};
+  dialog->GetWindowRect(&r);
+  const int wider = r.right - r.left + 40;
+  dialog->SetWindowPos(nullptr, 30, 20, wider, r.bottom - r.top, SWP_NOZORDER);
+  dialog->SendMessage(WM_CLOSE);
+  m_desktop->Pump();
+  dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->m_tabs.GetCurSel(), 2);
+  dialog->GetWindowRect(&r);
+  EXPECT_EQ(r.left, 30);
+  EXPECT_EQ(r.top, 20);
+  EXPECT_EQ(r.right - r.left, wider);
+  EXPECT_TRUE(::IsWindowVisible(dialog->m_numberPane.m_hWnd));
 }
 
 // Pictures for people: the criteria, the users found and the not-found
