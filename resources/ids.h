@@ -1158,3 +1158,8 @@
 #define IDS_SEARCH_IGNORE_CAPTION 61518     // the caption when adding to the ignore list
 #define IDS_SEARCH_INVISIBLE_CAPTION 61595  // ... to the invisible list
 #define IDS_SEARCH_VISIBLE_CAPTION 61640    // ... to the visible list
+// ---- directory: the other directories ----
+#define IDD_OTHER_DIRECTORIES 297      // the other directories
+#define IDC_OTHER_MAIN 1268            // other directories: the main directory
+#define IDC_OTHER_SERVICE 1269         // other directories: one of the services
+#define IDC_OTHER_SERVICES 1349        // other directories: the services

@@ -9,9 +9,11 @@
 
 #include "account/BCAccountInstall.h"
 #include "account/BCDirectorySearchDialog.h"
+#include "account/BCOtherDirectoriesDialog.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCRequests.h"
 #include "core/CoreFixture.h"
+#include "core/seams/BCDesktopSeam.h"
 #include "core/seams/BCDirectoryLaunchers.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
@@ -285,6 +287,50 @@ TEST_F(DirectorySearchTest, TheChosenTabPlaceAndWidthComeBackAtTheNextOpening) {
   EXPECT_TRUE(::IsWindowVisible(dialog->m_numberPane.m_hWnd));
 }
 
+// The other directories: the main directory or the service chosen in the
+// combo box opens in the browser.
+std::vector<std::string> g_urls;
+
+BCDesktopOps Browser() {
+  BCDesktopOps ops;
+  ops.OpenUrl = [](const char* url) {
+    g_urls.emplace_back(url);
+    return 1;
+  };
+  return ops;
+}
+
+struct DirectoryChoice {
+  int radio;    // the radio clicked, 0 for none
+  int service;  // the combo box's selection
+  const char* url;
+};
+
+TEST_F(DirectorySearchTest, OtherDirectoriesOpenTheChosenSearchPage) {
+  ScopedOps<BCDesktopOps, InstallDesktopOps> browser{Browser()};
+  const DirectoryChoice cases[] = {
+      {0, 1, "https://directory.zel.example/search"},
+      {IDC_OTHER_SERVICE, 1, "https://people.zel.example/find"},
+      {IDC_OTHER_SERVICE, 0, "https://whitepages.zel.example/search"},
+      {IDC_OTHER_MAIN, 1, "https://directory.zel.example/search"},
+  };
+  for (const DirectoryChoice& row : cases) {
+    SCOPED_TRACE(row.url);
+    g_urls.clear();
+    ASSERT_EQ(OpenOtherDirectories(), 1);
+    m_desktop->Pump();
+    auto* dialog = dynamic_cast<BCOtherDirectoriesDialog*>(m_owner->m_windows.FindByKind(WK_OTHER_DIRECTORIES));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->m_services.GetCount(), 2);
+    EXPECT_EQ(Text(dialog->m_hWnd, IDC_OTHER_MAIN), "ZEL Global Directory");
+    dialog->m_services.SetCurSel(row.service);
+    if (row.radio) Click(dialog, row.radio);
+    Click(dialog, IDOK);
+    EXPECT_EQ(g_urls, std::vector<std::string>{row.url});
+    EXPECT_EQ(m_owner->m_windows.FindByKind(WK_OTHER_DIRECTORIES), nullptr);
+  }
+}
+
 // Pictures for people: the criteria, the users found and the not-found
 // section, at 96 dpi and at 192.
 class DirectorySearchPicturesTest : public DirectorySearchTest, public ::testing::WithParamInterface<int> {
@@ -318,6 +364,12 @@ TEST_P(DirectorySearchPicturesTest, CriteriaResultsAndNotFound) {
   SearchNobody(dialog, "new@example.org");
   m_desktop->Pump();
   Snapshot(dialog->m_hWnd, "directory-search-not-found-" + dpi);
+  ASSERT_EQ(OpenOtherDirectories(), 1);
+  m_desktop->Pump();
+  CWnd* others = m_owner->m_windows.FindByKind(WK_OTHER_DIRECTORIES);
+  ASSERT_NE(others, nullptr);
+  others->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Snapshot(others->m_hWnd, "other-directories-" + dpi);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, DirectorySearchPicturesTest, ::testing::Values(96, 192));
