@@ -1160,3 +1160,46 @@
 #define IDC_CHAT_TB_STYLE 1360         // toolbar: the layout choice
 #define IDC_CHAT_TB_SPIN 1361          // toolbar: the size's up-down control
 #define ID_CHAT_COLOUR_FIRST 33138     // colour menu: "Black", then 15 more to 33153 "White"
+
+// ---- directory: the directory search window and its criteria panes ----
+#define IDD_DIRECTORY_SEARCH 106       // the directory search window
+#define IDD_SEARCH_BY_NAME 170         // search pane: nick, first and last name
+#define IDD_SEARCH_BY_NUMBER 172       // search pane: the number
+#define IDD_SEARCH_BY_EMAIL 1554       // search pane: the e-mail address
+#define IDC_DIR_STOP 3                 // search: Stop
+#define IDC_DIR_EXECUTE 4              // not found: Execute / Send Email
+#define IDC_DIR_ANIMATION 1000         // search: played while searching
+#define IDC_DIR_EXPLAIN 1006           // not found: what the actions do
+#define IDC_DIR_NEW_SEARCH 1007        // search: New Search
+#define IDC_DIR_SEARCH 1008            // search: Search
+#define IDC_DIR_WIZARD 1009            // search: Wizard Mode
+#define IDC_DIR_INVITE_EMAIL 1037      // not found: the address to invite
+#define IDC_DIR_RESULTS 1043           // search: the found users
+#define IDC_DIR_INVITE 1044            // not found: send an invitation
+#define IDC_DIR_WATCH 1046             // not found: tell me when he registers
+#define IDC_DIR_NOTICE 1047            // not found: send him my details
+#define IDC_DIR_STATUS 1105            // search: the status text and frame
+#define IDC_DIR_TABS 1140              // search: the criteria tabs
+#define IDC_DIR_NUMBER 1146            // number pane: the number
+#define IDC_DIR_EMAIL 1147             // e-mail pane: the address
+#define IDC_DIR_NICK 1148              // name pane: the nick
+#define IDC_DIR_FIRST 1149             // name pane: the first name
+#define IDC_DIR_LAST 1150              // name pane: the last name
+#define IDC_DIR_MESSAGE 1250           // not found: the personal message
+#define IDC_DIR_NOT_FOUND 1370         // not found: the user-not-found line
+#define IDC_DIR_INVITE_TEXT 1387       // not found: the invitation's explanation
+#define IDC_DIR_OTHER 1464             // not found: other directories
+#define IDC_DIR_NUMBER_GROUP 1556      // number pane: the group box
+#define IDC_DIR_EMAIL_GROUP 1557       // e-mail pane: the group box
+#define IDC_DIR_NAME_GROUP 1558        // name pane: the group box
+#define IDS_SEARCH_NO_CATEGORY 61343   // no search category chosen
+#define IDS_SEARCH_TOO_MANY 61414      // too many results
+#define IDS_SEARCH_TOO_MANY_CAPTION 61415
+#define IDS_SEARCH_IGNORE_CAPTION 61518     // the caption when adding to the ignore list
+#define IDS_SEARCH_INVISIBLE_CAPTION 61595  // ... to the invisible list
+#define IDS_SEARCH_VISIBLE_CAPTION 61640    // ... to the visible list
+// ---- directory: the other directories ----
+#define IDD_OTHER_DIRECTORIES 297      // the other directories
+#define IDC_OTHER_MAIN 1268            // other directories: the main directory
+#define IDC_OTHER_SERVICE 1269         // other directories: one of the services
+#define IDC_OTHER_SERVICES 1349        // other directories: the services

@@ -1,12 +1,20 @@
 #include "account/BCAccountInstall.h"
 
+#include "account/BCDirectoryEntries.h"
 #include "account/BCRegistrationEntries.h"
 #include "account/BCUserInfoEntries.h"
 #include "core/seams/BCAccountSeam.h"
+#include "core/seams/BCDirectorySeam.h"
 
 void InstallAccountWindows() {
   BCAccountOps ops;  // every entry starts at its least form
   FillUserInfoEntries(ops);
   FillRegistrationEntries(ops);
   InstallAccountOps(ops);
+  {
+    // The directory windows: their own table.
+    BCDirectoryOps directory;
+    FillDirectoryEntries(directory);
+    InstallDirectoryOps(directory);
+  }
 }

@@ -6,6 +6,8 @@
 
 namespace {
 const char* const kSearchDirs[] = {"ZEL White Pages", "ZEL People Finder"};
+const char* const kSearchDirPages[] = {"https://whitepages.zel.example/search", "https://people.zel.example/find"};
+static_assert(sizeof kSearchDirs == sizeof kSearchDirPages);
 const char kEndOfList[] = "@@END@@";
 
 // The web links: caption and address; picture i of IDB_WEB_LINKS shows link i.
@@ -57,6 +59,14 @@ const char* BCListOfData::ReadSearchDirList(int i) {
 }
 
 const char* BCListOfData::GetEndListName() { return kEndOfList; }
+
+const char* BCListOfData::ReadSearchDirListWWW(int i) {
+  constexpr int count = sizeof kSearchDirPages / sizeof kSearchDirPages[0];
+  return i >= 0 && i < count ? kSearchDirPages[i] : nullptr;
+}
+
+const char* BCListOfData::DirectoryName() { return "ZEL Global Directory"; }
+const char* BCListOfData::OpenDirectorySearchURL() { return "https://directory.zel.example/search"; }
 
 int BCMenuConectedToURL::GetNumberOfMenus() { return kLinkCount; }
 const char* BCMenuConectedToURL::GetSeperatorName() { return "ZEL on the Web"; }

@@ -34,6 +34,11 @@ class BCListOfData {
   // Directory i, or the end marker past the last.
   static const char* ReadSearchDirList(int i);
   static const char* GetEndListName();
+  // Directory i's search page, null outside the list.
+  static const char* ReadSearchDirListWWW(int i);
+  // The main directory: its name and its search page.
+  static const char* DirectoryName();
+  static const char* OpenDirectorySearchURL();
 };
 
 class BCMenuConectedToURL {

@@ -13,6 +13,7 @@
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/seams/BCAccountLaunchers.h"
+#include "core/seams/BCDirectoryLaunchers.h"
 #include "core/seams/BCIntegrationLaunchers.h"
 #include "core/seams/BCMessagingLaunchers.h"
 #include "core/seams/BCUiLaunchers.h"
@@ -428,6 +429,9 @@ std::string WindowCommands::Open(const std::string& args) {
   // ---- mail: the invitation and pager-address windows, as the menu opens them ----
   if (what == "invite") return OpenSendProgram(g_CurrentOwner, path.c_str()) ? "ok" : "error the invitation did not open";
   if (what == "pager") return OpenSendPagerAddress() ? "ok" : "error the pager address did not open";
+  // ---- directory: the directory search, as Find Users opens it ----
+  if (what == "search") return OpenUserSearch(20, 0) ? "ok" : "error the directory search did not open";
+  // ---- end of directory ----
   if (what != "netmonitor" && what != "input" && !(what == "folder" && !path.empty()))
     return "error open needs about, netmonitor, input or folder PATH";
   Out("ok");
