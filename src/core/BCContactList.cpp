@@ -725,7 +725,7 @@ void ImportAddressBookEntry(BCContact* record) {
   DWORD uin = record->m_number;
   int kind = record->GetListKind();
   bool usable = uin >= 1 && uin <= 0x7FFFFFFE && kind != KIND_FUTURE_USER && kind != KIND_NOT_IN_LIST &&
-                kind != KIND_WEB_MESSAGE && !FindAnyUser(uin);
+                kind != KIND_RANDOM && kind != KIND_WEB_MESSAGE && !FindAnyUser(uin);
   if (!usable) {
     delete record;
     return;
