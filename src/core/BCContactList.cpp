@@ -739,8 +739,10 @@ namespace {
 
 bool AddressBookOpen() { return g_CurrentOwner && g_CurrentOwner->m_windows.HasKind(WK_ADDRESS_BOOK); }
 
+// The window's answer.
 int SendToAddressBook(UINT message, BCAddressBookNode* node) {
-  return g_CurrentOwner->m_windows.SendToFirstKind(WK_ADDRESS_BOOK, message, 0, reinterpret_cast<LPARAM>(node));
+  CWnd* window = g_CurrentOwner->m_windows.FindByKind(WK_ADDRESS_BOOK);
+  return window ? static_cast<int>(window->SendMessage(message, 0, reinterpret_cast<LPARAM>(node))) : 0;
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include "data/BCOwnerStores.h"
 #include "data/BCPrefs.h"
 #include "data/BCRecordStore.h"
+#include "data/BCWindowRegistry.h"
+#include "platform/afx/AfxWnd.h"
 
 using coretest::CoreFixture;
 using Bytes = std::vector<std::uint8_t>;
@@ -47,6 +49,31 @@ std::vector<std::int32_t> ChildIds(const BCAddressBookNode& node) {
   for (const BCAddressBookNode* child = node.m_firstChild; child; child = child->m_next) out.push_back(child->m_id);
   return out;
 }
+
+// The open address-book window as the model sees it: what it was sent.
+class BookWindow : public CWnd {
+ public:
+  struct Seen {
+    UINT message;
+    std::int32_t id;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  LRESULT Note(UINT message, LPARAM node) {
+    seen.push_back({message, reinterpret_cast<BCAddressBookNode*>(node)->m_id});
+    return 7;
+  }
+  afx_msg LRESULT OnSetTree(WPARAM, LPARAM node) { return Note(WM_PHONEBOOK_SET_TREE, node); }
+  afx_msg LRESULT OnUpdate(WPARAM, LPARAM node) { return Note(WM_PHONEBOOK_TREE_UPDATE, node); }
+  afx_msg LRESULT OnRemove(WPARAM, LPARAM node) { return Note(WM_PHONEBOOK_REMOVE_NODE, node); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(BookWindow, CWnd)
+  ON_MESSAGE(WM_PHONEBOOK_SET_TREE, OnSetTree)
+  ON_MESSAGE(WM_PHONEBOOK_TREE_UPDATE, OnUpdate)
+  ON_MESSAGE(WM_PHONEBOOK_REMOVE_NODE, OnRemove)
+END_MESSAGE_MAP()
 
 }  // namespace
 
@@ -94,6 +121,34 @@ TEST_F(AddressBookTest, FirstOpeningMakesTheRootAndShowsTheEntriesUnderIt) {
   EXPECT_EQ(ids, (std::vector<std::int32_t>{2001, 2004}));
   CloseAddressBook();
   EXPECT_EQ(g_AddressBookFolders.GetCount(), 0);
+}
+
+// With the window open, contacts entering the book get a node under the
+// root, changes redraw it, and a removal takes the node out before the
+// window hears of it, leaving what lay under it with the root.
+TEST_F(AddressBookTest, TheOpenWindowHearsOfEveryChangeWithItsNode) {
+  BCContact* ann = AddListed(2001);
+  PrepareAddressBookTree(g_Contacts);
+  BookWindow window;
+  ASSERT_TRUE(window.CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr));
+  g_CurrentOwner->m_windows.Add(&window, WK_ADDRESS_BOOK, KEY_NONE, 0);
+  AddBookOnly(2002);
+  BCAddressBookNode* bob = g_AddressBookTree.FindById(2002);
+  ASSERT_NE(bob, nullptr);
+  EXPECT_EQ(bob->m_parent, &g_AddressBookTree);
+  BCAddressBookNode* annNode = g_AddressBookTree.FindById(2001);
+  BCAddressBookNode::Unlink(bob);
+  annNode->InsertChild(bob, nullptr);
+  UpdateAddressBookContact(ann, 1);
+  EXPECT_EQ(RemoveAddressBookContact(ann, 1), 7);
+  EXPECT_EQ(g_AddressBookTree.FindById(2001), nullptr);
+  EXPECT_EQ(bob->m_parent, &g_AddressBookTree);
+  EXPECT_EQ(window.seen, (std::vector<BookWindow::Seen>{{WM_PHONEBOOK_SET_TREE, 2002},
+                                                       {WM_PHONEBOOK_TREE_UPDATE, 2001},
+                                                       {WM_PHONEBOOK_REMOVE_NODE, 2001}}));
+  g_CurrentOwner->m_windows.Unregister(&window);
+  window.DestroyWindow();
+  CloseAddressBook();
 }
 
 struct FreeIdCase {
@@ -161,29 +216,31 @@ TEST_F(AddressBookTest, DeletingAFolderDeletesEveryRecordBeneathIt) {
   AddListed(2001);
   AddListed(2002);
   AddListed(2003);
+  AddBookOnly(2004);
   PrepareAddressBookTree(g_Contacts);
   BCGroupItem* outer = AddAddressBookFolder();
   BCGroupItem* inner = AddAddressBookFolder();
   BCAddressBookNode* outerNode = AddAddressBookNode(&g_AddressBookTree, outer, 1, nullptr);
   BCAddressBookNode* innerNode = AddAddressBookNode(outerNode, inner, 1, nullptr);
-  for (DWORD uin : {2001u, 2002u}) {
+  for (DWORD uin : {2001u, 2002u, 2004u}) {
     BCAddressBookNode* node = g_AddressBookTree.FindById(static_cast<std::int32_t>(uin));
     BCAddressBookNode::Unlink(node);
     innerNode->InsertChild(node, nullptr);
   }
   DeleteAddressBookNode(outerNode);
-  for (std::int32_t key : {-10000, -9999, 2001, 2002}) {
+  for (std::int32_t key : {-10000, -9999, 2001, 2002, 2004}) {
     EXPECT_FALSE(g_OwnerDatabase.HasKey(key)) << key;
     EXPECT_EQ(g_AddressBookTree.FindById(key), nullptr) << key;
   }
   EXPECT_EQ(FindListedContact(2001), nullptr);
+  EXPECT_EQ(FindAddressBookContact(2004), nullptr);
   EXPECT_NE(FindListedContact(2003), nullptr);
   EXPECT_EQ(g_AddressBookFolders.GetCount(), 1);
   // The tree file already holds the tree without them.
   BCAddressBookNode stored;
   BCRecordStore reader;
   ASSERT_TRUE(reader.LoadSingle(AddressBookTreePath().c_str(), &stored, 0));
-  for (std::int32_t key : {-10000, -9999, 2001, 2002}) EXPECT_EQ(stored.FindById(key), nullptr) << key;
+  for (std::int32_t key : {-10000, -9999, 2001, 2002, 2004}) EXPECT_EQ(stored.FindById(key), nullptr) << key;
   EXPECT_NE(stored.FindById(2003), nullptr);
   FreeAddressBookTree(&stored);
   CloseAddressBook();
