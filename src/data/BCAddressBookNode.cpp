@@ -8,15 +8,24 @@ void BCAddressBookNode::Serialize(BCStream* stream, DWORD tag) {
   if (tag == TAG_READ)
     Read(stream, 0);
   else
-    Write(stream);
+    Write(stream, 0);
 }
 
-void BCAddressBookNode::Write(BCStream* stream) {
+void BCAddressBookNode::Write(BCStream* stream, int depth) {
+  int count = CountChildren();
+  // What the reader would refuse is not written: the file on disk stays.
+  if (count > kAddressBookMaxChildren || (count > 0 && depth >= kAddressBookMaxDepth)) ThrowStreamFailure();
   BCSerializable::Serialize(stream, TAG_WRIT);
   stream->WriteInt(m_id);
   stream->WriteInt(m_expanded);
-  stream->WriteShort(static_cast<std::int16_t>(CountChildren()));
-  for (BCAddressBookNode* child = m_firstChild; child; child = child->m_next) child->Write(stream);
+  stream->WriteShort(static_cast<std::int16_t>(count));
+  for (BCAddressBookNode* child = m_firstChild; child; child = child->m_next) child->Write(stream, depth + 1);
+}
+
+int AddressBookNodeDepth(const BCAddressBookNode* node) {
+  int depth = 0;
+  for (; node && node->m_parent; node = node->m_parent) ++depth;
+  return depth;
 }
 
 void BCAddressBookNode::Read(BCStream* stream, int depth) {

@@ -20,6 +20,8 @@ constexpr std::int32_t kAddressBookFirstFolderId = -10000;
 constexpr std::int32_t kAddressBookLastFolderId = -2;
 // Deepest nesting a stored tree may have (the root is depth 0).
 constexpr int kAddressBookMaxDepth = 64;
+// Most children one node may have (the stored count is 16 bits).
+constexpr int kAddressBookMaxChildren = 32767;
 // Bytes of a stored node without its children.
 constexpr std::int32_t kAddressBookNodeSize = 12;
 
@@ -56,8 +58,13 @@ class BCAddressBookNode : public BCSerializable {
 
  private:
   void Read(BCStream* stream, int depth);
-  void Write(BCStream* stream);
+  // Throws for a tree the reader would refuse.
+  void Write(BCStream* stream, int depth);
 };
+
+// How far below its root the node lies (the root: 0). A folder may take
+// children only while this is below kAddressBookMaxDepth.
+int AddressBookNodeDepth(const BCAddressBookNode* node);
 
 // Deletes every sibling after node and every descendant, then clears node
 // itself (no item, id 0, not expanded, no links).

@@ -104,6 +104,21 @@ TEST(AddressBookNodeTest, DeepestAllowedNestingReads) {
   FreeAddressBookTree(&root);
 }
 
+// A tree the reader would refuse is not written at all.
+TEST(AddressBookNodeTest, TooDeepATreeIsNotWritten) {
+  BCAddressBookNode root;
+  BCAddressBookNode* last = &root;
+  for (int i = 0; i <= kAddressBookMaxDepth; ++i) {
+    auto* child = new BCAddressBookNode;
+    last->InsertChild(child, nullptr);
+    last = child;
+  }
+  EXPECT_EQ(AddressBookNodeDepth(last), kAddressBookMaxDepth + 1);
+  BCMemoryStream stream;
+  EXPECT_THROW(root.Serialize(&stream, TAG_WRIT), ZCException);
+  FreeAddressBookTree(&root);
+}
+
 TEST(AddressBookNodeTest, WrittenTreeReadsBackInItsOrder) {
   BCAddressBookNode root;
   root.m_id = kAddressBookRootId;
