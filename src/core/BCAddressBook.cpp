@@ -183,6 +183,10 @@ void DeleteAddressBookNode(BCAddressBookNode* node) {
 }
 
 void FreeAddressBookFolders() {
+  // The store forgets the records it read them into.
+  for (int i = 0; i < g_AddressBookFolders.GetCount(); ++i)
+    if (BCIndexEntry* entry = g_OwnerDatabase.GetIndex().FindObject(FolderAt(i)->m_groupId, FolderAt(i)))
+      entry->m_object = nullptr;
   g_AddressBookFolders.DeleteAll<BCGroupItem>();
   FreeAddressBookTree(&g_AddressBookTree);
 }
