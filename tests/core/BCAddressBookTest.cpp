@@ -151,6 +151,27 @@ TEST_F(AddressBookTest, TheOpenWindowHearsOfEveryChangeWithItsNode) {
   CloseAddressBook();
 }
 
+// A folder record keeps the id of its key, whatever id it stores; a damaged
+// tree file gives an empty tree, every entry and folder then under the root.
+TEST_F(AddressBookTest, FolderIdsComeFromTheirKeysAndADamagedTreeFileIsEmpty) {
+  AddListed(2001);
+  BCGroupItem stray(5, "Stray");
+  g_OwnerDatabase.Save(1, -9000, &stray);
+  WriteAll(platform::HostPath(AddressBookTreePath().c_str()), Bytes(40, 0x5A));
+  PrepareAddressBookTree(g_Contacts);
+  ASSERT_NE(g_AddressBookTree.FindById(-9000), nullptr);
+  EXPECT_EQ(g_AddressBookTree.FindById(5), nullptr);
+  EXPECT_EQ(g_AddressBookTree.FindById(-9000)->m_parent, &g_AddressBookTree);
+  EXPECT_EQ(g_AddressBookTree.FindById(2001)->m_parent, &g_AddressBookTree);
+  EXPECT_EQ(g_AddressBookTree.m_id, kAddressBookRootId);
+  CloseAddressBook();
+  // Closing wrote a sound file again.
+  BCAddressBookNode stored;
+  BCRecordStore reader;
+  EXPECT_TRUE(reader.LoadSingle(AddressBookTreePath().c_str(), &stored, 0));
+  FreeAddressBookTree(&stored);
+}
+
 struct FreeIdCase {
   std::vector<std::int32_t> present;
   std::int32_t expected;
