@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/BCAddressBook.h"
 #include "core/BCController.h"
 #include "core/BCEventQueues.h"
 #include "core/BCFloatingWindows.h"
@@ -704,6 +705,7 @@ void ClearAddressBook() {
     if (record->GetListKind() == KIND_ADDRESS_BOOK && !IsContactListed(record)) delete record;
   }
   EmptyList(g_AddressBookContacts);
+  FreeAddressBookFolders();
 }
 
 BCContact* FindAddressBookContact(DWORD uin) {
@@ -723,7 +725,7 @@ void ImportAddressBookEntry(BCContact* record) {
   DWORD uin = record->m_number;
   int kind = record->GetListKind();
   bool usable = uin >= 1 && uin <= 0x7FFFFFFE && kind != KIND_FUTURE_USER && kind != KIND_NOT_IN_LIST &&
-                kind != KIND_WEB_MESSAGE && !FindAnyUser(uin);
+                kind != KIND_RANDOM && kind != KIND_WEB_MESSAGE && !FindAnyUser(uin);
   if (!usable) {
     delete record;
     return;
@@ -733,18 +735,44 @@ void ImportAddressBookEntry(BCContact* record) {
   InsertContact(record, 0, 1);
 }
 
+namespace {
+
+bool AddressBookOpen() { return g_CurrentOwner && g_CurrentOwner->m_windows.HasKind(WK_ADDRESS_BOOK); }
+
+// The window's answer.
+int SendToAddressBook(UINT message, BCAddressBookNode* node) {
+  CWnd* window = g_CurrentOwner->m_windows.FindByKind(WK_ADDRESS_BOOK);
+  return window ? static_cast<int>(window->SendMessage(message, 0, reinterpret_cast<LPARAM>(node))) : 0;
+}
+
+}  // namespace
+
 void UpdateAddressBookContact(BCContact* record, int existing) {
   int kind = record->GetListKind();
   if (kind == KIND_ADDRESS_BOOK && IndexIn(g_AddressBookContacts, record) < 0) InsertSorted(g_AddressBookContacts, record);
   if (kind == KIND_FUTURE_USER || kind == KIND_NOT_IN_LIST || kind == KIND_RANDOM || kind == KIND_WEB_MESSAGE) return;
-  if (!g_CurrentOwner) return;
-  g_CurrentOwner->m_windows.SendToFirstKind(WK_ADDRESS_BOOK, existing ? WM_PHONEBOOK_TREE_UPDATE : WM_PHONEBOOK_SET_TREE,
-                                            0, reinterpret_cast<LPARAM>(record));
+  if (!AddressBookOpen()) return;
+  if (existing) {
+    if (BCAddressBookNode* node = g_AddressBookTree.FindByItem(record)) SendToAddressBook(WM_PHONEBOOK_TREE_UPDATE, node);
+    return;
+  }
+  if (g_AddressBookTree.FindByItem(record)) return;
+  SendToAddressBook(WM_PHONEBOOK_SET_TREE, AddAddressBookNode(&g_AddressBookTree, record, 0, nullptr));
 }
 
-void RemoveAddressBookContact(BCContact* record, int removal) {
+int RemoveAddressBookContact(BCContact* record, int removal) {
   TakeOut(g_AddressBookContacts, record);
-  if (!g_CurrentOwner || !g_CurrentOwner->m_windows.HasKind(WK_ADDRESS_BOOK)) return;
-  g_CurrentOwner->m_windows.SendToFirstKind(WK_ADDRESS_BOOK, removal ? WM_PHONEBOOK_REMOVE_NODE : WM_PHONEBOOK_TREE_UPDATE,
-                                            0, reinterpret_cast<LPARAM>(record));
+  if (!AddressBookOpen()) return 0;
+  BCAddressBookNode* node = g_AddressBookTree.FindByItem(record);
+  if (!node || node == &g_AddressBookTree) return 0;
+  if (!removal) return SendToAddressBook(WM_PHONEBOOK_TREE_UPDATE, node);
+  // Whatever lies below an entry goes back under the root with it gone.
+  while (BCAddressBookNode* child = node->m_firstChild) {
+    BCAddressBookNode::Unlink(child);
+    g_AddressBookTree.InsertChild(child, nullptr);
+  }
+  BCAddressBookNode::Unlink(node);
+  int answer = SendToAddressBook(WM_PHONEBOOK_REMOVE_NODE, node);
+  delete node;
+  return answer;
 }

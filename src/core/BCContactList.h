@@ -57,7 +57,7 @@ enum : UINT {
   WM_VISIBLE_LIST_ADD_CONTACT = WM_USER + 156,
   WM_PHONEBOOK_TREE_UPDATE = WM_USER + 157,
   WM_PHONEBOOK_SET_TREE = WM_USER + 158,
-  WM_PHONEBOOK_REMOVE_NODE = 1098,
+  WM_PHONEBOOK_REMOVE_NODE = WM_USER + 0x1340,
 };
 
 constexpr int kSecurityListLimit = 40;
@@ -132,7 +132,8 @@ BCContact* FindAddressBookContact(DWORD uin);
 BCContact* FindAddressBookUser(DWORD uin);
 void ImportAddressBookEntry(BCContact* record);
 void UpdateAddressBookContact(BCContact* record, int existing);
-void RemoveAddressBookContact(BCContact* record, int removal);
+// The address-book window's answer, or 0 when nothing was sent.
+int RemoveAddressBookContact(BCContact* record, int removal);
 
 // Empties a list without deleting its items.
 void EmptyList(BCPtrVector& list);
