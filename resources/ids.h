@@ -1149,3 +1149,8 @@
 #define IDS_FT_WARNING_TEXT             61593  // "Received files can carry viruses..."
 #define IDS_NO_RECEIVE_FOLDER_TEXT      61661  // "There is no folder for incoming files..."
 #define IDS_NO_RECEIVE_FOLDER_CAPTION   61662  // "No Folder for Incoming Files"
+// ---- messaging: the file request window ----
+#define IDD_SEND_FILE 151              // the file request window
+#define IDC_FILE_SEND_SELECT 3         // file request: Select
+#define IDC_FILE_SEND_NAMES 1160       // file request: the files text
+#define IDC_FILE_SEND_SIZE 1161        // file request: the total size
