@@ -36,15 +36,17 @@ using sendtest::kBob;
 int g_transfers = 0;
 int g_transferEntries = -1;
 int g_transferAnswer = 1;
+int g_transferPort = 0;
 
 class SendFile : public sendtest::RequestWindowsFixture {
  protected:
   void SetUp() override {
     RequestWindowsFixture::SetUp();
     BCPeerOps peer;
-    peer.OpenFileSendWindow = [](HWND, BCConnectionSettings* settings, BCPeerAddress*, int, BCFileList* files,
-                                 const char*) {
+    peer.OpenFileSendWindow = [](HWND, BCConnectionSettings* settings, BCPeerAddress* address, int,
+                                 BCFileList* files, const char*) {
       delete settings;
+      g_transferPort = address ? address->m_connectPort : -1;
       ++g_transfers;
       g_transferEntries = files ? files->GetCount() : -1;
       FreeFileList(files);
@@ -193,6 +195,7 @@ TEST_F(SendFile, AnAcceptedOfferHandsTheListToTheTransfer) {
   Accept(window, 0x9C41);
   EXPECT_EQ(g_transfers, 1);
   EXPECT_EQ(g_transferEntries, 2) << "the transfer got the whole list";
+  EXPECT_EQ(g_transferPort, 0x9C41) << "it connects to the port the peer's receive window listens on";
   EXPECT_FALSE(IsWindow(window));
 }
 

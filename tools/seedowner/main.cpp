@@ -2,14 +2,15 @@
 //
 //   zel-seed-owner NUMBER [--server HOST:PORT] [--nick NAME] [--email ADDRESS] [--contact NUMBER[:NICK]]...
 //                 [--contacts N] [--events N] [--unread N] [--outbox N] [--online-tab]
-//                 [--flag NAME]...
+//                 [--flag NAME]... [--text NAME=VALUE]...
 //
 // The password is read from standard input (its first line). The owner is
 // saved through the registration's own saves, with the password saved, and
 // becomes the owner the program logs in at its next start. Contacts are
 // listed off-line and need no authorization. --online-tab shows the main
 // window's "Online" tab beside "All" (the display preference); --flag
-// turns one of the owner's preference flags on. Everything goes under
+// turns one of the owner's preference flags on, --text sets one of his
+// preference texts (such as "Default File Dir", a path of the host). Everything goes under
 // $ZEL_HOME (or the user's folders), as the program would write it.
 //
 // zel-seed-owner --default-server HOST:PORT makes no owner: it writes the
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/BCContactList.h"
@@ -45,7 +47,7 @@ int Usage() {
   std::fputs("usage: zel-seed-owner NUMBER [--server HOST:PORT] [--nick NAME] [--email ADDRESS]\n"
              "                     [--contact NUMBER[:NICK]]...\n"
              "                     [--contacts N] [--events N] [--unread N] [--outbox N] [--online-tab]\n"
-             "                     [--flag NAME]...\n"
+             "                     [--flag NAME]... [--text NAME=VALUE]...\n"
              "       (the password is read from standard input)\n"
              "       zel-seed-owner --default-server HOST:PORT\n",
              stderr);
@@ -156,6 +158,7 @@ int main(int argc, char** argv) {
   std::string nick, email;
   std::vector<std::pair<DWORD, std::string>> contacts;
   std::vector<std::string> flags;
+  std::vector<std::pair<std::string, std::string>> texts;
   Counts counts;
   bool onlineTab = false;
   for (int i = 2; i < argc; ++i) {
@@ -179,6 +182,10 @@ int main(int argc, char** argv) {
       contacts.emplace_back(number, colon == std::string::npos ? std::string() : value.substr(colon + 1));
     } else if (arg == "--flag") {
       flags.push_back(value);
+    } else if (arg == "--text") {
+      const size_t equals = value.find('=');
+      if (equals == std::string::npos || equals == 0) return Usage();
+      texts.emplace_back(value.substr(0, equals), value.substr(equals + 1));
     } else if (arg == "--contacts") {
       if (!ParseCount(value, &counts.contacts)) return Usage();
     } else if (arg == "--events") {
@@ -226,6 +233,8 @@ int main(int argc, char** argv) {
   }
   SeedMany(counts);
   for (const std::string& flag : flags) RegWriteBoolAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", flag.c_str(), 1);
+  for (const auto& [name, text] : texts)
+    RegWriteStringAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", name.c_str(), text.c_str());
   WriteLastOwner();
   std::printf("owner %u saved (server %s:%d, %d contacts)\n", uin, host.c_str(), port, g_Contacts.GetCount());
   if (counts.events || counts.unread || counts.outbox)
