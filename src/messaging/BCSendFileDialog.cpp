@@ -86,14 +86,17 @@ BCSendFileDialog::BCSendFileDialog(BCContact* contact, const std::vector<std::st
     : BCSendDialog(contact, EVT_FILE_REQUEST, 1, IDD_SEND_FILE, kFileHelp, nullptr, parent),
       m_files(new BCFileList) {
   for (const std::string& path : paths)
-    if (path.size() <= kDroppedPathLimit) m_files->AddPath(path.c_str());
+    if (path.size() <= kDroppedPathLimit) m_givenPaths.push_back(path);
 }
 
 BOOL BCSendFileDialog::OnInitDialog() {
   BCSendDialog::OnInitDialog();
   SendDlgItemMessage(IDC_SEND_TEXT, EM_LIMITTEXT, kRequestTextLimit, 0);
   SetStatusLine(IDS_SEND_READY);
-  ShowFileSummary();
+  // The given paths are added once there is a window to name the ones
+  // that cannot be offered.
+  AddPaths(m_givenPaths);
+  m_givenPaths.clear();
   if (m_autoSend) {
     m_eventText = m_description.substr(0, kRequestTextLimit);
     SetDlgItemText(IDC_SEND_TEXT, m_eventText.c_str());
@@ -115,6 +118,7 @@ void BCSendFileDialog::AddPaths(const std::vector<std::string>& paths) {
   if (!m_files) m_files = std::make_unique<BCFileList>();
   for (const std::string& path : paths) {
     if (m_files->AddPath(path.c_str())) continue;
+    // The list names a file refused for its size; else the path itself.
     char text[600];
     std::snprintf(text, sizeof text, kCannotOfferText, m_files->m_tooLarge ? m_files->m_tooLarge : path.c_str());
     ::MessageBox(m_hWnd, text, "", MB_OK | MB_ICONEXCLAMATION);

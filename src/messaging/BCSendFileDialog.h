@@ -46,6 +46,8 @@ class BCSendFileDialog : public BCSendDialog {
 
  protected:
   std::unique_ptr<BCFileList> m_files;
+  // Dropped or given paths, added when the window opens.
+  std::vector<std::string> m_givenPaths;
   int m_autoSend = 0;
   std::string m_description;
   std::string m_eventText;

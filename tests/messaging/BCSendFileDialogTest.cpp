@@ -4,6 +4,7 @@
 // request that sends itself and the outbox's copy.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -266,6 +267,22 @@ TEST_F(SendFile, AnotherProgramsPathsOpenTheWindowWithThem) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(ItemText(window, IDC_FILE_SEND_NAMES), "2 Files");
   EXPECT_EQ(ItemText(window, IDC_FILE_SEND_SIZE), "2 Bytes");
+}
+
+TEST_F(SendFile, APathThatCannotBeOfferedIsNamedAndLeftOut) {
+  const std::string big = At("big.iso");
+  { std::ofstream create(big); }
+  ASSERT_EQ(::truncate(big.c_str(), FILE_SIZE_LIMIT), 0);
+  s_boxes.clear();
+  ASSERT_EQ(OpenFileSendByUin(kBob, {Write("small.txt", 4), big}), 1);
+  m_desktop.Pump();
+  HWND window = Window(m_bob, WK_FILE);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(s_boxes.size(), 1u);
+  EXPECT_NE(s_boxes.back().text.find("big.iso"), std::string::npos) << s_boxes.back().text;
+  EXPECT_NE(s_boxes.back().text.find("cannot be offered"), std::string::npos) << s_boxes.back().text;
+  EXPECT_EQ(ItemText(window, IDC_FILE_SEND_NAMES), "small.txt");
+  EXPECT_EQ(ItemText(window, IDC_FILE_SEND_SIZE), "4 Bytes");
 }
 
 // At 192 dpi the window is drawn twice as large, its texts whole.
