@@ -2,15 +2,14 @@
 //
 //   zel-seed-owner NUMBER [--server HOST:PORT] [--nick NAME] [--email ADDRESS] [--contact NUMBER[:NICK]]...
 //                 [--contacts N] [--events N] [--unread N] [--outbox N] [--online-tab]
-//                 [--flag NAME]... [--text NAME=VALUE]...
+//                 [--flag NAME]...
 //
 // The password is read from standard input (its first line). The owner is
 // saved through the registration's own saves, with the password saved, and
 // becomes the owner the program logs in at its next start. Contacts are
 // listed off-line and need no authorization. --online-tab shows the main
 // window's "Online" tab beside "All" (the display preference); --flag
-// turns one of the owner's preference flags on, --text sets one of his
-// preference texts (such as "Default File Dir", a path of the host). Everything goes under
+// turns one of the owner's preference flags on. Everything goes under
 // $ZEL_HOME (or the user's folders), as the program would write it.
 //
 // zel-seed-owner --default-server HOST:PORT makes no owner: it writes the
@@ -47,7 +46,7 @@ int Usage() {
   std::fputs("usage: zel-seed-owner NUMBER [--server HOST:PORT] [--nick NAME] [--email ADDRESS]\n"
              "                     [--contact NUMBER[:NICK]]...\n"
              "                     [--contacts N] [--events N] [--unread N] [--outbox N] [--online-tab]\n"
-             "                     [--flag NAME]... [--text NAME=VALUE]...\n"
+             "                     [--flag NAME]...\n"
              "       (the password is read from standard input)\n"
              "       zel-seed-owner --default-server HOST:PORT\n",
              stderr);
@@ -182,10 +181,6 @@ int main(int argc, char** argv) {
       contacts.emplace_back(number, colon == std::string::npos ? std::string() : value.substr(colon + 1));
     } else if (arg == "--flag") {
       flags.push_back(value);
-    } else if (arg == "--text") {
-      const size_t equals = value.find('=');
-      if (equals == std::string::npos || equals == 0) return Usage();
-      texts.emplace_back(value.substr(0, equals), value.substr(equals + 1));
     } else if (arg == "--contacts") {
       if (!ParseCount(value, &counts.contacts)) return Usage();
     } else if (arg == "--events") {
@@ -194,6 +189,12 @@ int main(int argc, char** argv) {
       if (!ParseCount(value, &counts.unread)) return Usage();
     } else if (arg == "--outbox") {
       if (!ParseCount(value, &counts.outbox)) return Usage();
+    } else if (arg == "--text") {
+      // --text NAME=VALUE: one of the owner's preference texts, such as
+      // "Default File Dir" (a path of the host).
+      const size_t equals = value.find('=');
+      if (equals == std::string::npos || equals == 0) return Usage();
+      texts.emplace_back(value.substr(0, equals), value.substr(equals + 1));
     } else {
       return Usage();
     }
