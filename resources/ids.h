@@ -1203,3 +1203,8 @@
 #define IDC_OTHER_MAIN 1268            // other directories: the main directory
 #define IDC_OTHER_SERVICE 1269         // other directories: one of the services
 #define IDC_OTHER_SERVICES 1349        // other directories: the services
+// ---- messaging: the file request window ----
+#define IDD_SEND_FILE 151              // the file request window
+#define IDC_FILE_SEND_SELECT 3         // file request: Select
+#define IDC_FILE_SEND_NAMES 1160       // file request: the files text
+#define IDC_FILE_SEND_SIZE 1161        // file request: the total size

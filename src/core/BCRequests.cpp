@@ -382,6 +382,9 @@ int StartFileReceive(BCContact* contact, const char* text, int* result, int* por
 int StartFileSend(BCContact* contact, BCFileList* files, int peerPort, int number) {
   BCPeerAddress address;
   AddressWithPort(contact, peerPort, &address);
+  // The transfer connects to the port the peer's receive window listens on
+  // (his reply gives it in host order), not to his connection port.
+  address.m_connectPort = static_cast<WORD>(peerPort);
   return OpenFileSendWindow(mainwnd::GetRelayWindow(), OwnerSettings(), &address, number, files, g_OwnerKeyPath);
 }
 

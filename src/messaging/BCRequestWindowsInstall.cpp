@@ -1,9 +1,13 @@
 #include "messaging/BCRequestWindowsInstall.h"
 
+#include <string>
+#include <vector>
+
 #include "core/seams/BCMessagingSeam.h"
 #include "messaging/BCExternalConfirm.h"
 #include "messaging/BCSendChatDialog.h"
 #include "messaging/BCSendExternalAppDialog.h"
+#include "messaging/BCSendFileDialog.h"
 #include "messaging/BCSendPhoneDialog.h"
 
 namespace {
@@ -18,6 +22,15 @@ CWnd* MakeExternal(BCContact* user, BCEventRecord* event, BCExternalApp* app, in
   return new BCSendExternalAppDialog(user, app, kind);
 }
 
+// The file window: a queued request's description and list, dropped files,
+// or nothing yet (the owner selects).
+CWnd* MakeFile(BCContact* user, HDROP files, const char* text, BCFileList* list) {
+  if (text || list) return new BCSendFileDialog(user, text, list);
+  if (files) return new BCSendFileDialog(user, files);
+  return new BCSendFileDialog(user, static_cast<const BCFileList*>(nullptr));
+}
+CWnd* MakeFileList(BCContact* user, std::vector<std::string> files) { return new BCSendFileDialog(user, files); }
+
 }  // namespace
 
 void FillRequestWindows(BCMessagingOps* ops) {
@@ -25,5 +38,7 @@ void FillRequestWindows(BCMessagingOps* ops) {
   ops->MakeChatInviteDialog = &MakeChatInvite;
   ops->MakeSendExternalAppDialog = &MakeExternal;
   ops->MakeSendPhoneDialog = &MakePhone;
+  ops->MakeSendFileDialog = &MakeFile;
+  ops->MakeSendFileListDialog = &MakeFileList;
   ops->ConfirmExternalApp = &ConfirmExternalAppWindow;
 }

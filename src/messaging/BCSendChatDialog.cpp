@@ -60,14 +60,16 @@ BOOL BCSendChatDialog::OnInitDialog() {
   return TRUE;
 }
 
-bool BCSendChatDialog::Validate() {
-  CString text;
-  GetDlgItemText(IDC_SEND_TEXT, text);
-  std::string typed = WithoutLeadingBlanks(static_cast<const char*>(text));
-  if (!CheckFieldText(typed.c_str(), "Chat Request", 0, 0, m_hWnd)) return false;
-  m_eventText = typed.substr(0, kRequestTextLimit);
+bool ReadRequestText(BCSendDialog* dialog, const char* fieldName, std::string* text) {
+  CString typed;
+  dialog->GetDlgItemText(IDC_SEND_TEXT, typed);
+  std::string kept = WithoutLeadingBlanks(static_cast<const char*>(typed));
+  if (!CheckFieldText(kept.c_str(), fieldName, 0, 0, dialog->m_hWnd)) return false;
+  *text = kept.substr(0, kRequestTextLimit);
   return true;
 }
+
+bool BCSendChatDialog::Validate() { return ReadRequestText(this, "Chat Request", &m_eventText); }
 
 void BCSendChatDialog::EnableControls(int on) {
   BCSendDialog::EnableControls(on);

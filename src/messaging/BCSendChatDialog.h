@@ -12,6 +12,10 @@
 // The longest request text of the chat, file and application windows.
 constexpr int kRequestTextLimit = 180;
 
+// The typed request text without its leading blanks, checked as the named
+// field and cut to the limit; false (the check said why) when it cannot go.
+bool ReadRequestText(BCSendDialog* dialog, const char* fieldName, std::string* text);
+
 class BCSendChatDialog : public BCSendDialog {
  public:
   BCSendChatDialog(BCContact* contact, const char* subject, CWnd* parent = nullptr);

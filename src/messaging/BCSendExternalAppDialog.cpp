@@ -157,13 +157,11 @@ BCExternalSendChoice BCSendExternalAppDialog::ChosenServer() {
 }
 
 bool BCSendExternalAppDialog::Validate() {
-  CString text;
-  GetDlgItemText(IDC_SEND_TEXT, text);
-  std::string typed = WithoutLeadingBlanks(static_cast<const char*>(text));
-  if (!CheckFieldText(typed.c_str(), "External Application Request", 0, 0, m_hWnd)) return false;
+  std::string text;
+  if (!ReadRequestText(this, "External Application Request", &text)) return false;
   BCExternalSendChoice choice = ChosenServer();
   if (!CheckFieldText(choice.server.c_str(), "Server", 0, 0, m_hWnd)) return false;
-  m_eventText = typed.substr(0, kRequestTextLimit);
+  m_eventText = text;
   m_choice = choice;
   return true;
 }

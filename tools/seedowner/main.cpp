@@ -28,6 +28,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/BCContactList.h"
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
   std::string nick, email, receiveInto;
   std::vector<std::pair<DWORD, std::string>> contacts;
   std::vector<std::string> flags;
+  std::vector<std::pair<std::string, std::string>> texts;
   Counts counts;
   bool onlineTab = false;
   std::string pop, smtp;
@@ -199,6 +201,12 @@ int main(int argc, char** argv) {
       if (!ParseCount(value, &counts.unread)) return Usage();
     } else if (arg == "--outbox") {
       if (!ParseCount(value, &counts.outbox)) return Usage();
+    } else if (arg == "--text") {
+      // --text NAME=VALUE: one of the owner's preference texts, such as
+      // "Default File Dir" (a path of the host).
+      const size_t equals = value.find('=');
+      if (equals == std::string::npos || equals == 0) return Usage();
+      texts.emplace_back(value.substr(0, equals), value.substr(equals + 1));
     } else {
       return Usage();
     }
@@ -251,6 +259,8 @@ int main(int argc, char** argv) {
   }
   SeedMany(counts);
   for (const std::string& flag : flags) RegWriteBoolAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", flag.c_str(), 1);
+  for (const auto& [name, text] : texts)
+    RegWriteStringAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", name.c_str(), text.c_str());
   WriteLastOwner();
   std::printf("owner %u saved (server %s:%d, %d contacts)\n", uin, host.c_str(), port, g_Contacts.GetCount());
   if (counts.events || counts.unread || counts.outbox)

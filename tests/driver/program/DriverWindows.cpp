@@ -414,6 +414,16 @@ std::string WindowCommands::Open(const std::string& args) {
     return OpenMessageSend(contact) ? "ok" : "error the message window did not open";
   }
   if (what == "history" || what == "announcements") return OpenHistoryWindows(what, path);
+  // ---- messaging: the file request window, as another program asks for it ----
+  if (what == "files") {
+    std::istringstream words(path);
+    DWORD uin = 0;
+    words >> uin;
+    std::vector<std::string> files;
+    for (std::string file; words >> file;) files.push_back(file);
+    return OpenFileSendByUin(uin, files) ? "ok" : "error the file request window did not open";
+  }
+  // ---- end of messaging: the file request window ----
   // ---- account: the wizards of the account windows, as their commands open them ----
   if (what == "registration") {
     StartNewOwner(std::atoi(path.c_str()), 1);
