@@ -138,7 +138,7 @@ LRESULT BCDialingDialog::OnReply(WPARAM, LPARAM lParam) {
   ::EnableWindow(::GetDlgItem(m_hWnd, IDC_DIALING_RETRIEVE), TRUE);
   if (!reply) return 0;
   if (IsIconic()) ShowWindow(SW_SHOWNOACTIVATE);
-  if (TakePhoneDetailsReply(m_user, reply.get(), m_hWnd) == BCRetrievalOutcome::Retrieved) OnRefresh();
+  if (TakePhoneDetailsReply(m_user, reply.get(), this) == BCRetrievalOutcome::Retrieved) OnRefresh();
   return 0;
 }
 

@@ -223,7 +223,12 @@ LRESULT BCPhoneDetailsDialog::OnReply(WPARAM, LPARAM lParam) {
   EnableItem(m_hWnd, IDC_DETAILS_UPDATE, true);
   if (!reply) return 0;
   if (IsIconic()) ShowWindow(SW_SHOWNOACTIVATE);
-  const BCRetrievalOutcome outcome = TakePhoneDetailsReply(m_user, reply.get(), m_hWnd);
+  const BCRetrievalOutcome outcome = TakePhoneDetailsReply(m_user, reply.get(), this);
+  if (outcome == BCRetrievalOutcome::BusyResent) {
+    // Asked again: the window waits for the second answer.
+    EnableItem(m_hWnd, IDC_DETAILS_UPDATE, false);
+    return 0;
+  }
   if (outcome != BCRetrievalOutcome::Retrieved) {
     OnCancel();
     return 0;

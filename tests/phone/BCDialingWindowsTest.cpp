@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/BCRequests.h"
+#include "core/seams/BCLaunch.h"
 #include "core/seams/BCPhoneBookLaunchers.h"
 #include "core/seams/BCPhoneBookSeam.h"
 #include "data/BCContact.h"
@@ -78,14 +79,18 @@ class DialingWindows : public DialogFixture {
     m_user.m_phoneLocations.DeleteLocations();
     DialogFixture::TearDown();
   }
+  // In the user's registry, as the launchers put it, so that it closes
+  // through the registry.
   HWND Open(BCDialog* dialog, UINT templateId) {
+    m_user.m_windows.Add(dialog, templateId == IDD_DIALING ? WK_DIAL_COMMAND : WK_PHONE_DETAILS, KEY_NONE, 0);
     HWND window = Show(dialog, templateId);
     EXPECT_NE(window, nullptr);
     return window;
   }
   void Close(HWND window) {
-    DestroyWindow(window);
+    SendMessage(window, WM_CLOSE, 0, 0);
     m_desktop->Pump();
+    EXPECT_FALSE(IsWindow(window));
   }
   ScopedOps<BCPhoneBookOps, InstallPhoneBookOps> m_ops{BCPhoneBookOps{RecordDial}};
   BCOwner m_owner{1001};
@@ -287,6 +292,75 @@ TEST_F(DialingWindows, BothWindowsShowWholeAtEitherResolution) {
   }
   platform::SetDisplayDpi(96);
   m_owner.m_phoneLocationList.DeleteLocations();
+}
+
+}  // namespace
+
+namespace {
+
+// The phone details window after an answer: whether it is still open (it
+// waits for a second answer after a busy notice that asked again) and what
+// the owner was told.
+TEST_F(DialingWindows, ThePhoneDetailsWindowClosesAfterAnAnswerUnlessItAskedAgain) {
+  struct Row {
+    const char* name;
+    int status;
+    int noticeButton;  // 0: no status notice shown
+    bool open;
+    DWORD flags;
+  };
+  const Row rows[] = {
+      {"refused", 1, 0, false, 0},
+      {"away, the notice closed", 4, IDCANCEL, false, STATUS_AWAY},
+      {"not available, the notice closed", 14, IDCANCEL, false, STATUS_NA},
+      {"occupied, then urgent", 9, IDC_STATUS_THIRD, true, 0},
+      {"occupied, then to the contact list", 9, IDOK, true, 0},
+      {"occupied, then cancelled", 9, IDCANCEL, false, 0},
+      {"do not disturb, then to the contact list", 10, IDOK, true, 0},
+      {"do not disturb: no urgent choice", 10, IDC_STATUS_THIRD, false, 0},
+      {"retrieved", 0, 0, true, 0},
+  };
+  const Row* current = nullptr;
+  int notices = 0;
+  // A modal's handler answers it once.
+  auto answerNotice = [&](HWND notice) {
+    ++notices;
+    const int id = IsWindowEnabled(GetDlgItem(notice, current->noticeButton)) ? current->noticeButton : IDCANCEL;
+    SendMessage(notice, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+  };
+  std::vector<std::string> boxes;
+  platform::SetMessageBoxHandler([&](const char* text, const char*, UINT) {
+    boxes.emplace_back(text);
+    return IDOK;
+  });
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    current = &row;
+    notices = 0;
+    boxes.clear();
+    m_user.m_statusFlags = 0;
+    if (row.noticeButton) m_desktop->OnModal(IDD_STATUS_NOTICE, answerNotice);
+    HWND window = Open(new BCPhoneDetailsDialog(&m_user), IDD_PHONE_DETAILS);
+    auto* reply = new BCPhoneDetailsReplyEvent;
+    reply->m_result = row.status;
+    reply->SetText("busy here");
+    SendMessage(window, WM_PEER_REPLY, 0, reinterpret_cast<LPARAM>(reply));
+    m_desktop->Pump();
+    EXPECT_EQ(IsWindow(window) != FALSE, row.open);
+    EXPECT_EQ(notices, row.noticeButton ? 1 : 0);
+    EXPECT_EQ(m_user.m_statusFlags & (STATUS_AWAY | STATUS_NA), row.flags);
+    if (row.status == 1) {
+      EXPECT_EQ(boxes, (std::vector<std::string>{"busy here"}));
+    }
+    if (row.status == 0) {
+      EXPECT_EQ(boxes, (std::vector<std::string>{"No phone details available."}));
+    }
+    if (row.open && row.status != 0) {
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_DETAILS_UPDATE))) << "waiting for the second answer";
+    }
+    if (IsWindow(window)) Close(window);
+  }
+  EXPECT_STREQ(m_user.m_dndReply, "busy here");
 }
 
 }  // namespace
