@@ -364,3 +364,51 @@ TEST_F(DialingWindows, ThePhoneDetailsWindowClosesAfterAnAnswerUnlessItAskedAgai
 }
 
 }  // namespace
+
+namespace {
+
+// Save into an "Empty" slot asks for a name and makes a manual entry;
+// Delete asks first; Close fills the user's dialing window again.
+TEST_F(DialingWindows, AManualEntryIsNamedSavedDeletedAndTheDialingWindowRefreshed) {
+  m_user.m_phoneLocations.Add(Location("Home", "USA", "212", "5550000", 1));
+  HWND dialing = Open(new BCDialingDialog(&m_user), IDD_DIALING);
+  HWND window = Open(new BCPhoneDetailsDialog(&m_user), IDD_PHONE_DETAILS);
+  HWND combo = GetDlgItem(window, IDC_DETAILS_LOCATION);
+  SendMessage(combo, CB_SETCURSEL, 1, 0);
+  SendMessage(window, WM_COMMAND, MAKEWPARAM(IDC_DETAILS_LOCATION, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  EXPECT_EQ(Text(window, IDC_DETAILS_NUMBER), "") << "an Empty slot clears the fields";
+  Type(window, IDC_DETAILS_AREA_CODE, "718");
+  Type(window, IDC_DETAILS_NUMBER, "5559876");
+  m_desktop->OnModal(IDD_RENAME, [&](HWND rename) {
+    SetDlgItemText(rename, IDC_RENAME_NAME, "Desk");
+    SendMessage(rename, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  Press(window, IDC_DETAILS_SAVE);
+  ASSERT_EQ(m_user.m_phoneLocations.GetCount(), 2);
+  const BCPhoneLocation* desk = m_user.m_phoneLocations.GetLocation(1);
+  EXPECT_STREQ(desk->m_location, "* Desk");
+  EXPECT_EQ(desk->m_isManual, 1);
+  EXPECT_STREQ(desk->m_number, "5559876");
+  EXPECT_EQ(Entries(combo), (std::vector<std::string>{"Home", "* Desk", "Empty", "Empty", "Empty", "Empty", "Empty"}));
+  std::string asked;
+  platform::SetMessageBoxHandler([&](const char* text, const char*, UINT) {
+    asked = text;
+    return IDNO;
+  });
+  Press(window, IDC_DETAILS_DELETE);
+  EXPECT_EQ(asked, "Do you want to delete the current location?");
+  EXPECT_EQ(m_user.m_phoneLocations.GetCount(), 2) << "No keeps it";
+  platform::SetMessageBoxHandler([&](const char*, const char*, UINT) { return IDYES; });
+  Press(window, IDC_DETAILS_DELETE);
+  ASSERT_EQ(m_user.m_phoneLocations.GetCount(), 1);
+  EXPECT_STREQ(m_user.m_phoneLocations.GetLocation(0)->m_location, "Home");
+  // The dialing window shows the new list after the details window closes.
+  m_user.m_phoneLocations.Add(Location("Boat", "USA", "718", "5551111", 0));
+  SendMessage(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  m_desktop->Pump();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(Entries(GetDlgItem(dialing, IDC_DIALING_LOCATION)), (std::vector<std::string>{"Home", "Boat"}));
+  Close(dialing);
+}
+
+}  // namespace
