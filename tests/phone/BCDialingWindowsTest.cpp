@@ -412,3 +412,42 @@ TEST_F(DialingWindows, AManualEntryIsNamedSavedDeletedAndTheDialingWindowRefresh
 }
 
 }  // namespace
+
+namespace {
+
+// A user who cannot answer is not asked: the dialing window keeps its
+// caption and its retrieve button.
+TEST_F(DialingWindows, AnOfflineOrOlderUserIsNotAskedForHisNumbers) {
+  struct Row {
+    const char* name;
+    int listKind;
+    WORD version;
+    const char* box;  // null: the older-version note instead of a box
+  };
+  const Row rows[] = {
+      {"listed and off line", KIND_LISTED_OFFLINE, 7, "Ann is offline.\nCan't retreive phone info."},
+      {"an older version", KIND_LISTED_ONLINE, 2, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_user.m_group = row.listKind;
+    m_user.m_protocolVersion = row.version;
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHandler([&](const char* text, const char*, UINT) {
+      boxes.emplace_back(text);
+      return IDOK;
+    });
+    HWND window = Open(new BCDialingDialog(&m_user), IDD_DIALING);
+    Press(window, IDC_DIALING_RETRIEVE);
+    EXPECT_EQ(boxes, row.box ? std::vector<std::string>{row.box} : std::vector<std::string>{});
+    char caption[128] = {};
+    GetWindowText(window, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Dialing To Ann");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_DIALING_RETRIEVE)));
+    EXPECT_EQ(Text(window, IDC_DIALING_STATUS), "Ready");
+    Close(window);
+  }
+  m_user.m_group = KIND_LISTED_ONLINE;
+}
+
+}  // namespace
