@@ -1208,3 +1208,38 @@
 #define IDC_FILE_SEND_SELECT 3         // file request: Select
 #define IDC_FILE_SEND_NAMES 1160       // file request: the files text
 #define IDC_FILE_SEND_SIZE 1161        // file request: the total size
+
+// ---- phone details and dialing windows ----
+#define IDD_DIALING 1616                // the dialing window ("Dialing user")
+#define IDC_DIALING_NUMBER 1499         // dialing: the location's number (read-only)
+#define IDC_DIALING_LOCATION 1002       // dialing: the user's locations
+#define IDC_DIALING_STATUS 1003         // dialing: the status text
+#define IDC_DIALING_RETRIEVE 1004       // dialing: Retrieve From User
+#define IDC_DIALING_AREA_CODE 1005      // dialing: the area code (read-only)
+#define IDC_DIALING_DIAL_TEXT 1006      // dialing: the number to dial (editable)
+#define IDC_DIALING_SETTINGS 1011       // dialing: Change My Phone Settings (hidden)
+#define IDC_DIALING_CLOSE 1012          // dialing: Close
+#define IDC_DIALING_DIAL 1016           // dialing: Click To Dial
+#define IDC_DIALING_REMINDER 1022       // dialing: Add To Reminder
+#define IDC_DIALING_UIN 1098            // dialing: the user's number
+#define IDC_DIALING_NICK 1099           // dialing: the user's nick
+#define IDC_DIALING_EMAIL 1100          // dialing: the user's e-mail
+#define IDC_DIALING_LAST_LOCATION 1498  // dialing: the last location's name
+#define IDC_DIALING_UPDATED 1500        // dialing, details: the last-updated text
+#define IDC_DIALING_COUNTRY 1501        // dialing: the country (disabled)
+#define IDC_DIALING_MANUAL 1508         // dialing: Enter Manually
+#define IDC_DIALING_EXTENSION 1540      // dialing: the extension (read-only)
+#define IDD_PHONE_DETAILS 1621          // a user's phone details ("Phone Info")
+#define IDC_DETAILS_NUMBER 1000         // details: the number
+#define IDC_DETAILS_AREA_CODE 1001      // details: the area code
+#define IDC_DETAILS_LOCATION 1002       // details: the locations and "Empty" slots
+#define IDC_DETAILS_SAVE 1003           // details: Save
+#define IDC_DETAILS_RENAME 1004         // details: Rename
+#define IDC_DETAILS_EXTENSION 1007      // details: the extension
+#define IDC_DETAILS_COUNTRY 1008        // details: the country
+#define IDC_DETAILS_UPDATE 1016         // details: Update From User
+#define IDC_DETAILS_STATUS 1507         // details: the status text
+#define IDC_DETAILS_DELETE 1539         // details: Delete
+#define IDS_PHONE_DETAILS_DECLINED      61650  // "The user declined to send his phone details."
+#define IDS_PHONE_DETAILS_RETRIEVED     61809  // "Phone details retrieved successfully."
+#define IDS_PHONE_DETAILS_NONE          61810  // "No phone details available."

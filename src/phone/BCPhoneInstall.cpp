@@ -1,5 +1,8 @@
 #include "phone/BCPhoneInstall.h"
 
+#include "phone/BCDialingDialog.h"
+#include "phone/BCPhoneDetailsDialog.h"
+
 #include "phone/BCPhoneLocationsPage.h"
 #include "phone/BCToneDialing.h"
 
@@ -10,6 +13,13 @@ BCPhoneBookOps InstallPhoneWindows() {
   // The preferences' dialing settings page.
   ops.MakePhoneLocationsPage = [](BCOwner* owner) -> CWnd* {
     return owner ? new BCPhoneLocationsPage(owner) : nullptr;
+  };
+  // ---- phone details and dialing windows ----
+  ops.MakeDialingDialog = [](BCContact* user, BCEventRecord* reminder) -> CWnd* {
+    return user ? new BCDialingDialog(user, reminder) : nullptr;
+  };
+  ops.MakePhoneDetailsDialog = [](BCContact* user, HWND parent) -> CWnd* {
+    return user ? new BCPhoneDetailsDialog(user, CWnd::FromHandle(parent)) : nullptr;
   };
   return InstallPhoneBookOps(ops);
 }

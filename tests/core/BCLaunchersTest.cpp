@@ -811,7 +811,7 @@ TEST_F(LaunchersTest, TheDialTextDependsOnCountryAreaAndPrefixes) {
   };
   const Row rows[] = {
       {"same area, no local prefix", "Germany", "030", "", "0", "00", "555123"},
-      {"same area, a blank local prefix", "Germany", "030", " ", "0", "00", " -555123"},
+      {"same area, a blank local prefix", "Germany", "030", " ", "0", "00", "555123"},
       {"same area, local prefix", "Germany", "030", "9", "0", "00", "9-555123"},
       {"other area", "Germany", "089", "9", "0", "00", "0-089-555123"},
       {"other area, no long-distance prefix", "Germany", "089", "9", " ", "00", "089-555123"},

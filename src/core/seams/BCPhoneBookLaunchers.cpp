@@ -66,7 +66,7 @@ bool BuildDialString(BCContact* user, int index, char* output) {
       dial += std::string(area[0] == '0' ? area + 1 : area) + "-";
     }
   } else if (current) {
-    if (!TextOf(owner.m_localDialPrefix).empty()) dial = TextOf(owner.m_localDialPrefix) + "-";
+    if (IsSet(owner.m_localDialPrefix)) dial = TextOf(owner.m_localDialPrefix) + "-";
     if (IsSet(entry->m_areaCode) && TextOf(entry->m_areaCode) != TextOf(current->m_areaCode)) {
       dial = IsSet(owner.m_longDistancePrefix) ? TextOf(owner.m_longDistancePrefix) + "-" : std::string();
       dial += TextOf(entry->m_areaCode) + "-";
