@@ -381,10 +381,10 @@ int StartFileReceive(BCContact* contact, const char* text, int* result, int* por
 
 int StartFileSend(BCContact* contact, BCFileList* files, int peerPort, int number) {
   BCPeerAddress address;
-  AddressWithPort(contact, peerPort, &address);
-  // The transfer connects to the port the peer's receive window listens on
-  // (his reply gives it in host order), not to his connection port.
-  address.m_connectPort = static_cast<WORD>(peerPort);
+  if (contact) contact->FillPeerAddress(&address);
+  // The transfer connects to the port the peer's receive window listens on,
+  // as his reply gives it (in host order), not to his connection port.
+  address.m_port = address.m_connectPort = static_cast<WORD>(peerPort);
   return OpenFileSendWindow(mainwnd::GetRelayWindow(), OwnerSettings(), &address, number, files, g_OwnerKeyPath);
 }
 

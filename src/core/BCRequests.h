@@ -129,6 +129,7 @@ int InviteByEmail(const char* email, int invite, int watch, int notice, const ch
 // are in network order.
 int OpenHostChatWindow(BCContact* contact, int* result, int* port, int show);
 int StartFileReceive(BCContact* contact, const char* text, int* result, int* port, int minimized);
-// The window takes the list (it is freed when none opens).
+// The window takes the list (it is freed when none opens). The port is the
+// one the peer's acceptance gives, in host order: his receive window's.
 int StartFileSend(BCContact* contact, BCFileList* files, int peerPort, int number);
 int OpenJoinChatWindow(BCContact* contact, int peerPort, int number);

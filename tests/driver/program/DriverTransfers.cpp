@@ -90,9 +90,7 @@ class FileRequester : public CWnd {
     Out("file-reply " + std::to_string(m_uin) + " " + std::to_string(status));
     BCContact* contact = FindContact(m_uin);
     if (answer && contact && static_cast<DWORD>(status) == PEER_STATUS_ACCEPTED) {
-      // The answer carries the port in host order; the start takes it in network order.
-      int port = g_SocketApi.htons(static_cast<USHORT>(answer->m_port));
-      StartFileSend(contact, m_files, port, answer->m_reply2);
+      StartFileSend(contact, m_files, answer->m_port, answer->m_reply2);
       m_files = nullptr;
     }
     DestroyWindow();
