@@ -185,10 +185,11 @@ TEST_F(UpdateDownload, AMissingFileFailsAndRetryMakesANewConnection) {
   EXPECT_EQ(desktop.Control(dialog->m_hWnd, IDOK).text, "Retry");
   EXPECT_TRUE(desktop.Control(dialog->m_hWnd, IDOK).enabled);
   Snapshot(dialog->m_hWnd, "mail-update-failed");
-  BCHttpDownloadWnd* first = dialog->GetDownloadWindow();
   web->Put("files/missing.sh", std::string(100, 'x'));
   Click(dialog->m_hWnd, IDOK);
-  EXPECT_NE(dialog->GetDownloadWindow(), first) << "a new download window";
+  // The new connection shows as the server's second request below (a new
+  // download window may well take the freed one's address).
+  EXPECT_NE(dialog->GetDownloadWindow(), nullptr);
   EXPECT_EQ(NextBox(), Text(IDS_PATCH_DONE));
   std::string log = web->AccessLog();
   size_t requests = 0;
