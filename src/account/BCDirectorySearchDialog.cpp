@@ -36,7 +36,6 @@ constexpr int kSearchIcon = 13;
 // The mail sender's result (code, value), posted to its parent window.
 constexpr UINT WM_MAIL_SEND_RESULT_VALUE = WM_USER + 0x1480;
 constexpr DWORD kHelpId = 112;
-constexpr int kMailerId = 10;
 constexpr int kInviteLimit = 60;
 constexpr int kMessageLimit = 375;
 constexpr int kLowestNumber = 1001;

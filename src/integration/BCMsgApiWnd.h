@@ -11,6 +11,7 @@
 class BCMsgApiWnd : public CWnd {
  public:
   static constexpr const char* kTitle = "ZELMsgAPI Window";
+  using CWnd::Create;
   // Creates the hidden window; FALSE when it cannot be made.
   BOOL Create();
 

@@ -32,10 +32,6 @@ constexpr char kDeleteCaption[] = "Confirm delete location";
 
 const char* Or(const char* text, const char* fallback) { return text ? text : fallback; }
 
-// The edits whose change makes the shown fields unsaved.
-constexpr int kFieldEdits[] = {IDC_PHONE_NUMBER,       IDC_PHONE_AREA_CODE,  IDC_PHONE_EXTENSION,
-                               IDC_PHONE_LOCAL_PREFIX, IDC_PHONE_LONG_PREFIX, IDC_PHONE_INTL_PREFIX};
-
 }  // namespace
 
 BCToneTiming PresetTiming(int preset, const BCOwner& owner) {
