@@ -160,6 +160,9 @@ void BM_StoreChange(benchmark::State& state) {
     state.PauseTiming();
     store.reset();
     dir.reset();
+    // The loaded records go while the clock is stopped too.
+    std::vector<Contact>().swap(loaded);
+    std::vector<Contact>().swap(added);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kChanges);
