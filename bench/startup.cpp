@@ -161,11 +161,18 @@ std::string StartOnce(const std::vector<std::string>& program, bool driver, Core
   const auto deadline = start + std::chrono::seconds(60);
   std::size_t outbox = 0;
   while (Clock::now() < deadline && !core.Ended()) {
-    // The next line, or a short wait: the server is looked at between.
-    const std::string line = core.Line(2);
-    if (line.rfind("ready ", 0) == 0) run.ready = ms(start);
-    if (line == "state online") run.online = ms(start);
-    if (line.rfind("event ", 0) == 0) ++run.unreadShown;
+    // The lines waiting (a few hundred at most), or a short wait; then a
+    // look at the server. Looking at it for each of the driver's lines (one
+    // per contact and per unread event) held the server's lock against its
+    // own thread and let the driver's pipe fill, so that the start was timed
+    // at the pace of this loop.
+    constexpr int kLinesBetweenLooks = 512;
+    int lines = 0;
+    for (std::string line = core.Line(2); !line.empty() && lines < kLinesBetweenLooks; line = core.Line(1), ++lines) {
+      if (line.rfind("ready ", 0) == 0) run.ready = ms(start);
+      if (line == "state online") run.online = ms(start);
+      if (line.rfind("event ", 0) == 0) ++run.unreadShown;
+    }
     if (!run.listSent) {
       Advance(server, list);
       if (list.done) {
