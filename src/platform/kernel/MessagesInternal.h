@@ -135,6 +135,9 @@ std::string Lower(LPCSTR text);
 std::shared_ptr<Window> LookupLocked(Registry& r, HWND hwnd);
 std::shared_ptr<Window> Lookup(HWND hwnd);
 std::shared_ptr<Window> LookupOrFail(HWND hwnd);
+// The window of a handle and its procedure, read under one hold of the
+// registry's mutex; null when there is no such window.
+std::shared_ptr<Window> LookupWithProc(HWND hwnd, WNDPROC* proc);
 // A message sent to a handle that names no window here: another process's
 // window, when the inter-program layer is installed; else 0.
 LRESULT SendToOtherProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -280,9 +280,14 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto window = LookupOrFail(hwnd);
-  if (!window) return SendToOtherProcess(hwnd, message, wParam, lParam);
-  if (window->queue->threadId == CurrentThreadId()) return CallProc(hwnd, message, wParam, lParam);
+  WNDPROC proc = nullptr;
+  auto window = LookupWithProc(hwnd, &proc);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return SendToOtherProcess(hwnd, message, wParam, lParam);
+  }
+  // On the window's own thread the call is direct; the window is held for it.
+  if (window->queue->threadId == CurrentThreadId()) return proc ? proc(hwnd, message, wParam, lParam) : 0;
   Queue& self = CurrentQueue();
   auto sent = std::make_shared<SentMessage>();
   *sent = SentMessage{hwnd, message, wParam, lParam, 0, false, t_state.queue, nullptr};

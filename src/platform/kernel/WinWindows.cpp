@@ -51,8 +51,9 @@ std::string Lower(LPCSTR text) {
   return s;
 }
 
-// The window of a handle, or null; the registry's mutex must be held.
-std::shared_ptr<Window> LookupLocked(Registry& r, HWND hwnd) {
+// The slot of a live window's handle, or null; the registry's mutex must
+// be held.
+static const Slot* SlotLocked(Registry& r, HWND hwnd) {
   UINT_PTR value = reinterpret_cast<UINT_PTR>(hwnd);
   if (value == 0 || value > 0xFFFFFFFFu) return nullptr;
   std::size_t index = value & 0xFFFF;
@@ -60,7 +61,22 @@ std::shared_ptr<Window> LookupLocked(Registry& r, HWND hwnd) {
   if (index == 0 || index >= r.slots.size()) return nullptr;
   const Slot& slot = r.slots[index];
   if (slot.generation != generation || !slot.window) return nullptr;
-  return slot.window;
+  return &slot;
+}
+
+// The window of a handle, or null; the registry's mutex must be held.
+std::shared_ptr<Window> LookupLocked(Registry& r, HWND hwnd) {
+  const Slot* slot = SlotLocked(r, hwnd);
+  return slot ? slot->window : nullptr;
+}
+
+std::shared_ptr<Window> LookupWithProc(HWND hwnd, WNDPROC* proc) {
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  const Slot* slot = SlotLocked(r, hwnd);
+  if (!slot) return nullptr;
+  *proc = slot->window->proc;
+  return slot->window;
 }
 
 std::shared_ptr<Window> Lookup(HWND hwnd) {
@@ -76,13 +92,11 @@ std::shared_ptr<Window> LookupOrFail(HWND hwnd) {
 }
 
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto window = Lookup(hwnd);
+  WNDPROC proc = nullptr;
+  // Held for the call: a window destroyed by its own procedure stays whole
+  // until the procedure returns.
+  auto window = LookupWithProc(hwnd, &proc);
   if (!window) return 0;
-  WNDPROC proc;
-  {
-    std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
-    proc = window->proc;
-  }
   return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
@@ -412,9 +426,14 @@ HWND GetParent(HWND hwnd) {
 }
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
-  auto window = LookupOrFail(hwnd);
-  if (!window) return 0;
-  std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+  Registry& r = WindowRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  const Slot* slot = SlotLocked(r, hwnd);
+  if (!slot) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  const Window* window = slot->window.get();
   switch (index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(window->proc);
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(window->instance);
