@@ -79,7 +79,25 @@ bool BCUserListBox::IsUserItem(const BCListItem* item) { return item && item->m_
 
 bool BCUserListBox::IsUserRow(int row) const { return IsUserItem(ItemAt(row)); }
 
-int BCUserListBox::AddRow(BCRowEntry* entry) { return AddString(reinterpret_cast<LPCSTR>(entry)); }
+// A sorted list's row goes where the list box itself would put it (after
+// the rows that do not come after it), found here with the list's own
+// comparison: the list box would ask for each comparison through its parent,
+// two messages each, and a start inserts thousands of rows.
+int BCUserListBox::AddRow(BCRowEntry* entry) {
+  if (!m_hWnd || !(::GetWindowLong(m_hWnd, GWL_STYLE) & LBS_SORT)) return AddString(reinterpret_cast<LPCSTR>(entry));
+  const UINT id = static_cast<UINT>(::GetDlgCtrlID(m_hWnd));
+  int lo = 0, hi = GetCount();
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    COMPAREITEMSTRUCT c{ODT_LISTBOX, id, m_hWnd, static_cast<UINT>(-1), reinterpret_cast<ULONG_PTR>(entry),
+                        static_cast<UINT>(mid), GetItemData(mid), 0};
+    if (CompareItem(&c) < 0)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return InsertString(lo, reinterpret_cast<LPCSTR>(entry));
+}
 
 void BCUserListBox::DeleteRowOf(const BCRowEntry* entry) {
   for (int row = RowOf(entry); row >= 0; row = RowOf(entry)) DeleteString(static_cast<UINT>(row));
