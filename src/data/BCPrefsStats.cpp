@@ -177,15 +177,16 @@ void BCPrefs::CountEventSent(int type) {
   SaveStats();
 }
 
+// Events may come and go out many times a second (the outbox delivers its
+// whole queue at a log-in): each one's count waits for the next write of
+// the block (the main timer's next tick at the latest) rather than writing
+// it once per event.
 void BCPrefs::CountEventDelivered(int type) {
   if (!m_giveStats || !ValidType(type)) return;
   ++m_kindStats[type].delivered;
-  SaveStats();
+  m_statsUnsaved = true;
 }
 
-// Events may come many times a second: each one's count waits for the next
-// write of the block (the main timer's next tick at the latest) rather than
-// writing it once per event.
 void BCPrefs::CountEventReceived(int type) {
   if (!m_giveStats || !ValidType(type)) return;
   ++m_kindStats[type].received;
