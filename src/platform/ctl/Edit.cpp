@@ -34,6 +34,7 @@ struct Edit : ControlBase {
   int firstLine = 0;
   int xOffset = 0;
   int formatTop = 0;  // the first line's top, set by EM_SETRECT; a new size puts it back at 0
+  bool formatTopSet = false;
   char passwordChar = 0;
   std::string undoText;
   bool canUndo = false;
@@ -171,10 +172,20 @@ int LineHeight(HWND hwnd, const Edit& e) {
   return e.height;
 }
 
+// The first line's top: where EM_SETRECT put it; else a single line stands
+// in the middle of its box, as a field's text is expected to, and the lines
+// of a multi-line control start at the top.
+int TextTop(HWND hwnd, const Edit& e) {
+  if (e.formatTopSet || (Style(hwnd) & ES_MULTILINE)) return e.formatTop;
+  RECT client;
+  GetClientRect(hwnd, &client);
+  return std::max(0, static_cast<int>(client.bottom - client.top - LineHeight(hwnd, e)) / 2);
+}
+
 int VisibleLines(HWND hwnd, const Edit& e) {
   RECT r;
   GetClientRect(hwnd, &r);
-  return std::max(1, static_cast<int>(r.bottom - r.top - e.formatTop) / LineHeight(hwnd, e));
+  return std::max(1, static_cast<int>(r.bottom - r.top - TextTop(hwnd, e)) / LineHeight(hwnd, e));
 }
 
 std::string Shown(HWND hwnd, const Edit& e, const std::string& line) {
@@ -235,7 +246,7 @@ size_t HitIn(HWND hwnd, Edit& e, int index, int x, bool* atSoftEnd) {
 // The position under a client point, and the shown line it is on.
 size_t PositionAt(HWND hwnd, Edit& e, int x, int y, int* index, bool* atSoftEnd) {
   int last = static_cast<int>(Lines(hwnd, e).size()) - 1, h = LineHeight(hwnd, e);
-  y -= e.formatTop;
+  y -= TextTop(hwnd, e);
   int row = y >= 0 ? y / h : -((h - 1 - y) / h);
   *index = Multi(hwnd) ? std::clamp(e.firstLine + row, 0, last) : 0;
   return HitIn(hwnd, e, *index, x - kMargin + e.xOffset, atSoftEnd);
@@ -244,7 +255,7 @@ size_t PositionAt(HWND hwnd, Edit& e, int x, int y, int* index, bool* atSoftEnd)
 // The client point of a position's top left on a shown line.
 POINT PointOf(HWND hwnd, Edit& e, int index, size_t pos) {
   const EditLine& line = Lines(hwnd, e)[static_cast<size_t>(index)];
-  return POINT{kMargin + XOf(hwnd, e, line, pos) - e.xOffset, e.formatTop + (index - e.firstLine) * LineHeight(hwnd, e)};
+  return POINT{kMargin + XOf(hwnd, e, line, pos) - e.xOffset, TextTop(hwnd, e) + (index - e.firstLine) * LineHeight(hwnd, e)};
 }
 
 // Moves the view sideways so that the caret is inside it, by a quarter
@@ -398,7 +409,7 @@ void Paint(HWND hwnd, Edit& e) {
   FillRect(dc, &ps.rcPaint, back);
   SetBkMode(dc, TRANSPARENT);
   int h = LineHeight(hwnd, e);
-  for (int l = e.firstLine, top = e.formatTop; l < static_cast<int>(lines.size()) && top < client.bottom; ++l, top += h) {
+  for (int l = e.firstLine, top = TextTop(hwnd, e); l < static_cast<int>(lines.size()) && top < client.bottom; ++l, top += h) {
     RECT row{0, top, client.right, top + h};
     if (!RectVisible(dc, &row)) continue;  // only the lines that wait to be painted
     PaintLine(hwnd, dc, e, lines[static_cast<size_t>(l)], top, e.focused && l == caretLine);
@@ -596,7 +607,7 @@ LRESULT Message(HWND hwnd, Edit& e, UINT message, WPARAM wParam, LPARAM lParam) 
     case EM_GETRECT: {
       auto* r = reinterpret_cast<RECT*>(lParam);
       if (r) GetClientRect(hwnd, r);
-      if (r) r->top = e.formatTop;
+      if (r) r->top = TextTop(hwnd, e);
       return 0;
     }
     case EM_SETRECT:
@@ -606,6 +617,7 @@ LRESULT Message(HWND hwnd, Edit& e, UINT message, WPARAM wParam, LPARAM lParam) 
       RECT client;
       GetClientRect(hwnd, &client);
       e.formatTop = r ? std::clamp(static_cast<int>(r->top), 0, static_cast<int>(client.bottom)) : 0;
+      e.formatTopSet = r != nullptr;
       if (message == EM_SETRECT) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     }
@@ -730,6 +742,7 @@ LRESULT Respond(HWND hwnd, Edit& edit, UINT message, WPARAM wParam, LPARAM lPara
     case WM_PAINT: Paint(hwnd, *e); return 0;
     case WM_SIZE:
       e->formatTop = 0;
+      e->formatTopSet = false;
       [[fallthrough]];
     case WM_SETFONT:
       // The lines are laid out again for the new width or font.
