@@ -141,16 +141,22 @@ void DrawImage(HDC dc, HANDLE image, UINT type, const RECT& area, bool centre, i
   DeleteDC(mem);
 }
 
+// A triangle of n lines, each two pixels shorter than the one before: four
+// on a button of ordinary size, more on the larger buttons of a denser
+// screen, so that the arrow keeps its size against the button.
 void DrawArrow(HDC dc, const RECT& r, Arrow direction, int colorIndex) {
+  constexpr int kLines = 4, kButtonPerLine = 4;
   HBRUSH brush = GetSysColorBrush(colorIndex);
-  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  const int n = std::max<int>(kLines, std::min(r.right - r.left, r.bottom - r.top) / kButtonPerLine);
+  const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2, first = -(n - 1) / 2;
   RECT line{};
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < n; ++k) {
+    const int along = first + k, back = first + (n - 1 - k);
     switch (direction) {
-      case Arrow::Down: SetRect(&line, cx - 3 + k, cy - 1 + k, cx + 4 - k, cy + k); break;
-      case Arrow::Up: SetRect(&line, cx - 3 + k, cy + 2 - k, cx + 4 - k, cy + 3 - k); break;
-      case Arrow::Right: SetRect(&line, cx - 1 + k, cy - 3 + k, cx + k, cy + 4 - k); break;
-      case Arrow::Left: SetRect(&line, cx + 2 - k, cy - 3 + k, cx + 3 - k, cy + 4 - k); break;
+      case Arrow::Down: SetRect(&line, cx - (n - 1) + k, cy + along, cx + n - k, cy + along + 1); break;
+      case Arrow::Up: SetRect(&line, cx - (n - 1) + k, cy + back, cx + n - k, cy + back + 1); break;
+      case Arrow::Right: SetRect(&line, cx + along, cy - (n - 1) + k, cx + along + 1, cy + n - k); break;
+      case Arrow::Left: SetRect(&line, cx + back, cy - (n - 1) + k, cx + back + 1, cy + n - k); break;
     }
     FillRect(dc, &line, brush);
   }
