@@ -2,7 +2,8 @@
 // each general page's controls reach the owner and the registry on OK (read
 // back by a new process), Cancel writes nothing, an invalid page is shown
 // and nothing is written, restore defaults, stored values out of range,
-// and the lists the server updates relayed to their pages.
+// the lists the server updates relayed to their pages, and the random-chat
+// group the server is told.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "account/BCPrefsMessages.h"
 #include "account/BCPrefsPages.h"
 #include "core/BCContactList.h"
+#include "core/CoreFixture.h"
 #include "core/BCServerConfig.h"
 #include "core/seams/BCAccountLaunchers.h"
 #include "core/seams/BCAccountSeam.h"
@@ -29,6 +31,8 @@
 #include "data/BCNumberedRecords.h"
 #include "data/BCOwner.h"
 #include "data/BCUtil.h"
+#include "net/BCServerSession.h"
+#include "net/BCSessionCodes.h"
 #include "platform/ctl/WinCommonControls.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/dlg/WinMessageBox.h"
@@ -748,6 +752,46 @@ TEST_F(PrefsDialog, TheStatusPageOpensOnTheOwnersModeAndItsPreset) {
     Press(IDCANCEL);
     m_desktop->Pump();
   }
+}
+
+TEST_F(PrefsDialog, OkTellsTheServerTheRandomChatGroupOrMinusOneWhenNotAvailable) {
+  coretest::SessionSink sink;
+  ASSERT_TRUE(sink.CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr));
+  g_Session = new BCServerSession;
+  g_Session->SetWindows(sink.m_hWnd, sink.m_hWnd);
+  g_Session->SetLoginState(1);
+  struct Row {
+    const char* what;
+    bool groups, available;
+    int item;
+    DWORD told;
+  };
+  const Row rows[] = {
+      {"available in the second group", true, true, 1, 9},
+      {"not available", true, false, 1, 0xFFFFFFFFu},
+      {"available, but the server listed no group", false, true, -1, 0xFFFFFFFFu},
+  };
+  for (const Row& row : rows) {
+    m_owner->m_randomGroups.DeleteAll<BCRandomGroup>();
+    if (row.groups) {
+      m_owner->m_randomGroups.Add(new BCRandomGroup(7, "General"));
+      m_owner->m_randomGroups.Add(new BCRandomGroup(9, "Romance"));
+    }
+    sink.commands.clear();
+    ASSERT_NE(Open(PREFS_TAB_RANDOM_CHAT), nullptr) << row.what;
+    Check(9, IDC_RP_AVAILABLE, row.available);
+    if (row.item >= 0) Choose(9, IDC_RP_GROUP, row.item);
+    Press(IDOK);
+    m_desktop->Pump();
+    EXPECT_FALSE(IsOpen()) << row.what;
+    std::vector<DWORD> told;
+    for (const auto& seen : sink.commands)
+      if (seen.command == CMD_SET_RANDOM_GROUP) told.push_back(seen.Dword(0));
+    EXPECT_EQ(told, std::vector<DWORD>{row.told}) << row.what;
+  }
+  delete g_Session;
+  g_Session = nullptr;
+  sink.DestroyWindow();
 }
 
 }  // namespace
