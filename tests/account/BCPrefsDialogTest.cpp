@@ -35,6 +35,7 @@
 #include "net/BCSessionCodes.h"
 #include "platform/ctl/WinCommonControls.h"
 #include "platform/ctl/WinControls.h"
+#include "platform/dlg/WinChooseDialogs.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/system/WinFiles.h"
 #include "platform/system/WinRegistry.h"
@@ -792,6 +793,36 @@ TEST_F(PrefsDialog, OkTellsTheServerTheRandomChatGroupOrMinusOneWhenNotAvailable
   delete g_Session;
   g_Session = nullptr;
   sink.DestroyWindow();
+}
+
+TEST_F(PrefsDialog, AColourButtonOpensTheColourChooserWithItsColourAndOnlyOkStoresIt) {
+  m_owner->SetListColor(0, RGB(10, 20, 30));
+  ASSERT_NE(Open(), nullptr);
+  struct Row {
+    const char* what;
+    int answer;
+    COLORREF shown;
+  };
+  const Row rows[] = {{"Cancel in the chooser", IDCANCEL, RGB(10, 20, 30)}, {"OK in the chooser", IDOK, RGB(1, 2, 3)}};
+  for (const Row& row : rows) {
+    UINT red = 0;
+    m_desktop->OnModal(0, [&red, &row](HWND chooser) {
+      red = GetDlgItemInt(chooser, COLOR_RED, nullptr, FALSE);
+      SetDlgItemText(chooser, COLOR_RED, "1");
+      SetDlgItemText(chooser, COLOR_GREEN, "2");
+      SetDlgItemText(chooser, COLOR_BLUE, "3");
+      SendMessage(chooser, WM_COMMAND, MAKEWPARAM(row.answer, BN_CLICKED), 0);
+    });
+    SendMessage(Page(0), WM_COMMAND, MAKEWPARAM(IDC_LP_COLOR_ONLINE, BN_CLICKED), 0);
+    m_desktop->Pump();
+    EXPECT_EQ(red, 10u) << row.what << ": the chooser starts at the button's colour";
+    EXPECT_EQ(ListPage(m_dialog)->m_colors[1].GetColor(), row.shown) << row.what;
+    EXPECT_EQ(m_owner->GetListColor(0), RGB(10, 20, 30)) << row.what << ": nothing stored before OK";
+  }
+  Press(IDOK);
+  m_desktop->Pump();
+  EXPECT_EQ(m_owner->GetListColor(0), RGB(1, 2, 3));
+  EXPECT_EQ(StoredNumber("Online Color"), static_cast<long>(RGB(1, 2, 3)));
 }
 
 }  // namespace
