@@ -237,13 +237,19 @@ TEST_F(PrefsDialog, ElevenTabsInOrderWithTheOwnersNameInTheCaptionAndTheAskedPag
   EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), PREFS_TAB_RANDOM_CHAT);
   EXPECT_TRUE(IsWindowVisible(Page(PREFS_TAB_RANDOM_CHAT)));
   EXPECT_FALSE(IsWindowVisible(Page(PREFS_TAB_LIST)));
-  const UINT templates[kPrefsTabCount] = {IDD_PREFS_LIST,   IDD_PREFS_BLANK, IDD_PREFS_STATUS, IDD_PREFS_FILES,
-                                          IDD_PREFS_BLANK,  IDD_PREFS_BLANK, IDD_PREFS_BLANK,  IDD_PREFS_BLANK,
-                                          IDD_PREFS_BLANK,  IDD_PREFS_RANDOM, IDD_PREFS_BLANK};
+  // The general pages on their templates; the other tabs' pages bring their own.
+  const std::map<int, UINT> templates = {{PREFS_TAB_LIST, IDD_PREFS_LIST},
+                                         {PREFS_TAB_STATUS, IDD_PREFS_STATUS},
+                                         {PREFS_TAB_FILES, IDD_PREFS_FILES},
+                                         {PREFS_TAB_RANDOM_CHAT, IDD_PREFS_RANDOM}};
   RECT area{};
   GetClientRect(tabs, &area);
   for (int tab = 0; tab < kPrefsTabCount; ++tab) {
-    EXPECT_EQ(m_dialog->GetPage(tab)->m_nIDTemplate, templates[tab]) << tab;
+    const auto mine = templates.find(tab);
+    if (mine != templates.end()) {
+      EXPECT_EQ(m_dialog->GetPage(tab)->m_nIDTemplate, mine->second) << tab;
+    }
+    EXPECT_NE(m_dialog->GetPage(tab)->m_hWnd, nullptr) << tab;
     RECT item{};
     SendMessage(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&item));
     EXPECT_LE(item.right, area.right) << "tab " << tab << " fits in one row";
