@@ -11,7 +11,6 @@
 namespace {
 
 constexpr DWORD kHelpId = 13;
-constexpr DWORD kChooserHelpId = 70;
 constexpr int kFolderPicture = 49;  // of the shared pictures
 constexpr const char* kNoSystemFolder = "Not supported in this version";
 
@@ -42,7 +41,6 @@ void BCFilesPrefsPage::LoadPage() {
 
 void BCFilesPrefsPage::OnChoose() {
   BCDirDialog chooser(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, nullptr, this);
-  chooser.m_nIDHelp = kChooserHelpId;
   m_subDialog = &chooser;
   const INT_PTR answer = chooser.DoModal();
   m_subDialog = nullptr;

@@ -1,8 +1,8 @@
 // The preferences of the real zel on an X server of the test's own (Xvfb,
 // the SDL display) at 96 and 192 dpi: the owner opens them from the main
-// menu by the pointer (xdotool), each of the eleven tabs is chosen with
-// the arrow keys on the tab row, and its picture saved beside the test's output; Escape closes the window, and
-// Enter is OK.
+// menu by the pointer (xdotool), chooses each of the eleven tabs with the
+// arrow keys on the tab row, and its picture is saved beside the test's
+// output; Escape closes the window, and Enter is OK.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
