@@ -1243,3 +1243,64 @@
 #define IDS_PHONE_DETAILS_DECLINED      61650  // "The user declined to send his phone details."
 #define IDS_PHONE_DETAILS_RETRIEVED     61809  // "Phone details retrieved successfully."
 #define IDS_PHONE_DETAILS_NONE          61810  // "No phone details available."
+
+// ---- preferences dialog ----
+#define IDD_PREFS 1541                  // the preferences ("Owner Prefs For: %s"), eleven tabs
+#define IDC_PREFS_DEFAULTS 3            // preferences: restore the defaults
+#define IDD_PREFS_BLANK 1699            // preferences: a page with nothing on it yet
+#define IDD_PREFS_LIST 1539             // preferences: the contact list page
+#define IDC_LP_COLOR_ONLINE 1000        // list page: colour of the on-line group
+#define IDC_LP_ON_TOP 1001              // list page: main window always on top
+#define IDC_LP_AUTO_HIDE 1002           // list page: hide the main window after N seconds
+#define IDC_LP_SORT 1005                // list page: sort the lists
+#define IDC_LP_COLOR_OFFLINE 1007       // list page: colour of the off-line group
+#define IDC_LP_COLOR_LAST 1008          // list page: colour of the last status
+#define IDC_LP_COLOR_AUTHORIZE 1009     // list page: colour of those awaiting authorization
+#define IDC_LP_COLOR_NOTIFY 1010        // list page: colour of the future users
+#define IDC_LP_COLOR_UNLISTED 1011      // list page: colour of those not in the list
+#define IDC_LP_MOVE_TOP 1012            // list page: the last event's sender to the top
+#define IDC_LP_ONLINE_ONLY 1013         // list page: show only on-line contacts
+#define IDC_LP_LIST_COLOR 1014          // list page: the list's background colour
+#define IDC_LP_MENU_LEFT 1015           // list page: menus on the left button
+#define IDC_LP_NO_ADD_FRIEND 1016       // list page: no add-user buttons
+#define IDC_LP_POPUP 1017               // list page: bring the window up on an event
+#define IDC_LP_HIDE_SPIN 1038           // list page: the hide time's arrows
+#define IDC_LP_HIDE_TIME 1157           // list page: the hide time, seconds
+#define IDC_LP_BLINK 1216               // list page: signal in the taskbar
+#define IDC_LP_USE_COLOR 1287           // list page: use the background colour
+#define IDC_LP_FLOAT_TOP 1288           // list page: floating windows on top
+#define IDD_PREFS_STATUS 1538           // preferences: the status modes page
+#define IDC_SP_TRAY 1001                // status page: messages in the tray in all modes
+#define IDC_SP_TEXT 1003                // status page: the reply text
+#define IDC_SP_NO_ALERT 1005            // status page: no on-line alerts while away
+#define IDC_SP_MOVE_NA 1008             // status page: N/A after N minutes of Away
+#define IDC_SP_AUTO_AWAY 1031           // status page: Away with the screen saver
+#define IDC_SP_URGENT 1032              // status page: urgent messages while occupied
+#define IDC_SP_MOVE_AWAY 1288           // status page: Away after N minutes unused
+#define IDC_SP_ICON 1340                // status page: the mode's picture
+#define IDC_SP_NA_DELAY 1511            // status page: minutes of Away before N/A
+#define IDC_SP_NA_SPIN 1512
+#define IDC_SP_AWAY_DELAY 1513          // status page: minutes unused before Away
+#define IDC_SP_AWAY_SPIN 1514
+#define IDC_SP_MODE 1530                // status page: the mode
+#define IDC_SP_PRESET 1544              // status page: the mode's preset names
+#define IDC_SP_RENAME 1546              // status page: rename the preset
+#define IDD_PREFS_FILES 1563            // preferences: the files and add-ons page
+#define IDC_FP_FOLDER 1001              // files page: the folder for received files
+#define IDC_FP_CHOOSE 1002              // files page: choose the folder
+#define IDC_FP_SYS_USE 1005             // files page: the system folder (not supported)
+#define IDC_FP_SYS_FOLDER 1012          // files page: the system folder's note
+#define IDC_FP_SYS_CHOOSE 1013          // files page: the system folder's chooser
+#define IDC_FP_AUTO_UPDATE 1217         // files page: accept add-ons and updates
+#define IDC_FP_NO_LOG 1409              // files page: do not log events
+#define IDC_FP_SAVE_USER 1410           // files page: a folder per sender
+#define IDD_PREFS_RANDOM 1605           // preferences: the random chat page
+#define IDC_RP_AVAILABLE 1000           // random page: available for random chat
+#define IDC_RP_GROUP 1001               // random page: the group
+#define IDC_RP_INFO 1011                // random page: the description
+#define IDC_RP_NAME 1013                // random page: the name shown
+#define IDC_RP_FIND 1303                // random page: find a random chat partner
+#define IDS_PREFS_RESTORE_TEXT 61501    // "All changes will be lost..."
+#define IDS_PREFS_RESTORE_CAPTION 61502
+#define IDS_RANDOM_NAME_EMPTY_TEXT 61825  // "Enter the name you want to be known by in random chat."
+#define IDS_RANDOM_NAME_EMPTY_CAPTION 61826

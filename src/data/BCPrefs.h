@@ -119,6 +119,9 @@ class BCPrefs {
   LONG SaveTips();
   LONG SaveTipPosition(int position);
   LONG SaveTipStartup(int flag);
+  // One preset caption of a mode (0..4) under Prefs\Presets, at once;
+  // entries past the stored ones are not written.
+  LONG SavePresetCaption(int mode, int index);
 
   // Flag savers: store the value and write it at once.
   void SaveWarning(BCWarning which, int value);
@@ -170,6 +173,10 @@ class BCPrefs {
   void SetDndMessage(const char* text);
   void SetChatMessage(const char* text);
   void SetChatRoomName(const char* text);
+  // A preset caption or message of a mode (0 away, 1 N/A, 2 occupied,
+  // 3 DND, 4 free for chat), index 0-8.
+  void SetPresetText(int mode, const char* text, int i);
+  void SetPreset(int mode, const char* text, int i);
   void SetAwayPresetText(const char* text, int i) { SetPresetText(0, text, i); }
   void SetOutPresetText(const char* text, int i) { SetPresetText(1, text, i); }
   void SetBusyPresetText(const char* text, int i) { SetPresetText(2, text, i); }
@@ -353,8 +360,6 @@ class BCPrefs {
   char m_netToolPath[256] = "";
 
  private:
-  void SetPresetText(int mode, const char* text, int i);
-  void SetPreset(int mode, const char* text, int i);
   void FreeTexts();
   void DeleteLists();
   void ReadPresets();

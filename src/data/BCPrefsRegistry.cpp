@@ -301,6 +301,15 @@ void BCPrefs::WritePresets() {
   }
 }
 
+LONG BCPrefs::SavePresetCaption(int mode, int index) {
+  if (mode < 0 || mode >= PREF_MODES || index < 0 || index >= PREF_STORED_PRESETS) return ERROR_INVALID_PARAMETER;
+  BCRegKey key;
+  if (!key.CreateJoined(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs\\Presets")) return ERROR_CANTWRITE;
+  char name[64];
+  std::snprintf(name, sizeof name, kCaptionFormats[mode], index);
+  return key.WriteString(name, OrEmpty(m_presetCaptions[mode][index])) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
 void BCPrefs::WritePrefs() {
   BCRegKey key;
   if (!key.CreateJoined(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs")) return;
