@@ -1,6 +1,7 @@
 #include "account/BCAccountInstall.h"
 
 #include "account/BCDirectoryEntries.h"
+#include "account/BCDirectoryWizardEntries.h"
 #include "account/BCRegistrationEntries.h"
 #include "account/BCUserInfoEntries.h"
 #include "core/seams/BCAccountSeam.h"
@@ -15,6 +16,7 @@ void InstallAccountWindows() {
     // The directory windows: their own table.
     BCDirectoryOps directory;
     FillDirectoryEntries(directory);
+    FillDirectoryWizardEntries(directory);
     InstallDirectoryOps(directory);
   }
 }
