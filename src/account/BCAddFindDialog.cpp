@@ -67,10 +67,12 @@ BOOL BCAddFindDialog::OnInitDialog() {
   BCDialog::OnInitDialog();
   if (CreateImageListFromBitmap(&m_pictures, IDB_ADD_FIND_ITEMS, kItems))
     m_pictures.SetBkColor(::GetSysColor(COLOR_BTNFACE));
-  MakeTitleFont();
   for (int i = 0; i < kItems; ++i) {
     m_titles[i].SubclassDlgItem(kTitleIds[i], this);
     m_descriptions[i].SubclassDlgItem(kTextIds[i], this);
+  }
+  MakeTitleFont();
+  for (int i = 0; i < kItems; ++i) {
     MeasureItem(i);
     SetItemColors(i);
   }
@@ -84,7 +86,7 @@ BOOL BCAddFindDialog::OnInitDialog() {
 
 void BCAddFindDialog::MakeTitleFont() {
   LOGFONT font{};
-  HFONT base = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+  HFONT base = reinterpret_cast<HFONT>(m_titles[0].SendMessage(WM_GETFONT));
   if (!base || !::GetObject(base, sizeof font, &font)) return;
   font.lfWeight = kTitleWeight;
   m_titleFont.CreateFontIndirect(&font);

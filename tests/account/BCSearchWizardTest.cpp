@@ -25,6 +25,7 @@
 #include "net/BCSessionCodes.h"
 #include "core/BCContactList.h"
 #include "platform/dlg/WinMessageBox.h"
+#include "platform/wm/WinWindowManager.h"
 #include "resources/ids.h"
 #include "support/ScopedOps.h"
 #include "ui/AppDialogsFixture.h"
@@ -39,6 +40,8 @@ int g_mailRefused = 1;             // what ShowMailSendResult answers
 int g_mailsStarted = 0;
 
 constexpr UINT kMailResult = WM_USER + 0x1480;
+constexpr int kScreenWidth = 2048;
+constexpr int kScreenHeight = 1536;
 
 BCCoreOps Connection() {
   BCCoreOps ops;
@@ -81,6 +84,9 @@ constexpr int kCriteria = 113, kProgress = 103, kResults = 112, kNotFound = 114,
 class SearchWizardTest : public appdialogstest::Fixture {
  protected:
   void SetUp() override {
+    // A screen big enough for the wizard at 192 dpi too (the first start of
+    // the process sets its size).
+    platform::StartWindowManager(kScreenWidth, kScreenHeight);
     Fixture::SetUp();
     g_boxes.clear();
     g_texts.clear();
@@ -491,5 +497,56 @@ TEST_F(SearchWizardTest, ClosingHandsOverToTheNextSearchForm) {
   EXPECT_EQ(::IsDlgButtonChecked(entry, IDC_SW_WATCH), BST_CHECKED);
   EXPECT_EQ(Text(entry, IDC_SW_TITLE), "Watch for a Future User");
 }
+
+}  // namespace
+
+namespace {
+
+// Pictures for people: the criteria, the users found and the not-found
+// page of the search wizard and the future-users wizard's first page, at
+// 96 dpi and at 192.
+class SearchWizardPicturesTest : public SearchWizardTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    platform::SetDisplayDpi(GetParam());
+    SearchWizardTest::SetUp();
+  }
+  void TearDown() override {
+    SearchWizardTest::TearDown();
+    platform::SetDisplayDpi(96);
+  }
+};
+
+TEST_P(SearchWizardPicturesTest, CriteriaResultsNotFoundAndFutureUsers) {
+  const std::string dpi = std::to_string(GetParam());
+  BCSearchWizardBase* wizard = Open(false);
+  ASSERT_NE(wizard, nullptr);
+  wizard->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::SetDlgItemText(PageOf(wizard), IDC_SW_EMAIL, "kite@example.org");
+  m_desktop->Pump();
+  Snapshot(wizard->m_hWnd, "search-wizard-criteria-" + dpi);
+  Command(wizard->m_hWnd, IDC_WIZARD_NEXT);
+  Snapshot(wizard->m_hWnd, "search-wizard-progress-" + dpi);
+  Found(wizard, 4242);
+  Found(wizard, 4343);
+  wizard->SendMessage(WM_REQUEST_DONE, RESULT_DONE, 0);
+  m_desktop->Pump();
+  Snapshot(wizard->m_hWnd, "search-wizard-results-" + dpi);
+  Command(wizard->m_hWnd, IDC_WIZARD_BACK);
+  ::SetDlgItemText(PageOf(wizard), IDC_SW_EMAIL, "new@example.org");
+  Command(wizard->m_hWnd, IDC_WIZARD_NEXT);
+  wizard->SendMessage(WM_REQUEST_DONE, RESULT_DONE, 0);
+  m_desktop->Pump();
+  Snapshot(wizard->m_hWnd, "search-wizard-not-found-" + dpi);
+  wizard->SendMessage(WM_CLOSE);
+  m_desktop->Pump();
+  BCSearchWizardBase* notify = Open(true);
+  ASSERT_NE(notify, nullptr);
+  notify->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  m_desktop->Pump();
+  Snapshot(notify->m_hWnd, "future-users-wizard-" + dpi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, SearchWizardPicturesTest, ::testing::Values(96, 192));
 
 }  // namespace
