@@ -9,7 +9,6 @@
 #include "core/seams/BCDirectoryLaunchers.h"
 #include "core/seams/BCIntegrationSeam.h"
 #include "core/seams/BCMessagingLaunchers.h"
-#include "core/seams/BCUiDialogsSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCListItem.h"
@@ -198,7 +197,7 @@ LRESULT BCSearchResultsPage::OnSearchDone(WPARAM result, LPARAM more) {
     EnableForSelection();
   }
   if (static_cast<int>(result) == RESULT_DONE && more)
-    MessageBoxById(IDS_SEARCH_TOO_MANY, IDS_SEARCH_TOO_MANY_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxById(IDS_SEARCH_TOO_MANY, IDS_SEARCH_TOO_MANY_CAPTION, MB_OK | MB_ICONEXCLAMATION, m_hWnd);
   return 0;
 }
 

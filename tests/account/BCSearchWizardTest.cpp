@@ -390,7 +390,7 @@ TEST_F(SearchWizardTest, TheResultsPageListsSelectsAndAdds) {
   EXPECT_TRUE(Enabled(results->m_hWnd, IDC_SW_DETAILS));
   EXPECT_TRUE(Enabled(results->m_hWnd, IDC_SW_ADD));
   EXPECT_EQ(Text(results->m_hWnd, IDC_SW_COUNT), "Found 1 User(s).");
-  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_TRUE(g_texts.empty());
   Command(wizard->m_hWnd, IDC_WIZARD_NEXT);
   EXPECT_EQ(wizard->GetCurrentPageId(), kLast);
   EXPECT_NE(FindContact(4242), nullptr);
@@ -420,8 +420,10 @@ TEST_F(SearchWizardTest, TheResultsPageListsSelectsAndAdds) {
   EXPECT_EQ(reinterpret_cast<BCContact*>(results->m_list.GetItemData(1))->m_number, 5151u);
   EXPECT_EQ(results->m_list.GetSelectedContact(), nullptr);
   // The end of a search seen on the results page: the too-many box.
+  g_texts.clear();
   wizard->SendMessage(WM_REQUEST_DONE, RESULT_DONE, 1);
-  EXPECT_EQ(g_boxes, std::vector<int>{IDS_SEARCH_TOO_MANY});
+  ASSERT_EQ(g_texts.size(), 1u);
+  EXPECT_EQ(g_texts[0], "The search found more users than can be listed. Please add more details to narrow it down.");
 }
 
 // The server's bad answers never reach the wizard: a user record cut short
