@@ -77,6 +77,7 @@ BEGIN_MESSAGE_MAP(BCDirectorySearchDialog, BCDialog)
   ON_COMMAND(IDC_DIR_OTHER, OnOtherDirectories)
   ON_WM_CLOSE()
   ON_WM_SIZE()
+  ON_MESSAGE(WM_GETMINMAXINFO, OnGetMinMaxInfo)
   ON_NOTIFY(TCN_SELCHANGE, IDC_DIR_TABS, OnTabChange)
   ON_NOTIFY(NM_DBLCLK, IDC_DIR_RESULTS, OnResultDoubleClick)
   ON_NOTIFY(NM_RCLICK, IDC_DIR_RESULTS, OnResultRightClick)
@@ -457,6 +458,15 @@ void BCDirectorySearchDialog::Layout(int width) {
   RECT list{};
   m_results.GetClientRect(&list);
   for (int column = 0; column < kColumns; ++column) m_results.SetColumnWidth(column, list.right / kColumns);
+}
+
+LRESULT BCDirectorySearchDialog::OnGetMinMaxInfo(WPARAM, LPARAM info) {
+  auto* limits = reinterpret_cast<MINMAXINFO*>(info);
+  if (!m_initialWidth || !limits) return Default();
+  const int height = m_collapsedHeight + (m_section == kNoSection ? 0 : m_sectionHeight);
+  limits->ptMinTrackSize = POINT{m_initialWidth, height};
+  limits->ptMaxTrackSize.y = height;
+  return 0;
 }
 
 LRESULT BCDirectorySearchDialog::OnMeasureItem(WPARAM, LPARAM item) {
