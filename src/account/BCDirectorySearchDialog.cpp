@@ -19,6 +19,7 @@
 #include "data/BCControllerState.h"
 #include "data/BCListItem.h"
 #include "data/BCListOfData.h"
+#include "data/BCOwner.h"
 #include "data/BCRegKey.h"
 #include "data/BCSeams.h"
 #include "data/BCUtil.h"
@@ -402,7 +403,11 @@ void BCDirectorySearchDialog::OnClose() {
   const int choice = m_nextSearchChoice;
   const int modeless = !m_listAddMode;
   BCDialog::OnClose();
-  if (modeless) OpenSearchByChoice(choice, 0);
+  if (!modeless) return;
+  // Gone from the owner's windows now, so that the search form opened next
+  // is a new window rather than this one brought forward.
+  if (g_CurrentOwner) g_CurrentOwner->m_windows.Unregister(this);
+  OpenSearchByChoice(choice, 0);
 }
 
 // ---- sections and layout ----

@@ -218,6 +218,8 @@ class SearchWizardTest : public appdialogstest::Fixture {
   ScopedOps<BCCoreOps, InstallCoreOps> m_connection{Connection()};
 };
 
+const std::string kLongText = std::string(10 * 1024, 'k') + "@example.org";
+
 const std::vector<Step> kNobodyByEmail = {
     {Act::Type, IDC_SW_EMAIL, "new@example.org", kCriteria},
     {Act::Next, 0, nullptr, kProgress, {1060}},
@@ -242,6 +244,9 @@ TEST_F(SearchWizardTest, TheSearchWizardsPageGraph) {
         {Act::Type, IDC_SW_NUMBER, "1000", kCriteria},
         {Act::Next, 0, nullptr, kCriteria}}},
       {"no criterion typed is refused", false, {{Act::Next, 0, nullptr, kCriteria}}},
+      {"a 10 KB address pasted is refused",
+       false,
+       {{Act::Type, IDC_SW_EMAIL, kLongText.c_str(), kCriteria}, {Act::Next, 0, nullptr, kCriteria}}},
       {"the first user found shows the list, later ones join it",
        false,
        {{Act::Tick, IDC_SW_BY_NAME, "1", kCriteria},
@@ -480,7 +485,20 @@ TEST_F(SearchWizardTest, ClosingHandsOverToTheNextSearchForm) {
   m_desktop->Pump();
   ASSERT_EQ(m_owner->m_windows.FindByKind(WK_SEARCH), nullptr);
 
-  m_owner->m_searchWizard = 1;
+  // And back: the directory search's Wizard Mode opens the wizard.
+  m_owner->m_searchWizard = 0;
+  ASSERT_EQ(OpenUserSearch(0, 0), 1);
+  m_desktop->Pump();
+  search = m_owner->m_windows.FindByKind(WK_SEARCH);
+  ASSERT_NE(search, nullptr);
+  Command(search->m_hWnd, IDC_DIR_WIZARD);
+  m_desktop->Pump();
+  EXPECT_EQ(m_owner->m_searchWizard, 1);
+  ASSERT_NE(Current(false), nullptr);
+  Current(false)->SendMessage(WM_CLOSE);
+  m_desktop->Pump();
+  ASSERT_EQ(m_owner->m_windows.FindByKind(WK_SEARCH), nullptr);
+
   ASSERT_EQ(OpenAddUsersSearch(1), 1);
   m_desktop->Pump();
   wizard = Current(false);
