@@ -15,6 +15,9 @@
 #include "core/BCResults.h"
 #include "core/CoreFixture.h"
 #include "core/seams/BCDirectoryLaunchers.h"
+#include "core/seams/BCUiDialogsSeam.h"
+#include "core/seams/BCMessagingSeam.h"
+#include "core/seams/BCAccountSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCListItem.h"
@@ -429,6 +432,53 @@ TEST_F(SearchWizardTest, TheResultsPageListsSelectsAndAdds) {
   wizard->SendMessage(WM_REQUEST_DONE, RESULT_DONE, 1);
   ASSERT_EQ(g_texts.size(), 1u);
   EXPECT_EQ(g_texts[0], "The search found more users than can be listed. Please add more details to narrow it down.");
+}
+
+// Details and Send Message open their windows modally for the chosen user;
+// nobody can send the owner himself a message or add him.
+std::vector<UINT> g_modal;
+
+TEST_F(SearchWizardTest, DetailsAndMessageOpenForTheChosenUser) {
+  BCUiDialogOps ui = UiDialogOps();
+  ui.RunModal = [](CWnd* window, UINT templateId) {
+    g_modal.push_back(templateId);
+    delete window;
+    return IDOK;
+  };
+  ScopedOps<BCUiDialogOps, InstallUiDialogOps> modal{ui};
+  BCAccountOps account = AccountOps();
+  account.MakeUserInfoDialog = [](BCContact*, int fetch) -> CWnd* { return fetch == 1 ? new CWnd : nullptr; };
+  ScopedOps<BCAccountOps, InstallAccountOps> details{account};
+  BCMessagingOps messaging = MessagingOps();
+  messaging.MakeSendMessageDialog = [](BCContact*, BCEventRecord*) -> CWnd* { return new CWnd; };
+  ScopedOps<BCMessagingOps, InstallMessagingOps> message{messaging};
+  g_modal.clear();
+
+  BCSearchWizardBase* wizard = Open(false);
+  ASSERT_NE(wizard, nullptr);
+  ::SetDlgItemText(PageOf(wizard), IDC_SW_EMAIL, "kite@example.org");
+  Command(wizard->m_hWnd, IDC_WIZARD_NEXT);
+  Found(wizard, 4242);
+  Found(wizard, m_owner->m_number);
+  m_desktop->Pump();
+  ASSERT_EQ(wizard->GetCurrentPageId(), kResults);
+  BCSearchResultsPage* results = wizard->Results();
+  ASSERT_EQ(results->m_list.GetItemCount(), 2);
+  for (int row = 0; row < 2; ++row) {
+    results->m_list.SetCurrentItem(row);
+    NMHDR changed{results->m_list.m_hWnd, IDC_SW_RESULTS, LVN_ITEMCHANGED};
+    results->SendMessage(WM_NOTIFY, IDC_SW_RESULTS, reinterpret_cast<LPARAM>(&changed));
+    const bool own = results->m_list.GetSelectedContact()->m_number == m_owner->m_number;
+    SCOPED_TRACE(own ? "the owner" : "another user");
+    EXPECT_TRUE(Enabled(results->m_hWnd, IDC_SW_DETAILS));
+    EXPECT_EQ(Enabled(results->m_hWnd, IDC_SW_MESSAGE), !own);
+    EXPECT_EQ(Enabled(results->m_hWnd, IDC_SW_ADD), !own);
+    if (own) continue;
+    Command(results->m_hWnd, IDC_SW_DETAILS);
+    Command(results->m_hWnd, IDC_SW_MESSAGE);
+  }
+  EXPECT_EQ(g_modal, (std::vector<UINT>{IDD_USER_INFO, IDD_SEND_MESSAGE}));
+  EXPECT_EQ(results->m_subDialog, nullptr);
 }
 
 // The server's bad answers never reach the wizard: a user record cut short
