@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "BenchDesktop.h"
 #include "BenchLine.h"
 #include "account/BCDirectorySearchDialog.h"
 #include "core/BCRequests.h"
@@ -33,15 +34,7 @@ std::map<std::string, double>& NsPerUser() {
   return m;
 }
 
-platform::HeadlessDesktop& Desktop() {
-  static auto* desktop = [] {
-    auto* made = new platform::HeadlessDesktop();
-    CreateSharedGdi();
-    g_CurrentOwner = new BCOwner(1001);
-    return made;
-  }();
-  return *desktop;
-}
+platform::HeadlessDesktop& Desktop() { return bench::OwnerDesktop(); }
 
 BCContact* FoundUser(int i) {
   auto* user = new BCContact(KIND_FOUND, 100000 + static_cast<DWORD>(i), ("Kite " + std::to_string(i)).c_str(),

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "account/AtDpi.h"
 #include "account/BCAccountInstall.h"
 #include "account/BCAddFindDialog.h"
 #include "core/seams/BCDirectoryLaunchers.h"
@@ -235,17 +236,7 @@ TEST_F(AddFindTest, RoutedInputLightsTheItemUnderThePointer) {
 namespace {
 
 // Pictures for people: the window with an item lit, at 96 dpi and at 192.
-class AddFindPicturesTest : public AddFindTest, public ::testing::WithParamInterface<int> {
- protected:
-  void SetUp() override {
-    platform::SetDisplayDpi(GetParam());
-    AddFindTest::SetUp();
-  }
-  void TearDown() override {
-    AddFindTest::TearDown();
-    platform::SetDisplayDpi(96);
-  }
-};
+using AddFindPicturesTest = accounttest::AtDpi<AddFindTest>;
 
 TEST_P(AddFindPicturesTest, TheWindowWithItsSecondItemLit) {
   BCAddFindDialog* dialog = Open();

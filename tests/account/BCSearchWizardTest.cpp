@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "account/AtDpi.h"
 #include "account/BCAccountInstall.h"
 #include "account/BCSearchWizard.h"
 #include "account/BCSearchWizardMessages.h"
@@ -575,17 +576,7 @@ namespace {
 // Pictures for people: the criteria, the users found and the not-found
 // page of the search wizard and the future-users wizard's first page, at
 // 96 dpi and at 192.
-class SearchWizardPicturesTest : public SearchWizardTest, public ::testing::WithParamInterface<int> {
- protected:
-  void SetUp() override {
-    platform::SetDisplayDpi(GetParam());
-    SearchWizardTest::SetUp();
-  }
-  void TearDown() override {
-    SearchWizardTest::TearDown();
-    platform::SetDisplayDpi(96);
-  }
-};
+using SearchWizardPicturesTest = accounttest::AtDpi<SearchWizardTest>;
 
 TEST_P(SearchWizardPicturesTest, CriteriaResultsNotFoundAndFutureUsers) {
   const std::string dpi = std::to_string(GetParam());
