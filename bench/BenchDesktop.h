@@ -21,3 +21,24 @@ inline platform::HeadlessDesktop& ControlsDesktop(const char* parentClass, WNDPR
 }
 
 }  // namespace bench
+
+#include "data/BCControllerState.h"
+#include "data/BCOwner.h"
+#include "ui/BCSharedGdi.h"
+
+namespace bench {
+
+// The headless desktop of a windows benchmark: made once per program, with
+// the shared fonts and brushes and a current owner (1001), whom the program
+// deletes at its end.
+inline platform::HeadlessDesktop& OwnerDesktop() {
+  static auto* desktop = [] {
+    auto* made = new platform::HeadlessDesktop();
+    CreateSharedGdi();
+    g_CurrentOwner = new BCOwner(1001);
+    return made;
+  }();
+  return *desktop;
+}
+
+}  // namespace bench

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "BenchDesktop.h"
 #include "BenchLine.h"
 #include "core/BCContactList.h"
 #include "data/BCWindowRegistry.h"
@@ -32,15 +33,7 @@ std::map<std::string, double>& NsPerContact() {
   return m;
 }
 
-platform::HeadlessDesktop& Desktop() {
-  static auto* desktop = [] {
-    auto* made = new platform::HeadlessDesktop();
-    CreateSharedGdi();
-    g_CurrentOwner = new BCOwner(1001);
-    return made;
-  }();
-  return *desktop;
-}
+platform::HeadlessDesktop& Desktop() { return bench::OwnerDesktop(); }
 
 // The owner's contacts, half on-line and half off-line, sorted by number
 // as the contact list keeps them.

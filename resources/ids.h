@@ -1304,3 +1304,62 @@
 #define IDS_PREFS_RESTORE_CAPTION 61502
 #define IDS_RANDOM_NAME_EMPTY_TEXT 61825  // "Enter the name you want to be known by in random chat."
 #define IDS_RANDOM_NAME_EMPTY_CAPTION 61826
+// ---- search wizards and add/find ----
+#define IDD_SEARCH_WIZARD 1550         // the search and future-users wizards' frame
+#define IDD_SW_CRITERIA 113            // search wizard: by e-mail, names or number
+#define IDD_SW_PROGRESS 103            // both wizards: searching
+#define IDD_SW_RESULTS 112             // both wizards: the users found
+#define IDD_SW_NOT_FOUND 114           // search wizard: nobody found / future users: the address
+#define IDD_SW_LAST 127                // search wizard: add another user?
+#define IDD_NW_LAST 1549               // future users: watch another address?
+#define IDC_SW_STANDARD_MODE 1139      // search wizard frame: the directory search instead
+#define IDC_SW_BY_NAME 1015            // criteria: by nick and names
+#define IDC_SW_BY_NUMBER 1016          // criteria: by number
+#define IDC_SW_BY_EMAIL 1017           // criteria: by e-mail
+#define IDC_SW_EMAIL 1130              // criteria: the address
+#define IDC_SW_NICK 1131               // criteria: the nick
+#define IDC_SW_FIRST 1132              // criteria: the first name
+#define IDC_SW_LAST_NAME 1035          // criteria: the last name
+#define IDC_SW_NUMBER 1133             // criteria: the number
+#define IDC_SW_ANIMATION 1151          // searching: played while waiting
+#define IDC_SW_RETRY 1020              // searching: Retry
+#define IDC_SW_STATUS 1152             // searching: what the page waits for
+#define IDC_SW_RESULTS 1134            // results: the users found
+#define IDC_SW_COUNT 1286              // results: "Found %d User(s)."
+#define IDC_SW_ADD 1246                // results: add the chosen user to the list
+#define IDC_SW_ADD_LABEL 1443          // results: its label
+#define IDC_SW_DETAILS 1081            // results: the chosen user's details
+#define IDC_SW_MESSAGE 1082            // results: send him a message
+#define IDC_SW_RESULTS_ANIMATION 1285  // results: played until the search ends
+#define IDC_SW_INVITE_EMAIL 1008       // not found: the address
+#define IDC_SW_INVITE 1018             // not found: invite by e-mail
+#define IDC_SW_WATCH 1019              // not found: watch for the registration
+#define IDC_SW_ASK_ADD 1020            // not found: ask to be added once he registers
+#define IDC_SW_WATCH_LABEL 1262        // not found: the watch's label
+#define IDC_SW_PERSONAL 1251           // not found: the personal message
+#define IDC_SW_TEXT 1253               // not found: the explanation
+#define IDC_SW_TITLE 1254              // not found: the title
+#define IDC_SW_OTHER 1460              // not found: other directories
+#define IDC_SW_YES 1141                // last: add another user
+#define IDC_SW_NO 1142                 // last: no more
+#define IDC_NW_YES 1243                // future users' last: watch another address
+#define IDC_NW_NO 1244                 // future users' last: no more
+#define IDS_NOTIFY_ENTRY_TEXT 61353    // future users: what the watch does
+#define IDS_NOTIFY_ENTRY_TITLE 61354   // future users: the entry page's title
+#define IDD_ADD_FIND 263               // the add/find users window
+#define IDB_ADD_FIND_ITEMS 108         // add/find: the seven items' pictures, side by side
+#define IDC_AF_SEARCH 3                // add/find: Search
+#define IDC_AF_TITLE_0 1002            // add/find: the titles of items 0..6
+#define IDC_AF_TITLE_1 1003
+#define IDC_AF_TITLE_2 1004
+#define IDC_AF_TITLE_3 1005
+#define IDC_AF_TITLE_4 1006
+#define IDC_AF_TITLE_5 1007
+#define IDC_AF_TITLE_6 1009
+#define IDC_AF_TEXT_0 1001             // add/find: the descriptions of items 0..6
+#define IDC_AF_TEXT_1 1010
+#define IDC_AF_TEXT_2 1011
+#define IDC_AF_TEXT_3 1012
+#define IDC_AF_TEXT_4 1013
+#define IDC_AF_TEXT_5 1014
+#define IDC_AF_TEXT_6 1015

@@ -639,6 +639,15 @@ def web_links():
     return side_by_side([theme_picture(name, 16) for name in ("system-users", "internet-news-reader", "go-bottom")])
 
 
+def add_find_items():
+    """The add/find window's items, in order: find a user, a random chat
+    partner, other directories, the home page, the white pages, the chat
+    rooms and the users lists."""
+    names = ("system-search", "face-smile", "folder-remote", "go-home", "x-office-address-book",
+             "internet-group-chat", "system-users")
+    return side_by_side([theme_picture(name, 32) for name in names])
+
+
 def tip_bulb():
     rows = canvas(32, 32, WHITE)
     paste(rows, theme_picture("dialog-information", 32), 0, 0)
@@ -850,6 +859,7 @@ def main():
     write("menu-button-loop.bmp", bmp24(menu_button_loop()))
     write("add-find.bmp", bmp24(add_find_button()))
     write("web-links.bmp", bmp24(web_links()))
+    write("add-find-items.bmp", bmp24(add_find_items()))
     write("waiting.bmp", bmp24(waiting_strip()))
     write("fetching.bmp", bmp24(fetching_strip()))
     write("main.ico", ico([main_icon(size) for size in (32, 16, 22, 48, 64)]))

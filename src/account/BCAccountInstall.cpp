@@ -1,6 +1,7 @@
 #include "account/BCAccountInstall.h"
 
 #include "account/BCDirectoryEntries.h"
+#include "account/BCDirectoryWizardEntries.h"
 #include "account/BCPrefsEntries.h"
 #include "account/BCRegistrationEntries.h"
 #include "account/BCUserInfoEntries.h"
@@ -17,6 +18,7 @@ void InstallAccountWindows() {
     // The directory windows: their own table.
     BCDirectoryOps directory;
     FillDirectoryEntries(directory);
+    FillDirectoryWizardEntries(directory);
     InstallDirectoryOps(directory);
   }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "account/BCDirectoryMessages.h"
+#include "account/BCSearchChecks.h"
 #include "core/BCContactList.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCRequests.h"
@@ -18,6 +19,7 @@
 #include "data/BCControllerState.h"
 #include "data/BCListItem.h"
 #include "data/BCListOfData.h"
+#include "data/BCOwner.h"
 #include "data/BCRegKey.h"
 #include "data/BCSeams.h"
 #include "data/BCUtil.h"
@@ -37,9 +39,6 @@ constexpr int kSearchIcon = 13;
 constexpr UINT WM_MAIL_SEND_RESULT_VALUE = WM_USER + 0x1480;
 constexpr DWORD kHelpId = 112;
 constexpr int kInviteLimit = 60;
-constexpr int kMessageLimit = 375;
-constexpr int kLowestNumber = 1001;
-constexpr int kHighestNumber = 2147483646;
 constexpr int kWizardChoice = 10;
 constexpr int kColumns = 6;
 constexpr const char* kPlacementKey = "Search";
@@ -55,15 +54,6 @@ constexpr UINT kListCaptions[] = {IDS_SEARCH_IGNORE_CAPTION, IDS_SEARCH_INVISIBL
 constexpr UINT kHandBacks[] = {WM_IGNORE_LIST_ADD_FOUND, WM_INVISIBLE_LIST_ADD_FOUND, WM_VISIBLE_LIST_ADD_FOUND};
 constexpr UINT kListCommands[] = {ID_ADD_TO_IGNORE_LIST, ID_ADD_TO_INVISIBLE_LIST, ID_ADD_TO_VISIBLE_LIST};
 
-std::string Trimmed(HWND window, int id) {
-  char text[256] = "";
-  ::GetDlgItemText(window, id, text, sizeof text);
-  std::string s = text;
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 RECT ChildRect(HWND dialog, int id) {
   RECT r{};
   ::GetWindowRect(::GetDlgItem(dialog, id), &r);
@@ -71,29 +61,8 @@ RECT ChildRect(HWND dialog, int id) {
   return r;
 }
 
-int Refuse(UINT textId) {
-  MessageBoxById(static_cast<int>(textId), 0, MB_OK | MB_ICONSTOP);
-  return 0;
-}
-
-// An address the mailer can take: no line break or blank inside.
-bool PlainAddress(const std::string& address) { return address.find_first_of(" \t\r\n") == std::string::npos; }
-
-int RunModalWindow(CWnd* made, UINT templateId, CWnd** slot, const char* what) {
-  auto* runModal = UiDialogOps().RunModal;
-  if (!made || !runModal) {
-    delete made;
-    return least::Say(0, "%s not opened", what);
-  }
-  *slot = made;
-  const int answer = runModal(made, templateId);
-  *slot = nullptr;
-  return answer;
-}
-
-bool HasOtherDirectories() {
-  return !SearchDirectoryNames(&BCListOfData::ReadSearchDirList, BCListOfData::GetEndListName()).empty();
-}
+using search::Trimmed;
+using search::Refuse;
 
 }  // namespace
 
@@ -109,6 +78,7 @@ BEGIN_MESSAGE_MAP(BCDirectorySearchDialog, BCDialog)
   ON_COMMAND(IDC_DIR_OTHER, OnOtherDirectories)
   ON_WM_CLOSE()
   ON_WM_SIZE()
+  ON_MESSAGE(WM_GETMINMAXINFO, OnGetMinMaxInfo)
   ON_NOTIFY(TCN_SELCHANGE, IDC_DIR_TABS, OnTabChange)
   ON_NOTIFY(NM_DBLCLK, IDC_DIR_RESULTS, OnResultDoubleClick)
   ON_NOTIFY(NM_RCLICK, IDC_DIR_RESULTS, OnResultRightClick)
@@ -240,34 +210,16 @@ void BCDirectorySearchDialog::OnSearch() {
 }
 
 bool BCDirectorySearchDialog::SearchByNumber() {
-  const std::string text = Trimmed(m_numberPane.m_hWnd, IDC_DIR_NUMBER);
-  char digits[64] = "";
-  StripDashes(text.c_str(), digits, sizeof digits);
-  if (!CheckIntegerField(digits, "UIN", kLowestNumber, kHighestNumber, m_hWnd)) return false;
-  RequestSearchByUin(digits, this);
-  return true;
+  return search::ByNumber(Trimmed(m_numberPane.m_hWnd, IDC_DIR_NUMBER), this, m_hWnd);
 }
 
 bool BCDirectorySearchDialog::SearchByName() {
-  const std::string nick = Trimmed(m_namePane.m_hWnd, IDC_DIR_NICK);
-  const std::string first = Trimmed(m_namePane.m_hWnd, IDC_DIR_FIRST);
-  const std::string last = Trimmed(m_namePane.m_hWnd, IDC_DIR_LAST);
-  if (!CheckFieldTextById(nick.c_str(), IDS_INFO_FIELD_NICK, 0, 0, m_hWnd) ||
-      !CheckFieldTextById(last.c_str(), IDS_INFO_FIELD_LAST, 0, 0, m_hWnd) ||
-      !CheckFieldTextById(first.c_str(), IDS_INFO_FIELD_FIRST, 0, 0, m_hWnd))
-    return false;
-  if (nick.empty() && first.empty() && last.empty()) return Refuse(IDS_SEARCH_NO_CATEGORY);
-  RequestSearchByName(first.c_str(), last.c_str(), nick.c_str(), "", this);
-  return true;
+  return search::ByNames(Trimmed(m_namePane.m_hWnd, IDC_DIR_NICK), Trimmed(m_namePane.m_hWnd, IDC_DIR_FIRST),
+                         Trimmed(m_namePane.m_hWnd, IDC_DIR_LAST), this, m_hWnd);
 }
 
 bool BCDirectorySearchDialog::SearchByEmail() {
-  const std::string email = Trimmed(m_emailPane.m_hWnd, IDC_DIR_EMAIL);
-  if (!email.empty() && !IsEmailAddress(email.c_str())) return Refuse(IDS_INFO_BAD_EMAIL);
-  if (!CheckFieldTextById(email.c_str(), IDS_INFO_FIELD_EMAIL, 0, 0, m_hWnd)) return false;
-  if (email.empty()) return Refuse(IDS_SEARCH_NO_CATEGORY);
-  RequestSearchByName("", "", "", email.c_str(), this);
-  return true;
+  return search::ByEmail(Trimmed(m_emailPane.m_hWnd, IDC_DIR_EMAIL), this, m_hWnd);
 }
 
 void BCDirectorySearchDialog::Searching() {
@@ -371,11 +323,7 @@ void BCDirectorySearchDialog::OnExecute() {
     return;
   }
   const std::string email = Trimmed(m_hWnd, IDC_DIR_INVITE_EMAIL);
-  if (email.empty() || !IsEmailAddress(email.c_str()) || !PlainAddress(email)) {
-    Refuse(IDS_INFO_BAD_EMAIL);
-    return;
-  }
-  if (!CheckFieldTextById(email.c_str(), IDS_INFO_FIELD_EMAIL, 0, 0, m_hWnd)) return;
+  if (!search::InviteAddress(email, m_hWnd)) return;
   m_inviteAddress = email;
   RequestSearchByName("", "", "", email.c_str(), this);
   Animate(true);
@@ -414,17 +362,7 @@ LRESULT BCDirectorySearchDialog::OnMailResult(WPARAM result, LPARAM value) {
 }
 
 void BCDirectorySearchDialog::OnPersonalMessage() {
-  HWND self = m_hWnd;
-  {
-    BCTextDialog box(nullptr, kMessageLimit, IDS_PERSONAL_MESSAGE_CAPTION, IDS_PERSONAL_MESSAGE_LABEL,
-                     m_personalMessage.c_str(), -1, this);
-    m_subDialog = &box;
-    if (box.DoModal() == IDOK && CheckFieldTextById(box.m_text, IDS_PERSONAL_MESSAGE_CAPTION, 0, 0, self))
-      m_personalMessage = static_cast<const char*>(box.m_text);
-  }
-  if (!::IsWindow(self)) return;
-  m_subDialog = nullptr;
-  PassCloseOn();
+  if (search::EditPersonalMessage(m_personalMessage, this, &m_subDialog)) PassCloseOn();
 }
 
 void BCDirectorySearchDialog::OnOtherDirectories() { OpenOtherDirectories(); }
@@ -465,7 +403,11 @@ void BCDirectorySearchDialog::OnClose() {
   const int choice = m_nextSearchChoice;
   const int modeless = !m_listAddMode;
   BCDialog::OnClose();
-  if (modeless) OpenSearchByChoice(choice, 0);
+  if (!modeless) return;
+  // Gone from the owner's windows now, so that the search form opened next
+  // is a new window rather than this one brought forward.
+  if (g_CurrentOwner) g_CurrentOwner->m_windows.Unregister(this);
+  OpenSearchByChoice(choice, 0);
 }
 
 // ---- sections and layout ----
@@ -477,7 +419,7 @@ void BCDirectorySearchDialog::ShowSection(int section) {
   for (int id : kNotFoundControls)
     ::ShowWindow(::GetDlgItem(m_hWnd, id), section == kNotFound && !m_listAddMode ? SW_SHOW : SW_HIDE);
   ::ShowWindow(::GetDlgItem(m_hWnd, IDC_DIR_NOT_FOUND), section == kNotFound && m_listAddMode ? SW_SHOW : SW_HIDE);
-  const bool others = section == kNotFound && !m_listAddMode && HasOtherDirectories();
+  const bool others = section == kNotFound && !m_listAddMode && search::HasOtherDirectories();
   ::ShowWindow(::GetDlgItem(m_hWnd, IDC_DIR_OTHER), others ? SW_SHOW : SW_HIDE);
   if (section == kNotFound && !m_listAddMode) {
     SetDlgItemText(IDC_DIR_INVITE_EMAIL, Trimmed(m_emailPane.m_hWnd, IDC_DIR_EMAIL).c_str());
@@ -521,6 +463,15 @@ void BCDirectorySearchDialog::Layout(int width) {
   RECT list{};
   m_results.GetClientRect(&list);
   for (int column = 0; column < kColumns; ++column) m_results.SetColumnWidth(column, list.right / kColumns);
+}
+
+LRESULT BCDirectorySearchDialog::OnGetMinMaxInfo(WPARAM, LPARAM info) {
+  auto* limits = reinterpret_cast<MINMAXINFO*>(info);
+  if (!m_initialWidth || !limits) return Default();
+  const int height = m_collapsedHeight + (m_section == kNoSection ? 0 : m_sectionHeight);
+  limits->ptMinTrackSize = POINT{m_initialWidth, height};
+  limits->ptMaxTrackSize.y = height;
+  return 0;
 }
 
 LRESULT BCDirectorySearchDialog::OnMeasureItem(WPARAM, LPARAM item) {
@@ -582,11 +533,9 @@ void BCDirectorySearchDialog::RunUserAction(UINT id, BCContact* chosen) {
     entry->SetListKind(KIND_ADDRESS_BOOK);
     InsertContact(entry, 0, 1);
   } else if (id == ID_CONTACT_DETAILS) {
-    auto* make = AccountOps().MakeUserInfoDialog;
-    RunModalWindow(make ? make(chosen, 1) : nullptr, IDD_USER_INFO, &m_subDialog, "user details");
+    search::RunUserDetails(chosen, &m_subDialog);
   } else if (id == ID_CONTACT_MESSAGE) {
-    auto* make = MessagingOps().MakeSendMessageDialog;
-    RunModalWindow(make ? make(chosen, nullptr) : nullptr, IDD_SEND_MESSAGE, &m_subDialog, "message window");
+    search::RunMessageWindow(chosen, &m_subDialog);
   } else {
     return;
   }

@@ -62,6 +62,8 @@ class BCDirectorySearchDialog : public BCDialog {
   afx_msg LRESULT OnMailResult(WPARAM result, LPARAM value);
   afx_msg LRESULT OnMeasureItem(WPARAM, LPARAM item);
   afx_msg void OnSize(UINT type, int cx, int cy);
+  // Wider than it opened, never narrower; as high as its section.
+  afx_msg LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);
   DECLARE_MESSAGE_MAP()
 
  private:

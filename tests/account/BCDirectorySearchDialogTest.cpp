@@ -287,6 +287,33 @@ TEST_F(DirectorySearchTest, TheChosenTabPlaceAndWidthComeBackAtTheNextOpening) {
   EXPECT_TRUE(::IsWindowVisible(dialog->m_numberPane.m_hWnd));
 }
 
+// The window may grow wider but not narrower than it opened; its height is
+// that of the section it shows.
+TEST_F(DirectorySearchTest, TheWindowKeepsItsWidthAtLeastAndTheHeightOfItsSection) {
+  BCDirectorySearchDialog* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  RECT opened{};
+  dialog->GetWindowRect(&opened);
+  auto limits = [&] {
+    MINMAXINFO info{};
+    info.ptMaxTrackSize = POINT{5000, 5000};
+    dialog->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return info;
+  };
+  MINMAXINFO collapsed = limits();
+  EXPECT_EQ(collapsed.ptMinTrackSize.x, opened.right - opened.left);
+  EXPECT_EQ(collapsed.ptMinTrackSize.y, opened.bottom - opened.top);
+  EXPECT_EQ(collapsed.ptMaxTrackSize.y, opened.bottom - opened.top);
+  EXPECT_EQ(collapsed.ptMaxTrackSize.x, 5000);
+  SearchNobody(dialog, "new@example.org");
+  RECT grown{};
+  dialog->GetWindowRect(&grown);
+  MINMAXINFO notFound = limits();
+  EXPECT_GT(grown.bottom - grown.top, opened.bottom - opened.top);
+  EXPECT_EQ(notFound.ptMinTrackSize.y, grown.bottom - grown.top);
+  EXPECT_EQ(notFound.ptMaxTrackSize.y, grown.bottom - grown.top);
+}
+
 // The other directories: the main directory or the service chosen in the
 // combo box opens in the browser.
 std::vector<std::string> g_urls;

@@ -6,19 +6,10 @@
 // the test's output. The pointer is moved and clicked by xdotool.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <string>
 
-#include "app/DesktopDriving.h"
-#include "app/ZelProcess.h"
-#include "platform/display/XServer.h"
-#include "platform/display/XwdPng.h"
+#include "account/AccountOnX.h"
 #include "support/ChildProcess.h"
-#include "support/DriverProcess.h"
-#include "support/PrivateBus.h"
-#include "support/TempHome.h"
 
 namespace {
 
@@ -31,29 +22,16 @@ constexpr double kButtonsDown = 0.92;
 constexpr double kNextAcross = 0.727;
 constexpr double kCancelAcross = 0.902;
 
-class RegistrationWizardOnX : public ::testing::TestWithParam<int> {
+class RegistrationWizardOnX : public accounttest::AccountOnX {
  protected:
-  RegistrationWizardOnX()
-      : m_x(GetParam() > 96 ? "2560x1600x24" : "1280x800x24", {"-dpi", std::to_string(GetParam())}) {}
+  RegistrationWizardOnX() : AccountOnX("registration") {}
   void SetUp() override {
-    ASSERT_FALSE(m_x.Display().empty()) << "Xvfb did not start";
-    ASSERT_FALSE(m_bus.Address().empty());
-    ASSERT_FALSE(displaytest::Which("xdotool").empty());
-    ASSERT_GT(m_server.Port(), 0);
-    setenv("DISPLAY", m_x.Display().c_str(), 1);
-    setenv("ZEL_DISPLAY", "sdl", 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().c_str(), 1);
-    setenv("LSAN_OPTIONS", "suppressions=" ZEL_DISPLAY_LSAN, 1);
-    chmod(m_home.Path().c_str(), 0700);
+    AccountOnX::SetUp();
+    if (HasFatalFailure()) return;
     testsupport::Child seed(
         {apptest::SeedOwnerPath(), "--default-server", "127.0.0.1:" + std::to_string(m_server.Port())},
         m_home.Path());
     ASSERT_EQ(seed.Wait(30000), 0);
-  }
-  void TearDown() override {
-    apptest::StopZel(&m_zel);
-    if (HasFailure()) std::printf("zel said:\n%s\n", m_zel.Stderr().c_str());
-    apptest::ClearDisplayEnvironment();
   }
   std::string AwaitWizard() {
     std::string id;
@@ -63,29 +41,6 @@ class RegistrationWizardOnX : public ::testing::TestWithParam<int> {
     }, 60000);
     return id.substr(0, id.find('\n'));
   }
-  void ClickPart(const std::string& window, double across, double down) {
-    const POINT at = apptest::Position(window);
-    const SIZE size = apptest::Size(window);
-    apptest::ClickAt(at.x + static_cast<int>(size.cx * across), at.y + static_cast<int>(size.cy * down));
-    Pause(500);
-  }
-  // The window's pixels, saved as a PNG beside the test's output.
-  displaytest::Pixels Shot(const std::string& window, const std::string& step) {
-    displaytest::Pixels pixels;
-    const std::string xwd = m_home.Path() + "/shot.xwd";
-    EXPECT_EQ(std::system(("xwd -silent -id " + window + " > " + xwd).c_str()), 0);
-    EXPECT_TRUE(displaytest::ReadXwd(xwd, &pixels));
-    const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
-    displaytest::SavePng(pixels, std::string(dir ? dir : ".") + "/account-registration-on-x-" + step + "-" +
-                                     std::to_string(GetParam()) + "dpi.png");
-    return pixels;
-  }
-
-  displaytest::XServer m_x;
-  testsupport::PrivateBus m_bus;
-  testsupport::ServerProcess m_server;
-  testsupport::TempHome m_home;
-  apptest::Child m_zel;
 };
 
 // Whether the rectangle holds more than one colour: something is drawn.

@@ -35,6 +35,14 @@
 //                                          server was asked to send (1170
 //                                          invitations, 1250 pager
 //                                          addresses), then "ok N"
+//   watched                                a line "watched UIN COMMAND
+//                                          ADDRESS TEXT" for every watch
+//                                          (1140, no text: "-") and owner
+//                                          notice (1150, the owner's
+//                                          details) the server was sent,
+//                                          then "ok N"
+//   search-limit N                         at most N users a search by
+//                                          name lists before its "more"
 //   refuse COMMAND / answer COMMAND        a request answered with its
 //                                          failure reply (1010 -> 60,
 //                                          1020 -> 80, ...) or as before
@@ -128,6 +136,37 @@ void ListMailed(testserver::TestServer& server) {
   Say("ok " + std::to_string(n));
 }
 
+// ---- directory: the watches, the owner notices and the search limit ----
+
+void ListWatched(testserver::TestServer& server) {
+  std::size_t n = 0;
+  for (WORD command : {testserver::CLI_WATCH_FUTURE_USER, testserver::CLI_OWNER_NOTICE}) {
+    for (const auto& r : server.CommandsOf(command)) {
+      testserver::PayloadReader reader(r.command.data);
+      std::string address, text;
+      if (!reader.Text(address) || (command == testserver::CLI_OWNER_NOTICE && !reader.Text(text))) continue;
+      Say("watched " + std::to_string(r.command.uin) + " " + std::to_string(command) + " " + Escape(address) + " " +
+          (text.empty() ? std::string("-") : Escape(text)));
+      ++n;
+    }
+  }
+  Say("ok " + std::to_string(n));
+}
+
+void SetSearchLimit(testserver::TestServer& server, std::istringstream& in) {
+  long limit = -1;
+  if (!(in >> limit) || limit < 0) {
+    Say("error search-limit N");
+    return;
+  }
+  testserver::ServerReplies replies = server.Replies();
+  replies.searchLimit = static_cast<std::size_t>(limit);
+  server.SetReplies(replies);
+  Say("ok");
+}
+
+// ---- end of directory ----
+
 // One control line; false when the server is to end.
 bool RunControl(testserver::TestServer& server, const std::string& line) {
   std::istringstream in(line);
@@ -155,6 +194,14 @@ bool RunControl(testserver::TestServer& server, const std::string& line) {
   }
   if (command == "mailed") {
     ListMailed(server);
+    return true;
+  }
+  if (command == "watched") {
+    ListWatched(server);
+    return true;
+  }
+  if (command == "search-limit") {
+    SetSearchLimit(server, in);
     return true;
   }
   if (command == "refuse" || command == "answer") {

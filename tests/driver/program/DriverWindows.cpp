@@ -442,6 +442,11 @@ std::string WindowCommands::Open(const std::string& args) {
   // ---- directory: the directory search, as Find Users opens it ----
   if (what == "search") return OpenUserSearch(20, 0) ? "ok" : "error the directory search did not open";
   // ---- end of directory ----
+  // ---- search wizards and add/find: as Find Users and the add/find button open them ----
+  if (what == "search-wizard") return OpenUserSearch(10, 0) ? "ok" : "error the search wizard did not open";
+  if (what == "notify-wizard") return OpenNotifyWizard(0) ? "ok" : "error the future-users wizard did not open";
+  if (what == "add-find") return OpenAddFindUser() ? "ok" : "error the add/find window did not open";
+  // ---- end of search wizards and add/find ----
   if (what != "netmonitor" && what != "input" && !(what == "folder" && !path.empty()))
     return "error open needs about, netmonitor, input or folder PATH";
   Out("ok");
