@@ -69,6 +69,9 @@ void DumpKey(HKEY key, const std::string& path, std::vector<std::string>* out) {
     DWORD nameLength = sizeof name;
     if (RegEnumKeyEx(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
     HKEY sub = nullptr;
+    // Where a window last stood is kept whenever it closes, and is no
+    // preference.
+    if (std::string(name) == "Windows") continue;
     if (RegOpenKeyEx(key, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
     DumpKey(sub, path + "\\" + name, out);
     RegCloseKey(sub);
