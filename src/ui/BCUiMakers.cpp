@@ -1,5 +1,6 @@
 #include "ui/BCUiMakers.h"
 
+#include "data/BCUtil.h"
 #include "platform/res/ResourceTables.h"
 #include "ui/BCAppDialogsInstall.h"
 #include "ui/BCDialog.h"
@@ -30,6 +31,10 @@ BCUiDialogOps InstallUiDialogs() {
   BCUiDialogOps ops;
   ops.CreateModeless = &CreateMadeWindow;
   ops.RunModal = &RunMadeDialog;
+  // A string-table box over the window the user is in.
+  ops.MessageBoxById = [](int textId, int captionId, UINT type) {
+    return ::MessageBoxById(static_cast<UINT>(textId), static_cast<UINT>(captionId), type, ::GetActiveWindow());
+  };
   FillSmallDialogs(&ops);
   FillAppDialogs(&ops);
   return InstallUiDialogOps(ops);

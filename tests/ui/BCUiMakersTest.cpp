@@ -4,6 +4,8 @@
 // made is deleted.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/BCLoginFlow.h"
 #include "core/seams/BCUiLaunchers.h"
 #include "data/BCContact.h"
@@ -11,6 +13,10 @@
 #include "data/BCOwner.h"
 #include "data/BCWindowRegistry.h"
 #include "platform/wm/WinWindowManager.h"
+#include "core/seams/BCUiDialogsSeam.h"
+#include "platform/dlg/WinMessageBox.h"
+#include "platform/res/WinResources.h"
+#include "resources/ids.h"
 #include "ui/BCUiMakers.h"
 #include "ui/DialogFixture.h"
 
@@ -100,4 +106,20 @@ TEST_F(UiMakersTest, TheNoteAboutAnOlderVersionClosesThoughNoRegistryHoldsIt) {
   EXPECT_EQ(user.m_windows.GetCount(), 0);
   m_desktop->Click(CloseBox(note));
   EXPECT_FALSE(IsWindow(note)) << "the close box closes it";
+}
+
+// A string-table box asked for below the user interface is a real box with
+// the texts of its ids, answered by the user.
+TEST_F(UiMakersTest, AStringTableBoxShowsItsTextsAndGivesTheUsersAnswer) {
+  std::string shown;
+  platform::SetMessageBoxHandler([&shown](const char* text, const char* caption, UINT type) {
+    shown = std::string(caption) + ": " + text + ((type & MB_OKCANCEL) ? " [ok/cancel]" : "");
+    return IDCANCEL;
+  });
+  char text[256], caption[256];
+  LoadString(nullptr, IDS_END_SESSION_TEXT, text, sizeof text);
+  LoadString(nullptr, IDS_END_SESSION_CAPTION, caption, sizeof caption);
+  EXPECT_EQ(MessageBoxById(IDS_END_SESSION_TEXT, IDS_END_SESSION_CAPTION, MB_OKCANCEL | MB_ICONQUESTION), IDCANCEL);
+  platform::SetMessageBoxHandler({});
+  EXPECT_EQ(shown, std::string(caption) + ": " + text + " [ok/cancel]");
 }
