@@ -2,6 +2,7 @@
 
 #include "account/BCDirectoryEntries.h"
 #include "account/BCRegistrationEntries.h"
+#include "account/BCSoundEntries.h"
 #include "account/BCUserInfoEntries.h"
 #include "core/seams/BCAccountSeam.h"
 #include "core/seams/BCDirectorySeam.h"
@@ -10,6 +11,7 @@ void InstallAccountWindows() {
   BCAccountOps ops;  // every entry starts at its least form
   FillUserInfoEntries(ops);
   FillRegistrationEntries(ops);
+  FillSoundEntries(ops);
   InstallAccountOps(ops);
   {
     // The directory windows: their own table.
