@@ -1363,3 +1363,91 @@
 #define IDC_AF_TEXT_4 1013
 #define IDC_AF_TEXT_5 1014
 #define IDC_AF_TEXT_6 1015
+// ---- preferences: events and sounds ----
+#define IDD_PREFS_EVENTS 107            // preferences, tab 1: how incoming events are met
+#define IDC_EVT_SOUNDS_CONFIGURE 1002   // events: Configure (the desktop's sound settings)
+#define IDC_EVT_PLAY_SOUNDS 1005        // events: Play Sounds ("All Options" 0x04)
+#define IDC_EVT_POPUP 1036              // events: Pop Up Response Dialog ("All Options" 0x01)
+#define IDC_EVT_JUMP 1037               // events: Jump to Incoming Event ("All Options" 0x02)
+#define IDC_EVT_THRU_SERVER 1038        // events: Auto Send Messages Through Server
+#define IDC_EVT_KIND 1529               // events: the request kind whose sub-page shows
+#define IDC_EVT_FRAME 1531              // events: the group whose frame holds the sub-pages
+#define IDC_EVT_ICON 1532               // events: the request kind's picture
+#define IDD_EVENTS_CHAT 1626            // events sub-page: chat requests
+#define IDD_EVENTS_FILE 1627            // events sub-page: file requests
+#define IDD_EVENTS_URL 1628             // events sub-page: URLs
+#define IDD_EVENTS_GAMES 1629           // events sub-page: external-application requests
+#define IDC_EVT_CHAT_SHOW 1026          // chat sub-page: show the response window
+#define IDC_EVT_CHAT_ACCEPT 1031        // chat sub-page: accept automatically
+#define IDC_EVT_CHAT_DECLINE 1032       // chat sub-page: decline automatically
+#define IDC_EVT_CHAT_MINIMIZE 1023      // chat sub-page: and minimize the negotiation windows
+#define IDC_EVT_CHAT_JOIN 1039          // chat sub-page: join the chat session
+#define IDC_EVT_FILE_SHOW 1025          // file sub-page: show the response window
+#define IDC_EVT_FILE_RECEIVE 1029       // file sub-page: receive automatically
+#define IDC_EVT_FILE_DECLINE 1030       // file sub-page: decline automatically
+#define IDC_EVT_FILE_MINIMIZE 1022      // file sub-page: and minimize
+#define IDC_EVT_FILE_NOT_LISTED 1536    // file sub-page: decline from users not on the list
+#define IDC_EVT_FILE_OVERWRITE 1288     // file sub-page: always overwrite existing files
+#define IDC_EVT_URL_SHOW 1027           // URL sub-page: show the response window
+#define IDC_EVT_URL_BOOKMARK 1033       // URL sub-page: add to the bookmarks automatically
+#define IDC_EVT_URL_DECLINE 1034        // URL sub-page: decline automatically
+#define IDC_EVT_URL_BROWSER 1537        // URL sub-page: open the address in the browser
+#define IDC_EVT_GAMES_SHOW 1533         // games sub-page: show the response window
+#define IDC_EVT_GAMES_ACCEPT 1534       // games sub-page: accept automatically
+#define IDC_EVT_GAMES_DECLINE 1535      // games sub-page: decline automatically
+#define IDD_USER_SOUNDS 1642            // a user's own sounds for his events
+#define IDD_GLOBAL_SOUNDS 1643          // the owner's default sounds ("General sound config")
+#define IDC_SND_ALERT_CHECK 1019        // sounds, Online Alert row: on
+#define IDC_SND_ALERT_EDIT 1015         // ... its file
+#define IDC_SND_ALERT_SELECT 1050       // ... Select
+#define IDC_SND_ALERT_TEST 1051         // ... Test
+#define IDC_SND_ALERT_ICON 1049         // ... its picture
+#define IDC_SND_MESSAGE_CHECK 1053      // sounds, Message row: on
+#define IDC_SND_MESSAGE_EDIT 1054
+#define IDC_SND_MESSAGE_SELECT 1055
+#define IDC_SND_MESSAGE_TEST 1056
+#define IDC_SND_MESSAGE_ICON 1052
+#define IDC_SND_CHAT_CHECK 1020         // sounds, Chat row: on
+#define IDC_SND_CHAT_EDIT 1058
+#define IDC_SND_CHAT_SELECT 1059
+#define IDC_SND_CHAT_TEST 1060
+#define IDC_SND_CHAT_ICON 1057
+#define IDC_SND_FILE_CHECK 1030         // sounds, File row: on
+#define IDC_SND_FILE_EDIT 1066
+#define IDC_SND_FILE_SELECT 1067
+#define IDC_SND_FILE_TEST 1068
+#define IDC_SND_FILE_ICON 1065
+#define IDC_SND_URL_CHECK 1021          // sounds, URL row: on
+#define IDC_SND_URL_EDIT 1062
+#define IDC_SND_URL_SELECT 1063
+#define IDC_SND_URL_TEST 1064
+#define IDC_SND_URL_ICON 1061
+#define IDC_SND_EXT_CHECK 1022          // sounds, Voice/Video/Games row: on
+#define IDC_SND_EXT_EDIT 1070
+#define IDC_SND_EXT_SELECT 1071
+#define IDC_SND_EXT_TEST 1072
+#define IDC_SND_EXT_ICON 1069
+#define IDC_SND_CONTACT_CHECK 1027      // sounds, Contact (or General) row: on
+#define IDC_SND_CONTACT_EDIT 1077
+#define IDC_SND_CONTACT_SELECT 1078
+#define IDC_SND_CONTACT_TEST 1079
+#define IDC_SND_CONTACT_ICON 1080
+#define IDC_SND_CONTACT_LABEL 1581      // defaults: the Contact row's name
+#define IDC_SND_GENERAL_LABEL 1582      // defaults: "General", shown in its place
+#define IDC_SND_PHONE_CHECK 1026        // sounds, Phone row: on
+#define IDC_SND_PHONE_EDIT 1074
+#define IDC_SND_PHONE_SELECT 1075
+#define IDC_SND_PHONE_TEST 1076
+#define IDC_SND_PHONE_ICON 1073
+#define IDC_SND_USERID_CHECK 1035       // sounds, User ID row: on (per-user only)
+#define IDC_SND_USERID_EDIT 1036
+#define IDC_SND_USERID_SELECT 1037
+#define IDC_SND_USERID_TEST 1038
+#define IDC_SND_USERID_ICON 1048
+#define IDC_SND_DEFAULTS 1046           // per-user: opens the owner's defaults
+#define IDC_SND_SAME_FOR_ALL 1550       // sounds: one sound file for all events
+#define IDC_SND_ALERT_ORDER 1081        // defaults: the User ID sound before or after the alert
+#define IDC_SND_NAME_ORDER 1082         // defaults: the user name sound before or after each sound
+#define IDS_SOUND_SETTINGS_CAPTION 61746  // "Sound Settings for %s"
+#define IDS_SOUND_FILE_MISSING 61783      // "The sound file for \"%s\" is missing or is not a wave file."
+#define IDD_TEST_EVENTS_TABS 3942       // test form: a tabbed dialog as wide as the preferences

@@ -4,6 +4,7 @@
 #include "account/BCDirectoryWizardEntries.h"
 #include "account/BCPrefsEntries.h"
 #include "account/BCRegistrationEntries.h"
+#include "account/BCSoundEntries.h"
 #include "account/BCUserInfoEntries.h"
 #include "core/seams/BCAccountSeam.h"
 #include "core/seams/BCDirectorySeam.h"
@@ -13,6 +14,7 @@ void InstallAccountWindows() {
   FillUserInfoEntries(ops);
   FillRegistrationEntries(ops);
   FillPrefsEntries(ops);
+  FillSoundEntries(ops);
   InstallAccountOps(ops);
   {
     // The directory windows: their own table.
