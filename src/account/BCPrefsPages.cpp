@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "account/BCEventsPrefsPage.h"
 #include "account/BCFilesPrefsPage.h"
 #include "account/BCListPrefsPage.h"
 #include "account/BCRandomChatPrefsPage.h"
@@ -48,7 +49,7 @@ const char* PrefsTabCaption(int tab) { return tab >= 0 && tab < kPrefsTabCount ?
 BCDialogPage* MakePrefsPage(int tab, BCOwner* owner) {
   switch (tab) {
     case PREFS_TAB_LIST: return new BCListPrefsPage(owner);
-    case PREFS_TAB_EVENTS: return new BCBlankPrefsPage(owner);  // BCEventsPrefsPage
+    case PREFS_TAB_EVENTS: return new BCEventsPrefsPage(owner);
     case PREFS_TAB_STATUS: return new BCStatusPrefsPage(owner);
     case PREFS_TAB_FILES: return new BCFilesPrefsPage(owner);
     case PREFS_TAB_EMAIL: return new BCBlankPrefsPage(owner);  // BCEmailPrefsPage
