@@ -284,6 +284,8 @@ TEST_F(DialingWindows, BothWindowsShowWholeAtEitherResolution) {
         EXPECT_LE(r.right, client.right) << GetDlgCtrlID(child);
         EXPECT_LE(r.bottom, client.bottom) << GetDlgCtrlID(child);
       }
+      // At the screen's corner, so that the picture holds the whole window.
+      SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       m_desktop->Pump();
       const std::string name = std::string(dialing ? "dialing-window" : "phone-details") + (dpi == 96 ? ".png" : "-192.png");
       m_desktop->Snapshot(window, SnapshotPath(name.c_str()));
