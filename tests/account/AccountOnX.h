@@ -31,7 +31,7 @@ class AccountOnX : public ::testing::TestWithParam<int> {
   void SetUp() override {
     ASSERT_FALSE(m_x.Display().empty()) << "Xvfb did not start";
     ASSERT_FALSE(m_bus.Address().empty());
-    ASSERT_FALSE(displaytest::Which("xdotool").empty());
+    for (const char* tool : {"xdotool", "xwd"}) ASSERT_FALSE(displaytest::Which(tool).empty()) << tool;
     ASSERT_GT(m_server.Port(), 0);
     setenv("DISPLAY", m_x.Display().c_str(), 1);
     setenv("ZEL_DISPLAY", "sdl", 1);
@@ -71,5 +71,13 @@ class AccountOnX : public ::testing::TestWithParam<int> {
  private:
   std::string m_suite;
 };
+
+// Whether the rectangle holds more than one colour: something is drawn.
+inline bool Drawn(const displaytest::Pixels& p, int left, int top, int right, int bottom) {
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if (p.At(x, y) != p.At(left, top)) return true;
+  return false;
+}
 
 }  // namespace accounttest

@@ -5,19 +5,14 @@
 // output; Escape closes the window, and Enter is OK.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <string>
 
+#include "account/AccountOnX.h"
 #include "app/DesktopDriving.h"
 #include "app/ZelProcess.h"
-#include "platform/display/XServer.h"
 #include "platform/display/XwdPng.h"
 #include "support/ChildProcess.h"
-#include "support/DriverProcess.h"
-#include "support/PrivateBus.h"
-#include "support/TempHome.h"
 
 namespace {
 
@@ -34,36 +29,12 @@ constexpr int kMenuButtonUp = 14;
 constexpr double kPreferencesAcross = 0.4;
 constexpr double kPreferencesDown = 0.443;
 
-class PrefsOnX : public ::testing::TestWithParam<int> {
+class PrefsOnX : public accounttest::AccountOnX {
  protected:
-  PrefsOnX() : m_x(GetParam() > 96 ? "2560x1600x24" : "1280x800x24", {"-dpi", std::to_string(GetParam())}) {}
+  PrefsOnX() : AccountOnX("prefs") {}
   void SetUp() override {
-    ASSERT_FALSE(m_x.Display().empty()) << "Xvfb did not start";
-    ASSERT_FALSE(m_bus.Address().empty());
-    for (const char* tool : {"xdotool", "xwd"}) ASSERT_FALSE(displaytest::Which(tool).empty()) << tool;
-    ASSERT_GT(m_server.Port(), 0);
-    setenv("DISPLAY", m_x.Display().c_str(), 1);
-    setenv("ZEL_DISPLAY", "sdl", 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().c_str(), 1);
-    setenv("LSAN_OPTIONS", "suppressions=" ZEL_DISPLAY_LSAN, 1);
-    chmod(m_home.Path().c_str(), 0700);
+    AccountOnX::SetUp();
     ASSERT_TRUE(apptest::Seed(m_home.Path(), 1001, m_server.Port(), {"1002:Bea"}));
-  }
-  void TearDown() override {
-    apptest::StopZel(&m_zel);
-    if (HasFailure()) std::printf("zel said:\n%s\n", m_zel.Stderr().c_str());
-    apptest::ClearDisplayEnvironment();
-  }
-
-  displaytest::Pixels Shot(const std::string& window, const std::string& step) {
-    displaytest::Pixels pixels;
-    const std::string xwd = m_home.Path() + "/shot.xwd";
-    EXPECT_EQ(std::system(("xwd -silent -id " + window + " > " + xwd).c_str()), 0);
-    EXPECT_TRUE(displaytest::ReadXwd(xwd, &pixels));
-    const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
-    displaytest::SavePng(pixels, std::string(dir ? dir : ".") + "/account-prefs-on-x-" + step + "-" +
-                                     std::to_string(GetParam()) + "dpi.png");
-    return pixels;
   }
 
   // The preferences, opened from the main menu's "Preferences".
@@ -83,20 +54,9 @@ class PrefsOnX : public ::testing::TestWithParam<int> {
                      corner.y + static_cast<int>(extent.cy * kPreferencesDown));
     return apptest::AwaitNamed("^Owner Prefs For: ");
   }
-
-  displaytest::XServer m_x;
-  testsupport::PrivateBus m_bus;
-  testsupport::ServerProcess m_server;
-  testsupport::TempHome m_home;
-  apptest::Child m_zel;
 };
 
-bool Drawn(const displaytest::Pixels& p, int left, int top, int right, int bottom) {
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x)
-      if (p.At(x, y) != p.At(left, top)) return true;
-  return false;
-}
+using accounttest::Drawn;
 
 TEST_P(PrefsOnX, OpenedFromTheMainMenuEachTabShowsAndTheKeysCloseIt) {
   m_zel = apptest::Start(apptest::ZelPath(), {}, m_home.Path());

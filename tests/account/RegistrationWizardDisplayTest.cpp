@@ -43,13 +43,7 @@ class RegistrationWizardOnX : public accounttest::AccountOnX {
   }
 };
 
-// Whether the rectangle holds more than one colour: something is drawn.
-bool Drawn(const displaytest::Pixels& p, int left, int top, int right, int bottom) {
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x)
-      if (p.At(x, y) != p.At(left, top)) return true;
-  return false;
-}
+using accounttest::Drawn;
 
 TEST_P(RegistrationWizardOnX, OpensByItselfOnAnEmptyHomeAndCancelEndsTheProgram) {
   m_zel = apptest::Start(apptest::ZelPath(), {}, m_home.Path());

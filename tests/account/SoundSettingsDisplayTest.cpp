@@ -7,18 +7,13 @@
 // xdotool's.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <string>
 
+#include "account/AccountOnX.h"
 #include "app/DesktopDriving.h"
 #include "app/ZelProcess.h"
-#include "platform/display/XServer.h"
 #include "platform/display/XwdPng.h"
-#include "support/DriverProcess.h"
-#include "support/PrivateBus.h"
-#include "support/TempHome.h"
 
 namespace {
 
@@ -32,25 +27,12 @@ constexpr POINT kListOrigin{8, 42};
 constexpr POINT kContactRow{kListOrigin.x + 60, kListOrigin.y + 17 + 10};
 constexpr POINT kModeButton{kListOrigin.x + 75, kListOrigin.y + 17 + 20 + 20 + 10};
 
-class SoundSettingsOnX : public ::testing::TestWithParam<int> {
+class SoundSettingsOnX : public accounttest::AccountOnX {
  protected:
-  SoundSettingsOnX() : m_x(GetParam() > 96 ? "2560x1600x24" : "1280x800x24", {"-dpi", std::to_string(GetParam())}) {}
+  SoundSettingsOnX() : AccountOnX("sounds") {}
   void SetUp() override {
-    ASSERT_FALSE(m_x.Display().empty()) << "Xvfb did not start";
-    ASSERT_FALSE(m_bus.Address().empty());
-    ASSERT_FALSE(displaytest::Which("xdotool").empty());
-    ASSERT_GT(m_server.Port(), 0);
-    setenv("DISPLAY", m_x.Display().c_str(), 1);
-    setenv("ZEL_DISPLAY", "sdl", 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().c_str(), 1);
-    setenv("LSAN_OPTIONS", "suppressions=" ZEL_DISPLAY_LSAN, 1);
-    chmod(m_home.Path().c_str(), 0700);
+    AccountOnX::SetUp();
     ASSERT_TRUE(apptest::Seed(m_home.Path(), 1001, m_server.Port(), {"1002:Bea"}));
-  }
-  void TearDown() override {
-    apptest::StopZel(&m_zel);
-    if (HasFailure()) std::printf("zel said:\n%s\n", m_zel.Stderr().c_str());
-    apptest::ClearDisplayEnvironment();
   }
   // A place of the main window as it is drawn at this resolution.
   POINT At(const std::string& window, POINT at96) const {
@@ -63,31 +45,9 @@ class SoundSettingsOnX : public ::testing::TestWithParam<int> {
     Xdo("click " + std::to_string(button));
     Pause(700);
   }
-  displaytest::Pixels Shot(const std::string& window, const std::string& step) {
-    displaytest::Pixels pixels;
-    const std::string xwd = m_home.Path() + "/shot.xwd";
-    EXPECT_EQ(std::system(("xwd -silent -id " + window + " > " + xwd).c_str()), 0);
-    EXPECT_TRUE(displaytest::ReadXwd(xwd, &pixels));
-    const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
-    displaytest::SavePng(pixels, std::string(dir ? dir : ".") + "/account-sounds-on-x-" + step + "-" +
-                                     std::to_string(GetParam()) + "dpi.png");
-    return pixels;
-  }
-
-  displaytest::XServer m_x;
-  testsupport::PrivateBus m_bus;
-  testsupport::ServerProcess m_server;
-  testsupport::TempHome m_home;
-  apptest::Child m_zel;
 };
 
-// Whether the rectangle holds more than one colour: something is drawn.
-bool Drawn(const displaytest::Pixels& p, int left, int top, int right, int bottom) {
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x)
-      if (p.At(x, y) != p.At(left, top)) return true;
-  return false;
-}
+using accounttest::Drawn;
 
 TEST_P(SoundSettingsOnX, OpenFromTheContactsOptionsAndCloseByTheKeyboard) {
   m_zel = apptest::Start(apptest::ZelPath(), {}, m_home.Path());
