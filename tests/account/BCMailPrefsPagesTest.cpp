@@ -409,19 +409,7 @@ TEST_F(MailCheckWindowTest, TheWindowAndThePagesAtBothResolutions) {
         {new BCMailCheckPrefsPage(&m_owner), IDD_PREFS_MAIL_CHECK, "prefs-mail-check"}};
     for (const auto& p : pages) {
       Run(p.page, p.id, [&](HWND page) {
-        RECT inPage{};
-        GetClientRect(page, &inPage);
-        for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-          RECT r{};
-          GetWindowRect(c, &r);
-          POINT corner{r.right, r.bottom};
-          ScreenToClient(page, &corner);
-          EXPECT_LE(corner.x, inPage.right) << p.name << " " << GetDlgCtrlID(c);
-          EXPECT_LE(corner.y, inPage.bottom) << p.name << " " << GetDlgCtrlID(c);
-        }
-        m_desktop->Pump();
-        const std::string file = std::string(p.name) + "-" + std::to_string(dpi) + "dpi.png";
-        EXPECT_TRUE(m_desktop->Snapshot(GetParent(page), SnapshotPath(file.c_str())));
+        ExpectWholeAndSnap(page, std::string(p.name) + "-" + std::to_string(dpi) + "dpi.png");
       }, false);
     }
   }

@@ -70,4 +70,19 @@ std::string NetPrefsFixture::TextIn(HWND page, int id) {
   return text;
 }
 
+void NetPrefsFixture::ExpectWholeAndSnap(HWND page, const std::string& name) {
+  RECT inPage{};
+  GetClientRect(page, &inPage);
+  for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(c, &r);
+    POINT corner{r.right, r.bottom};
+    ScreenToClient(page, &corner);
+    EXPECT_LE(corner.x, inPage.right) << name << " " << GetDlgCtrlID(c);
+    EXPECT_LE(corner.y, inPage.bottom) << name << " " << GetDlgCtrlID(c);
+  }
+  m_desktop->Pump();
+  EXPECT_TRUE(m_desktop->Snapshot(GetParent(page), SnapshotPath(name.c_str())));
+}
+
 }  // namespace accounttest

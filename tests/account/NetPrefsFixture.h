@@ -46,6 +46,9 @@ class NetPrefsFixture : public WizardFixture {
   static std::string TextIn(HWND page, int id);
   static bool IsOn(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
   static bool IsEnabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
+  // Every control lies inside the page; the dialog's picture is saved
+  // beside the test output under the name.
+  void ExpectWholeAndSnap(HWND page, const std::string& name);
   static bool IsShown(HWND page, int id) { return IsWindowVisible(GetDlgItem(page, id)) != FALSE; }
 };
 
