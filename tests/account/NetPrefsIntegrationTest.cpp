@@ -4,6 +4,11 @@
 // client moves).
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +26,20 @@ using testsupport::ServerProcess;
 // The entry dialog takes ports up to 32767: the servers listen below.
 class ServersPage : public PrefsClient {
  protected:
+  // Free for both TCP and the server's UDP.
   static std::vector<std::string> LowPort() {
-    return ServerProcess::OnPort(testsupport::FreeLowLoopbackPort(), {"--control"});
+    int port = 0;
+    for (int attempt = 0; attempt < 50 && port == 0; ++attempt) {
+      port = testsupport::FreeLowLoopbackPort();
+      int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(static_cast<uint16_t>(port));
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) port = 0;
+      ::close(fd);
+    }
+    return ServerProcess::OnPort(port, {"--control"});
   }
 };
 
