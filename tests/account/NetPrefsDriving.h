@@ -5,6 +5,11 @@
 // the message boxes read and closed.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +19,7 @@
 #include "e2e/MessagingWindowsDriving.h"
 #include "support/ChildProcess.h"
 #include "support/DriverProcess.h"
+#include "support/SocksServers.h"
 #include "support/TempHome.h"
 
 namespace netprefsdriving {
@@ -28,6 +34,23 @@ constexpr int kServerList = 1189;
 constexpr int kAdd = 1000;
 constexpr int kDelete = 1001;
 constexpr int kUp = 1007;
+
+// The project's server with its control on a port below 32768 that is
+// free for both TCP and its UDP.
+inline std::vector<std::string> LowPortServer() {
+  int port = 0;
+  for (int attempt = 0; attempt < 50 && port == 0; ++attempt) {
+    port = testsupport::FreeLowLoopbackPort();
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) port = 0;
+    ::close(fd);
+  }
+  return testsupport::ServerProcess::OnPort(port, {"--control"});
+}
 
 class PrefsClient : public ::testing::Test {
  protected:

@@ -4,47 +4,25 @@
 // client moves).
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "account/NetPrefsDriving.h"
-#include "support/SocksServers.h"
 
 namespace {
 
 using netprefsdriving::kDelete;
 using netprefsdriving::kUp;
+using netprefsdriving::LowPortServer;
 using netprefsdriving::PrefsClient;
 using testsupport::ServerProcess;
 
 // The entry dialog takes ports up to 32767: the servers listen below.
-class ServersPage : public PrefsClient {
- protected:
-  // Free for both TCP and the server's UDP.
-  static std::vector<std::string> LowPort() {
-    int port = 0;
-    for (int attempt = 0; attempt < 50 && port == 0; ++attempt) {
-      port = testsupport::FreeLowLoopbackPort();
-      int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_port = htons(static_cast<uint16_t>(port));
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) port = 0;
-      ::close(fd);
-    }
-    return ServerProcess::OnPort(port, {"--control"});
-  }
-};
+class ServersPage : public PrefsClient {};
 
 TEST_F(ServersPage, AfterOkTheNextLogInGoesToTheFirstServer) {
-  ServerProcess first{LowPort()}, second{LowPort()};
+  ServerProcess first{LowPortServer()}, second{LowPortServer()};
   ASSERT_GT(first.Port(), 0);
   ASSERT_GT(second.Port(), 0);
   ASSERT_TRUE(StartClient(first.Port()));
@@ -75,7 +53,7 @@ TEST_F(ServersPage, AfterOkTheNextLogInGoesToTheFirstServer) {
 }
 
 TEST_F(ServersPage, CancelKeepsTheServers) {
-  ServerProcess first{LowPort()}, second{LowPort()};
+  ServerProcess first{LowPortServer()}, second{LowPortServer()};
   ASSERT_TRUE(StartClient(first.Port()));
   const std::string page = OpenPage("servers");
   AddServer(page, "127.0.0.1", second.Port());
