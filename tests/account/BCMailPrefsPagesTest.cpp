@@ -81,7 +81,9 @@ TEST_P(EmailCases, OkStoresTheProgramAndTheServer) {
   EXPECT_EQ(fresh.m_defaultMailer, c.defaultMailer);
   EXPECT_EQ(Or(fresh.m_mailSeparator), c.separator);
   EXPECT_EQ(Or(fresh.m_smtpAddress), c.smtp);
-  if (!c.defaultMailer) EXPECT_EQ(Or(fresh.m_mailCommandLine), c.command);
+  if (!c.defaultMailer) {
+    EXPECT_EQ(Or(fresh.m_mailCommandLine), c.command);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,6 +134,28 @@ TEST_F(MailPrefsTest, OnlyAnotherProgramHasItsPathAndCommand) {
     EXPECT_TRUE(IsShown(page, IDC_EMAIL_ICON));
   }, false);
   EXPECT_EQ(m_owner.m_defaultMailer, 1) << "Cancel writes nothing";
+}
+
+TEST_F(MailPrefsTest, RestoredDefaultsRefillTheChoicesAndKeepTheTexts) {
+  m_owner.m_defaultMailer = 0;
+  m_owner.m_popCheck = 1;
+  m_owner.m_popPlaySound = 0;
+  RunEmail([&](HWND page) {
+    Type(page, IDC_EMAIL_SMTP, "typed.test");
+    m_owner.m_defaultMailer = 1;
+    SendMessage(page, WM_PAGE_LOAD, 0, 0);
+    EXPECT_TRUE(IsOn(page, IDC_EMAIL_SYSTEM_MAILER));
+    EXPECT_FALSE(IsEnabled(page, IDC_EMAIL_PATH));
+    EXPECT_EQ(TextIn(page, IDC_EMAIL_SMTP), "typed.test");
+  }, false);
+  RunMailCheck([&](HWND page) {
+    m_owner.m_popCheck = 0;
+    m_owner.m_popPlaySound = 1;
+    SendMessage(page, WM_PAGE_LOAD, 0, 0);
+    EXPECT_FALSE(IsOn(page, IDC_MAILCHK_PERIODIC));
+    EXPECT_TRUE(IsOn(page, IDC_MAILCHK_SOUND));
+    EXPECT_FALSE(IsEnabled(page, IDC_MAILCHK_SERVER));
+  }, false);
 }
 
 // ---- the mail-check page -----------------------------------------------------------

@@ -213,6 +213,29 @@ TEST_F(ServerPrefsTest, OkAfterAChangeStartsTheNextLogInAtTheFirstServer) {
               stored == 0);
 }
 
+// Restore defaults refills the pages from the record: the servers page its
+// check box (the list stays as shown), the connection page every control.
+TEST_F(ServerPrefsTest, RestoredDefaultsRefillThePages) {
+  m_owner.m_moveServerTop = 0;
+  RunServers([&](HWND page) {
+    Add(page, "three.test", "5000");
+    m_owner.m_moveServerTop = 1;
+    SendMessage(page, WM_PAGE_LOAD, 0, 0);
+    EXPECT_TRUE(IsOn(page, IDC_SERVERS_MOVE_TOP));
+    EXPECT_EQ(Rows(page).size(), 3u);
+  }, false);
+  g_ConnectionType = CONNECTION_PERMANENT;
+  g_FirewallOn = 1;
+  Run(new BCConnectionPrefsPage(&m_owner), IDD_PREFS_CONNECTION, [&](HWND page) {
+    g_ConnectionType = CONNECTION_DYNAMIC;
+    m_owner.m_giveStats = 0;
+    SendMessage(page, WM_PAGE_LOAD, 0, 0);
+    EXPECT_TRUE(IsOn(page, IDC_CONN_DIALUP));
+    EXPECT_FALSE(IsEnabled(page, IDC_CONN_FIREWALL));
+    EXPECT_FALSE(IsOn(page, IDC_CONN_GIVE_STATS));
+  }, false);
+}
+
 TEST_F(ServerPrefsTest, CancelWritesNothing) {
   m_owner.m_serverIndex = 1;
   RunServers([&](HWND page) {
