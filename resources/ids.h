@@ -1451,3 +1451,72 @@
 #define IDS_SOUND_SETTINGS_CAPTION 61746  // "Sound Settings for %s"
 #define IDS_SOUND_FILE_MISSING 61783      // "The sound file for \"%s\" is missing or is not a wave file."
 #define IDD_TEST_EVENTS_TABS 3942       // test form: a tabbed dialog as wide as the preferences
+// ---- preferences: servers, connection, mail ----
+#define IDD_SERVER_ENTRY 1542           // one server, or one text of a list ("Server Address")
+#define IDC_SERVER_TEXT 1192            // server entry: the host (or the text)
+#define IDC_SERVER_PORT 1193            // server entry: the port
+#define IDC_SERVER_PORT_LABEL 1383      // server entry: the port's label
+#define IDC_SERVER_PROMPT 1413          // server entry: what to type
+#define IDC_SERVER_FIELD_LABEL 1459     // server entry: the text's label
+#define IDD_PREFS_SERVERS 1537          // preferences: the servers
+#define IDC_SERVERS_LIST 1189           // servers: the list, first tried first
+#define IDC_SERVERS_ADD 1000            // servers: Add
+#define IDC_SERVERS_DELETE 1001         // servers: Delete
+#define IDC_SERVERS_MOVE_TOP 1005       // servers: the server that answered moves to the top
+#define IDC_SERVERS_UP 1007             // servers: Move Up
+#define IDC_SERVERS_DOWN 1008           // servers: Move Down
+#define IDD_PREFS_CONNECTION 1547       // preferences: the connection
+#define IDC_CONN_NETWORK 1028           // connection: network (LAN)
+#define IDC_CONN_DIALUP 1029            // connection: modem or other dial-up device
+#define IDC_CONN_FIREWALL 1416          // connection: behind a firewall or proxy
+#define IDC_CONN_NO_FIREWALL 1417       // connection: no firewall
+#define IDC_CONN_FIREWALL_SETUP 1341    // connection: the firewall wizard
+#define IDC_CONN_GIVEN_IP 1009          // connection: always use the real address
+#define IDC_CONN_SPLASH 1010            // connection: the announcements
+#define IDC_CONN_LAUNCH_BROWSER 1288    // connection: browser on connecting
+#define IDC_CONN_AUTO_SLEEP 1007        // connection: sleep mode when disconnected
+#define IDC_CONN_OLD_SOCKETS 1008       // connection: the 16-bit dialer library (hidden here)
+#define IDC_CONN_STARTUP 1006           // connection: start with the desktop session
+#define IDC_CONN_GIVE_STATS 1287        // connection: the usage survey
+#define IDC_CONN_DETECT 1583            // connection: the network-detection program
+#define IDD_PREFS_EMAIL 1557            // preferences: e-mail
+#define IDC_EMAIL_SYSTEM_MAILER 1268    // e-mail: the desktop's mail program
+#define IDC_EMAIL_OTHER_MAILER 1269     // e-mail: another program
+#define IDC_EMAIL_PATH 1270             // e-mail: the program's path
+#define IDC_EMAIL_COMMAND 1273          // e-mail: its command line ("%e" the address)
+#define IDC_EMAIL_BROWSE 1274           // e-mail: Browse
+#define IDC_EMAIL_ICON 1275             // e-mail: the program's picture
+#define IDC_EMAIL_SMTP 1276             // e-mail: the outgoing (SMTP) server
+#define IDC_EMAIL_SEPARATOR 1277        // e-mail: between several recipients
+#define IDC_EMAIL_INSERT_ADDRESS 4      // e-mail: insert "%e"
+#define IDD_PREFS_MAIL_CHECK 1559       // preferences: checking for mail
+#define IDC_MAILCHK_USER 1271           // mail check: the account
+#define IDC_MAILCHK_PASSWORD 1272       // mail check: the password (masked)
+#define IDC_MAILCHK_SOUND 1287          // mail check: play a sound on new mail
+#define IDC_MAILCHK_PERIODIC 1288       // mail check: every N minutes
+#define IDC_MAILCHK_LAUNCH 1289         // mail check: start the mail program on new mail
+#define IDC_MAILCHK_SERVER 1293         // mail check: the POP3 server
+#define IDC_MAILCHK_MINUTES 1294        // mail check: the minutes
+#define IDC_MAILCHK_SPIN 1295           // mail check: the minutes' arrows
+#define IDC_MAILCHK_NOW 1318            // mail check: Check Now
+#define IDC_MAILCHK_SOUNDS 1322         // mail check: the sound's settings
+#define IDC_MAILCHK_HEADERS 1570        // mail check: read the headers
+#define IDD_MAIL_CHECK 1564             // the mail check window
+#define IDC_MAIL_CHECK_TEXT 1326        // mail check window: what happened
+#define IDC_MAIL_CHECK_ANIMATION 1327   // mail check window: played while checking
+#define IDD_TEST_NET_TABS 3930          // test form: a tabbed dialog for the preferences' pages
+#define IDS_SERVER_ADD_CAPTION 61551    // "Add Server"
+#define IDS_SERVER_ADD_PROMPT 61552     // what the add dialog asks
+#define IDS_CONNECTION_CHANGED 61542    // disconnect and connect again
+#define IDS_CONNECTION_CHANGED_CAPTION 61543
+#define IDS_OLD_SOCKETS_CHANGED 61548   // the program must be restarted
+#define IDS_OLD_SOCKETS_CAPTION 61589
+#define IDS_MAIL_CHECK_BUSY_CAPTION 61525
+#define IDS_MAIL_CHECK_BUSY 61526       // another program must not read the box meanwhile
+#define IDS_MAIL_LAUNCH_NOTE 61590      // the program starts only when the e-mail page names it
+#define IDS_MAIL_LAUNCH_CAPTION 61591
+#define IDS_MAIL_SETTINGS_CHECK 61455   // check the mail server settings
+#define IDS_MAIL_CHECKED 61456          // "The mailbox was checked."
+#define IDS_MAIL_LOGIN_REFUSED 61405    // the mail server refused the log-in (its text is the core's)
+#define IDS_MAIL_ODD_ANSWER 61406       // the mail server did not answer as expected
+#define IDS_MAIL_NO_CONNECTION 61408    // no connection to the mail server

@@ -2,6 +2,7 @@
 
 #include "account/BCDirectoryEntries.h"
 #include "account/BCDirectoryWizardEntries.h"
+#include "account/BCMailPrefsEntries.h"
 #include "account/BCPrefsEntries.h"
 #include "account/BCRegistrationEntries.h"
 #include "account/BCSoundEntries.h"
@@ -15,6 +16,7 @@ void InstallAccountWindows() {
   FillRegistrationEntries(ops);
   FillPrefsEntries(ops);
   FillSoundEntries(ops);
+  FillMailPrefsEntries(ops);
   InstallAccountOps(ops);
   {
     // The directory windows: their own table.

@@ -6,6 +6,7 @@
 #include "account/BCFirewallPages.h"
 #include "account/BCRegisterPages.h"
 #include "account/BCRegisterProgressPage.h"
+#include "account/BCServerDialog.h"
 #include "core/BCController.h"
 #include "core/BCSharedIcons.h"
 #include "data/BCOwner.h"
@@ -31,6 +32,7 @@ BEGIN_MESSAGE_MAP(BCRegistrationWizard, BCWizardDialog)
   ON_MESSAGE(WM_CLOSE_DIALOG, OnCloseRequest)
   ON_MESSAGE(WM_WIZARD_CAPTION_CLOSE, OnCaptionClose)
   ON_MESSAGE(WM_WIZARD_CAPTION_CANCEL, OnCaptionCancel)
+  ON_COMMAND(IDC_REG_SERVER, OnServer)
 END_MESSAGE_MAP()
 
 BCRegistrationWizard::BCRegistrationWizard(BCOwner* owner, int mode, CWnd* parent)
@@ -64,8 +66,6 @@ void BCRegistrationWizard::AddPages() {
 
 BOOL BCRegistrationWizard::OnInitDialog() {
   BCWizardDialog::OnInitDialog();
-  // The server address dialog is not there yet: its button stays hidden.
-  if (HWND server = ::GetDlgItem(m_hWnd, IDC_REG_SERVER)) ::ShowWindow(server, SW_HIDE);
   AddPages();
   ShowPage(m_mode == REG_MODE_ASK ? PAGE_WELCOME : PAGE_USER_TYPE);
   SetWindowText(FormatWithName(ResourceText(IDS_REG_CAPTION), g_VersionText, 256));
@@ -74,6 +74,21 @@ BOOL BCRegistrationWizard::OnInitDialog() {
 }
 
 int BCRegistrationWizard::AfterUserType() const { return m_mode == REG_MODE_NEW ? PAGE_USER : PAGE_STUDY; }
+
+// The server to register with, for when support asks for another one:
+// the first of the new owner's servers.
+void BCRegistrationWizard::OnServer() {
+  auto* owner = static_cast<BCOwner*>(GetContext());
+  if (!owner) return;
+  if (owner->m_servers.GetCount() == 0)
+    owner->m_servers.Add(new BCServerEntry(g_DefaultServerHost, g_DefaultServerPort, -1));
+  BCServerEntry* entry = owner->m_servers.GetEntry(0);
+  BCServerDialog dialog(0, IDS_REG_SERVER_NOTE, entry, 1, this);
+  dialog.SetFieldLabel(IDS_REG_SERVER_LABEL);
+  if (dialog.DoModal() != IDOK) return;
+  entry->SetHost(dialog.m_text);
+  entry->m_port = dialog.m_port;
+}
 
 void BCRegistrationWizard::EnableServerButton(bool on) {
   if (HWND server = ::GetDlgItem(m_hWnd, IDC_REG_SERVER)) ::EnableWindow(server, on);

@@ -28,6 +28,7 @@ class BCRegistrationWizard : public BCWizardDialog {
   afx_msg LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnCaptionClose(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnCaptionCancel(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnServer();
 
   DECLARE_MESSAGE_MAP()
 

@@ -44,7 +44,7 @@ std::string DanteConfig(const std::string& folder, int port) {
     << "clientmethod: none\n"
     << "socksmethod: none\n"
     << "client pass {\n  from: 127.0.0.1/32 to: 0.0.0.0/0\n}\n"
-    << "socks pass {\n  from: 127.0.0.1/32 to: 0.0.0.0/0\n  command: connect bind udpassociate\n}\n"
+    << "socks pass {\n  from: 127.0.0.1/32 to: 0.0.0.0/0\n  command: connect bind udpassociate\n  log: connect\n}\n"
     << "socks pass {\n  from: 0.0.0.0/0 to: 0.0.0.0/0\n  command: bindreply udpreply\n}\n";
   return c.str();
 }

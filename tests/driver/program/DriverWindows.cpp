@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DriverLines.h"
+#include "DriverPrefsPages.h"
 #include "core/BCContactList.h"
 #include "core/BCController.h"
 #include "core/seams/BCAccountLaunchers.h"
@@ -436,6 +437,10 @@ std::string WindowCommands::Open(const std::string& args) {
                : "error the unregistering wizard did not open";
   if (what == "firewall") return OpenFirewallWizard() ? "ok" : "error the firewall wizard did not open";
   // ---- end of account ----
+  // ---- preferences: servers, connection, mail ----
+  if (what == "prefs") return OpenPrefsPage(path) ? "ok" : "error open prefs needs servers, connection, email or mailcheck";
+  if (what == "mailcheck") return OpenOwnersMailCheck() ? "ok" : "error the mail check window did not open";
+  // ---- end of preferences ----
   // ---- mail: the invitation and pager-address windows, as the menu opens them ----
   if (what == "invite") return OpenSendProgram(g_CurrentOwner, path.c_str()) ? "ok" : "error the invitation did not open";
   if (what == "pager") return OpenSendPagerAddress() ? "ok" : "error the pager address did not open";
