@@ -5,10 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "account/BCConnectionPrefsPage.h"
+#include "account/BCEmailPrefsPage.h"
 #include "account/BCEventsPrefsPage.h"
 #include "account/BCFilesPrefsPage.h"
 #include "account/BCListPrefsPage.h"
+#include "account/BCMailCheckPrefsPage.h"
 #include "account/BCRandomChatPrefsPage.h"
+#include "account/BCServersPrefsPage.h"
 #include "account/BCStatusPrefsPage.h"
 #include "core/BCServerConfig.h"
 #include "core/seams/BCPhoneBookSeam.h"
@@ -52,11 +56,11 @@ BCDialogPage* MakePrefsPage(int tab, BCOwner* owner) {
     case PREFS_TAB_EVENTS: return new BCEventsPrefsPage(owner);
     case PREFS_TAB_STATUS: return new BCStatusPrefsPage(owner);
     case PREFS_TAB_FILES: return new BCFilesPrefsPage(owner);
-    case PREFS_TAB_EMAIL: return new BCBlankPrefsPage(owner);  // BCEmailPrefsPage
-    case PREFS_TAB_MAIL_CHECK: return new BCBlankPrefsPage(owner);  // BCMailCheckPrefsPage
+    case PREFS_TAB_EMAIL: return new BCEmailPrefsPage(owner);
+    case PREFS_TAB_MAIL_CHECK: return new BCMailCheckPrefsPage(owner);
     case PREFS_TAB_EXTERNAL_APPS: return new BCBlankPrefsPage(owner);  // BCExternalAppsPrefsPage
-    case PREFS_TAB_SERVERS: return new BCBlankPrefsPage(owner);  // BCServersPrefsPage
-    case PREFS_TAB_CONNECTION: return new BCBlankPrefsPage(owner);  // BCConnectionPrefsPage
+    case PREFS_TAB_SERVERS: return new BCServersPrefsPage(owner);
+    case PREFS_TAB_CONNECTION: return new BCConnectionPrefsPage(owner);
     case PREFS_TAB_RANDOM_CHAT: return new BCRandomChatPrefsPage(owner);
     case PREFS_TAB_PHONE: return PhonePage(owner);
     default: return nullptr;
