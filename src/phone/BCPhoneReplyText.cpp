@@ -14,9 +14,14 @@ constexpr int kMostMinutes = 24 * 60;
 
 std::string Field(const char* text) { return text ? text : ""; }
 
+// A text of another form, shown as it came: its fields between blanks.
 std::string Joined(const std::vector<std::string>& fields) {
   std::string all;
-  for (std::size_t i = 0; i < fields.size(); ++i) all += (i ? " " : "") + fields[i];
+  for (const std::string& field : fields) {
+    if (field.empty()) continue;
+    if (!all.empty()) all += ' ';
+    all += field;
+  }
   return all;
 }
 

@@ -206,7 +206,7 @@ LRESULT BCPhoneRequestPane::CommitPage() {
 }
 
 void BCPhoneRequestPane::AddReminderIfAsked() {
-  if (m_noAnswer || IsDlgButtonChecked(IDC_PREQ_REMINDER) != BST_CHECKED ||
+  if (IsDlgButtonChecked(IDC_PREQ_REMINDER) != BST_CHECKED ||
       IsDlgButtonChecked(IDC_PREQ_WILL_CALL) != BST_CHECKED)
     return;
   const int minutes = PhoneWhenMinutes(ComboText(IDC_PREQ_WILL_CALL_WHEN));
