@@ -8,6 +8,7 @@
 
 #include "DriverLines.h"
 #include "core/BCEventQueues.h"
+#include "core/BCOwners.h"
 #include "core/BCRequests.h"
 #include "core/seams/BCMessagingLaunchers.h"
 #include "data/BCContact.h"
@@ -92,7 +93,8 @@ BEGIN_MESSAGE_MAP(PhoneRequester, CWnd)
 END_MESSAGE_MAP()
 
 // phone-location NAME|AREA|NUMBER|COUNTRY|EXTENSION: a location of the
-// owner's, his current one from now on.
+// owner's, his current one from now on, stored as the dialing settings
+// store it.
 std::string AddLocation(const std::string& rest) {
   const std::vector<std::string> f = SplitAt(rest, '|');
   if (f.size() != 5 || !g_CurrentOwner) return "error phone-location needs NAME|AREA|NUMBER|COUNTRY|EXTENSION";
@@ -101,6 +103,7 @@ std::string AddLocation(const std::string& rest) {
   mine.Add(new BCPhoneLocation(f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str(), "", "1", "011", 1, 0,
                                f[4].c_str()));
   mine.m_lastUpdate = static_cast<int>(std::time(nullptr));
+  SaveOwnerPart(PART_PHONE_LOCATIONS);
   return "ok";
 }
 
@@ -171,6 +174,7 @@ bool RunPhoneCommand(const std::string& command, const std::string& rest, std::s
   if (command == "phone-location") *answer = AddLocation(rest);
   else if (command == "phone-approval" && (rest == "0" || rest == "1")) {
     if (g_CurrentOwner) g_CurrentOwner->m_phoneApproval = rest == "1";
+    SaveOwnerPart(PART_ALL_PREFS);
     *answer = "ok";
   } else if (command == "phone-request") *answer = Request(rest);
   else if (command == "phone-details") *answer = Details(rest);
