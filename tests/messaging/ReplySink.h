@@ -21,6 +21,7 @@ struct Sent {
   std::string session;
   int port;
   int type = 0;
+  int requestId = 0;
   int count = 0;
   std::vector<std::string> names;
 };
@@ -64,7 +65,7 @@ class ReplySink : public CWnd {
   // The request number, the count (negative: none sent) and each
   // location's name (then its area code, number, country, mark, extension).
   static void ReadLocationNames(BCPacket* packet, Sent* s) {
-    packet->ReadInt();
+    s->requestId = packet->ReadInt();
     s->count = packet->ReadInt();
     for (int i = 0; i < s->count; ++i) {
       s->names.push_back(Take(packet->ReadString(0)));

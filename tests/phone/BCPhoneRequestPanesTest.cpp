@@ -302,6 +302,27 @@ TEST_F(PhonePanes, DeclineAndLeavingUnansweredRefuseOnce) {
   }
 }
 
+TEST_F(PhonePanes, EachDetailsRequestIsAnsweredUnderItsOwnNumber) {
+  m_owner->m_phoneApproval = 1;
+  for (int id : {41, 42}) {
+    auto* event = new BCEventRecord(EVT_PHONE_DETAILS_REQUEST, kBob, "");
+    event->m_requestId = id;
+    event->m_result = -1;
+    event->m_time.SetSeconds(m_nextTime++);
+    QueueIncomingEvent(m_bob, event);
+  }
+  g_PhoneDetailsRequestId = 42;  // the latest one received
+  m_desktop.Pump();
+  m_window = Open(m_bob);
+  ASSERT_NE(m_window, nullptr);
+  m_windowHandle = m_window->m_hWnd;
+  Click(Pane(m_window), IDC_PSET_DECLINE);
+  std::vector<Sent> sent = Replies();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].requestId, 41) << "the first request shown, not the latest received";
+  if (IsWindow(m_windowHandle)) Leave();
+}
+
 // ---- the reply window ------------------------------------------------------------------
 
 class PhoneReply : public PhonePanes {
