@@ -29,7 +29,6 @@ END_MESSAGE_MAP()
 
 BCPhoneReplyDialog::BCPhoneReplyDialog(BCContact* user, const char* reply, HWND requestWindow, CWnd* parent)
     : BCDialog(g_CurrentOwner, IDD_PHONE_REPLY, GetSharedIcon(kPhoneIcon), nullptr, kHelpId, parent),
-      m_reply(reply ? reply : ""),
       m_user(user),
       m_requestWindow(requestWindow),
       m_parts(ParsePhoneReply(reply)) {}

@@ -28,7 +28,6 @@ class BCPhoneReplyDialog : public BCDialog {
  private:
   void AddReminderIfAsked();
 
-  std::string m_reply;
   BCContact* m_user;
   HWND m_requestWindow;
   BCPhoneReplyText m_parts;

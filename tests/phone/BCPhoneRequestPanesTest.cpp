@@ -13,6 +13,7 @@
 #include "core/BCLoginFlow.h"
 #include "core/BCPeerSide.h"
 #include "core/BCRequests.h"
+#include "core/seams/BCAccountSeam.h"
 #include "core/seams/BCPhoneBookLaunchers.h"
 #include "core/seams/BCPhoneBookSeam.h"
 #include "data/BCContact.h"
@@ -176,6 +177,23 @@ TEST_F(PhonePanes, TheRadioButtonsEnableTheirOwnControls) {
   EXPECT_TRUE(Enabled(pane, IDC_PREQ_REMINDER)) << "a while other than Now";
   SelectWhen(pane, IDC_PREQ_WILL_CALL_WHEN, 0);
   EXPECT_FALSE(Enabled(pane, IDC_PREQ_REMINDER));
+  Leave();
+}
+
+int g_prefsPage = -1;
+
+TEST_F(PhonePanes, ChangeMyPhoneSettingsOpensTheDialingSettingsAndAnswersNothing) {
+  BCAccountOps account = AccountOps();
+  account.MakePrefsDialog = [](int page) -> CWnd* {
+    g_prefsPage = page;
+    return nullptr;
+  };
+  ScopedOps<BCAccountOps, InstallAccountOps> installed(account);
+  HWND pane = PhoneRequest(m_bob, "settings", PHONE_ASK_MAY_I_CALL);
+  Click(pane, IDC_PREQ_SETTINGS);
+  EXPECT_EQ(g_prefsPage, 10);
+  EXPECT_TRUE(Replies().empty());
+  EXPECT_TRUE(IsWindow(m_windowHandle)) << "still to be answered";
   Leave();
 }
 
