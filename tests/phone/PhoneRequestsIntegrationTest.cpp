@@ -29,6 +29,8 @@ constexpr int kSendLaterButton = 1024;
 constexpr int kPaneLabel = 1494;
 constexpr int kPaneSend = 1495;
 constexpr int kPaneWillCallWhen = 1002;
+constexpr int kPaneOther = 1028;
+constexpr int kPaneOtherText = 1008;
 constexpr int kDetailsSend = 1503;
 constexpr int kDetailsDecline = 1502;
 constexpr int kReplyLabel = 1505;
@@ -114,6 +116,18 @@ TEST_F(PhoneRequests, EachReplyTextArrivesOverTheDirectLinkAsWritten) {
     if (!dialing) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_TRUE(dialing) << "the due phone reminder opened the dialing window";
+}
+
+TEST_F(PhoneRequests, AnOtherTextArrivesAsChosen) {
+  const std::string pane = RequestAndOpen("0", "when?");
+  ASSERT_FALSE(pane.empty());
+  ASSERT_EQ(m_bea->Ask("click " + pane + " " + std::to_string(kPaneOther)), "ok");
+  ASSERT_EQ(m_bea->Ask("key tab"), "ok");
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(m_bea->Ask("key down"), "ok");
+  EXPECT_EQ(ControlText(*m_bea, pane, kPaneOtherText), "I will call you in a short while.");
+  ASSERT_EQ(m_bea->Ask("click " + pane + " " + std::to_string(kPaneSend)), "ok");
+  EXPECT_EQ(AlsReply(), "I will call you in a short while.\\xfe2");
+  EXPECT_TRUE(AwaitClosed(*m_bea, kIncomingTemplate));
 }
 
 TEST_F(PhoneRequests, LeavingThePaneWithoutAnAnswerSendsExactlyFe33) {
