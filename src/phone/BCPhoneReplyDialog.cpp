@@ -1,5 +1,6 @@
 #include "phone/BCPhoneReplyDialog.h"
 
+#include "core/BCContactList.h"
 #include "core/BCSharedIcons.h"
 #include "core/BCTimers.h"
 #include "core/seams/BCLaunch.h"
@@ -49,9 +50,11 @@ BOOL BCPhoneReplyDialog::OnInitDialog() {
         ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PREQ_REMINDER), FALSE);
       else
         CheckDlgButton(IDC_PREQ_REMINDER, BST_CHECKED);
-      if (m_parts.hasLocation && m_user)
+      if (m_parts.hasLocation && !m_parts.location.empty() && m_user) {
         KeepCurrentLocation(&m_user->m_phoneLocations, m_parts.location, m_parts.areaCode, m_parts.number,
                             m_parts.country, &m_parts.extension);
+        SaveContact(m_user, 1);
+      }
       break;
     default:
       m_label = m_parts.text;

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "core/BCContactList.h"
 #include "core/BCRequests.h"
 #include "core/BCTimers.h"
 #include "core/seams/BCAccountLaunchers.h"
@@ -116,9 +117,11 @@ void BCPhoneRequestPane::OnLoadEvent(BCEventRecord* event) {
   } else {
     SetDlgItemText(IDC_PREQ_LABEL, "");
   }
-  if (m_context)
+  if (m_context && !m_request.location.empty()) {
     KeepCurrentLocation(&m_context->m_phoneLocations, m_request.location, m_request.areaCode, m_request.number,
                         m_request.country, nullptr);
+    SaveContact(m_context, 1);
+  }
   m_answered = GetRequestState() != REQUEST_UNANSWERED;
   if (m_answered) PostRequestState(GetRequestState());
 }

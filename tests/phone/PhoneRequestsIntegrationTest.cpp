@@ -139,6 +139,19 @@ TEST_F(PhoneRequests, LeavingThePaneWithoutAnAnswerSendsExactlyFe33) {
   EXPECT_TRUE(WindowOf(*m_bea, kSendingTemplate).empty());
 }
 
+TEST_F(PhoneRequests, TheRequestersLocationStaysWithHisRecordOverARestart) {
+  ASSERT_FALSE(RequestAndOpen("1", "keep it").empty());
+  ASSERT_EQ(m_bea->Ask("click " + WindowOf(*m_bea, kIncomingTemplate) + " " + std::to_string(kCloseButton)), "ok");
+  EXPECT_EQ(AlsReply(), "\\xfe3");
+  ASSERT_EQ(m_bea->Quit(), 0);
+  m_bea = std::make_unique<DriverProcess>(m_homeBea.Path());
+  ASSERT_EQ(m_bea->Await("ready"), "ready 1002");
+  std::vector<std::string> lines;
+  EXPECT_EQ(m_bea->Ask("phone-locations? 1001", &lines), "ok 1 0");
+  EXPECT_EQ(LinesStarting(lines, "phone-location-of "),
+            std::vector<std::string>{"phone-location-of 1001 Home|030|1234|Germany|"});
+}
+
 TEST_F(PhoneRequests, DetailsGoAtOnceWithoutApprovalAndThroughThePaneWithIt) {
   ASSERT_EQ(m_bea->Ask("phone-approval 0"), "ok");
   ASSERT_EQ(m_al->Ask("phone-details 1002").rfind("ok ", 0), 0u);

@@ -45,6 +45,14 @@ std::vector<std::string> SplitAt(const std::string& text, char at) {
   return parts;
 }
 
+// "phone-location-of UIN NAME|AREA|NUMBER|COUNTRY|EXTENSION"
+void WriteLocation(DWORD uin, const BCPhoneLocation* l) {
+  Out("phone-location-of " + std::to_string(uin) + " " +
+      Escape((Field(l->m_location) + "|" + Field(l->m_areaCode) + "|" + Field(l->m_number) + "|" +
+              Field(l->m_country) + "|" + Field(l->m_extension))
+                 .c_str()));
+}
+
 // Writes what a phone request or details request brought back:
 // "phone-reply ID STATUS TEXT", or "phone-details UIN STATUS COUNT" after
 // a "phone-location-of" line for each location.
@@ -65,13 +73,7 @@ class PhoneRequester : public CWnd {
     if (!reply) return 0;
     if (auto* details = dynamic_cast<BCPhoneDetailsReplyEvent*>(reply.get())) {
       const BCPhoneLocationList& got = details->m_locations;
-      for (int i = 0; i < got.GetCount(); ++i) {
-        const BCPhoneLocation* l = got.GetLocation(i);
-        Out("phone-location-of " + std::to_string(details->m_number) + " " +
-            Escape((Field(l->m_location) + "|" + Field(l->m_areaCode) + "|" + Field(l->m_number) + "|" +
-                    Field(l->m_country) + "|" + Field(l->m_extension))
-                       .c_str()));
-      }
+      for (int i = 0; i < got.GetCount(); ++i) WriteLocation(details->m_number, got.GetLocation(i));
       Out("phone-details " + std::to_string(details->m_number) + " " + std::to_string(details->m_result) + " " +
           std::to_string(details->m_noDetails ? -1 : got.GetCount()));
       return 0;
@@ -130,6 +132,16 @@ std::string Details(const std::string& rest) {
   return id ? "ok " + std::to_string(id) : "error not sent";
 }
 
+// phone-locations? UIN: the locations kept with the contact's record, and
+// which one is his current one (-1: none).
+std::string ContactLocations(const std::string& rest) {
+  BCContact* contact = ContactOf(rest);
+  if (!contact) return "error phone-locations? needs a listed contact";
+  const BCPhoneLocationList& kept = contact->m_phoneLocations;
+  for (int i = 0; i < kept.GetCount(); ++i) WriteLocation(contact->m_number, kept.GetLocation(i));
+  return "ok " + std::to_string(kept.GetCount()) + " " + std::to_string(kept.CurrentIndex());
+}
+
 // reminders?: a "reminder KIND UIN DUE-IN TEXT" line for each of the
 // owner's reminders (DUE-IN in seconds from now).
 std::string Reminders() {
@@ -178,6 +190,7 @@ bool RunPhoneCommand(const std::string& command, const std::string& rest, std::s
     *answer = "ok";
   } else if (command == "phone-request") *answer = Request(rest);
   else if (command == "phone-details") *answer = Details(rest);
+  else if (command == "phone-locations?") *answer = ContactLocations(rest);
   else if (command == "reminders?") *answer = Reminders();
   else if (command == "reminder-due") *answer = MakeDue(rest);
   else if (command == "open") return Open(rest, answer);
