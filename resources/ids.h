@@ -1520,3 +1520,32 @@
 #define IDS_MAIL_LOGIN_REFUSED 61405    // the mail server refused the log-in (its text is the core's)
 #define IDS_MAIL_ODD_ANSWER 61406       // the mail server did not answer as expected
 #define IDS_MAIL_NO_CONNECTION 61408    // no connection to the mail server
+// ---- phone requests ----
+#define IDD_PHONE_REPLY 1609            // a contact's answer to a phone request ("Phone Request Reply")
+#define IDD_PHONE_REQUEST_PANE 1613     // incoming-event pane: a phone request
+#define IDD_PHONE_SETTINGS_PANE 1614    // incoming-event pane: a phone-details request
+#define IDD_SENDING_PHONE_REPLY 1618    // "Sending Phone Reply"
+#define IDC_PREQ_SUBJECT 1000           // request pane: the subject
+#define IDC_PREQ_WILL_CALL_WHEN 1002    // request pane: when, for "I will call you"
+#define IDC_PREQ_DIAL 1003              // request pane: Dial User
+#define IDC_PREQ_CALL_ME_WHEN 1004      // request pane: when, for "Please call me"
+#define IDC_PREQ_OTHER_TEXT 1008        // request pane: the other text
+#define IDC_PREQ_SETTINGS 1011          // request pane: Change My Phone Settings
+#define IDC_PREQ_REMINDER 1017          // request pane, reply: Add To Reminder
+#define IDC_PREQ_CALL_ME 1020           // request pane: please call me
+#define IDC_PREQ_WILL_CALL 1021         // request pane: I will call you
+#define IDC_PREQ_OTHER 1028             // request pane: other
+#define IDC_PREQ_LABEL 1494             // request pane: what the requester asks
+#define IDC_PREQ_SEND 1495              // request pane: Send
+#define IDC_PREQ_LOCATION 1538          // request pane: the owner's location
+#define IDC_PSET_APPROVAL 1017          // details pane: the approval setting (hidden)
+#define IDC_PSET_LOCATIONS 1460         // details pane: the owner's locations, checked
+#define IDC_PSET_DECLINE 1502           // details pane: Decline
+#define IDC_PSET_SEND 1503              // details pane: Send Phone Details
+#define IDC_PREPLY_DIAL 1012            // reply: Dial User
+#define IDC_PREPLY_WHEN 1270            // reply: the when text
+#define IDC_PREPLY_LABEL 1505           // reply: what the contact answered
+#define IDC_PREPLY_ANIMATION 1327       // sending reply: the animation
+#define IDC_PREPLY_STATUS 1328          // sending reply: the status line
+#define IDS_PHONE_WILL_CALL_YOU 61648   // "I will call you"
+#define IDS_PHONE_CALL_ME_LABEL 61649   // "Please call me"

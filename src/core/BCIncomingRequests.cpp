@@ -191,7 +191,7 @@ void HandlePhoneEvent(BCPacket* packet, std::unique_ptr<BCEventRecord> event, in
 
 // The builder deletes the locations, the list stays ours.
 void CopyOwnerLocations(BCPtrVector* copy) {
-  const BCPhoneLocationList& mine = Owner()->m_phoneLocations;
+  const BCPhoneLocationList& mine = Owner()->m_phoneLocationList;
   for (int i = 0; i < mine.GetCount(); ++i) copy->Add(new BCPhoneLocation(*mine.GetLocation(i)));
 }
 
@@ -456,7 +456,7 @@ void OnPhoneDetailsRequest(BCPacket* packet, BCEventRecord* event, int direct) {
   BCOwner* owner = Owner();
   // The details go at once only to a sender the owner takes events from,
   // and with approval on only to one who already holds the current ones.
-  bool atOnce = !owner->m_phoneApproval || request->m_updateStamp == owner->m_phoneLocations.m_lastUpdate;
+  bool atOnce = !owner->m_phoneApproval || request->m_updateStamp == owner->m_phoneLocationList.m_lastUpdate;
   if (atOnce) {
     if (event->m_number == UIN_WEB_GATEWAY || !IsSenderTaken(event, FindListedContact(event->m_number))) return;
     BCContact temporary(KIND_LISTED_ONLINE, event->m_number);

@@ -1,5 +1,6 @@
 #include "messaging/BCIncomingPanes.h"
 
+#include "core/seams/BCPhoneBookSeam.h"
 #include "data/BCEventRecord.h"
 #include "messaging/BCAuthPanes.h"
 #include "messaging/BCChatRequestPane.h"
@@ -17,6 +18,15 @@ namespace {
 template <class Pane>
 BCIncomingPane* Make(BCContact* sender, CWnd* parent) {
   return new Pane(sender, parent);
+}
+
+// The phone book's panes, from its table.
+template <int Type>
+BCIncomingPane* MakePhonePane(BCContact* sender, CWnd* parent) {
+  CWnd* made = PhoneBookOps().MakePhoneRequestPane(Type, sender, parent);
+  auto* pane = dynamic_cast<BCIncomingPane*>(made);
+  if (!pane) delete made;
+  return pane;
 }
 
 struct PaneRow {
@@ -43,12 +53,18 @@ const PaneRow kPanes[] = {
     {EVT_CHAT_REQUEST, IDD_CHAT_REQUEST_PANE, &Make<BCChatRequestPane>},
     {EVT_EXTERNAL_REQUEST, IDD_EXTERNAL_REQUEST_PANE, &Make<BCExternalRequestPane>},
     {EVT_FILE_REQUEST, IDD_FILE_REQUEST_PANE, &Make<BCFileRequestPane>},
+    {EVT_PHONE_REQUEST, IDD_PHONE_REQUEST_PANE, &MakePhonePane<EVT_PHONE_REQUEST>},
+    {EVT_PHONE_DETAILS_REQUEST, IDD_PHONE_SETTINGS_PANE, &MakePhonePane<EVT_PHONE_DETAILS_REQUEST>},
 };
 
 // Every other type: its history text.
 const PaneRow kTextPane{0, IDD_EVENT_TEXT_PANE, &Make<BCEventTextPane>};
 
+// Without the phone book the phone requests show as text.
+bool PhonePane(int eventType) { return eventType == EVT_PHONE_REQUEST || eventType == EVT_PHONE_DETAILS_REQUEST; }
+
 const PaneRow& RowOf(int eventType) {
+  if (PhonePane(eventType) && !PhoneBookOps().MakePhoneRequestPane) return kTextPane;
   for (const PaneRow& row : kPanes)
     if (row.type == eventType) return row;
   return kTextPane;
@@ -61,5 +77,7 @@ UINT IncomingPaneTemplate(int eventType) { return RowOf(eventType).templateId; }
 BCIncomingPane* MakeIncomingPane(int eventType, BCContact* sender, CWnd* parent, UINT* templateId) {
   const PaneRow& row = RowOf(eventType);
   *templateId = row.templateId;
-  return row.make(sender, parent);
+  if (BCIncomingPane* pane = row.make(sender, parent)) return pane;
+  *templateId = kTextPane.templateId;
+  return kTextPane.make(sender, parent);
 }

@@ -75,7 +75,7 @@ BOOL BCSendPhoneDialog::OnInitDialog() {
 LRESULT BCSendPhoneDialog::FillLocations(WPARAM, LPARAM) {
   SendDlgItemMessage(IDC_PHONE_LOCATION, CB_RESETCONTENT, 0, 0);
   m_location = nullptr;
-  const BCPhoneLocationList* locations = g_CurrentOwner ? &g_CurrentOwner->m_phoneLocations : nullptr;
+  const BCPhoneLocationList* locations = g_CurrentOwner ? &g_CurrentOwner->m_phoneLocationList : nullptr;
   for (int i = 0; locations && i < locations->GetCount(); ++i) {
     const BCPhoneLocation* location = locations->GetLocation(i);
     const int at = static_cast<int>(SendDlgItemMessage(IDC_PHONE_LOCATION, CB_ADDSTRING, 0,
@@ -152,10 +152,9 @@ LRESULT BCSendPhoneDialog::OnReply(WPARAM wParam, LPARAM lParam) {
     if (::IsWindow(self)) PostMessage(WM_CLOSE, 0, 0);
     return 0;
   }
-  // The reply's own window comes with the phone book; until then the
-  // answer is noted and the request is over.
-  least::Say(0, "phone reply window of %u not opened", least::Uin(Contact()));
-  PostMessage(WM_CLOSE, 0, 0);
+  // The reply's own window closes this one once the owner has read it;
+  // without it the request is over.
+  if (!OpenPhoneReply(Contact(), reply->m_text, m_hWnd)) PostMessage(WM_CLOSE, 0, 0);
   return 0;
 }
 

@@ -228,7 +228,7 @@ short BCPeerConnections::SendPhoneDetails(const BCContact* contact, BCPtrVector*
     p->WriteInt(noDetails ? kNoDetails : kNoLocations);
   }
   const BCOwner* owner = Owner();
-  p->WriteInt(owner ? owner->m_phoneLocations.m_lastUpdate : 0);
+  p->WriteInt(owner ? owner->m_phoneLocationList.m_lastUpdate : 0);
   if (locations) locations->DeleteAll<BCPhoneLocation>();
   return PostRequest(p, PEER_REQ_SEND, 1);
 }

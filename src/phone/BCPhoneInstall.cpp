@@ -4,6 +4,7 @@
 #include "phone/BCPhoneDetailsDialog.h"
 
 #include "phone/BCPhoneLocationsPage.h"
+#include "phone/BCPhoneRequestEntries.h"
 #include "phone/BCToneDialing.h"
 
 BCPhoneBookOps InstallPhoneWindows() {
@@ -21,5 +22,6 @@ BCPhoneBookOps InstallPhoneWindows() {
   ops.MakePhoneDetailsDialog = [](BCContact* user, HWND parent) -> CWnd* {
     return user ? new BCPhoneDetailsDialog(user, CWnd::FromHandle(parent)) : nullptr;
   };
+  FillPhoneRequestEntries(ops);
   return InstallPhoneBookOps(ops);
 }

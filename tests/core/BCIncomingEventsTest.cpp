@@ -1056,8 +1056,8 @@ TEST_F(RequestTable, PhoneDetailsGoAtOnceOnlyWithoutApprovalOrTheExactStamp) {
       {"approval on, negative stamp", Listed(), 1, -1, false, true},
       {"approval off, ignored sender", Ignored(), 0, 77, false, false},
   };
-  g_CurrentOwner->m_phoneLocations.m_lastUpdate = 77;
-  g_CurrentOwner->m_phoneLocations.Add(new BCPhoneLocation("Home", "030", "1234", "49", "0", "0", "00", 1, 0, ""));
+  g_CurrentOwner->m_phoneLocationList.m_lastUpdate = 77;
+  g_CurrentOwner->m_phoneLocationList.Add(new BCPhoneLocation("Home", "030", "1234", "49", "0", "0", "00", 1, 0, ""));
   DWORD uin = kFriend;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -48,8 +48,8 @@ class SendPhone : public sendtest::RequestWindowsFixture {
  protected:
   void SetUp() override {
     RequestWindowsFixture::SetUp();
-    m_owner->m_phoneLocations.Add(Location("Home", "030", "1234", 0));
-    m_owner->m_phoneLocations.Add(Location("Office", "040", "5678", 1));
+    m_owner->m_phoneLocationList.Add(Location("Home", "030", "1234", 0));
+    m_owner->m_phoneLocationList.Add(Location("Office", "040", "5678", 1));
   }
   HWND Open() {
     EXPECT_EQ(OpenPhoneRequest(m_bob), 1);
@@ -77,7 +77,7 @@ TEST_F(SendPhone, TheCurrentLocationIsShownAndTheChosenOneIsSent) {
   EXPECT_EQ(m_peers.seen.back().type, EVT_PHONE_REQUEST);
   EXPECT_EQ(Phone(window)->GetEventText(), "about tonight\xFEHome\xFE" "030\xFE" "1234\xFE" "49\xFE" "0");
   // The outbox's notice refills the locations.
-  m_owner->m_phoneLocations.Add(Location("Car", "0170", "42", 0));
+  m_owner->m_phoneLocationList.Add(Location("Car", "0170", "42", 0));
   PostMessage(window, WM_EVENT_QUEUED, 0, 0);
   m_desktop.Pump();
   EXPECT_EQ(SendDlgItemMessage(window, IDC_PHONE_LOCATION, CB_GETCOUNT, 0, 0), 3);

@@ -13,12 +13,17 @@
 
 namespace requesttest {
 
-// A reply the pane sent: its status, text and, for chat, session and port.
+// A reply the pane sent: its status, text and, for chat, session and port;
+// its event type, and for phone details the count and the locations' names.
 struct Sent {
   DWORD status;
   std::string text;
   std::string session;
   int port;
+  int type = 0;
+  int requestId = 0;
+  int count = 0;
+  std::vector<std::string> names;
 };
 
 class ReplySink : public CWnd {
@@ -43,6 +48,8 @@ class ReplySink : public CWnd {
     packet->ReadByte();
     s.status = static_cast<DWORD>(packet->ReadInt());
     s.port = 0;
+    s.type = type;
+    if (type == kPhoneDetailsReply) ReadLocationNames(packet.get(), &s);
     if (type == 2) {
       s.session = Take(packet->ReadString(0));
       s.port = packet->ReadInt();
@@ -54,6 +61,19 @@ class ReplySink : public CWnd {
   }
 
  private:
+  static constexpr int kPhoneDetailsReply = 1008;
+  // The request number, the count (negative: none sent) and each
+  // location's name (then its area code, number, country, mark, extension).
+  static void ReadLocationNames(BCPacket* packet, Sent* s) {
+    s->requestId = packet->ReadInt();
+    s->count = packet->ReadInt();
+    for (int i = 0; i < s->count; ++i) {
+      s->names.push_back(Take(packet->ReadString(0)));
+      for (int field = 0; field < 3; ++field) free(packet->ReadString(0));
+      packet->ReadInt();
+      free(packet->ReadString(0));
+    }
+  }
   static std::string Take(char* text) {
     std::string s = text ? text : "";
     free(text);

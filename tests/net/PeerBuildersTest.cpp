@@ -74,7 +74,7 @@ class PeerBuilders : public testing::Test {
     m_owner.m_realIp = 0x0200000A;
     m_owner.m_port = 4321;
     m_owner.m_connection = 4;
-    m_owner.m_phoneLocations.m_lastUpdate = 777;
+    m_owner.m_phoneLocationList.m_lastUpdate = 777;
     m_contact.m_ip = 0x0300007F;
     m_contact.m_realIp = 0x0400000A;
     m_contact.m_port = 6543;

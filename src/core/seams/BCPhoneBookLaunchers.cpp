@@ -50,6 +50,15 @@ int OpenPhoneDetails(BCContact* user, HWND parent) {
   return LaunchWindow(user->m_windows, row, PhoneBookOps().MakePhoneDetailsDialog, user, parent);
 }
 
+int OpenPhoneReply(BCContact* user, const char* reply, HWND requestWindow) {
+  if (!user) return 0;
+  BCWindowRegistry* owner = launch::OwnerWindows();
+  if (!owner) return launch::NoOwner("phone reply window");
+  const BCLaunchRow row{WK_PHONE_REPLY, static_cast<int>(user->m_number), 1609, BCLaunchShow::Show,
+                        "phone reply window"};
+  return LaunchWindow(*owner, row, PhoneBookOps().MakePhoneReplyDialog, user, reply, requestWindow);
+}
+
 bool BuildDialString(BCContact* user, int index, char* output) {
   constexpr std::size_t kDialArea = 256;
   output[0] = '\0';

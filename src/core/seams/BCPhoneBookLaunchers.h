@@ -13,6 +13,13 @@ int OpenDialingWindow(BCContact* contact, BCEventRecord* reminder);
 int OpenDialing(BCContact* user);
 int OpenPhoneDetails(BCContact* user, HWND parent);
 
+// The window of a contact's reply to a phone request (kind 2034 in the
+// owner's registry, one per contact) and the window that sends the owner's
+// own reply (2035).
+constexpr int WK_PHONE_REPLY = 2034;
+constexpr int WK_SENDING_PHONE_REPLY = 2035;
+int OpenPhoneReply(BCContact* user, const char* reply, HWND requestWindow);
+
 // The text that dials a user's phone location of that index from the
 // owner's current location, into a 256-byte area: false (and empty) when
 // there is no such location or the text would not fit.

@@ -31,6 +31,16 @@ struct BCPhoneBookOps {
   // (IDD_PHONE_LOCATIONS) and owns it. Null: the dialog shows an empty page
   // in its place, which is always valid and writes nothing.
   CWnd* (*MakePhoneLocationsPage)(BCOwner* owner) = nullptr;
+  // ---- phone requests ----
+  // The incoming-event window's pane for a phone request (event 20, made
+  // from IDD_PHONE_REQUEST_PANE) or a phone-details request (22, from
+  // IDD_PHONE_SETTINGS_PANE): a pane not yet created, which the window
+  // creates and owns. Null: the window shows the event's text instead.
+  CWnd* (*MakePhoneRequestPane)(int eventType, BCContact* sender, CWnd* parent) = nullptr;
+  // The window of a contact's reply to the owner's phone request (1609)
+  // over the reply's text, not yet created; the request window waits for
+  // it. Null: OpenPhoneReply says it is not opened and the request is over.
+  CWnd* (*MakePhoneReplyDialog)(BCContact* user, const char* reply, HWND requestWindow) = nullptr;
 };
 
 BCPhoneBookOps InstallPhoneBookOps(const BCPhoneBookOps& ops);

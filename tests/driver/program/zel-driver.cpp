@@ -18,6 +18,7 @@
 
 #include "DriverChat.h"
 #include "DriverLines.h"
+#include "DriverPhone.h"
 #include "DriverQueries.h"
 #include "DriverReports.h"
 #include "DriverTransfers.h"
@@ -299,6 +300,8 @@ class Driver : public CWnd {
     std::string answer;
     if (driver::RunChatCommand(command, rest, &answer)) return answer;
     if (driver::RunTransferCommand(command, rest, &answer)) return answer;
+    // ---- phone requests ----
+    if (driver::RunPhoneCommand(command, rest, &answer)) return answer;
     if (m_windows.Run(command, rest, &answer)) return answer;
     return "error unknown command " + command;
   }
