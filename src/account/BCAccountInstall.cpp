@@ -2,6 +2,7 @@
 
 #include "account/BCDirectoryEntries.h"
 #include "account/BCRegistrationEntries.h"
+#include "account/BCSecurityEntries.h"
 #include "account/BCUserInfoEntries.h"
 #include "core/seams/BCAccountSeam.h"
 #include "core/seams/BCDirectorySeam.h"
@@ -15,6 +16,7 @@ void InstallAccountWindows() {
     // The directory windows: their own table.
     BCDirectoryOps directory;
     FillDirectoryEntries(directory);
+    FillSecurityEntries(directory);
     InstallDirectoryOps(directory);
   }
 }
