@@ -36,10 +36,19 @@ BCSecurityDialog::~BCSecurityDialog() = default;
 
 BOOL BCSecurityDialog::OnInitDialog() {
   BCTabDialog::OnInitDialog();
-  AddPage(new BCSecurityOptionsPage(m_context), IDD_SECURITY_OPTIONS, "Security");
-  AddPage(new BCIgnoreListPage(m_context), IDD_IGNORE_LIST, "Ignore List");
-  AddPage(new BCInvisibleListPage(m_context), IDD_INVISIBLE_LIST, "Invisible List");
-  AddPage(new BCVisibleListPage(m_context), IDD_VISIBLE_LIST, "Visible List");
+  const struct {
+    BCDialogPage* page;
+    UINT templateId;
+    const char* tab;
+  } pages[] = {{new BCSecurityOptionsPage(m_context), IDD_SECURITY_OPTIONS, "Security"},
+               {new BCIgnoreListPage(m_context), IDD_IGNORE_LIST, "Ignore List"},
+               {new BCInvisibleListPage(m_context), IDD_INVISIBLE_LIST, "Invisible List"},
+               {new BCVisibleListPage(m_context), IDD_VISIBLE_LIST, "Visible List"}};
+  for (const auto& p : pages) {
+    // Each page is known by its template's number among the dialog's children.
+    BCDialogPage* page = p.page;
+    if (AddPage(page, p.templateId, p.tab)) ::SetWindowLong(page->m_hWnd, GWLP_ID, static_cast<LONG>(p.templateId));
+  }
   LayoutPages();
   CString caption;
   caption.Format("Security (Ignore/Spam, harrasment control) For: %s",

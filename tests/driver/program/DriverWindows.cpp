@@ -442,6 +442,10 @@ std::string WindowCommands::Open(const std::string& args) {
   // ---- directory: the directory search, as Find Users opens it ----
   if (what == "search") return OpenUserSearch(20, 0) ? "ok" : "error the directory search did not open";
   // ---- end of directory ----
+  // ---- security and random chat, as their menu items open them ----
+  if (what == "security") return OpenSecurityOptions() ? "ok" : "error the security dialog did not open";
+  if (what == "random") return OpenRandomChatSearch() ? "ok" : "error the random chat search did not open";
+  // ---- end of security and random chat ----
   if (what != "netmonitor" && what != "input" && !(what == "folder" && !path.empty()))
     return "error open needs about, netmonitor, input or folder PATH";
   Out("ok");

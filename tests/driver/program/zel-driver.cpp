@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DriverChat.h"
+#include "DriverSecurity.h"
 #include "DriverLines.h"
 #include "DriverQueries.h"
 #include "DriverReports.h"
@@ -299,6 +300,7 @@ class Driver : public CWnd {
     std::string answer;
     if (driver::RunChatCommand(command, rest, &answer)) return answer;
     if (driver::RunTransferCommand(command, rest, &answer)) return answer;
+    if (driver::RunSecurityCommand(command, rest, &answer)) return answer;  // security and random chat
     if (m_windows.Run(command, rest, &answer)) return answer;
     return "error unknown command " + command;
   }
