@@ -1549,3 +1549,67 @@
 #define IDC_PREPLY_STATUS 1328          // sending reply: the status line
 #define IDS_PHONE_WILL_CALL_YOU 61648   // "I will call you"
 #define IDS_PHONE_CALL_ME_LABEL 61649   // "Please call me"
+// ---- security and random chat ----
+#define IDD_RANDOM_CHAT 102            // the random chat partner window
+#define IDC_RANDOM_GROUPS 1004         // random chat: the interest groups
+#define IDC_RANDOM_ANIMATION 1005      // random chat: the animation
+#define IDC_RANDOM_FIND 1006           // random chat: Find
+#define IDC_RANDOM_SEND_CHAT 1007      // random chat: chat request
+#define IDC_RANDOM_SEND_URL 1008       // random chat: send URL
+#define IDC_RANDOM_SEND_MESSAGE 1010   // random chat: send message
+#define IDC_RANDOM_NAME 1011           // random chat: the partner's name
+#define IDC_RANDOM_SETTINGS 1341       // random chat: my chat settings
+#define IDC_RANDOM_INFO 1466           // random chat: the partner's description
+#define IDC_RANDOM_STATUS 1477         // random chat: the status line
+#define IDS_RANDOM_READY 61624         // "Ready to search."
+#define IDS_RANDOM_PREPARING 61625     // "Preparing the search..."
+#define IDS_RANDOM_CONNECTING 61626    // "Connecting to the server..."
+#define IDS_RANDOM_NOT_FOUND 61629     // "No user was found..."
+#define IDS_RANDOM_FOUND 61630         // "User found."
+#define IDS_RANDOM_NO_INFO 61631       // "No information could be obtained..."
+#define IDS_RANDOM_TRY_AGAIN 61804     // "No new user was found, try again."
+#define IDD_SECURITY 1566              // the security dialog
+#define IDC_SECURITY_GUIDE 3           // security: the web guide
+#define IDC_SECURITY_ANIMATION 1363    // security: the animation
+#define IDD_SECURITY_OPTIONS 1567      // security: the options page
+#define IDC_SEC_ANYONE 1364            // options: anyone may add me
+#define IDC_SEC_AUTHORIZE 1365         // options: my authorization is required
+#define IDC_SEC_PASSWORD 1366          // options: the new password
+#define IDC_SEC_CONFIRM 1367           // options: its confirmation
+#define IDC_SEC_SAVE_PASSWORD 1368     // options: save the password
+#define IDC_SEC_PASSWORD_HELP 1369     // options: about passwords
+#define IDC_SEC_HIGH 1007              // options: high protection
+#define IDC_SEC_MEDIUM 1008            // options: medium protection
+#define IDC_SEC_LOW 1009               // options: low protection
+#define IDC_SEC_WEB_PRESENCE 1287      // options: web presence
+#define IDC_SEC_HIDE_IP 1528           // options: hide my address
+#define IDD_IGNORE_LIST 1568           // security: the ignore page
+#define IDC_IGNORE_USERS 1335          // ignore: the list
+#define IDC_IGNORE_ADD 1336            // ignore: Add To Ignore List
+#define IDC_IGNORE_REMOVE 2            // ignore: Remove From Ignore List
+#define IDC_IGNORE_ONLY_LISTED 1006    // ignore: messages only from my contact list
+#define IDC_IGNORE_PAGER 1007          // ignore: no pager messages
+#define IDC_IGNORE_MAIL 1008           // ignore: no e-mail notices
+#define IDC_IGNORE_MULTI 1009          // ignore: no multi-recipient messages
+#define IDC_IGNORE_SECURE 1010         // ignore: secure clients only
+#define IDC_IGNORE_SCOPE 1349          // ignore: from whom multi-recipient messages are refused
+#define IDD_INVISIBLE_LIST 1608        // security: the invisible page
+#define IDC_INVISIBLE_USERS 1483       // invisible: the list
+#define IDC_INVISIBLE_ADD 1484         // invisible: Add To Invisible List
+#define IDC_INVISIBLE_REMOVE 1485      // invisible: Remove From Invisible List
+#define IDD_VISIBLE_LIST 1617          // security: the visible page
+#define IDC_VISIBLE_USERS 1488         // visible: the list
+#define IDC_VISIBLE_ADD 1486           // visible: Add To Visible List
+#define IDC_VISIBLE_REMOVE 1487        // visible: Remove From Visible List
+#define IDS_HIGH_SECURITY_CAPTION 61476   // "High Security"
+#define IDS_HIGH_SECURITY 61477           // remember the password
+#define IDS_IGNORE_MOVE_CAPTION 61498     // moving a contact to the ignore list
+#define IDS_IGNORE_MOVE 61499
+#define IDS_ONLY_LISTED_CAPTION 61512     // messages only from the contact list
+#define IDS_ONLY_LISTED 61513
+#define IDS_INVISIBLE_MOVE_CAPTION 61628  // moving a contact to the invisible list
+#define IDS_VISIBLE_MOVE_CAPTION 61638    // ... to the visible list
+#define IDS_VISIBLE_MOVE 61644
+#define IDS_INVISIBLE_MOVE 61645
+#define IDS_HIDE_IP 61793                 // hiding the address comes gradually
+#define IDS_HIDE_IP_CAPTION 61794

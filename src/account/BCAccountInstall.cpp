@@ -5,6 +5,7 @@
 #include "account/BCMailPrefsEntries.h"
 #include "account/BCPrefsEntries.h"
 #include "account/BCRegistrationEntries.h"
+#include "account/BCSecurityEntries.h"
 #include "account/BCSoundEntries.h"
 #include "account/BCUserInfoEntries.h"
 #include "core/seams/BCAccountSeam.h"
@@ -23,6 +24,7 @@ void InstallAccountWindows() {
     BCDirectoryOps directory;
     FillDirectoryEntries(directory);
     FillDirectoryWizardEntries(directory);
+    FillSecurityEntries(directory);
     InstallDirectoryOps(directory);
   }
 }

@@ -135,9 +135,12 @@ BOOL BCDirectorySearchDialog::OnInitDialog() {
   m_rightGap = client.right - ChildRect(m_hWnd, IDC_DIR_SEARCH).right;
   m_searchTop = status.top;
   m_sectionHeight = client.bottom - status.top;
+  // In list-add mode the not-found section is its one line; the results
+  // keep the whole area.
+  m_notFoundHeight = m_sectionHeight;
   if (m_listAddMode) {
     const RECT line = ChildRect(m_hWnd, IDC_DIR_NOT_FOUND);
-    m_sectionHeight = line.bottom + 4 - status.top;
+    m_notFoundHeight = line.bottom + 4 - status.top;
   }
   m_collapsedHeight = window.bottom - window.top - (client.bottom - status.top);
   SetWindowPos(nullptr, 0, 0, m_initialWidth, m_collapsedHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -429,7 +432,8 @@ void BCDirectorySearchDialog::ShowSection(int section) {
   m_section = section;
   RECT window{};
   GetWindowRect(&window);
-  const int height = m_collapsedHeight + (section == kNoSection ? 0 : m_sectionHeight);
+  const int height =
+      m_collapsedHeight + (section == kNoSection ? 0 : section == kNotFound ? m_notFoundHeight : m_sectionHeight);
   SetWindowPos(nullptr, 0, 0, window.right - window.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

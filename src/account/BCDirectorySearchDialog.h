@@ -88,6 +88,7 @@ class BCDirectorySearchDialog : public BCDialog {
   int m_closeRequested = 0;
   int m_collapsedHeight = 0;
   int m_sectionHeight = 0;
+  int m_notFoundHeight = 0;
   int m_initialWidth = 0;
   int m_rightGap = 0;
   int m_searchTop = 0;

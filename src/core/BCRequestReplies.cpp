@@ -253,7 +253,10 @@ void RouteEventReply(BCPacket* sent, int code, int routeMark) {
     return;
   }
   WORD id = sent->m_requestId;
-  if (Complete(1, id, WM_SEND_RESULT, static_cast<WPARAM>(code), true)) return;
+  // A temporary record's request sent directly still waits for its peer's
+  // answer, as a listed contact's does; the answer settles it.
+  const bool settled = routeMark != ROUTE_MARK_DIRECT || code != RESULT_DONE;
+  if (Complete(1, id, WM_SEND_RESULT, static_cast<WPARAM>(code), settled)) return;
   BCContact* contact = FindListedContact(target);
   if (contact && code == RESULT_DONE) BuildPeerEvent(contact, type, sent, routeMark);
   bool server = routeMark == ROUTE_MARK_SERVER;

@@ -99,7 +99,8 @@ TEST_F(RequestTest, OwnInformationChangesTheDirectory) {
   EXPECT_EQ(user->password, "changed");
   EXPECT_EQ(user->nick, "nick");
   EXPECT_EQ(user->email, "mail@x");
-  EXPECT_EQ(user->authorization, testserver::AUTH_REQUIRED);
+  // The first byte 1: anyone may add him, as his basic information says it.
+  EXPECT_EQ(user->authorization, testserver::AUTH_NOT_REQUIRED);
   EXPECT_EQ(user->webAware, 1);
 }
 

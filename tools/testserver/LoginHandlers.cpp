@@ -32,6 +32,7 @@ void OnLogin(TestServer& server, Session& s, const ClientCommand& c) {
   switch (answer) {
     case LoginAnswer::Accept:
       presence.ip = s.Address().ip;
+      if (const UserRecord* user = server.Directory().Find(c.uin)) presence.addressPublic = user->publicAddress != 0;
       s.presence = presence;
       s.SetLoggedIn(true);
       s.Send(SRV_LOGIN_REPLY, LoginReplyBody(server, s), c.requestId);

@@ -27,11 +27,13 @@ void ReadLogin(const Bytes& data, std::string& password, UserPresence& p) {
 }
 
 Bytes OnlineNoticeBody(DWORD uin, const UserPresence& p) {
+  const DWORD ip = p.addressPublic ? p.ip : 0;
+  const DWORD realIp = p.addressPublic ? (p.realIp ? p.realIp : p.ip) : 0;
   return PayloadWriter()
       .Dword(uin)
-      .Dword(p.ip)
+      .Dword(ip)
       .Dword(p.port)
-      .Dword(p.realIp ? p.realIp : p.ip)
+      .Dword(realIp)
       .Byte(p.connection)
       .Dword(p.status & ~STATUS_INVISIBLE_LIST_FOLLOWS)
       .Word(p.version)

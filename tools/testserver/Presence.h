@@ -31,6 +31,7 @@ struct UserPresence {
   std::set<DWORD> visibleTo;
   std::set<DWORD> seenBy;  // watchers told that he is on-line
   bool announced = false;  // shown to watchers (held back until his invisible list came)
+  bool addressPublic = true;  // false: his addresses are withheld from the others
 };
 
 bool CanSee(const UserPresence& user, DWORD viewer);
@@ -38,7 +39,8 @@ bool CanSee(const UserPresence& user, DWORD viewer);
 // Reads the log-in's password and fields into the presence.
 void ReadLogin(const Bytes& data, std::string& password, UserPresence& presence);
 
-// The body of an on-line notice (110 and 970) and of a found random-chat partner (590).
+// The body of an on-line notice (110 and 970) and of a found random-chat
+// partner (590); the addresses are 0 when the user withholds them.
 Bytes OnlineNoticeBody(DWORD uin, const UserPresence& p);
 
 }  // namespace testserver

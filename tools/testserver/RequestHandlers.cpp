@@ -107,12 +107,22 @@ bool ReadDetails(PayloadReader& r, UserRecord& u) {
          r.Byte(d.gender) && r.Text(d.phone) && r.Text(d.homepage) && r.Text(d.about) && r.Dword(d.zip);
 }
 
-// The security options: authorization wanted, web-aware, address public.
+// ---- the security options (1300) ----
+// Authorization byte (1 anyone may add him, 0 his authorization is
+// required, as his basic information carries it in 140 and 280),
+// web-aware, address public.
 bool ReadSecurity(PayloadReader& r, UserRecord& u) {
   BYTE authorization = 0;
   if (!r.Byte(authorization) || !r.Byte(u.webAware) || !r.Byte(u.publicAddress)) return false;
-  u.authorization = authorization ? AUTH_REQUIRED : AUTH_NOT_REQUIRED;
+  u.authorization = authorization ? AUTH_NOT_REQUIRED : AUTH_REQUIRED;
   return true;
+}
+
+// Saved, they take effect at once: a withheld address is no longer told.
+void OnSecurityOptions(TestServer& server, Session& s, const ClientCommand& c) {
+  ChangeOwn(server, s, c, SRV_SECURITY_SAVED, SRV_SECURITY_FAILED, ReadSecurity);
+  if (const UserRecord* user = s.LoggedIn() ? server.Directory().Find(s.Uin()) : nullptr)
+    s.presence.addressPublic = user->publicAddress != 0;
 }
 
 void OnRemoveUser(TestServer& server, Session& s, const ClientCommand& c) {
@@ -187,12 +197,12 @@ void InstallRequestHandlers(TestServer& server) {
   } own[] = {{CLI_SET_PASSWORD, SRV_PASSWORD_SAVED, SRV_ERROR, ReadPassword},
              {CLI_OWNER_BASIC_INFO, SRV_OWNER_INFO_SAVED, SRV_OWNER_INFO_FAILED, ReadOwnerInfo},
              {CLI_OWNER_DETAILS, SRV_DETAILS_SAVED, SRV_DETAILS_FAILED, ReadDetails},
-             {CLI_BASIC_INFO, SRV_BASIC_INFO_SAVED, SRV_BASIC_INFO_FAILED, ReadBasicInfo},
-             {CLI_SECURITY_OPTIONS, SRV_SECURITY_SAVED, SRV_SECURITY_FAILED, ReadSecurity}};
+             {CLI_BASIC_INFO, SRV_BASIC_INFO_SAVED, SRV_BASIC_INFO_FAILED, ReadBasicInfo}};
   for (const auto& o : own)
     server.Handle(o.command, [o](TestServer& sv, Session& s, const ClientCommand& c) {
       ChangeOwn(sv, s, c, o.saved, o.failed, o.read);
     });
+  server.Handle(CLI_SECURITY_OPTIONS, OnSecurityOptions);
   server.Handle(CLI_REMOVE_USER, OnRemoveUser);
   const struct {
     WORD command;

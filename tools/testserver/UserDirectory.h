@@ -40,7 +40,7 @@ struct UserRecord {
   std::string email;
   BYTE authorization = AUTH_NOT_REQUIRED;
   BYTE webAware = 0;
-  BYTE publicAddress = 0;
+  BYTE publicAddress = 1;
   UserDetails details;
   DWORD randomGroup = 0;       // 0: in no random-chat group
   std::set<DWORD> authorized;  // users he has allowed to list him

@@ -452,6 +452,10 @@ std::string WindowCommands::Open(const std::string& args) {
   if (what == "notify-wizard") return OpenNotifyWizard(0) ? "ok" : "error the future-users wizard did not open";
   if (what == "add-find") return OpenAddFindUser() ? "ok" : "error the add/find window did not open";
   // ---- end of search wizards and add/find ----
+  // ---- security and random chat, as their menu items open them ----
+  if (what == "security") return OpenSecurityOptions() ? "ok" : "error the security dialog did not open";
+  if (what == "random") return OpenRandomChatSearch() ? "ok" : "error the random chat search did not open";
+  // ---- end of security and random chat ----
   if (what != "netmonitor" && what != "input" && !(what == "folder" && !path.empty()))
     return "error open needs about, netmonitor, input or folder PATH";
   Out("ok");

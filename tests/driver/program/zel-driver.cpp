@@ -21,6 +21,7 @@
 #include "DriverPhone.h"
 #include "DriverQueries.h"
 #include "DriverReports.h"
+#include "DriverSecurity.h"
 #include "DriverTransfers.h"
 #include "DriverWindows.h"
 #include "app/BCApp.h"
@@ -302,6 +303,7 @@ class Driver : public CWnd {
     if (driver::RunTransferCommand(command, rest, &answer)) return answer;
     // ---- phone requests ----
     if (driver::RunPhoneCommand(command, rest, &answer)) return answer;
+    if (driver::RunSecurityCommand(command, rest, &answer)) return answer;  // security and random chat
     if (m_windows.Run(command, rest, &answer)) return answer;
     return "error unknown command " + command;
   }
