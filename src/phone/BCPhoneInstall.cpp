@@ -1,6 +1,7 @@
 #include "phone/BCPhoneInstall.h"
 
 #include "phone/BCDialingDialog.h"
+#include "phone/BCPhoneBookWindowEntries.h"
 #include "phone/BCPhoneDetailsDialog.h"
 
 #include "phone/BCPhoneLocationsPage.h"
@@ -21,5 +22,6 @@ BCPhoneBookOps InstallPhoneWindows() {
   ops.MakePhoneDetailsDialog = [](BCContact* user, HWND parent) -> CWnd* {
     return user ? new BCPhoneDetailsDialog(user, CWnd::FromHandle(parent)) : nullptr;
   };
+  FillPhoneBookWindowEntries(ops);
   return InstallPhoneBookOps(ops);
 }
