@@ -14,20 +14,18 @@ END_MESSAGE_MAP()
 int BCPhoneDetailsView::OnCreate(LPCREATESTRUCT cs) {
   if (CView::OnCreate(cs) == -1) return -1;
   auto* info = new BCUserInfoDialog(1, nullptr, 0, this);
-  if (!info->CreateModeless(IDD_USER_INFO_EMBEDDED)) {
+  // A child of this pane: made with its parent, not as a window of its own.
+  if (!info->CDialog::Create(IDD_USER_INFO_EMBEDDED, this)) {
     delete info;
     return 0;
   }
   m_info = info;
+  RECT r{};
+  m_info->GetWindowRect(&r);
+  m_infoSize = SIZE{r.right - r.left, r.bottom - r.top};
   m_info->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   m_info->ShowWindow(SW_SHOW);
   return 0;
-}
-
-SIZE BCPhoneDetailsView::InfoSize() const {
-  RECT r{};
-  if (m_info && m_info->m_hWnd) m_info->GetWindowRect(&r);
-  return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
 void BCPhoneDetailsView::OnSize(UINT, int cx, int cy) {

@@ -20,8 +20,8 @@ class BCPhoneDetailsView : public CView {
   void ForgetEntry(const BCListItem* record);
   BCContact* GetEntry() const { return m_record; }
   BCUserInfoDialog* GetInfoDialog() const { return m_info; }
-  // The embedded pages' size.
-  SIZE InfoSize() const;
+  // The embedded pages' size as their template makes them.
+  SIZE InfoSize() const { return m_infoSize; }
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
@@ -31,4 +31,5 @@ class BCPhoneDetailsView : public CView {
  private:
   BCContact* m_record = nullptr;
   BCUserInfoDialog* m_info = nullptr;  // a child window, which deletes itself
+  SIZE m_infoSize{0, 0};
 };

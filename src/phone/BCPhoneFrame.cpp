@@ -1,5 +1,6 @@
 #include "phone/BCPhoneFrame.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/BCAddressBook.h"
@@ -35,6 +36,7 @@ const RECT kSmallRect{10, 10, 500, 300};
 const RECT kLargeRect{10, 10, 625, 360};
 const RECT kTreePane{0, 0, 100, 200};
 const RECT kDetailsPane{0, 0, 330, 200};
+constexpr int kFitRounds = 4;
 
 }  // namespace
 
@@ -72,6 +74,27 @@ int BCPhoneFrame::OnCreate(LPCREATESTRUCT cs) {
   }
   RestorePlacement();
   return 0;
+}
+
+// The window grows until the details pane holds the whole of the user
+// information pages (their size follows the font and the resolution), with
+// the tree beside them at half their width.
+void BCPhoneFrame::FitDetails() {
+  if (!m_details || !m_details->m_hWnd || !m_splitter) return;
+  const SIZE wanted = m_details->InfoSize();
+  const int treeWidth = std::max(static_cast<int>(kTreePane.right), static_cast<int>(wanted.cx / 2));
+  for (int round = 0; round < kFitRounds; ++round) {
+    m_splitter->SetPaneSize(0, treeWidth, 0);
+    RECT pane{}, window{};
+    ::GetClientRect(m_details->m_hWnd, &pane);
+    const int dx = std::max(0, static_cast<int>(wanted.cx - pane.right));
+    const int dy = std::max(0, static_cast<int>(wanted.cy - pane.bottom));
+    GetWindowRect(&window);
+    if (!dx && !dy) return;
+    SetWindowPos(nullptr, 0, 0, window.right - window.left + dx, window.bottom - window.top + dy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RecalcLayout();
+  }
 }
 
 BOOL BCPhoneFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext*) {
@@ -219,6 +242,7 @@ CWnd* OpenAddressBookWindow(BCPtrVector* contacts, int large) {
     FreeAddressBookFolders();
     return nullptr;
   }
+  frame->FitDetails();
   frame->SendMessage(WM_PHONEBOOK_SET_TREE, 0, reinterpret_cast<LPARAM>(&g_AddressBookTree));
   frame->ShowWindow(SW_SHOW);
   return frame;

@@ -35,6 +35,9 @@ class BCPhoneFrame : public CFrameWnd {
   // failure's box shown).
   int ImportFrom(const char* path);
   int ExportTo(const char* path);
+  // Grows the window until the details pane holds the whole of the user
+  // information pages, the tree beside them.
+  void FitDetails();
 
  protected:
   BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;

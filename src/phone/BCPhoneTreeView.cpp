@@ -23,6 +23,7 @@
 #include "ui/BCContactDragDrop.h"
 #include "ui/BCFetchUserDialog.h"
 #include "ui/BCPopupMenus.h"
+#include "ui/BCSharedGdi.h"
 
 // The tree's drop target: only drags of this tree's own entries are taken.
 class BCPhoneTreeDropTarget : public BCContactDropTarget {
@@ -103,6 +104,7 @@ int BCPhoneTreeView::OnCreate(LPCREATESTRUCT cs) {
     GetTreeCtrl().SetImageList(images, TVSIL_NORMAL);
     GetTreeCtrl().SetImageList(images, TVSIL_STATE);
   }
+  if (CFont* font = GetNormalFont()) SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font->m_hObject), FALSE);
   m_dropTarget->Register(this);
   return 0;
 }

@@ -32,6 +32,7 @@
 #include "phone/BCPhoneDetailsView.h"
 #include "phone/BCPhoneFrame.h"
 #include "phone/BCPhoneTreeView.h"
+#include "account/BCUserInfoDialog.h"
 #include "platform/ctl/WinTreeView.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/gdi/WinGdi.h"
@@ -217,7 +218,8 @@ class PhoneBookWindowTest : public coretest::CoreFixture {
     m_desktop.Pump();
   }
 
-  platform::HeadlessDesktop m_desktop;
+  // Room for the window at 192 dots per inch.
+  platform::HeadlessDesktop m_desktop{2048, 1536};
   BCPhoneFrame* m_frame = nullptr;
   HWND m_other = nullptr;
   std::unique_ptr<ScopedOps<BCPhoneBookOps, InstallPhoneBookOps>> m_phone;
@@ -608,4 +610,45 @@ TEST(PhoneBookTreeFile, DISABLED_Print) {
   ASSERT_TRUE(reader.LoadSingle(path, &root, 0));
   std::printf("tree %s\n", StoredShape(&root).c_str());
   FreeAddressBookTree(&root);
+}
+
+// The window drawn at 96 and 192 dots per inch, with an entry chosen:
+// pictures beside the test output for people to look at.
+TEST_F(PhoneBookWindowTest, DrawnAtBothResolutions) {
+  for (int dpi : {96, 192}) {
+    SCOPED_TRACE(dpi);
+    platform::SetDisplayDpi(dpi);
+    // The fonts are made for the resolution, as at the program's start.
+    DeleteSharedGdi();
+    ASSERT_TRUE(CreateSharedGdi());
+    FreshOwner(dpi == 96 ? 1201 : 1202);
+    Populate();
+    BCContact* bob = FindListedContact(2002);
+    bob->SetNick("Bob");
+    bob->SetFirstName("Robert");
+    bob->SetLastName("Brown");
+    bob->SetEmail("bob@example.org");
+    Wait();
+    m_desktop.Click(Point(Item("Bob")));
+    m_desktop.Pump();
+    // The pages are whole in their pane.
+    RECT pane{}, info{};
+    ::GetClientRect(m_frame->GetDetails()->m_hWnd, &pane);
+    ::GetWindowRect(m_frame->GetDetails()->GetInfoDialog()->m_hWnd, &info);
+    EXPECT_GE(pane.right, m_frame->GetDetails()->InfoSize().cx);
+    EXPECT_GE(pane.bottom, m_frame->GetDetails()->InfoSize().cy);
+    RECT tree{}, details{};
+    ::GetWindowRect(Tree().m_hWnd, &tree);
+    ::GetWindowRect(m_frame->GetDetails()->m_hWnd, &details);
+    EXPECT_LE(tree.right, details.left);
+    EXPECT_GT(tree.right - tree.left, 0);
+    EXPECT_GT(details.right - details.left, 0);
+    const char* dir = std::getenv("ZEL_TEST_BINARY_DIR");
+    const std::string path = std::string(dir ? dir : ".") + (dpi == 96 ? "/phone-book.png" : "/phone-book-192.png");
+    EXPECT_TRUE(m_desktop.Snapshot(m_frame->m_hWnd, path));
+    CloseBook();
+  }
+  platform::SetDisplayDpi(96);
+  DeleteSharedGdi();
+  ASSERT_TRUE(CreateSharedGdi());
 }
