@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "DriverAddressBook.h"
 #include "DriverChat.h"
 #include "DriverLines.h"
 #include "DriverQueries.h"
@@ -299,6 +300,8 @@ class Driver : public CWnd {
     std::string answer;
     if (driver::RunChatCommand(command, rest, &answer)) return answer;
     if (driver::RunTransferCommand(command, rest, &answer)) return answer;
+    // ---- the address book: its export file ----
+    if (driver::RunAddressBookCommand(command, rest, &answer)) return answer;
     if (m_windows.Run(command, rest, &answer)) return answer;
     return "error unknown command " + command;
   }
