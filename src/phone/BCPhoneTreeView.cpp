@@ -234,8 +234,14 @@ LRESULT BCPhoneTreeView::SetTree(BCAddressBookNode* node) {
   if (!node) return 0;
   if (!node->m_parent) {
     HTREEITEM top = InsertItems(node, nullptr, TVI_LAST);
+    if (!top) return 0;
+    // The book opens with the root's entries in view.
+    if (node->m_firstChild) {
+      GetTreeCtrl().Expand(top, TVE_EXPAND);
+      node->m_expanded = 1;
+    }
     GetTreeCtrl().SelectItem(top);
-    return top ? 1 : 0;
+    return 1;
   }
   HTREEITEM parent = FindItem(node->m_parent);
   if (!parent) return 0;

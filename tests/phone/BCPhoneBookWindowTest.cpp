@@ -237,7 +237,7 @@ TEST_F(PhoneBookWindowTest, FirstOpeningShowsEveryEntryUnderTheRoot) {
   cy->SetNick("Cy");
   InsertContact(cy, 0, 1);
   ASSERT_NE(Open(), nullptr);
-  EXPECT_EQ(Shape(), "Olga's Address Book[Cy,Ann]");
+  EXPECT_EQ(Shape(), "Olga's Address Book+[Cy,Ann]");
   EXPECT_EQ(Ctrl().GetSelectedItem(), Ctrl().GetRootItem());
   char caption[128] = {};
   ::GetWindowText(m_frame->m_hWnd, caption, sizeof caption);
@@ -371,9 +371,9 @@ TEST_F(PhoneBookWindowTest, SortOrdersTheRootsChildrenInModelAndView) {
     std::vector<const char*> nicks;  // listed in this order
     const char* sorted;
   } cases[] = {
-      {{"bob", "Ann", "carl"}, "Olga's Address Book[Ann,bob,carl]"},
-      {{"Zed", "zed", "alf"}, "Olga's Address Book[alf,zed,Zed]"},
-      {{"b"}, "Olga's Address Book[b]"},
+      {{"bob", "Ann", "carl"}, "Olga's Address Book+[Ann,bob,carl]"},
+      {{"Zed", "zed", "alf"}, "Olga's Address Book+[alf,zed,Zed]"},
+      {{"b"}, "Olga's Address Book+[b]"},
   };
   DWORD owner = 1100;
   for (const auto& c : cases) {
