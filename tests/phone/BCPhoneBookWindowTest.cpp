@@ -652,3 +652,60 @@ TEST_F(PhoneBookWindowTest, DrawnAtBothResolutions) {
   DeleteSharedGdi();
   ASSERT_TRUE(CreateSharedGdi());
 }
+
+// "Add to contact list" on an address-book-only entry: his details are
+// fetched first (a fetch that does not end with OK adds nobody), then he is
+// added as a search's find is, and his picture becomes a listed contact's.
+TEST_F(PhoneBookWindowTest, AddingABookOnlyEntryToTheList) {
+  Populate();
+  BCContact* cy = FindAddressBookContact(2003);
+  ASSERT_NE(cy, nullptr);
+  EXPECT_EQ(Image("Cy"), kPhoneBookOnlyImage);
+  m_desktop.OnModal(IDD_FETCH_USER, [](HWND dialog) { ::EndDialog(dialog, IDCANCEL); });
+  Ctrl().SelectItem(Item("Cy"));
+  Tree().SendMessage(WM_COMMAND, ID_ADD_TO_CONTACT_LIST, 0);
+  m_desktop.Pump();
+  EXPECT_EQ(FindListedContact(2003), nullptr);
+  EXPECT_EQ(Tree().OpenSubDialog(), nullptr);
+  m_desktop.OnModal(IDD_FETCH_USER, [cy](HWND dialog) {
+    cy->m_authorization = AUTH_ALWAYS;  // as the fetched details say
+    ::EndDialog(dialog, IDOK);
+  });
+  s_notices.clear();
+  Tree().SendMessage(WM_COMMAND, ID_ADD_TO_CONTACT_LIST, 0);
+  m_desktop.Pump();
+  ASSERT_NE(FindListedContact(2003), nullptr);
+  EXPECT_EQ(FindListedContact(2003)->GetListKind(), KIND_LISTED_OFFLINE);
+  ASSERT_FALSE(s_notices.empty());
+  EXPECT_EQ(s_notices.back().code, NOTICE_ADDED);
+  EXPECT_EQ(Image("Cy"), kPhoneContactImage);
+  EXPECT_EQ(Tree().OpenSubDialog(), nullptr);
+}
+
+// The file commands' failures are named in their boxes.
+TEST_F(PhoneBookWindowTest, ImportAndExportFailuresAreShown) {
+  Open();
+  struct {
+    bool import;
+    std::string path;
+    const char* caption;
+  } cases[] = {
+      {true, Home() + "/no-such.export", "Import Address Book"},
+      {true, Home(), "Import Address Book"},
+      {false, Home() + "/no-such-folder/book.export", "Export Address Book"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string caption;
+    m_desktop.OnModal(0, [&caption](HWND box) {
+      char text[128] = {};
+      ::GetWindowText(box, text, sizeof text);
+      caption = text;
+      ::EndDialog(box, IDOK);
+    });
+    EXPECT_EQ(c.import ? m_frame->ImportFrom(c.path.c_str()) : m_frame->ExportTo(c.path.c_str()), 0);
+    EXPECT_EQ(caption, c.caption);
+  }
+  EXPECT_EQ(m_frame->ExportTo((Home() + "/book.export").c_str()), 1);
+  EXPECT_EQ(m_desktop.UnexpectedModals(), 0);
+}
