@@ -36,6 +36,7 @@
 #include "platform/ctl/WinTreeView.h"
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/gdi/WinGdi.h"
+#include "platform/system/WinFiles.h"
 #include "resources/ids.h"
 #include "support/ChildProcess.h"
 #include "support/ScopedOps.h"
@@ -576,7 +577,8 @@ TEST_F(PhoneBookWindowTest, TheTreeFileIsReadByANewProcess) {
   const std::string path = AddressBookTreePath();
   setenv(kTreeFileVariable, path.c_str(), 1);
   const int code = testsupport::RunProgram(
-      {"/proc/self/exe", "--gtest_filter=PhoneBookTreeFile.DISABLED_Print", "--gtest_also_run_disabled_tests"}, &output);
+      {platform::RunningProgram(), "--gtest_filter=PhoneBookTreeFile.DISABLED_Print", "--gtest_also_run_disabled_tests"},
+      &output);
   unsetenv(kTreeFileVariable);
   ASSERT_EQ(code, 0) << output;
   const std::string root = std::to_string(kAddressBookRootId);
