@@ -1613,3 +1613,18 @@
 #define IDS_INVISIBLE_MOVE 61645
 #define IDS_HIDE_IP 61793                 // hiding the address comes gradually
 #define IDS_HIDE_IP_CAPTION 61794
+// ---- phone-book window ----
+#define IDR_PHONEBOOK_MENU 238                 // the phone-book window's menu
+#define ID_PHONEBOOK_NEW_FOLDER         32881  // "New Folder"
+#define ID_PHONEBOOK_IMPORT             32883  // "Import"
+#define ID_PHONEBOOK_EXPORT             32884  // "Export"
+#define ID_PHONEBOOK_CLOSE              32885  // "Close"
+#define ID_PHONEBOOK_SORT               32886  // "Sort Alphabetically"
+#define IDS_PHONEBOOK_DELETE_FOLDER_CAPTION 61367  // "Delete Folder"
+#define IDS_PHONEBOOK_DELETE_FOLDER     61368  // "Delete this folder and everything in it? ..."
+#define IDS_PHONEBOOK_DELETE_USER_CAPTION 61369  // "Delete User"
+#define IDS_PHONEBOOK_DELETE_USER       61370  // "Delete %s? The user is removed from ..."
+#define IDS_PHONEBOOK_EXPORT_FAILED     61375  // "The address book cannot be written."
+#define IDS_PHONEBOOK_EXPORT_CAPTION    61376  // "Export Address Book"
+#define IDS_PHONEBOOK_IMPORT_FAILED     61377  // "The address book cannot be opened."
+#define IDS_PHONEBOOK_IMPORT_CAPTION    61378  // "Import Address Book"

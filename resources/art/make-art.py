@@ -388,6 +388,22 @@ def draw_contact():
     return rows
 
 
+def draw_book_contact():
+    rows = canvas(16, 16)
+    person(rows, ORANGE, CHOCOLATE, 8, 1)
+    return rows
+
+
+# An address-book entry who is also on the contact list: the contact with
+# the list's green badge.
+def draw_listed_entry():
+    rows = canvas(16, 16)
+    person(rows, GREEN, DARKGREEN, 6, 1)
+    disc(rows, 12, 12, 4.0, WHITE)
+    disc(rows, 12, 12, 3.1, DARKGREEN)
+    return rows
+
+
 def draw_owner():
     rows = canvas(16, 16)
     person(rows, SKY, BLUE, 8, 1)
@@ -451,6 +467,7 @@ ROLES = {
     8: (("theme", "emblem-system"), "a contact's options"),
     9: (("theme", "accessories-text-editor"), "rename"),
     10: (("theme", "emblem-unreadable"), "delete; stop floating; unregistration window"),
+    11: (("draw", draw_book_contact), "a contact only in the address book"),
     12: (("theme", "application-certificate"), "authorization waiting; ask for authorization"),
     13: (("theme", "system-search"), "searches and contact notices; find users"),
     14: (("theme", "preferences-system"), "preferences window"),
@@ -486,7 +503,9 @@ ROLES = {
     44: (("theme", "help-browser"), "help"),
     45: (("read", 12), "authorization read"),
     46: (("theme", "applications-other"), "missing application window; other applications"),
-    49: (("theme", "folder-new"), "new folder"),
+    47: (("draw", draw_listed_entry), "a listed contact in the address book"),
+    48: (("theme", "folder"), "a closed folder of the address book"),
+    49: (("theme", "folder-new"), "new folder; an open folder of the address book"),
     50: (("theme", "x-office-address-book"), "address book window; add to the address book"),
     51: (("draw", lambda: draw_overlay("away")), "overlay away"),
     52: (("theme", "mail-message-new"), "e-mail event waiting; mail check window"),

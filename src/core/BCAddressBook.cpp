@@ -1,6 +1,7 @@
 #include "core/BCAddressBook.h"
 
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 #include "core/BCContactList.h"
@@ -32,19 +33,40 @@ bool ShownInAddressBook(const BCContact* contact) {
   return kind != KIND_NOT_IN_LIST && kind != KIND_FUTURE_USER && kind != KIND_RANDOM && kind != KIND_WEB_MESSAGE;
 }
 
-void PlaceItem(BCListItem* item, std::int32_t id) {
-  if (BCAddressBookNode* node = g_AddressBookTree.FindById(id)) {
+// The tree's nodes by id, the first in depth-first order for each id (what
+// FindById would find), so that placing thousands of entries stays linear.
+using NodeIndex = std::unordered_map<std::int32_t, BCAddressBookNode*>;
+
+void IndexNodes(BCAddressBookNode* node, NodeIndex* index) {
+  std::vector<BCAddressBookNode*> pending{node};
+  while (!pending.empty()) {
+    BCAddressBookNode* current = pending.back();
+    pending.pop_back();
+    index->emplace(current->m_id, current);
+    std::vector<BCAddressBookNode*> children;
+    for (BCAddressBookNode* child = current->m_firstChild; child; child = child->m_next) children.push_back(child);
+    pending.insert(pending.end(), children.rbegin(), children.rend());
+  }
+}
+
+BCAddressBookNode* Indexed(const NodeIndex& index, std::int32_t id) {
+  auto found = index.find(id);
+  return found == index.end() ? nullptr : found->second;
+}
+
+void PlaceItem(BCListItem* item, std::int32_t id, NodeIndex* index) {
+  if (BCAddressBookNode* node = Indexed(*index, id)) {
     node->m_item = item;
     node->m_id = id;
     return;
   }
-  AddAddressBookNode(&g_AddressBookTree, item, 0, nullptr);
+  index->emplace(id, AddAddressBookNode(&g_AddressBookTree, item, 0, nullptr));
 }
 
-void PlaceContacts(const BCPtrVector& contacts) {
+void PlaceContacts(const BCPtrVector& contacts, NodeIndex* index) {
   for (int i = 0; i < contacts.GetCount(); ++i) {
     auto* contact = static_cast<BCContact*>(contacts.GetAt(i));
-    if (ShownInAddressBook(contact)) PlaceItem(contact, static_cast<std::int32_t>(contact->m_number));
+    if (ShownInAddressBook(contact)) PlaceItem(contact, static_cast<std::int32_t>(contact->m_number), index);
   }
 }
 
@@ -109,17 +131,20 @@ int LoadAddressBookFolders(BCRecordStore* store) {
 }
 
 void BuildAddressBookTree(const BCPtrVector& contacts) {
-  PlaceContacts(contacts);
-  PlaceContacts(g_AddressBookContacts);
+  NodeIndex index;
+  IndexNodes(&g_AddressBookTree, &index);
+  PlaceContacts(contacts, &index);
+  PlaceContacts(g_AddressBookContacts, &index);
   for (int i = 0; i < g_AddressBookFolders.GetCount(); ++i) {
     BCGroupItem* folder = FolderAt(i);
-    if (BCAddressBookNode* node = g_AddressBookTree.FindById(folder->m_groupId)) {
+    if (BCAddressBookNode* node = Indexed(index, folder->m_groupId)) {
       node->m_item = folder;
     } else if (folder->m_groupId == kAddressBookRootId) {
       g_AddressBookTree.m_item = folder;
       g_AddressBookTree.m_id = kAddressBookRootId;
+      index.emplace(kAddressBookRootId, &g_AddressBookTree);
     } else {
-      AddAddressBookNode(&g_AddressBookTree, folder, 0, nullptr);
+      index.emplace(folder->m_groupId, AddAddressBookNode(&g_AddressBookTree, folder, 0, nullptr));
     }
   }
   if (!g_AddressBookTree.m_item) MakeRootFolder();

@@ -773,6 +773,6 @@ int RemoveAddressBookContact(BCContact* record, int removal) {
   }
   BCAddressBookNode::Unlink(node);
   int answer = SendToAddressBook(WM_PHONEBOOK_REMOVE_NODE, node);
-  delete node;
+  if (answer != PHONEBOOK_NODE_KEPT) delete node;
   return answer;
 }

@@ -60,6 +60,11 @@ enum : UINT {
   WM_PHONEBOOK_REMOVE_NODE = WM_USER + 0x1340,
 };
 
+// The address-book window's answer to WM_PHONEBOOK_REMOVE_NODE when a
+// dialog of its still refers to the node: the window has taken the node
+// and frees it once that dialog has closed.
+constexpr LRESULT PHONEBOOK_NODE_KEPT = 2;
+
 constexpr int kSecurityListLimit = 40;
 
 // ---- look-ups -----------------------------------------------------------

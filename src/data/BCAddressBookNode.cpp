@@ -78,17 +78,18 @@ void BCAddressBookNode::Unlink(BCAddressBookNode* node) {
 
 namespace {
 
-// Depth first without recursion: a stored tree may be as deep as its reader allows.
+// Depth first without recursion or allocation, through the nodes' links: a
+// stored tree may be as deep as its reader allows.
 template <class Match>
 BCAddressBookNode* FindFirst(BCAddressBookNode* root, Match match) {
-  std::vector<BCAddressBookNode*> pending{root};
-  while (!pending.empty()) {
-    BCAddressBookNode* node = pending.back();
-    pending.pop_back();
+  for (BCAddressBookNode* node = root; node;) {
     if (match(node)) return node;
-    std::vector<BCAddressBookNode*> children;
-    for (BCAddressBookNode* child = node->m_firstChild; child; child = child->m_next) children.push_back(child);
-    pending.insert(pending.end(), children.rbegin(), children.rend());
+    if (node->m_firstChild) {
+      node = node->m_firstChild;
+      continue;
+    }
+    while (node != root && !node->m_next) node = node->m_parent;
+    node = node == root ? nullptr : node->m_next;
   }
   return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "phone/BCPhoneInstall.h"
 
 #include "phone/BCDialingDialog.h"
+#include "phone/BCPhoneBookWindowEntries.h"
 #include "phone/BCPhoneDetailsDialog.h"
 
 #include "phone/BCPhoneLocationsPage.h"
@@ -23,5 +24,6 @@ BCPhoneBookOps InstallPhoneWindows() {
     return user ? new BCPhoneDetailsDialog(user, CWnd::FromHandle(parent)) : nullptr;
   };
   FillPhoneRequestEntries(ops);
+  FillPhoneBookWindowEntries(ops);
   return InstallPhoneBookOps(ops);
 }

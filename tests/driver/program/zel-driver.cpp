@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "DriverAddressBook.h"
 #include "DriverChat.h"
 #include "DriverLines.h"
 #include "DriverPhone.h"
@@ -304,6 +305,8 @@ class Driver : public CWnd {
     // ---- phone requests ----
     if (driver::RunPhoneCommand(command, rest, &answer)) return answer;
     if (driver::RunSecurityCommand(command, rest, &answer)) return answer;  // security and random chat
+    // ---- the address book: its export file ----
+    if (driver::RunAddressBookCommand(command, rest, &answer)) return answer;
     if (m_windows.Run(command, rest, &answer)) return answer;
     return "error unknown command " + command;
   }

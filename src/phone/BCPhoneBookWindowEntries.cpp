@@ -1,0 +1,5 @@
+#include "phone/BCPhoneBookWindowEntries.h"
+
+#include "phone/BCPhoneFrame.h"
+
+void FillPhoneBookWindowEntries(BCPhoneBookOps& ops) { ops.MakeAddressBookWindow = &OpenAddressBookWindow; }
