@@ -82,10 +82,11 @@ void BCRegistrationWizard::OnServer() {
   if (!owner) return;
   if (owner->m_servers.GetCount() == 0)
     owner->m_servers.Add(new BCServerEntry(g_DefaultServerHost, g_DefaultServerPort, -1));
-  BCServerEntry* entry = owner->m_servers.GetEntry(0);
-  BCServerDialog dialog(0, IDS_REG_SERVER_NOTE, entry, 1, this);
+  BCServerDialog dialog(0, IDS_REG_SERVER_NOTE, owner->m_servers.GetEntry(0), 1, this);
   dialog.SetFieldLabel(IDS_REG_SERVER_LABEL);
-  if (dialog.DoModal() != IDOK) return;
+  // A wizard closed meanwhile has let its owner go.
+  if (dialog.DoModal() != IDOK || !::IsWindow(m_hWnd) || owner->m_servers.GetCount() == 0) return;
+  BCServerEntry* entry = owner->m_servers.GetEntry(0);
   entry->SetHost(dialog.m_text);
   entry->m_port = dialog.m_port;
 }

@@ -59,6 +59,9 @@ BOOL BCServerDialog::OnInitDialog() {
 void BCServerDialog::OnOK() {
   GetDlgItemText(IDC_SERVER_TEXT, m_text);
   if (m_withPort) {
+    // A host name has no blanks around it.
+    m_text.TrimLeft();
+    m_text.TrimRight();
     GetDlgItemText(IDC_SERVER_PORT, m_portText);
     m_portText.TrimLeft();
     if (!CheckIntegerField(m_portText, "Port", 0, kMaxServerDialogPort, m_hWnd)) return;

@@ -88,9 +88,7 @@ void BCServersPrefsPage::OnAdd() {
     if (m_closing) ::PostMessage(::GetParent(m_hWnd), WM_CLOSE_DIALOG, 0, 0);
     return;
   }
-  CString host = dialog.m_text;
-  host.TrimLeft();
-  host.TrimRight();
+  const CString& host = dialog.m_text;
   if (m_servers.FindHostPort(host, dialog.m_port)) {
     Say(kServerExists, MB_OK | MB_ICONSTOP);
     return;

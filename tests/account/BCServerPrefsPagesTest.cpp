@@ -132,9 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ServerCase{"AddANewServer", [](ServerPrefsTest* t, HWND p) { t->Add(p, "three.test", "5000"); },
                    {"one.test - 4000", "two.test - 4001", "three.test - 5000"}, {}},
-        ServerCase{"AddTheSameHostAndPortAgain", [](ServerPrefsTest* t, HWND p) { t->Add(p, "two.test", "4001"); },
+        ServerCase{"AddTheSameHostAndPortAgain", [](ServerPrefsTest* t, HWND p) { t->Add(p, "two.test ", "4001"); },
                    {"one.test - 4000", "two.test - 4001"}, {"Server already exists"}},
-        ServerCase{"AddTheSameHostOnAnotherPort", [](ServerPrefsTest* t, HWND p) { t->Add(p, "two.test", "4002"); },
+        ServerCase{"AddTheSameHostOnAnotherPort", [](ServerPrefsTest* t, HWND p) { t->Add(p, " two.test", "4002"); },
                    {"one.test - 4000", "two.test - 4001", "two.test - 4002"}, {}},
         ServerCase{"PortZeroIsAccepted", [](ServerPrefsTest* t, HWND p) { t->Add(p, "zero.test", " 0"); },
                    {"one.test - 4000", "two.test - 4001", "zero.test - 0"}, {}},

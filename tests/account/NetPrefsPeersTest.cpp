@@ -41,6 +41,7 @@ class ConnectionPage : public PrefsClient {
     ASSERT_TRUE(testsupport::PumpUntil([&] { return netprefsdriving::WindowOf(*client, kFirewallWizard).empty(); }, 5000));
   }
   static constexpr int kNetworkRadio = 1028;
+  static constexpr int kDialUpRadio = 1029;
   static constexpr int kFirewallRadio = 1416;
   static constexpr int kFirewallSetup = 1341;
   static constexpr int kFirewallWizard = 1579;
@@ -73,6 +74,27 @@ TEST_F(ConnectionPage, CancelAfterTheWizardLeavesTheOldSettings) {
   Reconnect();
   EXPECT_EQ(server.Ask("logins 1001"), "ok 2");
   EXPECT_EQ(dante->Log().find("udp/udpassociate"), std::string::npos) << "straight to the server: " << dante->Log();
+}
+
+// Dial-up clears "Firewall": the page opened again shows dial-up, and back
+// on the network the firewall button stays off.
+TEST_F(ConnectionPage, DialUpClearsTheFirewall) {
+  ServerProcess server{{"--control"}};
+  ASSERT_TRUE(StartClient(server.Port(), {"--flag", "Firewall"}));
+  std::string page = OpenPage("connection");
+  ASSERT_EQ(Click(page, kNetworkRadio), "ok");
+  ASSERT_TRUE(Control(page, kFirewallSetup).enabled) << "behind a firewall as seeded";
+  ASSERT_EQ(Click(page, kDialUpRadio), "ok");
+  EXPECT_FALSE(Control(page, kFirewallRadio).enabled);
+  ASSERT_EQ(Ok(), "ok");
+  EXPECT_EQ(LastBoxText(),
+            "The connection settings have changed. Disconnect and connect again for them to take effect.");
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return WindowOf(*client, netprefsdriving::kHostTemplate).empty(); }));
+  page = OpenPage("connection");
+  EXPECT_FALSE(Control(page, kFirewallRadio).enabled) << "dial-up is stored";
+  ASSERT_EQ(Click(page, kNetworkRadio), "ok");
+  EXPECT_FALSE(Control(page, kFirewallSetup).enabled) << "no firewall any more";
+  ASSERT_EQ(Cancel(), "ok");
 }
 
 // ---- the mail check window -------------------------------------------------
