@@ -35,8 +35,6 @@
 namespace {
 
 constexpr int kSearchIcon = 13;
-// The mail sender's result (code, value), posted to its parent window.
-constexpr UINT WM_MAIL_SEND_RESULT_VALUE = WM_USER + 0x1480;
 constexpr DWORD kHelpId = 112;
 constexpr int kInviteLimit = 60;
 constexpr int kWizardChoice = 10;
@@ -86,7 +84,7 @@ BEGIN_MESSAGE_MAP(BCDirectorySearchDialog, BCDialog)
   ON_MESSAGE(WM_SEARCH_RESULT, OnFound)
   ON_MESSAGE(WM_REQUEST_DONE, OnSearchDone)
   ON_MESSAGE(WM_REQUEST_FAILED, OnRequestFailed)
-  ON_MESSAGE(WM_MAIL_SEND_RESULT_VALUE, OnMailResult)
+  ON_MESSAGE(WM_MAIL_SEND_RESULT, OnMailResult)
   ON_MESSAGE(WM_MEASUREITEM, OnMeasureItem)
 END_MESSAGE_MAP()
 

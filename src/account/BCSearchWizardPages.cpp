@@ -24,8 +24,6 @@ namespace {
 constexpr int kNumberLimit = 10;
 constexpr int kEmailLimit = 60;
 constexpr int kNameLimit = 20;
-// The mail sender's result (code, value), posted to its parent window.
-constexpr UINT WM_MAIL_SEND_RESULT_VALUE = WM_USER + 0x1480;
 constexpr DWORD kNotifyHelpId = 221;
 constexpr const char* kNoActionQuestion = "You didnt set any action\nare you sure";
 
@@ -276,7 +274,7 @@ BEGIN_MESSAGE_MAP(BCSearchNotFoundPage, BCAccountPage)
   ON_COMMAND(IDC_SW_PERSONAL, OnPersonalMessage)
   ON_COMMAND(IDC_SW_OTHER, OnOtherDirectories)
   ON_MESSAGE(WM_START_SEARCH, OnStartSearch)
-  ON_MESSAGE(WM_MAIL_SEND_RESULT_VALUE, OnMailResult)
+  ON_MESSAGE(WM_MAIL_SEND_RESULT, OnMailResult)
 END_MESSAGE_MAP()
 
 BOOL BCSearchNotFoundPage::OnInitDialog() {

@@ -1,10 +1,9 @@
 #pragma once
 // The messages of the mail sender and the update download (the
 // integration's block, WM_USER+0x1480 on).
+#include "core/seams/BCIntegrationSeam.h"  // WM_MAIL_SEND_RESULT
 #include "platform/kernel/WinMessages.h"
 
-// wParam result code, lParam value (BCMailSender.h).
-constexpr UINT WM_MAIL_SEND_RESULT = WM_USER + 0x1480;
 // wParam code, lParam value / byte count (BCHttpDownload.h).
 constexpr UINT WM_HTTP_DOWNLOAD_STATE = WM_USER + 0x1481;
 constexpr UINT WM_HTTP_DOWNLOAD_PROGRESS = WM_USER + 0x1482;

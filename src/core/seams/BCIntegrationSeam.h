@@ -6,6 +6,7 @@
 // InstallIntegrationSeamOps when it exists; until then nobody is registered
 // and every maker is null (core/seams/BCIntegrationLaunchers.h).
 #include "core/seams/BCSeamTable.h"
+#include "platform/kernel/WinMessages.h"
 #include "platform/kernel/WinTypes.h"
 
 #include <string>
@@ -26,6 +27,10 @@ struct BCUpdateOffer {
   char site[260] = {};  // for a manual download
   const char* version = "";  // this program's
 };
+
+// The mail sender's result, posted to the window it was given: wParam the
+// result code, lParam its value (the integration's block of values).
+constexpr UINT WM_MAIL_SEND_RESULT = WM_USER + 0x1480;
 
 struct BCIntegrationSeamOps {
   // ---- the programs registered over the inter-program interfaces ----
