@@ -1,7 +1,11 @@
 #include "ui/DialogFixture.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <utility>
 
+#include "data/BCControllerState.h"
 #include "data/BCUtil.h"
 #include "platform/menu/WinMenus.h"
 #include "platform/shell/ShellHelp.h"
@@ -22,6 +26,15 @@ void DialogFixture::SetUp() {
   setenv("PATH", (testsupport::PrivateHomePath() + "/no-programs").c_str(), 1);
   m_desktop = std::make_unique<platform::HeadlessDesktop>();
   SetOwnerKeyPath(1001);
+  // An owner's databases in this process's own home, unless the test chose
+  // a folder: an empty folder would put them at the file system's root,
+  // where the suites running beside this one meet them.
+  if (!g_DatabaseFolder[0]) {
+    const std::string folder = testsupport::PrivateHomePath() + "/db";
+    std::filesystem::create_directories(folder);
+    std::snprintf(g_DatabaseFolder, sizeof g_DatabaseFolder, "%s", folder.c_str());
+    m_madeDatabaseFolder = true;
+  }
   platform::ClearHelpRequests();
   g_deleted = 0;
   g_pageLog.clear();
@@ -32,6 +45,7 @@ void DialogFixture::TearDown() {
   m_desktop->Pump();
   EXPECT_EQ(m_desktop->UnexpectedModals(), 0);
   m_desktop.reset();
+  if (std::exchange(m_madeDatabaseFolder, false)) g_DatabaseFolder[0] = '\0';
   setenv("PATH", m_oldPath.c_str(), 1);
 }
 

@@ -75,6 +75,7 @@ class DialogFixture : public ::testing::Test {
   static POINT Inside(HWND dialog, int id);
   std::unique_ptr<platform::HeadlessDesktop> m_desktop;
   std::string m_oldPath;
+  bool m_madeDatabaseFolder = false;
 };
 
 }  // namespace uitest
