@@ -203,6 +203,26 @@ TEST_F(SecurityDialogTest, ANewPasswordGoesFirstThenTheOptionsAndDoneAfterTheSec
   EXPECT_EQ(page->m_optionsChanged + page->m_passwordChanged, 0);
 }
 
+TEST_F(SecurityDialogTest, ThePasswordEditsAreMaskedAndNeverCopiedOut) {
+  BCSecurityDialog* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  auto* page = PageOf<BCSecurityOptionsPage>(dialog, BCSecurityDialog::kOptions);
+  for (int id : {IDC_SEC_PASSWORD, IDC_SEC_CONFIRM}) {
+    HWND edit = ::GetDlgItem(page->m_hWnd, id);
+    EXPECT_NE(::GetWindowLong(edit, GWL_STYLE) & ES_PASSWORD, 0);
+    EXPECT_EQ(::SendMessage(edit, EM_GETLIMITTEXT, 0, 0), 8);
+    ::SetWindowText(edit, "hidden");
+    ::SendMessage(edit, EM_SETSEL, 0, -1);
+    ::SendMessage(edit, WM_COPY, 0, 0);
+    ::SendMessage(edit, WM_COPY, 0, 0);
+    ::SetWindowText(edit, "");
+    ::SendMessage(edit, WM_PASTE, 0, 0);
+    char text[16] = "";
+    ::GetWindowText(edit, text, sizeof text);
+    EXPECT_STRNE(text, "hidden");
+  }
+}
+
 struct AskCase {
   const char* name;
   BYTE stored;
