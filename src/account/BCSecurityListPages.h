@@ -52,8 +52,8 @@ class BCSecurityListPage : public BCDialogPage {
   afx_msg LRESULT OnMeasureItem(WPARAM, LPARAM item);
   // lParam a record the page takes over.
   afx_msg LRESULT OnListAdd(WPARAM, LPARAM record);
-  // lParam a user's number.
-  afx_msg LRESULT OnListRemove(WPARAM, LPARAM number);
+  // wParam a user's number, as the core's list operations post it.
+  afx_msg LRESULT OnListRemove(WPARAM number, LPARAM);
   // wParam the search window's record (a copy is kept), lParam null or
   // the sender's slot for the question or notice shown meanwhile.
   afx_msg LRESULT OnFound(WPARAM record, LPARAM slot);

@@ -449,7 +449,7 @@ TEST_F(SecurityDialogTest, ARecordIsDeletedOnlyAfterItsInformationWindowHasEnded
   ASSERT_EQ(page->m_list.GetItemCount(), 1);
   page->m_list.SetCurrentItem(0);
   g_duringModal = [] {
-    g_dialog->SendMessage(WM_SECURITY_LIST_REMOVE, 0, 7400);
+    g_dialog->SendMessage(WM_SECURITY_LIST_REMOVE, 7400, 0);
     auto* p = dynamic_cast<BCIgnoreListPage*>(g_dialog->GetPage(BCSecurityDialog::kIgnore));
     g_alive = p->m_infoRecord && p->m_list.FindContact(7400) == p->m_infoRecord && g_IgnoreStore.HasKey(7400);
   };
@@ -458,6 +458,23 @@ TEST_F(SecurityDialogTest, ARecordIsDeletedOnlyAfterItsInformationWindowHasEnded
   EXPECT_TRUE(g_alive);
   EXPECT_EQ(page->m_list.GetItemCount(), 0);
   EXPECT_FALSE(g_IgnoreStore.HasKey(7400));
+}
+
+TEST_F(SecurityDialogTest, TheCoresIgnoreOperationWhileOpenListsTheUserOnThePage) {
+  BCSecurityDialog* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  BCContact stranger(KIND_NOT_IN_LIST, 7600, "Sly");
+  AddToIgnoreList(&stranger, nullptr, nullptr);
+  m_desktop->Pump();
+  auto* page = PageOf<BCIgnoreListPage>(dialog, BCSecurityDialog::kIgnore);
+  ASSERT_NE(page->m_list.FindContact(7600), nullptr);
+  EXPECT_TRUE(g_IgnoreStore.HasKey(7600));
+  // Closing the dialog leaves the store's entries without the page's records.
+  dialog->SendMessage(WM_CLOSE);
+  m_desktop->Pump();
+  BCIndexEntry* entry = g_IgnoreStore.FirstOfKey(7600);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->GetObject(), nullptr);
 }
 
 TEST_F(SecurityDialogTest, TheCoresInvisibleAddAndRemoveReachThePage) {
