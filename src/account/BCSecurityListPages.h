@@ -35,7 +35,7 @@ class BCSecurityListPage : public BCDialogPage {
   ~BCSecurityListPage() override;
 
   BOOL OnInitDialog() override;
-  // The owner's part 14 saved; 1.
+  // The owner record saved; 1.
   LRESULT CommitPage() override;
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
