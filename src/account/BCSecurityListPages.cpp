@@ -220,7 +220,7 @@ LRESULT BCSecurityListPage::OnListAdd(WPARAM, LPARAM record) {
   return 0;
 }
 
-LRESULT BCSecurityListPage::OnListRemove(WPARAM, LPARAM number) {
+LRESULT BCSecurityListPage::OnListRemove(WPARAM number, LPARAM) {
   if (BCContact* record = m_list.FindContact(static_cast<DWORD>(number))) RemoveRecord(record, true);
   return 0;
 }

@@ -35,7 +35,7 @@ class BCSecurityListPage : public BCDialogPage {
   ~BCSecurityListPage() override;
 
   BOOL OnInitDialog() override;
-  // The owner's part 14 saved; 1.
+  // The owner record saved; 1.
   LRESULT CommitPage() override;
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
@@ -52,8 +52,8 @@ class BCSecurityListPage : public BCDialogPage {
   afx_msg LRESULT OnMeasureItem(WPARAM, LPARAM item);
   // lParam a record the page takes over.
   afx_msg LRESULT OnListAdd(WPARAM, LPARAM record);
-  // lParam a user's number.
-  afx_msg LRESULT OnListRemove(WPARAM, LPARAM number);
+  // wParam a user's number, as the core's list operations post it.
+  afx_msg LRESULT OnListRemove(WPARAM number, LPARAM);
   // wParam the search window's record (a copy is kept), lParam null or
   // the sender's slot for the question or notice shown meanwhile.
   afx_msg LRESULT OnFound(WPARAM record, LPARAM slot);

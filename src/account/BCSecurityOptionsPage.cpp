@@ -9,6 +9,7 @@
 #include "data/BCControllerState.h"
 #include "data/BCOwner.h"
 #include "data/BCPrefs.h"
+#include "data/BCWindowRegistry.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "resources/ids.h"
 #include "ui/BCPasswordDialog.h"
@@ -44,6 +45,7 @@ BEGIN_MESSAGE_MAP(BCSecurityOptionsPage, BCDialogPage)
   ON_MESSAGE(WM_PASSWORD_SAVED, OnPasswordSaved)
   ON_MESSAGE(WM_SECURITY_SAVED, OnSecuritySaved)
   ON_MESSAGE(WM_REQUEST_FAILED, OnRequestFailed)
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 BCSecurityOptionsPage::BCSecurityOptionsPage(BCContact* owner) : BCDialogPage(owner, IDD_SECURITY_OPTIONS, 601) {}
@@ -230,6 +232,12 @@ LRESULT BCSecurityOptionsPage::OnSecuritySaved(WPARAM code, LPARAM) {
   }
   m_optionsChanged = 0;
   return 0;
+}
+
+// A page that goes while it waits takes its requests out of the table.
+void BCSecurityOptionsPage::OnDestroy() {
+  g_PendingRequests.Unregister(this);
+  BCDialogPage::OnDestroy();
 }
 
 LRESULT BCSecurityOptionsPage::OnRequestFailed(WPARAM code, LPARAM request) {

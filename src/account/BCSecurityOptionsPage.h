@@ -32,6 +32,7 @@ class BCSecurityOptionsPage : public BCDialogPage {
   afx_msg LRESULT OnPasswordSaved(WPARAM code, LPARAM);
   afx_msg LRESULT OnSecuritySaved(WPARAM code, LPARAM);
   afx_msg LRESULT OnRequestFailed(WPARAM code, LPARAM request);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -213,6 +213,26 @@ TEST_F(SecurityDialogTest, ANewPasswordGoesFirstThenTheOptionsAndDoneAfterTheSec
   EXPECT_EQ(page->m_optionsChanged + page->m_passwordChanged, 0);
 }
 
+TEST_F(SecurityDialogTest, ThePasswordEditsAreMaskedAndNeverCopiedOut) {
+  BCSecurityDialog* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  auto* page = PageOf<BCSecurityOptionsPage>(dialog, BCSecurityDialog::kOptions);
+  for (int id : {IDC_SEC_PASSWORD, IDC_SEC_CONFIRM}) {
+    HWND edit = ::GetDlgItem(page->m_hWnd, id);
+    EXPECT_NE(::GetWindowLong(edit, GWL_STYLE) & ES_PASSWORD, 0);
+    EXPECT_EQ(::SendMessage(edit, EM_GETLIMITTEXT, 0, 0), 8);
+    ::SetWindowText(edit, "hidden");
+    ::SendMessage(edit, EM_SETSEL, 0, -1);
+    ::SendMessage(edit, WM_COPY, 0, 0);
+    ::SendMessage(edit, WM_COPY, 0, 0);
+    ::SetWindowText(edit, "");
+    ::SendMessage(edit, WM_PASTE, 0, 0);
+    char text[16] = "";
+    ::GetWindowText(edit, text, sizeof text);
+    EXPECT_STRNE(text, "hidden");
+  }
+}
+
 struct AskCase {
   const char* name;
   BYTE stored;
@@ -439,7 +459,7 @@ TEST_F(SecurityDialogTest, ARecordIsDeletedOnlyAfterItsInformationWindowHasEnded
   ASSERT_EQ(page->m_list.GetItemCount(), 1);
   page->m_list.SetCurrentItem(0);
   g_duringModal = [] {
-    g_dialog->SendMessage(WM_SECURITY_LIST_REMOVE, 0, 7400);
+    g_dialog->SendMessage(WM_SECURITY_LIST_REMOVE, 7400, 0);
     auto* p = dynamic_cast<BCIgnoreListPage*>(g_dialog->GetPage(BCSecurityDialog::kIgnore));
     g_alive = p->m_infoRecord && p->m_list.FindContact(7400) == p->m_infoRecord && g_IgnoreStore.HasKey(7400);
   };
@@ -448,6 +468,23 @@ TEST_F(SecurityDialogTest, ARecordIsDeletedOnlyAfterItsInformationWindowHasEnded
   EXPECT_TRUE(g_alive);
   EXPECT_EQ(page->m_list.GetItemCount(), 0);
   EXPECT_FALSE(g_IgnoreStore.HasKey(7400));
+}
+
+TEST_F(SecurityDialogTest, TheCoresIgnoreOperationWhileOpenListsTheUserOnThePage) {
+  BCSecurityDialog* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  BCContact stranger(KIND_NOT_IN_LIST, 7600, "Sly");
+  AddToIgnoreList(&stranger, nullptr, nullptr);
+  m_desktop->Pump();
+  auto* page = PageOf<BCIgnoreListPage>(dialog, BCSecurityDialog::kIgnore);
+  ASSERT_NE(page->m_list.FindContact(7600), nullptr);
+  EXPECT_TRUE(g_IgnoreStore.HasKey(7600));
+  // Closing the dialog leaves the store's entries without the page's records.
+  dialog->SendMessage(WM_CLOSE);
+  m_desktop->Pump();
+  BCIndexEntry* entry = g_IgnoreStore.FirstOfKey(7600);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->GetObject(), nullptr);
 }
 
 TEST_F(SecurityDialogTest, TheCoresInvisibleAddAndRemoveReachThePage) {
