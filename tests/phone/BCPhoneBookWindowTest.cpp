@@ -500,21 +500,21 @@ TEST_F(PhoneBookWindowTest, ClosingWhileTheConfirmationIsOpen) {
 }
 
 // The contact the confirmation is about is removed meanwhile (deleted from
-// the main list): the question closes, the node lives until it has, and
-// nothing else is deleted.
+// the main list), and then Yes is pressed: the node lives until the
+// question has closed, and nothing else is deleted.
 TEST_F(PhoneBookWindowTest, ANodeRemovedWhileItsConfirmationIsOpen) {
   Populate();
   m_desktop.OnModal(IDD_CONFIRM, [](HWND dialog) {
     DeleteContact(FindListedContact(2002), 1, 0);
-    // The close request reached the question: it answers No.
-    (void)dialog;
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
   });
   Ctrl().SelectItem(Item("Bob"));
   Tree().SendMessage(WM_COMMAND, ID_CONTACT_DELETE, 0);
   m_desktop.Pump();
   EXPECT_EQ(Shape(), "Olga's Address Book+[Cy,Ann,Work+[Dee,Team+[Eve]],Home+[Fay]]");
   EXPECT_EQ(Tree().OpenSubDialog(), nullptr);
-  EXPECT_NE(FindListedContact(2001), nullptr);
+  for (DWORD kept : {2001u, 2004u, 2005u, 2006u}) EXPECT_NE(FindListedContact(kept), nullptr) << kept;
+  EXPECT_NE(FindAddressBookContact(2003), nullptr);
 }
 
 // The placement "Phone": kept at closing, used at opening unless it lies
