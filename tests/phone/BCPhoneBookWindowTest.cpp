@@ -466,10 +466,11 @@ TEST_F(PhoneBookWindowTest, DeleteAsksAndTakesTheWholeSubTree) {
     EXPECT_EQ(FindListedContact(gone), nullptr) << gone;
     EXPECT_FALSE(g_OwnerDatabase.HasKey(static_cast<std::int32_t>(gone))) << gone;
   }
-  // The last entry of Home deleted: Home collapses.
+  // The last entry of Home deleted with the Delete key: Home collapses.
   m_desktop.OnModal(IDD_CONFIRM, [](HWND dialog) { ::SendMessage(dialog, WM_COMMAND, IDOK, 0); });
   Ctrl().SelectItem(Item("Fay"));
-  Tree().SendMessage(WM_COMMAND, ID_CONTACT_DELETE, 0);
+  ::SetFocus(Tree().m_hWnd);
+  m_desktop.Key(VK_DELETE);
   m_desktop.Pump();
   EXPECT_EQ(Shape(), "Olga's Address Book+[Cy,Bob,Ann,Home]");
   EXPECT_EQ(Image("Home"), kPhoneFolderClosedImage);
