@@ -518,6 +518,23 @@ TEST_F(PhoneBookWindowTest, ANodeRemovedWhileItsConfirmationIsOpen) {
   EXPECT_NE(FindAddressBookContact(2003), nullptr);
 }
 
+// An entry that a stored tree gave an entry of its own below it goes
+// from the list: what lay below it shows first under the root.
+TEST_F(PhoneBookWindowTest, WhatLayBelowARemovedEntryComesBackUnderTheRoot) {
+  Populate();
+  CloseBook();
+  ASSERT_TRUE(LoadAddressBookTree());
+  BCAddressBookNode* fay = g_AddressBookTree.FindById(2006);
+  BCAddressBookNode::Unlink(fay);
+  g_AddressBookTree.FindById(2002)->InsertChild(fay, nullptr);
+  SaveAddressBookTree();
+  FreeAddressBookTree(&g_AddressBookTree);
+  Open();
+  ASSERT_EQ(Shape(), "Olga's Address Book+[Cy,Bob[Fay],Ann,Work+[Dee,Team+[Eve]],Home]");
+  DeleteContact(FindListedContact(2002), 1, 0);
+  EXPECT_EQ(Shape(), "Olga's Address Book+[Fay,Cy,Ann,Work+[Dee,Team+[Eve]],Home]");
+}
+
 // The placement "Phone": kept at closing, used at opening unless it lies
 // beyond the screen.
 TEST_F(PhoneBookWindowTest, PlacementOffTheScreenIsIgnored) {
