@@ -271,7 +271,20 @@ LRESULT BCPhoneTreeView::RemoveNode(BCAddressBookNode* node) {
     GetTreeCtrl().DeleteItem(item);
     CollapseIfEmpty(parent);
   }
+  ShowMovedToRoot();
   return answer;
+}
+
+// What lay below a removed entry the model has put first under the root;
+// its items went with the entry's and come back there.
+void BCPhoneTreeView::ShowMovedToRoot() {
+  HTREEITEM root = FindItem(&g_AddressBookTree);
+  if (!root) return;
+  std::vector<BCAddressBookNode*> moved;
+  for (BCAddressBookNode* child = g_AddressBookTree.m_firstChild; child && !FindItem(child); child = child->m_next)
+    moved.push_back(child);
+  HTREEITEM after = TVI_FIRST;
+  for (BCAddressBookNode* child : moved) after = InsertNodeItems(child, root, after);
 }
 
 LRESULT BCPhoneTreeView::UpdateNode(BCAddressBookNode* node) {

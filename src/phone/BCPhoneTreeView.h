@@ -84,6 +84,7 @@ class BCPhoneTreeView : public CTreeView {
   // After the sub-dialog: a close asked for meanwhile is made now.
   void EndSubDialog();
   void CollapseIfEmpty(HTREEITEM item);
+  void ShowMovedToRoot();
   BCContact* SelectedContact() const;
   void ShowEntry(BCListItem* record);
 

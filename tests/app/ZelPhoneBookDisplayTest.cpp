@@ -2,14 +2,16 @@
 // (Xvfb, the SDL display), opened as a person opens it: the main window's
 // mode button to the advanced mode, its menu button, "Address Book". The
 // window shows the owner's contacts under his book's root folder; a click
-// on one shows his user information beside the tree. Each step's
-// screenshot is saved beside the test's output.
+// on one shows his user information beside the tree. A contact's menu
+// opens his dialing window and his phone details. Each step's screenshot is
+// saved beside the test's output.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/DesktopDriving.h"
 #include "app/ZelProcess.h"
@@ -33,6 +35,8 @@ using apptest::Xdo;
 constexpr POINT kListOrigin{8, 42};
 constexpr POINT kModeButton{kListOrigin.x + 75, kListOrigin.y + 17 + 20 + 20 + 20 + 10};
 constexpr POINT kMenuButton{24, 426};
+// The "Right button" choice of the question which button opens the menus.
+constexpr POINT kRightButtonChoice{34, 90};
 // The first entry under the root in the phone-book window's tree.
 constexpr POINT kFirstEntry{60, 72};
 
@@ -57,6 +61,29 @@ class ZelPhoneBook : public ::testing::Test {
     apptest::ClearDisplayEnvironment();
   }
   std::string Await(const std::string& pattern) { return apptest::AwaitNamed(pattern); }
+  // zel started, its main window shown and switched to the advanced mode;
+  // the main window's X id.
+  std::string StartAdvanced() {
+    m_zel = apptest::Start(apptest::ZelPath(), {}, m_home.Path());
+    const std::string main = Await("^1001$");
+    EXPECT_FALSE(main.empty()) << "the main window shows";
+    if (main.empty()) return main;
+    Pause(1500);
+    const POINT at = Position(main);
+    ClickAt(at.x + kModeButton.x, at.y + kModeButton.y);
+    const std::string choice = Await("^Simple or Advanced Mode$");
+    EXPECT_FALSE(choice.empty()) << "the mode choice opens";
+    Xdo("key Return");
+    Pause(500);
+    return main;
+  }
+  // Keys pressed one after another in an open menu.
+  static void Keys(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+      Xdo("key " + key);
+      Pause(150);
+    }
+  }
   displaytest::Pixels Shot(const std::string& window, const std::string& step) {
     return apptest::Shot(window, m_home.Path(), "ZelPhoneBook", step);
   }
@@ -71,24 +98,13 @@ class ZelPhoneBook : public ::testing::Test {
 }  // namespace
 
 TEST_F(ZelPhoneBook, OpensFromTheMainMenuAndShowsTheChosenEntry) {
-  m_zel = apptest::Start(apptest::ZelPath(), {}, m_home.Path());
-  const std::string main = Await("^1001$");
-  ASSERT_FALSE(main.empty()) << "the main window shows";
-  Pause(1500);
+  const std::string main = StartAdvanced();
+  ASSERT_FALSE(main.empty());
   const POINT at = Position(main);
-  ClickAt(at.x + kModeButton.x, at.y + kModeButton.y);
-  const std::string choice = Await("^Simple or Advanced Mode$");
-  ASSERT_FALSE(choice.empty()) << "the mode choice opens";
-  Xdo("key Return");
-  Pause(500);
   ClickAt(at.x + kMenuButton.x, at.y + kMenuButton.y);
   Pause(700);
   // Find and Add Users, Advanced Search, Address Book.
-  for (int i = 0; i < 3; ++i) {
-    Xdo("key Down");
-    Pause(150);
-  }
-  Xdo("key Return");
+  Keys({"Down", "Down", "Down", "Return"});
   const std::string book = Await("'s Address Book$");
   ASSERT_FALSE(book.empty()) << "the phone-book window opens";
   Pause(800);
@@ -110,4 +126,61 @@ TEST_F(ZelPhoneBook, OpensFromTheMainMenuAndShowsTheChosenEntry) {
   Xdo("key c");
   Pause(800);
   EXPECT_TRUE(Xdo("search --onlyvisible --name \"'s Address Book$\"").empty()) << "the window closed";
+}
+
+// The contact menu's Phone submenu opens the dialing window and the phone
+// details of the contact.
+TEST_F(ZelPhoneBook, DialingAndPhoneDetailsFromTheContactMenu) {
+  const std::string main = StartAdvanced();
+  ASSERT_FALSE(main.empty());
+  const POINT at = Position(main);
+  const POINT bea{at.x + kListOrigin.x + 60, at.y + kListOrigin.y + 17 + 10};
+  struct {
+    std::vector<std::string> keys;  // in the Phone submenu
+    const char* caption;
+    const char* step;
+    POINT close;  // its Close button, in the window
+  } cases[] = {
+      {{"Down", "Return"}, "^Dialing", "dialing", {477, 265}},
+      {{"Down", "Down", "Down", "Return"}, "Phone Details$", "phone-details", {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    // The first time, the program asks which button opens the menus: the
+    // right one, and the menu is asked for again. A click that only
+    // brings the window forward is made again.
+    std::string menu;
+    for (int tries = 0; tries < 3 && menu.empty(); ++tries) {
+      Xdo("mousemove " + std::to_string(bea.x) + " " + std::to_string(bea.y));
+      Pause(200);
+      Xdo("click 3");
+      Pause(700);
+      const std::string question = Xdo("search --onlyvisible --name '^Menu Mouse Button$'");
+      if (!question.empty()) {
+        const POINT q = Position(question.substr(0, question.find('\n')));
+        ClickAt(q.x + kRightButtonChoice.x, q.y + kRightButtonChoice.y);
+        Pause(300);
+        Xdo("key Return");
+        Pause(500);
+        continue;
+      }
+      menu = apptest::NewWindowOf(main);
+    }
+    ASSERT_FALSE(menu.empty()) << "the contact menu opens";
+    // Message, File, URL, Contacts, E-mail, Chat Request, Phone (the first
+    // key only wakes the menu).
+    Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right"});
+    Keys(c.keys);
+    const std::string window = Await(c.caption);
+    ASSERT_FALSE(window.empty()) << "the window opens";
+    Pause(800);
+    const displaytest::Pixels pixels = Shot(window, c.step);
+    EXPECT_GT(pixels.width, 200);
+    if (!c.close.x) continue;
+    // Closed with its Close button.
+    const POINT corner = Position(window);
+    ClickAt(corner.x + c.close.x, corner.y + c.close.y);
+    Pause(800);
+    EXPECT_TRUE(Xdo("search --onlyvisible --name '" + std::string(c.caption) + "'").empty()) << "the window closed";
+  }
 }

@@ -466,10 +466,11 @@ TEST_F(PhoneBookWindowTest, DeleteAsksAndTakesTheWholeSubTree) {
     EXPECT_EQ(FindListedContact(gone), nullptr) << gone;
     EXPECT_FALSE(g_OwnerDatabase.HasKey(static_cast<std::int32_t>(gone))) << gone;
   }
-  // The last entry of Home deleted: Home collapses.
+  // The last entry of Home deleted with the Delete key: Home collapses.
   m_desktop.OnModal(IDD_CONFIRM, [](HWND dialog) { ::SendMessage(dialog, WM_COMMAND, IDOK, 0); });
   Ctrl().SelectItem(Item("Fay"));
-  Tree().SendMessage(WM_COMMAND, ID_CONTACT_DELETE, 0);
+  ::SetFocus(Tree().m_hWnd);
+  m_desktop.Key(VK_DELETE);
   m_desktop.Pump();
   EXPECT_EQ(Shape(), "Olga's Address Book+[Cy,Bob,Ann,Home]");
   EXPECT_EQ(Image("Home"), kPhoneFolderClosedImage);
@@ -500,21 +501,38 @@ TEST_F(PhoneBookWindowTest, ClosingWhileTheConfirmationIsOpen) {
 }
 
 // The contact the confirmation is about is removed meanwhile (deleted from
-// the main list): the question closes, the node lives until it has, and
-// nothing else is deleted.
+// the main list), and then Yes is pressed: the node lives until the
+// question has closed, and nothing else is deleted.
 TEST_F(PhoneBookWindowTest, ANodeRemovedWhileItsConfirmationIsOpen) {
   Populate();
   m_desktop.OnModal(IDD_CONFIRM, [](HWND dialog) {
     DeleteContact(FindListedContact(2002), 1, 0);
-    // The close request reached the question: it answers No.
-    (void)dialog;
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
   });
   Ctrl().SelectItem(Item("Bob"));
   Tree().SendMessage(WM_COMMAND, ID_CONTACT_DELETE, 0);
   m_desktop.Pump();
   EXPECT_EQ(Shape(), "Olga's Address Book+[Cy,Ann,Work+[Dee,Team+[Eve]],Home+[Fay]]");
   EXPECT_EQ(Tree().OpenSubDialog(), nullptr);
-  EXPECT_NE(FindListedContact(2001), nullptr);
+  for (DWORD kept : {2001u, 2004u, 2005u, 2006u}) EXPECT_NE(FindListedContact(kept), nullptr) << kept;
+  EXPECT_NE(FindAddressBookContact(2003), nullptr);
+}
+
+// An entry that a stored tree gave an entry of its own below it goes
+// from the list: what lay below it shows first under the root.
+TEST_F(PhoneBookWindowTest, WhatLayBelowARemovedEntryComesBackUnderTheRoot) {
+  Populate();
+  CloseBook();
+  ASSERT_TRUE(LoadAddressBookTree());
+  BCAddressBookNode* fay = g_AddressBookTree.FindById(2006);
+  BCAddressBookNode::Unlink(fay);
+  g_AddressBookTree.FindById(2002)->InsertChild(fay, nullptr);
+  SaveAddressBookTree();
+  FreeAddressBookTree(&g_AddressBookTree);
+  Open();
+  ASSERT_EQ(Shape(), "Olga's Address Book+[Cy,Bob[Fay],Ann,Work+[Dee,Team+[Eve]],Home]");
+  DeleteContact(FindListedContact(2002), 1, 0);
+  EXPECT_EQ(Shape(), "Olga's Address Book+[Fay,Cy,Ann,Work+[Dee,Team+[Eve]],Home]");
 }
 
 // The placement "Phone": kept at closing, used at opening unless it lies
