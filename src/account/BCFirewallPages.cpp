@@ -12,7 +12,7 @@
 #include "platform/ctl/WinCommonControls.h"
 #include "platform/ctl/WinControls.h"
 #include "platform/dlg/WinMessageBox.h"
-#include "ui/BCPasswordDialog.h"
+#include "ui/BCSecretText.h"
 
 namespace {
 

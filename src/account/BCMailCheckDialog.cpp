@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "account/BCSecretText.h"
+#include "ui/BCSecretText.h"
 #include "core/BCEventQueues.h"
 #include "core/BCMailHeaders.h"
 #include "core/BCNotify.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "account/BCSecretText.h"
+#include "ui/BCSecretText.h"
 #include "core/seams/BCAccountLaunchers.h"
 #include "data/BCOwner.h"
 #include "data/BCUtil.h"

@@ -19,7 +19,7 @@
 #include "platform/ctl/WinControls.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "ui/BCDialogText.h"
-#include "ui/BCPasswordDialog.h"
+#include "ui/BCSecretText.h"
 #include "ui/BCTextDialog.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/dlg/WinMessageBox.h"
 #include "resources/ids.h"
 #include "ui/BCPasswordDialog.h"
+#include "ui/BCSecretText.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdi/WinSysColors.h"
 #include "ui/BCDialogText.h"
-#include "ui/BCPasswordDialog.h"
+#include "ui/BCSecretText.h"
 
 namespace {
 

@@ -11,17 +11,7 @@
 #include "platform/dlg/WinMessageBox.h"
 #include "resources/ids.h"
 #include "ui/BCDialogText.h"
-
-void WipeText(CString& text) {
-  int length = text.GetLength();
-  if (length > 0) {
-    char* bytes = text.GetBuffer(length);
-    volatile char* wipe = bytes;
-    for (int i = 0; i < length; ++i) wipe[i] = 0;
-    text.ReleaseBuffer(0);
-  }
-  text.Empty();
-}
+#include "ui/BCSecretText.h"
 
 BEGIN_MESSAGE_MAP(BCPasswordDialog, BCDialog)
   ON_MESSAGE(WM_CONNECT_RESULT, OnConnectResult)

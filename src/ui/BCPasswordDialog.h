@@ -45,5 +45,3 @@ class BCPasswordDialog : public BCDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-// Overwrites the text's bytes before it is let go.
-void WipeText(CString& text);
