@@ -1,6 +1,7 @@
 #include "account/BCAccountInstall.h"
 
 #include "account/BCDirectoryEntries.h"
+#include "account/BCExternalAppEntries.h"
 #include "account/BCRegistrationEntries.h"
 #include "account/BCUserInfoEntries.h"
 #include "core/seams/BCAccountSeam.h"
@@ -10,6 +11,7 @@ void InstallAccountWindows() {
   BCAccountOps ops;  // every entry starts at its least form
   FillUserInfoEntries(ops);
   FillRegistrationEntries(ops);
+  FillExternalAppEntries(ops);
   InstallAccountOps(ops);
   {
     // The directory windows: their own table.
