@@ -17,6 +17,7 @@
 
 #include "account/BCExternalAppDialog.h"
 #include "account/BCExternalAppsPrefsPage.h"
+#include "account/BCListEditDialog.h"
 #include "account/BCListEntry.h"
 #include "account/WizardFixture.h"
 #include "core/BCServerConfig.h"
@@ -389,6 +390,28 @@ TEST_F(ExternalAppsPageTest, TheServerPartCollapsesAndComesBack) {
   EXPECT_EQ(again, collapsed);
 }
 
+// Enter in a program's field shows that program's picture; the dialog
+// stays.
+TEST_F(ExternalAppsPageTest, EnterInAProgramsFieldShowsItsPicture) {
+  HWND page = Open();
+  bool before = true, after = false, open = false;
+  m_desktop->OnModal(IDD_EXTERNAL_APP, [&](HWND d) {
+    before = m_desktop->Control(d, IDC_EXTAPP_ICON).visible;
+    SetDlgItemText(d, IDC_EXTAPP_PATH, Program("board").c_str());
+    Click(d, IDC_EXTAPP_PATH);
+    m_desktop->Key(VK_RETURN);
+    m_desktop->Pump();
+    after = m_desktop->Control(d, IDC_EXTAPP_ICON).visible;
+    open = IsWindowVisible(d);
+    Click(d, IDCANCEL);
+  });
+  Click(page, IDC_EXTAPPS_ADD);
+  EXPECT_FALSE(before);
+  EXPECT_TRUE(after);
+  EXPECT_TRUE(open);
+  EXPECT_EQ(m_page->Definitions().GetCount(), 0);
+}
+
 // Browsing offers the programs of the folder and takes the chosen one with
 // its picture.
 TEST_F(ExternalAppsPageTest, BrowsingTakesAProgramAndItsPicture) {
@@ -463,6 +486,29 @@ TEST_F(ExternalAppsPageTest, TheListEditShowsAChangedEntryAtOnce) {
   EXPECT_TRUE(m_page->IsChanged());
 }
 
+// A definition keeps at most kMaxListed servers (one with more would not
+// load again): Add is off at that many.
+TEST_F(ExternalAppsPageTest, TheListGrowsNoFurtherThanADefinitionKeeps) {
+  std::vector<std::string> servers(kMaxListed - 1, "host.example.org");
+  bool before = false, after = true;
+  BCListEditDialog dialog(&servers, "Servers", 0, 0, 0, 0);
+  m_desktop->OnModal(IDD_LIST_EDIT, [&](HWND list) {
+    before = IsWindowEnabled(GetDlgItem(list, IDC_LISTEDIT_ADD));
+    m_desktop->OnModal(kListEntryTemplate, [&](HWND entry) {
+      SetDlgItemText(entry, kListEntryEdit, "last.example.org");
+      Click(entry, IDOK);
+    });
+    Click(list, IDC_LISTEDIT_ADD);
+    after = IsWindowEnabled(GetDlgItem(list, IDC_LISTEDIT_ADD));
+    Click(list, IDOK);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(before);
+  EXPECT_FALSE(after);
+  ASSERT_EQ(servers.size(), static_cast<std::size_t>(kMaxListed));
+  EXPECT_EQ(servers.back(), "last.example.org");
+}
+
 // The update asks the server for every definition again, once.
 TEST_F(ExternalAppsPageTest, UpdateSetsTheVersionBackAndIsDone) {
   m_owner.m_externalsVersion = 12;
@@ -488,6 +534,23 @@ TEST_F(ExternalAppsPageTest, TheServersAdditionsComeOnceAndItsRemovalsGo) {
   EXPECT_EQ(Rows(page), 1);
   ASSERT_EQ(m_page->Definitions().GetCount(), 1);
   EXPECT_STREQ(m_page->Definitions().GetApp(0)->m_name, "Viewer");
+}
+
+// The preferences asked to close while a definition's dialog is open: the
+// dialog is closed first, then the preferences.
+TEST_F(ExternalAppsPageTest, ClosingThePreferencesWaitsForTheDialog) {
+  HWND page = Open();
+  HWND tabs = m_tabs->m_hWnd;
+  bool openMeanwhile = false;
+  m_desktop->OnModal(IDD_EXTERNAL_APP, [&](HWND d) {
+    SendMessage(tabs, WM_CLOSE_DIALOG, 0, 0);
+    openMeanwhile = IsWindow(tabs) && IsWindow(d);
+  });
+  Click(page, IDC_EXTAPPS_ADD);
+  m_desktop->Pump();
+  EXPECT_TRUE(openMeanwhile);
+  EXPECT_FALSE(IsWindow(tabs));
+  m_tabs = nullptr;
 }
 
 // How deep the dialogs over the definition are when the server removes it.

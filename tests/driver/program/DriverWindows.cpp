@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "DriverExternalApps.h"
 #include "DriverLines.h"
 #include "core/BCContactList.h"
 #include "core/BCController.h"
@@ -435,6 +436,7 @@ std::string WindowCommands::Open(const std::string& args) {
                ? "ok"
                : "error the unregistering wizard did not open";
   if (what == "firewall") return OpenFirewallWizard() ? "ok" : "error the firewall wizard did not open";
+  if (what == "external-apps") return OpenExternalApps() ? "ok" : "error the external applications did not open";
   // ---- end of account ----
   // ---- mail: the invitation and pager-address windows, as the menu opens them ----
   if (what == "invite") return OpenSendProgram(g_CurrentOwner, path.c_str()) ? "ok" : "error the invitation did not open";
