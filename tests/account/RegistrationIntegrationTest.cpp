@@ -464,7 +464,10 @@ TEST_P(RegistrationAttempts, EachConfigurationInItsTurn) {
     ASSERT_FALSE(logins.empty());
     EXPECT_EQ(logins.back(), c.loginPort);
   } else {
-    // The entry has its own port back: Retry's first probe goes there.
+    // The entry has its own port back: Retry's first probe goes there,
+    // once the details box has been answered.
+    EXPECT_EQ(m_client->Await("modal 1561", 10000).rfind("modal 1561", 0), 0u) << "the details box";
+    testsupport::PumpUntil([&] { return WindowOf(*m_client, 1561).empty(); }, 10000);
     ASSERT_EQ(m_server->Ask("answering " + std::to_string(m_first)), "ok");
     Click(*m_client, w + "/118", kRetry);
     EXPECT_EQ(AwaitStatus(*m_client, w, "Registration Completed Successfully"), "Registration Completed Successfully");
