@@ -1,5 +1,6 @@
 #include "account/BCExternalAppDialog.h"
 
+#include <cstring>
 #include <string>
 
 #include "account/BCListEditDialog.h"
@@ -34,7 +35,6 @@ namespace {
 
 constexpr DWORD kExternalAppHelp = 23;
 constexpr int kCommandLimit = 100;
-constexpr int kPathLimit = 260;
 constexpr int kNameLimit = 50;
 constexpr int kNewKind = 10;
 constexpr int kCommandKind = 2;
@@ -122,8 +122,8 @@ BOOL BCExternalAppDialog::OnInitDialog() {
   }
   SendDlgItemMessage(IDC_EXTAPP_COMMAND, EM_LIMITTEXT, kCommandLimit, 0);
   SendDlgItemMessage(IDC_EXTAPP_SERVER_COMMAND, EM_LIMITTEXT, kCommandLimit, 0);
-  SendDlgItemMessage(IDC_EXTAPP_PATH, EM_LIMITTEXT, kPathLimit, 0);
-  SendDlgItemMessage(IDC_EXTAPP_SERVER_PATH, EM_LIMITTEXT, kPathLimit, 0);
+  SendDlgItemMessage(IDC_EXTAPP_PATH, EM_LIMITTEXT, kProgramPathLimit, 0);
+  SendDlgItemMessage(IDC_EXTAPP_SERVER_PATH, EM_LIMITTEXT, kProgramPathLimit, 0);
   SendDlgItemMessage(IDC_EXTAPP_NAME, EM_LIMITTEXT, kNameLimit, 0);
   return TRUE;
 }
@@ -226,6 +226,12 @@ void BCExternalAppDialog::OnAccept() {
   }
   if (m_kind == kClientServerKind && m_serverPath.IsEmpty()) {
     Refuse("You must supply the server external program");
+    return;
+  }
+  // The name is the definition's registry key: one with a backslash would
+  // be saved below another key and lost at the next start.
+  if (std::strchr(m_name, '\\')) {
+    Refuse("The name of an external program may not hold a backslash");
     return;
   }
   m_app->m_kind = m_kind;

@@ -12,6 +12,11 @@
 
 class BCExternalApp;
 
+// A definition's texts load again from the registry up to 258 bytes (a
+// value is read with its end into 259): a longer program path would be
+// lost at the next start.
+constexpr int kProgramPathLimit = 258;
+
 class BCExternalAppDialog : public BCSubDialogHost {
  public:
   // A new definition is one of kind 10; it becomes a command (kind 2).

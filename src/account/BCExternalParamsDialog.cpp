@@ -87,6 +87,7 @@ BOOL BCExternalParamsDialog::OnInitDialog() {
   }
   if (m_args) ShowControl(m_hWnd, IDC_PARAMS_SERVERS, false);
   for (int id : {IDC_PARAMS_PATH, IDC_PARAMS_PATH_LABEL, IDC_PARAMS_BROWSE}) ShowControl(m_hWnd, id, ChoosesProgram());
+  SendDlgItemMessage(IDC_PARAMS_PATH, EM_LIMITTEXT, kProgramPathLimit, 0);
   SetDlgItemText(IDC_PARAMS_PATH, m_app->m_path ? m_app->m_path : "");
   if (m_app->m_name) SetWindowText(m_app->m_name);
   return TRUE;

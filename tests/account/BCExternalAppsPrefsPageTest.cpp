@@ -211,6 +211,13 @@ TEST_P(ExternalAppsPageCases, TheInputLeavesItsDefinitions) {
 using Self = ExternalAppsPageCases;
 using Texts = std::vector<std::pair<int, std::string>>;
 
+// A path of a backslash and that many two-byte characters.
+std::string LongPath(int characters) {
+  std::string path = "\\";
+  for (int i = 0; i < characters; ++i) path += "\xC3\xA9";
+  return path;
+}
+
 void SeedBoard(Self& t) { t.Seed(t.Cmd("Board", "board", "-join %i")); }
 void SeedBoth(Self& t) { t.Seed(t.Both("Board")); }
 
@@ -267,6 +274,19 @@ const PageCase kPageCases[] = {
        t.Press(page, IDC_EXTAPPS_ADD);
      },
      "You must supply the server external program", [](const Self&) { return std::vector<Def>{}; }, false},
+    {"ABackslashInTheNameIsRefused", nullptr,
+     [](Self& t, HWND page) {
+       t.FillIn({{IDC_EXTAPP_NAME, "Board\\Game"}, {IDC_EXTAPP_PATH, t.P("board")}});
+       t.Press(page, IDC_EXTAPPS_ADD);
+     },
+     "The name of an external program may not hold a backslash", [](const Self&) { return std::vector<Def>{}; },
+     false},
+    {"APathIsCutToWhatLoadsAgain", nullptr,
+     [](Self& t, HWND page) {
+       t.FillIn({{IDC_EXTAPP_NAME, "Board"}, {IDC_EXTAPP_PATH, LongPath(140)}});
+       t.Press(page, IDC_EXTAPPS_ADD);
+     },
+     "", [](const Self&) { return std::vector<Def>{{2, "Board", LongPath(128), "", "", {}}}; }, true},
     {"ChangeAProgram", SeedBoard,
      [](Self& t, HWND page) {
        t.Row(page, 0);
