@@ -183,9 +183,9 @@ void BCExternalAppDialog::ShowVariables(int buttonId, int editId) {
   const int height = kMenuLines * GetSystemMetrics(SM_CYMENU) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
   const bool above = r.bottom + height > GetSystemMetrics(SM_CYSCREEN);
   ::SendMessage(button, BM_SETSTATE, TRUE, 0);
-  const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
-      menu.GetSubMenuHandle(0), TPM_CENTERALIGN | (above ? TPM_BOTTOMALIGN : TPM_TOPALIGN) | TPM_RETURNCMD | TPM_LEFTBUTTON,
-      (r.left + r.right) / 2, above ? r.top : r.bottom, 0, m_hWnd, nullptr));
+  const UINT flags = TPM_CENTERALIGN | (above ? TPM_BOTTOMALIGN : TPM_TOPALIGN) | TPM_RETURNCMD | TPM_LEFTBUTTON;
+  const UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu.GetSubMenuHandle(0), flags, (r.left + r.right) / 2,
+                                                         above ? r.top : r.bottom, 0, m_hWnd, nullptr));
   if (!::IsWindow(button)) return;
   ::SendMessage(button, BM_SETSTATE, FALSE, 0);
   for (const Variable& v : kVariables) {

@@ -144,7 +144,8 @@ void BCExternalAppsPrefsPage::OnChange() {
   auto* replacement = new BCExternalApp(edited);
   m_apps.SetAt(IndexOf(m_apps, app), replacement);
   for (int row = 0; row < m_list.GetCount(); ++row)
-    if (m_list.GetItemData(row) == reinterpret_cast<DWORD_PTR>(app)) m_list.SetItemData(row, reinterpret_cast<DWORD_PTR>(replacement));
+    if (m_list.GetItemData(row) == reinterpret_cast<DWORD_PTR>(app))
+      m_list.SetItemData(row, reinterpret_cast<DWORD_PTR>(replacement));
   delete app;
   ::InvalidateRect(m_list.m_hWnd, nullptr, TRUE);
   m_changed = true;
@@ -177,7 +178,8 @@ LRESULT BCExternalAppsPrefsPage::OnExternalAppChanged(WPARAM wParam, LPARAM lPar
   if (!app) return 0;
   if (wParam) {
     // The sender keeps the definition.
-    const bool listed = app->m_version == -1 ? m_apps.FindEqual(app) != nullptr : m_apps.FindByNumber(app->m_version) != nullptr;
+    const bool listed = app->m_version == -1 ? m_apps.FindEqual(app) != nullptr
+                                              : m_apps.FindByNumber(app->m_version) != nullptr;
     if (listed) return 0;
     auto* copy = new BCExternalApp(*app);
     m_apps.Add(copy);

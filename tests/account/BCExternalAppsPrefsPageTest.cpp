@@ -239,7 +239,8 @@ const PageCase kPageCases[] = {
      [](const Self& t) { return std::vector<Def>{{4, "Board", t.P("board"), "-c %i", t.P("boardsrv"), {}}}; }, true},
     {"TheBoxTakenOffAgainMakesACommand", nullptr,
      [](Self& t, HWND page) {
-       t.FillIn({{IDC_EXTAPP_NAME, "Board"}, {IDC_EXTAPP_PATH, t.P("board")}, {IDC_EXTAPP_SERVER_PATH, t.P("boardsrv")}},
+       t.FillIn({{IDC_EXTAPP_NAME, "Board"}, {IDC_EXTAPP_PATH, t.P("board")},
+                 {IDC_EXTAPP_SERVER_PATH, t.P("boardsrv")}},
                 {IDC_EXTAPP_CLIENT_SERVER, IDC_EXTAPP_CLIENT_SERVER});
        t.Press(page, IDC_EXTAPPS_ADD);
      },
@@ -367,7 +368,8 @@ TEST_F(ExternalAppsPageTest, TheVariablesMenuAppendsItsPlaceholders) {
   std::string command, serverCommand;
   m_desktop->OnModal(IDD_EXTERNAL_APP, [&](HWND d) {
     Click(d, IDC_EXTAPP_CLIENT_SERVER);
-    for (UINT item : {ID_EXTAPP_VAR_EMAIL, ID_EXTAPP_VAR_NICK, ID_EXTAPP_VAR_FIRST, ID_EXTAPP_VAR_LAST, ID_EXTAPP_VAR_IP}) {
+    for (UINT item :
+         {ID_EXTAPP_VAR_EMAIL, ID_EXTAPP_VAR_NICK, ID_EXTAPP_VAR_FIRST, ID_EXTAPP_VAR_LAST, ID_EXTAPP_VAR_IP}) {
       m_desktop->AnswerMenu(item);
       Click(d, IDC_EXTAPP_VARIABLES);
     }

@@ -53,7 +53,8 @@ class ExternalAppsPicturesTest : public WizardFixture, public ::testing::WithPar
     return app;
   }
   BCExternalApp* WithParams() {
-    auto* app = new BCExternalApp(8, "Race", "%1 %2 %3", nullptr, nullptr, Program("chess").c_str(), nullptr, nullptr, 5);
+    auto* app =
+        new BCExternalApp(8, "Race", "%1 %2 %3", nullptr, nullptr, Program("chess").c_str(), nullptr, nullptr, 5);
     app->m_params = {{"Track", 1, {"Monaco", "Monza"}}, {"Laps", 0, {"3", "5", "10"}}, {"Weather", 1, {"dry", "rain"}}};
     return app;
   }

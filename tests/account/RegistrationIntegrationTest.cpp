@@ -307,6 +307,26 @@ TEST_F(RegistrationTest, ARefusedOrBusyLogInIsAFailureOfItsOwn) {
   EXPECT_EQ(AwaitStatus(*m_client, w, "Registration Completed Successfully"), "Registration Completed Successfully");
 }
 
+// A log-in answered with a code no client knows is no success: the page
+// fails once the request is given up, and never asks for the owner's
+// information.
+TEST_F(RegistrationTest, ALogInAnsweredWithAMadeUpCodeFails) {
+  StartServer({"--users", UsersFile(), "--strict"});
+  ASSERT_EQ(m_server->Ask("login code 777"), "ok");
+  std::string w = StartClient();
+  ASSERT_EQ(m_client->Ask("modal 1561 1"), "ok");  // a details box, should one come
+  ExistingNumberPages(w, "secret");
+  testsupport::PumpUntil([&] { return ControlOf(*m_client, w + "/118", kRetry).visible; }, 300000);
+  EXPECT_TRUE(ControlOf(*m_client, w + "/118", kRetry).visible) << "a failure";
+  EXPECT_NE(ControlOf(*m_client, w + "/118", kStatus).text, "Registration Completed Successfully");
+  std::vector<std::string> lines;
+  m_server->Ask("record", &lines);
+  bool infoAsked = false;
+  for (const std::string& line : testsupport::LinesStarting(lines, "record "))
+    infoAsked |= line.find(" 1120 ") != std::string::npos;
+  EXPECT_FALSE(infoAsked) << "no information asked for after a failed log-in";
+}
+
 // ---- the five configurations ----
 
 // A UDP port below the ones the system hands out by itself, free a moment

@@ -18,7 +18,8 @@ std::atomic<unsigned> g_mappedPort{0};
 
 int MappedConnect(SOCKET s, const SOCKADDR* name, int length) {
   const unsigned port = g_mappedPort.load();
-  if (!name || !port || length < static_cast<int>(sizeof(SOCKADDR_IN))) return platform::wsock::connect(s, name, length);
+  if (!name || !port || length < static_cast<int>(sizeof(SOCKADDR_IN)))
+    return platform::wsock::connect(s, name, length);
   SOCKADDR_IN to = *reinterpret_cast<const SOCKADDR_IN*>(name);
   if (platform::wsock::ntohs(to.sin_port) == kTrialPort) to.sin_port = platform::wsock::htons(static_cast<USHORT>(port));
   return platform::wsock::connect(s, reinterpret_cast<const SOCKADDR*>(&to), sizeof to);
