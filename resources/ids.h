@@ -1628,3 +1628,60 @@
 #define IDS_PHONEBOOK_EXPORT_CAPTION    61376  // "Export Address Book"
 #define IDS_PHONEBOOK_IMPORT_FAILED     61377  // "The address book cannot be opened."
 #define IDS_PHONEBOOK_IMPORT_CAPTION    61378  // "Import Address Book"
+// ---- external applications ----
+#define IDD_EXTERNAL_APPS_PAGE 108         // the preferences' external applications page
+#define IDC_EXTAPPS_ADD 1000               // applications page: Add
+#define IDC_EXTAPPS_CHANGE 1001            // applications page: Change
+#define IDC_EXTAPPS_UPDATE 1002            // applications page: Update From Server
+#define IDC_EXTAPPS_DELETE 1003            // applications page: Delete
+#define IDC_EXTAPPS_LIST 1022              // applications page: the definitions
+#define IDD_EXTERNAL_APP 1540              // a definition ("External Application")
+#define IDC_EXTAPP_BROWSE 3                // definition: browse for the program
+#define IDC_EXTAPP_VARIABLES 4             // definition: the command line's variables
+#define IDC_EXTAPP_SERVER_BROWSE 5         // definition: browse for the server program
+#define IDC_EXTAPP_SERVER_VARIABLES 6      // definition: the server command line's variables
+#define IDC_EXTAPP_PATH 1012               // definition: the program
+#define IDC_EXTAPP_COMMAND 1013            // definition: the command line
+#define IDC_EXTAPP_NAME 1014               // definition: the name
+#define IDC_EXTAPP_SERVER_PATH 1015        // definition: the server program
+#define IDC_EXTAPP_SERVER_COMMAND 1016     // definition: the server command line
+#define IDC_EXTAPP_ICON 1191               // definition: the program's picture
+#define IDC_EXTAPP_SERVER_ICON 1192        // definition: the server program's picture
+#define IDC_EXTAPP_OK 1221                 // definition: OK
+#define IDC_EXTAPP_SERVERS 1222            // definition: the servers list
+#define IDC_EXTAPP_COMMAND_LABEL 1233      // definition: the command line's label
+#define IDC_EXTAPP_CLIENT_SERVER 1380      // definition: client and server programs
+#define IDC_EXTAPP_SERVER_LINE 1381        // definition: the line above the server part
+#define IDD_EXTERNAL_PARAMS 286            // a definition's parameters
+#define IDC_PARAMS_BROWSE 3                // parameters: browse for the program
+#define IDC_PARAMS_EDIT1 1341              // parameters: edit the first parameter's values
+#define IDC_PARAMS_EDIT2 1342              // parameters: ... the second's
+#define IDC_PARAMS_EDIT3 1343              // parameters: ... the third's
+#define IDC_PARAMS_VALUE1 1349             // parameters: the first parameter's value
+#define IDC_PARAMS_VALUE2 1351             // parameters: the second's
+#define IDC_PARAMS_VALUE3 1352             // parameters: the third's
+#define IDC_PARAMS_FRAME1 1427             // parameters: the first parameter's frame (its name)
+#define IDC_PARAMS_FRAME2 1428             // parameters: the second's
+#define IDC_PARAMS_FRAME3 1429             // parameters: the third's
+#define IDC_PARAMS_SERVERS 1431            // parameters: the servers list
+#define IDC_PARAMS_PATH 1509               // parameters: the program
+#define IDC_PARAMS_PATH_LABEL 1510         // parameters: the program's label
+#define IDD_LIST_EDIT 264                  // a list of texts edited
+#define IDC_LISTEDIT_LIST 1222             // list edit: the texts
+#define IDC_LISTEDIT_ADD 1382              // list edit: Add
+#define IDC_LISTEDIT_DELETE 1383           // list edit: Delete
+#define IDC_LISTEDIT_CHANGE 1384           // list edit: Change
+#define IDC_LISTEDIT_LABEL 1432            // list edit: the label
+#define IDR_EXTAPP_VARIABLES_MENU 164      // the command lines' variables (its first popup)
+#define ID_EXTAPP_VAR_EMAIL 32852          // variables: the user's e-mail (%e)
+#define ID_EXTAPP_VAR_NICK 32853           // variables: the user's nick (%h)
+#define ID_EXTAPP_VAR_FIRST 32854          // variables: the user's first name (%f)
+#define ID_EXTAPP_VAR_LAST 32855           // variables: the user's last name (%l)
+#define ID_EXTAPP_VAR_IP 32857             // variables: the user's IP address (%i)
+#define IDS_EXTAPP_SERVERS_LABEL 61546     // the servers list's label
+#define IDS_EXTAPP_PARAMS_LABEL 61547      // a parameter's values' label
+#define IDS_EXTAPP_SERVER_CAPTION 61537    // a server entry's caption
+#define IDS_EXTAPP_SERVER_PROMPT 61510     // a server entry's prompt
+#define IDS_EXTAPP_VALUE_CAPTION 61554     // a parameter value's caption
+#define IDS_EXTAPP_VALUE_PROMPT 61553      // a parameter value's prompt
+#define IDS_EXTAPP_VALUE_LABEL 61585       // a parameter value's field label

@@ -2,6 +2,7 @@
 
 #include "account/BCDirectoryEntries.h"
 #include "account/BCDirectoryWizardEntries.h"
+#include "account/BCExternalAppEntries.h"
 #include "account/BCMailPrefsEntries.h"
 #include "account/BCPrefsEntries.h"
 #include "account/BCRegistrationEntries.h"
@@ -18,6 +19,7 @@ void InstallAccountWindows() {
   FillPrefsEntries(ops);
   FillSoundEntries(ops);
   FillMailPrefsEntries(ops);
+  FillExternalAppEntries(ops);
   InstallAccountOps(ops);
   {
     // The directory windows: their own table.

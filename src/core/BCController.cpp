@@ -197,6 +197,7 @@ int StartNetworking(int useOwnLibrary, int showError) {
     else
       std::snprintf(library, sizeof library, "%s\\DLL\\ZELWsock32.dll", g_ProgramFolder);
   }
+  TRACE("StartNetworking: own socket library %s, loading %s\n", useOwnLibrary ? "asked" : "not asked", library);
   if (!LoadSocketLibrary(library)) {
     StopNetworking(0);
     if (showError) MessageBox(nullptr, "Sockets Initialization Failed", nullptr, MB_OK | MB_ICONSTOP);

@@ -8,6 +8,7 @@
 #include "core/BCOwners.h"
 #include "core/BCRequests.h"
 #include "core/BCSharedIcons.h"
+#include "core/seams/BCAccountSeam.h"
 #include "core/seams/BCMessagingSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
@@ -213,12 +214,45 @@ void BCExternalRequestPane::OnOK() {
   TakePath(path);
 }
 
-void BCExternalRequestPane::OnEditDefinition() {
-  // The definition's settings window comes with the settings dialogs.
-  MessageBoxById(IDS_EXT_EDIT_MISSING, 0, MB_OK | MB_ICONEXCLAMATION, m_hWnd);
+// Runs a settings dialog of the account windows as the pane's own: its
+// answer, 0 when there is none to run.
+INT_PTR BCExternalRequestPane::RunSettings(CWnd* made, const char* what) {
+  std::unique_ptr<CWnd> owned(made);
+  auto* dialog = dynamic_cast<BCDialog*>(made);
+  if (!dialog) return least::Say(0, "%s not opened", what);
+  return RunSubDialog(*dialog);
 }
 
-void BCExternalRequestPane::OnMoreOptions() { MessageBoxById(IDS_EXT_OPTIONS_MISSING, 0, MB_OK | MB_ICONEXCLAMATION, m_hWnd); }
+void BCExternalRequestPane::OnEditDefinition() {
+  const BCExternalRequestEvent* request = Request();
+  auto* make = AccountOps().MakeExternalAppDialog;
+  if (!request || !m_context) return;
+  auto edited = m_app ? std::make_unique<BCExternalApp>(*m_app)
+                      : std::make_unique<BCExternalApp>(request->m_externalKind, request->m_appName, nullptr, nullptr,
+                                                        nullptr, nullptr, nullptr, nullptr, -1);
+  const INT_PTR answer = RunSettings(make ? make(m_context, edited.get(), this) : nullptr, "definition window");
+  if (PassCloseToWindow() || answer != IDOK) return;
+  if (!m_app) m_chosenHere = true;
+  m_app = std::move(edited);
+  SetDlgItemText(IDC_EXT_PANE_NAME, m_app->m_name ? m_app->m_name : "");
+  ShowProgram();
+}
+
+// The request's values shown; those the owner may change are his to
+// choose.
+void BCExternalRequestPane::OnMoreOptions() {
+  BCExternalRequestEvent* request = Request();
+  auto* make = AccountOps().MakeExternalParamsDialog;
+  if (!request || !m_context || !request->m_args) return;
+  BCExternalApp shown(request->m_externalKind, request->m_appName, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, -1);
+  if (m_app && !m_app->m_params.empty())
+    shown.m_params = m_app->m_params;
+  else
+    shown.AddParams(request->m_args);
+  RunSettings(make ? make(m_context, &shown, 0, request->m_args, this) : nullptr, "parameters window");
+  PassCloseToWindow();
+}
 
 LRESULT BCExternalRequestPane::CommitPage() {
   if (GetRequestState() == REQUEST_UNANSWERED && Request()) {

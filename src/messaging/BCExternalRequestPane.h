@@ -45,6 +45,7 @@ class BCExternalRequestPane : public BCDecliningPane {
   bool PlaysClient() const;
   void ShowProgram();
   void TakePath(const char* path);
+  INT_PTR RunSettings(CWnd* made, const char* what);
   void Answer(const char* text, const char* name, DWORD status);
   void Decline(const char* text, DWORD status) override;
 

@@ -1,8 +1,11 @@
 #include "messaging/BCSendExternalAppDialog.h"
 
+#include <memory>
+
 #include "core/BCRequests.h"
 #include "core/BCResults.h"
 #include "core/BCSharedIcons.h"
+#include "core/seams/BCAccountSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
 #include "data/BCEventRecord.h"
@@ -201,11 +204,17 @@ void BCSendExternalAppDialog::OnSend() {
   SendOrQueue();
 }
 
+// The request's arguments, every one the owner's to choose.
 void BCSendExternalAppDialog::OnMoreOptions() {
-  // The parameter settings are not built yet: the request goes with the
-  // definition's defaults.
-  ::MessageBox(m_hWnd, ResourceText(IDS_EXT_OPTIONS_MISSING), m_app.m_name ? m_app.m_name : "",
-               MB_OK | MB_ICONEXCLAMATION);
+  auto* make = AccountOps().MakeExternalParamsDialog;
+  std::unique_ptr<CWnd> made(make ? make(Contact(), &m_app, 1, &m_args, this) : nullptr);
+  auto* dialog = dynamic_cast<BCDialog*>(made.get());
+  if (!dialog) {
+    least::Say(0, "parameters window not opened");
+    return;
+  }
+  INT_PTR answer = 0;
+  if (RunFollowUp(*dialog, &answer)) CarryOutPendingClose();
 }
 
 bool BCSendExternalAppDialog::LaunchForReply(const BCExternalRequestEvent* reply) {

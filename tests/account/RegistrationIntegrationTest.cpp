@@ -3,9 +3,17 @@
 // does: a new user registers from an empty home and is logged in again at
 // the next start; a user brings his number and password; a wrong password
 // is refused without the details box; a number removed from the network
-// cannot be used again.
+// cannot be used again; the five configurations of the progress page
+// against servers that are silent, refuse or answer only on the trial port.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -298,5 +306,215 @@ TEST_F(RegistrationTest, ARefusedOrBusyLogInIsAFailureOfItsOwn) {
   Click(*m_client, w + "/118", kRetry);
   EXPECT_EQ(AwaitStatus(*m_client, w, "Registration Completed Successfully"), "Registration Completed Successfully");
 }
+
+// A log-in answered with a code no client knows is no success: the page
+// fails once the request is given up, and never asks for the owner's
+// information.
+TEST_F(RegistrationTest, ALogInAnsweredWithAMadeUpCodeFails) {
+  StartServer({"--users", UsersFile(), "--strict"});
+  ASSERT_EQ(m_server->Ask("login code 777"), "ok");
+  std::string w = StartClient();
+  ASSERT_EQ(m_client->Ask("modal 1561 1"), "ok");  // a details box, should one come
+  ExistingNumberPages(w, "secret");
+  testsupport::PumpUntil([&] { return ControlOf(*m_client, w + "/118", kRetry).visible; }, 300000);
+  EXPECT_TRUE(ControlOf(*m_client, w + "/118", kRetry).visible) << "a failure";
+  EXPECT_NE(ControlOf(*m_client, w + "/118", kStatus).text, "Registration Completed Successfully");
+  std::vector<std::string> lines;
+  m_server->Ask("record", &lines);
+  bool infoAsked = false;
+  for (const std::string& line : testsupport::LinesStarting(lines, "record "))
+    infoAsked |= line.find(" 1120 ") != std::string::npos;
+  EXPECT_FALSE(infoAsked) << "no information asked for after a failed log-in";
+}
+
+// ---- the five configurations ----
+
+// A UDP port below the ones the system hands out by itself, free a moment
+// ago.
+int FreeLowPort() {
+  for (int port = 20000 + ::getpid() % 9000; port < 32768; port += 7) {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    if (free) return port;
+  }
+  return 0;
+}
+
+// Standard error of the processes started in its life goes to a file.
+class ErrorsToFile {
+ public:
+  explicit ErrorsToFile(const std::string& path)
+      : m_saved(::dup(2)), m_file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) {
+    ::dup2(m_file, 2);
+  }
+  ~ErrorsToFile() {
+    ::dup2(m_saved, 2);
+    ::close(m_saved);
+    ::close(m_file);
+  }
+
+ private:
+  int m_saved, m_file;
+};
+
+// The server's script: its first port (the entry's) silent, refusing
+// (nothing listens there) or answering, and its second port (where the
+// client's port 53 goes) silent or answering.
+enum class Port { Silent, Refusing, Answering };
+
+struct AttemptsCase {
+  const char* name;
+  Port first, second;
+  // The status texts shown, in order (a quickly refused attempt may pass
+  // unseen; a silent one never does).
+  std::vector<std::string> statuses;
+  // The server's port of each probe (1260) it heard: 1 the first, 2 the
+  // second.
+  std::vector<int> probes;
+  // The socket library each start of networking chose ("asked": the
+  // program's own), the program's start first.
+  std::vector<std::string> libraries;
+  const char* final;
+  // The port the new owner logs in on afterwards (2: the trial port's), or
+  // 0 for a failed run, whose Retry probes the entry's own port again.
+  int loginPort;
+};
+
+std::vector<std::string> Words(const std::string& line) { return msgdriving::Words(line); }
+
+// A silent attempt ends after the session's tries (about a minute).
+constexpr int kFiveAttempts = 8 * 60 * 1000;
+
+class RegistrationAttempts : public RegistrationTest, public ::testing::WithParamInterface<AttemptsCase> {
+ protected:
+  void TearDown() override {
+    unsetenv("ZEL_TRACE");
+    RegistrationTest::TearDown();
+  }
+  // The server's port of each attempt's commands of the kind (an attempt
+  // comes from a socket of its own; its resends from the same one).
+  std::vector<int> Heard(int command) {
+    std::vector<std::string> lines;
+    EXPECT_EQ(m_server->Ask("record", &lines).rfind("ok", 0), 0u);
+    std::vector<int> ports;
+    std::string lastFrom;
+    for (const std::string& line : testsupport::LinesStarting(lines, "record ")) {
+      std::vector<std::string> w = Words(line);
+      if (w.size() < 5 || std::atoi(w[2].c_str()) != command || w[4] == lastFrom) continue;
+      lastFrom = w[4];
+      const int port = std::atoi(w[1].c_str());
+      ports.push_back(port == m_first ? 1 : port == m_second ? 2 : -port);
+    }
+    return ports;
+  }
+  // The socket library choices of the client's trace, in order.
+  std::vector<std::string> Libraries() const {
+    std::ifstream trace(m_trace);
+    std::vector<std::string> choices;
+    const std::string mark = "StartNetworking: own socket library ";
+    for (std::string line; std::getline(trace, line);) {
+      const std::size_t at = line.find(mark);
+      if (at == std::string::npos) continue;
+      const std::string rest = line.substr(at + mark.size());
+      choices.push_back(rest.rfind("asked", 0) == 0 ? "asked" : "not asked");
+    }
+    return choices;
+  }
+  int m_first = 0, m_second = 0;
+  std::string m_trace;
+};
+
+TEST_P(RegistrationAttempts, EachConfigurationInItsTurn) {
+  const AttemptsCase& c = GetParam();
+  m_first = FreeLowPort();
+  m_second = FreeLowPort() + 1;
+  ASSERT_GT(m_first, 0);
+  while (m_second == m_first || m_second >= 32768) m_second = FreeLowPort() + 3;
+  std::vector<std::string> args{"--control", "--second-port", std::to_string(m_second)};
+  if (c.first != Port::Refusing) args = ServerProcess::OnPort(m_first, args);
+  m_server = std::make_unique<ServerProcess>(args);
+  ASSERT_NE(m_server->Port(), 0);
+  if (c.first == Port::Silent) {
+    ASSERT_EQ(m_server->Ask("silent " + std::to_string(m_first)), "ok");
+  }
+  if (c.second == Port::Silent) {
+    ASSERT_EQ(m_server->Ask("silent " + std::to_string(m_second)), "ok");
+  }
+  testsupport::Child seed({testsupport::SeedOwnerProgram(), "--default-server", "127.0.0.1:" + std::to_string(m_first)},
+                          m_home.Path());
+  ASSERT_EQ(seed.Wait(30000), 0);
+  m_trace = m_home.Path() + "/../trace-" + std::to_string(::getpid()) + ".txt";
+  setenv("ZEL_TRACE", "1", 1);
+  std::string w;
+  {
+    ErrorsToFile errors(m_trace);
+    w = StartClient();
+  }
+  ASSERT_FALSE(w.empty());
+  ASSERT_EQ(m_client->Ask("trial-port " + std::to_string(m_second)), "ok");
+  ASSERT_EQ(m_client->Ask("modal 1561 1"), "ok");  // the details box of a failure
+  NewNumberPages(w);
+  std::vector<std::string> seen;
+  testsupport::PumpUntil([&] {
+    const std::string status = ControlOf(*m_client, w + "/118", kStatus).text;
+    if (!status.empty() && (seen.empty() || seen.back() != status)) seen.push_back(status);
+    return status == c.final;
+  }, kFiveAttempts);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), c.final);
+  // What was seen is the expected run, in its order.
+  std::size_t next = 0;
+  for (const std::string& status : seen) {
+    while (next < c.statuses.size() && c.statuses[next] != status) ++next;
+    EXPECT_LT(next, c.statuses.size()) << "unexpected status " << status;
+  }
+  if (c.first == Port::Silent && c.second == Port::Silent) {
+    EXPECT_EQ(seen, c.statuses);
+  }
+  EXPECT_EQ(Heard(1260), c.probes);
+  EXPECT_EQ(Libraries(), c.libraries);
+  if (c.loginPort) {
+    EXPECT_EQ(m_client->Await("state online", 30000), "state online");
+    const std::vector<int> logins = Heard(1000);
+    ASSERT_FALSE(logins.empty());
+    EXPECT_EQ(logins.back(), c.loginPort);
+  } else {
+    // The entry has its own port back: Retry's first probe goes there,
+    // once the details box has been answered.
+    EXPECT_EQ(m_client->Await("modal 1561", 10000).rfind("modal 1561", 0), 0u) << "the details box";
+    testsupport::PumpUntil([&] { return WindowOf(*m_client, 1561).empty(); }, 10000);
+    ASSERT_EQ(m_server->Ask("answering " + std::to_string(m_first)), "ok");
+    Click(*m_client, w + "/118", kRetry);
+    EXPECT_EQ(AwaitStatus(*m_client, w, "Registration Completed Successfully"), "Registration Completed Successfully");
+    const std::vector<int> probes = Heard(1260);
+    ASSERT_EQ(probes.size(), c.probes.size() + 1);
+    EXPECT_EQ(probes.back(), 1);
+  }
+}
+
+const char kRegistering[] = "Registering User";
+const char kSecond[] = "Registering User (configuration #2)";
+const char kThird[] = "Registering User (configuration #3)";
+const char kFourth[] = "Registering User (configuration #4)";
+const char kDone[] = "Registration Completed Successfully";
+// The probe never answered (102).
+const char kNoAnswer[] = "Cannot connect. Please check your settings.";
+
+const AttemptsCase kAttemptsCases[] = {
+    {"SilentOnBothPorts", Port::Silent, Port::Silent, {kRegistering, kSecond, kThird, kFourth, kRegistering, kNoAnswer},
+     {1, 1, 2, 2, 2}, {"not asked", "asked", "not asked", "asked", "not asked"}, kNoAnswer, 0},
+    {"RefusingTheEntrysPort", Port::Refusing, Port::Answering, {kRegistering, kSecond, kThird, kDone}, {2},
+     {"not asked", "asked", "not asked"}, kDone, 2},
+    {"AnsweringOnTheTrialPortOnly", Port::Silent, Port::Answering, {kRegistering, kSecond, kThird, kDone}, {1, 1, 2},
+     {"not asked", "asked", "not asked"}, kDone, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scripts, RegistrationAttempts, ::testing::ValuesIn(kAttemptsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

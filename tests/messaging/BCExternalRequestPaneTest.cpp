@@ -10,6 +10,7 @@
 
 #include "core/BCIncomingEvents.h"
 #include "core/BCPeerSide.h"
+#include "core/seams/BCAccountSeam.h"
 #include "core/seams/BCMessagingSeam.h"
 #include "data/BCContact.h"
 #include "data/BCControllerState.h"
@@ -21,6 +22,7 @@
 #include "messaging/BCExternalRequestPane.h"
 #include "net/BCPeerConnections.h"
 #include "resources/ids.h"
+#include "ui/BCDialog.h"
 #include "At192.h"
 #include "IncomingFixture.h"
 #include "ReplySink.h"
@@ -117,6 +119,43 @@ class ExternalPane : public IncomingFixture {
   BCExternalRequestPane* m_pane = nullptr;
   HWND m_windowHandle = nullptr;
 };
+
+// Edit opens the definition's settings on a copy of the owner's own for the
+// sender; what they leave on OK is what the pane offers to start.
+const char kOtherProgram[] = "/usr/bin/false";
+BCContact* g_editedFor = nullptr;
+
+class ChangesProgram : public BCDialog {
+ public:
+  explicit ChangesProgram(BCExternalApp* app) : BCDialog(nullptr, IDD_TEST_DIALOG, nullptr, nullptr, 0), m_app(app) {}
+  void OnOK() override {
+    m_app->SetPath(kOtherProgram, 0);
+    ReplaceString(&m_app->m_name, StrDupOrNull("My Game"));
+    m_app->LoadIcons();
+    EndDialog(IDOK);
+  }
+  BCExternalApp* m_app;
+};
+
+TEST_F(ExternalPane, EditChangesTheProgramThePaneOffers) {
+  BCAccountOps account;
+  account.MakeExternalAppDialog = [](BCContact* user, BCExternalApp* app, CWnd*) -> CWnd* {
+    g_editedFor = user;
+    return new ChangesProgram(app);
+  };
+  ScopedOps<BCAccountOps, InstallAccountOps> installed(account);
+  HWND pane = Request(2, "C:\\Games\\true.exe");
+  ASSERT_NE(pane, nullptr);
+  m_desktop.OnModal(IDD_TEST_DIALOG, [](HWND d) { PostMessage(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+  Click(pane, IDC_EXT_PANE_EDIT);
+  EXPECT_EQ(g_editedFor, m_bob);
+  EXPECT_EQ(Text(pane, IDC_EXT_PANE_PATH), kOtherProgram);
+  EXPECT_EQ(Text(pane, IDC_EXT_PANE_NAME), "My Game");
+  EXPECT_STREQ(m_game->m_path, kProgram) << "the owner's own stays until he accepts";
+  m_desktop.OnModal(IDD_TEST_DIALOG, [](HWND d) { PostMessage(d, WM_CLOSE_DIALOG, 0, 0); });
+  Click(pane, IDC_EXT_PANE_EDIT);
+  EXPECT_EQ(Text(pane, IDC_EXT_PANE_PATH), kOtherProgram) << "a cancelled edit changes nothing";
+}
 
 TEST_F(ExternalPane, TheOwnersDefinitionStartsOnlyAfterHisConfirmation) {
   HWND pane = Request(2, "C:\\Games\\true.exe");

@@ -9,6 +9,7 @@
 
 #include "core/BCLoginFlow.h"
 #include "core/BCResults.h"
+#include "core/seams/BCAccountSeam.h"
 #include "core/seams/BCMessagingLaunchers.h"
 #include "core/seams/BCMessagingSeam.h"
 #include "core/seams/BCUiDialogsSeam.h"
@@ -25,8 +26,10 @@
 #include "platform/dlg/WinDialogs.h"
 #include "platform/gdi/WinGdi.h"
 #include "resources/ids.h"
+#include "ui/BCDialog.h"
 #include "At192.h"
 #include "RequestWindowsFixture.h"
+#include "support/ScopedOps.h"
 
 namespace {
 
@@ -149,6 +152,47 @@ TEST_F(SendExternal, KindFourOffersTheSidesThenItsServersAndStartsItsOwnSide) {
   ASSERT_EQ(g_plans.size(), 1u);
   EXPECT_EQ(g_plans[0].steps.at(0).program, kServerProgram) << "this side takes the other role";
   EXPECT_EQ(g_plans[0].steps[0].args, std::vector<std::string>{"-s"});
+}
+
+// More Options hands the request's arguments to the parameters window,
+// every parameter the sender's to choose; what it chose stays with the
+// request.
+int g_optionsMode = -1;
+std::vector<std::string> g_optionsSeen;
+
+class ChoosesMonza : public BCDialog {
+ public:
+  explicit ChoosesMonza(BCPtrVector* args) : BCDialog(nullptr, IDD_TEST_DIALOG, nullptr, nullptr, 0), m_args(args) {}
+  void OnOK() override {
+    auto* arg = static_cast<BCExternalArg*>(m_args->GetAt(0));
+    ReplaceString(&arg->m_value, StrDupOrNull("Monza"));
+    EndDialog(IDOK);
+  }
+  BCPtrVector* m_args;
+};
+
+TEST_F(SendExternal, MoreOptionsChoosesTheArguments) {
+  auto* race = new BCExternalApp(6, "Race", "%1", nullptr, "race", nullptr, nullptr, nullptr, 5);
+  race->m_params = {{"Track", 0, {"Monaco", "Monza"}}};
+  race->m_servers = {"race.example.org"};
+  race->m_icon = m_owner->m_externalApps.GetApp(0)->m_icon;  // its handler is there
+  m_owner->m_externalApps.Add(race);
+  BCAccountOps account;
+  account.MakeExternalParamsDialog = [](BCContact*, BCExternalApp* app, int mode, BCPtrVector* args, CWnd*) -> CWnd* {
+    g_optionsMode = mode;
+    g_optionsSeen.push_back(std::string(app->m_name) + " " + static_cast<BCExternalArg*>(args->GetAt(0))->m_value);
+    return new ChoosesMonza(args);
+  };
+  ScopedOps<BCAccountOps, InstallAccountOps> installed(account);
+  HWND window = Open(2);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, IDC_EXT_MORE_OPTIONS)));
+  for (int i = 0; i < 2; ++i) {
+    m_desktop.OnModal(IDD_TEST_DIALOG, [](HWND d) { PostMessage(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+    Click(window, IDC_EXT_MORE_OPTIONS);
+  }
+  EXPECT_EQ(g_optionsMode, 1);
+  EXPECT_EQ(g_optionsSeen, (std::vector<std::string>{"Race Monaco", "Race Monza"}));
 }
 
 TEST_F(SendExternal, TheAnswersOfThePeer) {

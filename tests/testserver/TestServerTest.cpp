@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "RawClient.h"
 #include "testserver/TestServer.h"
 
@@ -157,6 +162,9 @@ struct RefusalCase {
 class LoginAnswerTest : public TestServerTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(LoginAnswerTest, AnswersAsAsked) {
+  testserver::ServerReplies replies = server->Replies();
+  replies.loginCode = 777;
+  server->SetReplies(replies);
   server->SetLoginAnswerFor(5002, GetParam().answer);
   RawClient c(server->Port());
   c.SendCommand(5002, 77, 1000, 10, 1, {});
@@ -168,7 +176,44 @@ TEST_P(LoginAnswerTest, AnswersAsAsked) {
 
 INSTANTIATE_TEST_SUITE_P(Refusals, LoginAnswerTest,
                          ::testing::Values(RefusalCase{testserver::LoginAnswer::Refuse, 100},
-                                           RefusalCase{testserver::LoginAnswer::Busy, 250}));
+                                           RefusalCase{testserver::LoginAnswer::Busy, 250},
+                                           RefusalCase{testserver::LoginAnswer::Code, 777}));
+
+// A UDP port that was free a moment ago.
+WORD FreeUdpPort() {
+  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t length = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+// The second port answers as the first, from itself; the record says which
+// port each command came to; a silent port records and answers nothing.
+TEST(TestServerSecondPortTest, AnswersOnBothPortsAndRecordsWhich) {
+  testserver::ServerOptions options;
+  options.secondPort = FreeUdpPort();
+  TestServer server(options);
+  ASSERT_TRUE(server.Start());
+  ASSERT_EQ(server.SecondPort(), options.secondPort);
+  RawClient first(server.Port()), second(server.SecondPort());
+  first.SendCommand(7001, 1, 1260, 1, 1, {});
+  EXPECT_TRUE(first.ReceiveCommand(10)) << "answered on the first";
+  second.SendCommand(7002, 2, 1260, 1, 1, {});
+  EXPECT_TRUE(second.ReceiveCommand(10)) << "answered on the second, from it";
+  server.SetSilentPort(server.Port(), true);
+  first.SendCommand(7001, 1, 1260, 2, 2, {});
+  EXPECT_FALSE(first.Receive(std::chrono::milliseconds(300)));
+  std::vector<std::pair<WORD, DWORD>> ports;
+  for (const auto& r : server.CommandsOf(1260)) ports.emplace_back(r.serverPort, r.command.uin);
+  const std::vector<std::pair<WORD, DWORD>> expected = {
+      {server.Port(), 7001}, {server.SecondPort(), 7002}, {server.Port(), 7001}};
+  EXPECT_EQ(ports, expected);
+}
 
 TEST_F(TestServerTest, AcknowledgesKeepAlives) {
   RawClient c(server->Port());

@@ -44,6 +44,9 @@ void OnLogin(TestServer& server, Session& s, const ClientCommand& c) {
     case LoginAnswer::Busy:
       s.SendOnce(SRV_BUSY, {}, c.requestId);
       break;
+    case LoginAnswer::Code:
+      s.SendOnce(server.Replies().loginCode, {}, c.requestId);
+      break;
   }
 }
 

@@ -138,24 +138,43 @@ TestServer::TestServer(ServerOptions options)
 
 TestServer::~TestServer() { Stop(); }
 
-bool TestServer::Start() {
-  if (m_running) return true;
-  m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (m_socket < 0) return false;
+namespace {
+
+// A bound non-blocking socket on the port (0: any free one), and the port
+// it got; -1 when the address or port is not usable.
+int BindUdp(const std::string& address, WORD port, WORD* bound) {
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
   int buffer = 1 << 20;
-  ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  a.sin_port = htons(m_options.port);
-  if (::inet_pton(AF_INET, m_options.address.c_str(), &a.sin_addr) != 1 ||
-      ::bind(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(m_socket);
-    m_socket = -1;
-    return false;
+  a.sin_port = htons(port);
+  if (::inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1 ||
+      ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
   }
   socklen_t length = sizeof a;
-  ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&a), &length);
-  m_port = ntohs(a.sin_port);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+  *bound = ntohs(a.sin_port);
+  return fd;
+}
+
+}  // namespace
+
+bool TestServer::Start() {
+  if (m_running) return true;
+  m_socket = BindUdp(m_options.address, m_options.port, &m_port);
+  if (m_socket < 0) return false;
+  if (m_options.secondPort) {
+    m_secondSocket = BindUdp(m_options.address, m_options.secondPort, &m_secondPort);
+    if (m_secondSocket < 0) {
+      ::close(m_socket);
+      m_socket = -1;
+      return false;
+    }
+  }
   m_running = true;
   m_thread = std::thread([this] { Run(); });
   return true;
@@ -166,6 +185,16 @@ void TestServer::Stop() {
   m_thread.join();
   ::close(m_socket);
   m_socket = -1;
+  if (m_secondSocket >= 0) ::close(m_secondSocket);
+  m_secondSocket = -1;
+}
+
+void TestServer::SetSilentPort(WORD port, bool silent) {
+  std::lock_guard g(m_lock);
+  if (silent)
+    m_silentPorts.insert(port);
+  else
+    m_silentPorts.erase(port);
 }
 
 void TestServer::SetLoginAnswer(LoginAnswer answer) {
@@ -479,23 +508,25 @@ DWORD TestServer::Publish(Announcement a) {
 
 void TestServer::Run() {
   while (m_running) {
-    pollfd p{m_socket, POLLIN, 0};
-    ::poll(&p, 1, 5);
+    pollfd p[2] = {{m_socket, POLLIN, 0}, {m_secondSocket, POLLIN, 0}};
+    ::poll(p, m_secondSocket >= 0 ? 2 : 1, 5);
     std::lock_guard g(m_lock);
-    ReceiveAll();
+    ReceiveAll(m_socket, m_port);
+    if (m_secondSocket >= 0) ReceiveAll(m_secondSocket, m_secondPort);
     Tick();
   }
 }
 
-void TestServer::ReceiveAll() {
+void TestServer::ReceiveAll(int socket, WORD port) {
   BYTE buffer[2048];
   for (;;) {
     sockaddr_in from{};
     socklen_t length = sizeof from;
-    ssize_t n = ::recvfrom(m_socket, buffer, sizeof buffer, MSG_DONTWAIT,
-                           reinterpret_cast<sockaddr*>(&from), &length);
+    ssize_t n = ::recvfrom(socket, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
     if (n < 0) return;
-    for (auto& in : m_in.Pass({Bytes(buffer, buffer + n), FromSocket(from)})) Process(in);
+    ClientAddress address = FromSocket(from);
+    address.local = port;
+    for (auto& in : m_in.Pass({Bytes(buffer, buffer + n), address})) Process(in);
   }
 }
 
@@ -506,8 +537,10 @@ void TestServer::Process(const Inbound& in) {
     return;
   }
   if (!m_unheard.empty() && m_unheard.count(command->uin)) return;
+  m_arrivedAt = in.from.local ? in.from.local : m_port;
+  m_arrivedFrom = ntohs(in.from.port);
   Session& s = SessionFor(in.from);
-  if (m_silent) {
+  if (m_silent || m_silentPorts.count(m_arrivedAt)) {
     Record(*command, false);
     return;
   }
@@ -705,7 +738,9 @@ void TestServer::Answer(Session& s, const ClientCommand& c, WORD command) {
   Transmit(BuildServerDatagram(h, {}, static_cast<BYTE>(p), RandomByte()), s.m_address);
 }
 
-void TestServer::Record(const ClientCommand& c, bool duplicate) { m_commands.push_back({c, duplicate}); }
+void TestServer::Record(const ClientCommand& c, bool duplicate) {
+  m_commands.push_back({c, duplicate, false, m_arrivedAt, m_arrivedFrom});
+}
 
 void TestServer::Tick() {
   for (auto& in : m_in.Flush(kHoldBack)) Process(in);
@@ -739,7 +774,8 @@ void TestServer::Transmit(const Bytes& datagram, const ClientAddress& to) {
 
 void TestServer::SendNow(const Outbound& out) {
   const sockaddr_in to = ToSocket(out.to);
-  ::sendto(m_socket, out.datagram.data(), out.datagram.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to),
+  const int socket = out.to.local && out.to.local == m_secondPort ? m_secondSocket : m_socket;
+  ::sendto(socket, out.datagram.data(), out.datagram.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to),
            sizeof to);
 }
 

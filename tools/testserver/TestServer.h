@@ -143,16 +143,23 @@ constexpr WORD CLI_INVISIBLE_LIST = 1700;
 constexpr WORD CLI_VISIBLE_LIST = 1710;
 constexpr WORD CLI_VISIBILITY_CHANGE = 1720;
 
-// A client's address as the socket gives it (both in network order).
+// A client's address as the socket gives it (both in network order), and
+// the server's port it came to (host order; 0: the first port), which its
+// answers leave from.
 struct ClientAddress {
   DWORD ip = 0;
   WORD port = 0;
-  bool operator<(const ClientAddress& o) const { return ip != o.ip ? ip < o.ip : port < o.port; }
+  WORD local = 0;
+  bool operator<(const ClientAddress& o) const {
+    if (ip != o.ip) return ip < o.ip;
+    return port != o.port ? port < o.port : local < o.local;
+  }
 };
 
 // Accept follows the directory (a wrong password is refused); Refuse and
-// Busy answer 100 and 250 whatever the directory says.
-enum class LoginAnswer { Accept, Refuse, Busy };
+// Busy answer 100 and 250 whatever the directory says; Code answers with
+// the replies' loginCode, a command no client knows as a log-in answer.
+enum class LoginAnswer { Accept, Refuse, Busy, Code };
 
 // How the server words its answers, changeable while it runs.
 struct ServerReplies {
@@ -167,6 +174,7 @@ struct ServerReplies {
   // 1120 -> 300, 1130 -> 310, 1190 -> 340, 1200 -> 210, 1280 -> 470,
   // 1290 -> 490, 1300 -> 510.
   std::set<WORD> refuse;
+  WORD loginCode = 0;  // the answer of LoginAnswer::Code, sent once, empty
 };
 
 // The update offer of command 330.
@@ -191,6 +199,7 @@ struct SessionTimers {
 struct ServerOptions {
   std::string address = "127.0.0.1";
   WORD port = 0;  // 0: any free port
+  WORD secondPort = 0;  // a second port it listens on as well, 0: none
   SessionTimers timers;
   WORD requestTimeout = 120;  // seconds, in the 90 reply
   std::chrono::milliseconds resendAfter{300};
@@ -206,6 +215,8 @@ struct ReceivedCommand {
   ClientCommand command;
   bool duplicate = false;  // a sequence number already seen in this session, or resent
   bool resent = false;     // a kept command of the user's last session, sent again
+  WORD serverPort = 0;     // the server's port it came to
+  WORD clientPort = 0;     // the client's port it came from (host order)
 };
 
 // An event a client may be given twice. Why it may come again:
@@ -321,6 +332,7 @@ class TestServer {
   bool Start();
   void Stop();
   WORD Port() const { return m_port; }
+  WORD SecondPort() const { return m_secondPort; }
 
   // Knobs.
   void SetLoginAnswer(LoginAnswer answer);
@@ -328,6 +340,9 @@ class TestServer {
   void SetTimers(const SessionTimers& timers);
   void SetFaults(const FaultRates& toServer, const FaultRates& toClient, unsigned seed);
   void SetSilent(bool silent);
+  // Datagrams that come to that port of the server are recorded and not
+  // answered, as by a server gone silent there, until it answers again.
+  void SetSilentPort(WORD port, bool silent);
   // The server stops hearing that user (his datagrams are dropped unread)
   // and sends him nothing, until heard again.
   void SetUnheard(DWORD uin, bool unheard);
@@ -408,7 +423,7 @@ class TestServer {
   };
 
   void Run();
-  void ReceiveAll();
+  void ReceiveAll(int socket, WORD port);
   void Process(const Inbound& in);
   void Accept(Session& s, const ClientCommand& c);
   void Deliver(Session& s, const ClientCommand& c, bool duplicate);
@@ -437,6 +452,11 @@ class TestServer {
   mutable std::mutex m_lock;
   int m_socket = -1;
   WORD m_port = 0;
+  int m_secondSocket = -1;
+  WORD m_secondPort = 0;
+  std::set<WORD> m_silentPorts;
+  WORD m_arrivedAt = 0;  // the server's port of the datagram being handled
+  WORD m_arrivedFrom = 0;  // and the client's
   std::atomic<bool> m_running{false};
   std::thread m_thread;
   bool m_silent = false;

@@ -2,7 +2,7 @@
 //                [--duplicate RATE] [--reorder RATE]
 //                [--timers INTERVAL,TIMEOUT,COMMAND,TRIES] [--resend MS]
 //                [--stored-limit N] [--users FILE] [--config FILE] [--strict]
-//                [--control] [--first-uin N]
+//                [--control] [--first-uin N] [--second-port P]
 // Runs the project's server until interrupted. Without --strict a number the
 // user directory does not know is taken as a new user with the password of
 // its first log-in. The fault rates apply both ways; --timers are the four
@@ -10,7 +10,8 @@
 // command time-out in seconds, tries); --resend is how long the server waits
 // for a client's acknowledgement before sending again. With --users the
 // registrations, removals and changes of users are written back into the
-// file; --first-uin is the first number given to a new user (1002 or more).
+// file; --first-uin is the first number given to a new user (1002 or more);
+// --second-port is a second port the server answers on as on the first.
 //
 // With --control the server also takes commands on standard input, one a
 // line, each answered by one line "ok ..." or "error TEXT" on standard output:
@@ -46,8 +47,18 @@
 //   refuse COMMAND / answer COMMAND        a request answered with its
 //                                          failure reply (1010 -> 60,
 //                                          1020 -> 80, ...) or as before
-//   login accept|refuse|busy               the log-in's answer: the
-//                                          directory's, 100 or 250
+//   login accept|refuse|busy|code N        the log-in's answer: the
+//                                          directory's, 100, 250 or the
+//                                          command N (one no client knows)
+//   silent PORT / answering PORT           datagrams to that port of the
+//                                          server are recorded and not
+//                                          answered, or answered again
+//   record                                 a line "record PORT COMMAND UIN
+//                                          FROM" for every command received
+//                                          (no acknowledgements, no copies):
+//                                          the server's port it came to and
+//                                          the client's port it came from,
+//                                          oldest first, then "ok N"
 //   quit                                   the server ends
 // Texts are written on one line with \\, \n, \r, \t and \xfe escaped.
 #include <poll.h>
@@ -223,15 +234,44 @@ bool RunControl(testserver::TestServer& server, const std::string& line) {
   }
   if (command == "login") {
     std::string how;
+    DWORD code = 0;
     in >> how;
-    if (how != "accept" && how != "refuse" && how != "busy") {
-      Say("error login accept|refuse|busy");
+    if (how == "code" && (!(in >> code) || code == 0 || code > 0xFFFF)) how.clear();
+    if (how != "accept" && how != "refuse" && how != "busy" && how != "code") {
+      Say("error login accept|refuse|busy|code N");
       return true;
+    }
+    if (how == "code") {
+      testserver::ServerReplies replies = server.Replies();
+      replies.loginCode = static_cast<WORD>(code);
+      server.SetReplies(replies);
     }
     server.SetLoginAnswer(how == "accept"   ? testserver::LoginAnswer::Accept
                           : how == "refuse" ? testserver::LoginAnswer::Refuse
-                                            : testserver::LoginAnswer::Busy);
+                          : how == "busy"   ? testserver::LoginAnswer::Busy
+                                            : testserver::LoginAnswer::Code);
     Say("ok");
+    return true;
+  }
+  if (command == "silent" || command == "answering") {
+    DWORD port = 0;
+    if (!(in >> port) || port == 0 || port > 0xFFFF) {
+      Say("error " + command + " PORT");
+      return true;
+    }
+    server.SetSilentPort(static_cast<WORD>(port), command == "silent");
+    Say("ok");
+    return true;
+  }
+  if (command == "record") {
+    std::size_t n = 0;
+    for (const auto& r : server.Commands()) {
+      if (r.duplicate || r.command.command == testserver::CLI_ACK) continue;
+      Say("record " + std::to_string(r.serverPort) + " " + std::to_string(r.command.command) + " " +
+          std::to_string(r.command.uin) + " " + std::to_string(r.clientPort));
+      ++n;
+    }
+    Say("ok " + std::to_string(n));
     return true;
   }
   if (command == "listed") {
@@ -323,6 +363,11 @@ int main(int argc, char** argv) {
     }
     else if (value && !std::strcmp(argv[i], "--address")) options.address = value;
     else if (value && !std::strcmp(argv[i], "--port")) options.port = static_cast<WORD>(std::atoi(value));
+    else if (value && !std::strcmp(argv[i], "--second-port")) {
+      const long port = std::atol(value);
+      usage = port <= 0 || port > 0xFFFF;
+      options.secondPort = static_cast<WORD>(port);
+    }
     else if (value && !std::strcmp(argv[i], "--seed")) options.seed = static_cast<unsigned>(std::atoi(value));
     else if (value && !std::strcmp(argv[i], "--drop")) rates.drop = std::atof(value);
     else if (value && !std::strcmp(argv[i], "--duplicate")) rates.duplicate = std::atof(value);
@@ -338,7 +383,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: %s [--address A] [--port P] [--seed N] [--drop RATE] [--duplicate RATE] [--reorder RATE]\n"
                  "       [--timers INTERVAL,TIMEOUT,COMMAND,TRIES] [--resend MS] [--stored-limit N]\n"
-                 "       [--users FILE] [--config FILE] [--strict] [--control] [--first-uin N]\n",
+                 "       [--users FILE] [--config FILE] [--strict] [--control] [--first-uin N]\n"
+                 "       [--second-port P]\n",
                  argv[0]);
     return 2;
   }
@@ -364,7 +410,8 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  Say("zel-testserver listening on " + options.address + ":" + std::to_string(server.Port()));
+  Say("zel-testserver listening on " + options.address + ":" + std::to_string(server.Port()) +
+      (server.SecondPort() ? " and " + std::to_string(server.SecondPort()) : ""));
   if (control)
     ServeControl(server);
   else

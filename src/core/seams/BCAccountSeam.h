@@ -8,7 +8,9 @@
 #include "platform/kernel/WinTypes.h"
 
 class BCContact;
+class BCExternalApp;
 class BCOwner;
+class BCPtrVector;
 class CWnd;
 
 struct BCAccountOps {
@@ -29,6 +31,15 @@ struct BCAccountOps {
   CWnd* (*MakeUserInfoDialog)(BCContact* user, int fetch) = nullptr;
   // The firewall and proxy wizard (1579) for the current owner.
   CWnd* (*MakeFirewallWizard)() = nullptr;
+  // Run modal by the request windows (their runner deletes them). A user's
+  // request's definition edited (1540): IDOK once the definition changed.
+  // Null: nothing opens, the definition stays as it is.
+  CWnd* (*MakeExternalAppDialog)(BCContact* user, BCExternalApp* app, CWnd* parent) = nullptr;
+  // A request's parameters (286): the definition, mode 1 when every
+  // parameter may be chosen, the request's arguments (BCExternalArg), which
+  // take the chosen values on IDOK. Null: the request keeps its values.
+  CWnd* (*MakeExternalParamsDialog)(BCContact* user, BCExternalApp* app, int mode, BCPtrVector* args,
+                                    CWnd* parent) = nullptr;
 };
 
 BCAccountOps InstallAccountOps(const BCAccountOps& ops);

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -92,6 +94,11 @@ bool ShowsHidden(const FileDialog& d) {
   return (d.ofn->Flags & OFN_FORCESHOWHIDDEN) || (!d.pattern.empty() && d.pattern.front() == '.');
 }
 
+bool IsRunnable(const fs::path& file) {
+  std::error_code ec;
+  return fs::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
+}
+
 void Fill(HWND dialog, FileDialog& d) {
   SetDlgItemText(dialog, stc1, d.folder.c_str());
   SendDlgItemMessage(dialog, lst1, LB_RESETCONTENT, 0, 0);
@@ -104,7 +111,7 @@ void Fill(HWND dialog, FileDialog& d) {
     std::error_code kind;
     if (it->is_directory(kind))
       folders.push_back(name);
-    else if (MatchesFilePatterns(name, d.pattern))
+    else if (MatchesFilePatterns(name, d.pattern) && (!(d.ofn->Flags & OFN_EXECUTABLESONLY) || IsRunnable(it->path())))
       files.push_back(name);
   }
   std::sort(files.begin(), files.end());

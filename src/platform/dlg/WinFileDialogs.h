@@ -45,6 +45,8 @@ typedef OPENFILENAME* LPOPENFILENAME;
 // Lists the files and folders whose names start with a dot, which are
 // hidden otherwise.
 #define OFN_FORCESHOWHIDDEN 0x10000000
+// Lists only the files the user may run (folders still show).
+#define OFN_EXECUTABLESONLY 0x20000000
 
 #define stc1 1088
 #define stc2 1089

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "DriverExternalApps.h"
 #include "DriverLines.h"
 #include "DriverPrefsPages.h"
 #include "core/BCContactList.h"
@@ -436,6 +437,7 @@ std::string WindowCommands::Open(const std::string& args) {
                ? "ok"
                : "error the unregistering wizard did not open";
   if (what == "firewall") return OpenFirewallWizard() ? "ok" : "error the firewall wizard did not open";
+  if (what == "external-apps") return OpenExternalApps() ? "ok" : "error the external applications did not open";
   // ---- end of account ----
   // ---- preferences: servers, connection, mail ----
   if (what == "prefs") return OpenPrefsPage(path) ? "ok" : "error open prefs needs servers, connection, email or mailcheck";

@@ -24,6 +24,7 @@
 #include "DriverReports.h"
 #include "DriverSecurity.h"
 #include "DriverTransfers.h"
+#include "DriverTrialPort.h"
 #include "DriverWindows.h"
 #include "app/BCApp.h"
 #include "core/BCContactList.h"
@@ -297,6 +298,8 @@ class Driver : public CWnd {
     if (command == "message" || command == "url" || command == "contacts") return Send(command, rest);
     // ---- mail: the Internet clients' servers and the deployment's values ----
     if (command == "ports") return SetInternetPorts(rest);
+    // ---- registration: the server's trial port ----
+    if (command == "trial-port") return driver::SetTrialPort(rest);
     if (command == "default") return SetDefaultValue(rest);
     if (command == "checkmail") return CheckMail();
     std::string answer;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/display/HeadlessDesktop.h"
 #include "platform/dlg/WinFileDialogs.h"
@@ -137,6 +138,26 @@ TEST_F(FileDialogs, NamesWithALeadingDotShowOnlyWhenAsked) {
     EXPECT_EQ(files, k.files) << k.flags;
     EXPECT_EQ(folders, k.folders) << k.flags;
   }
+}
+
+// A program chooser lists the files that may be run, and every folder.
+TEST_F(FileDialogs, AProgramChooserListsOnlyRunnableFiles) {
+  const std::string tool = root_ + "/my notes/tool";
+  std::ofstream(tool) << "#!/bin/sh\n";
+  fs::permissions(tool, fs::perms::owner_all);
+  OPENFILENAME o = Ofn();
+  o.lpstrFilter = "Programs\0*\0";
+  o.Flags = OFN_EXECUTABLESONLY;
+  std::vector<std::string> files;
+  int folders = -1;
+  desktop_->OnModal(0, [&](HWND dialog) {
+    for (int i = 0; i < Count(dialog, lst1); ++i) files.push_back(Item(dialog, lst1, i));
+    folders = Count(dialog, lst2);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  EXPECT_FALSE(GetOpenFileName(&o));
+  EXPECT_EQ(files, std::vector<std::string>{"tool"});
+  EXPECT_EQ(folders, 2);  // "..", "déjà vu"
 }
 
 TEST_F(FileDialogs, CancelAndATooSmallBufferAnswerFalse) {
