@@ -8,11 +8,9 @@
 
 class BCSubDialogHost;
 
-// The template and the edit of the entry dialog.
-constexpr UINT kListEntryTemplate = IDD_INPUT;
-constexpr int kListEntryEdit = IDC_INPUT_TEXT;
-// The longest entry.
-constexpr int kListEntryLimit = 100;
+// The template and the edit of the entry dialog (the server dialog's).
+constexpr UINT kListEntryTemplate = IDD_SERVER_ENTRY;
+constexpr int kListEntryEdit = IDC_SERVER_TEXT;
 
 // Runs the entry dialog as the host's open dialog, starting from the text:
 // IDOK with the entered text (leading blanks removed) in it.

@@ -8,6 +8,7 @@
 #include "account/BCConnectionPrefsPage.h"
 #include "account/BCEmailPrefsPage.h"
 #include "account/BCEventsPrefsPage.h"
+#include "account/BCExternalAppsPrefsPage.h"
 #include "account/BCFilesPrefsPage.h"
 #include "account/BCListPrefsPage.h"
 #include "account/BCMailCheckPrefsPage.h"
@@ -58,7 +59,7 @@ BCDialogPage* MakePrefsPage(int tab, BCOwner* owner) {
     case PREFS_TAB_FILES: return new BCFilesPrefsPage(owner);
     case PREFS_TAB_EMAIL: return new BCEmailPrefsPage(owner);
     case PREFS_TAB_MAIL_CHECK: return new BCMailCheckPrefsPage(owner);
-    case PREFS_TAB_EXTERNAL_APPS: return new BCBlankPrefsPage(owner);  // BCExternalAppsPrefsPage
+    case PREFS_TAB_EXTERNAL_APPS: return new BCExternalAppsPrefsPage(owner);
     case PREFS_TAB_SERVERS: return new BCServersPrefsPage(owner);
     case PREFS_TAB_CONNECTION: return new BCConnectionPrefsPage(owner);
     case PREFS_TAB_RANDOM_CHAT: return new BCRandomChatPrefsPage(owner);
