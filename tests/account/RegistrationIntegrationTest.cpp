@@ -331,8 +331,9 @@ TEST_F(RegistrationTest, ALogInAnsweredWithAMadeUpCodeFails) {
 
 // A UDP port below the ones the system hands out by itself, free a moment
 // ago.
-int FreeLowPort() {
+int FreeLowPort(int except = 0) {
   for (int port = 20000 + ::getpid() % 9000; port < 32768; port += 7) {
+    if (port == except) continue;
     int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -431,10 +432,12 @@ class RegistrationAttempts : public RegistrationTest, public ::testing::WithPara
 
 TEST_P(RegistrationAttempts, EachConfigurationInItsTurn) {
   const AttemptsCase& c = GetParam();
+  // Two ports found free, the second other than the first (which nobody
+  // holds until the server takes it).
   m_first = FreeLowPort();
-  m_second = FreeLowPort() + 1;
+  m_second = FreeLowPort(m_first);
   ASSERT_GT(m_first, 0);
-  while (m_second == m_first || m_second >= 32768) m_second = FreeLowPort() + 3;
+  ASSERT_GT(m_second, 0);
   std::vector<std::string> args{"--control", "--second-port", std::to_string(m_second)};
   if (c.first != Port::Refusing) args = ServerProcess::OnPort(m_first, args);
   m_server = std::make_unique<ServerProcess>(args);
