@@ -85,10 +85,16 @@ function(zel_tests)
     else()
       set(label unit)
     endif()
+    # A test program named in ZEL_SLOW_TESTS (set by its folder) waits on
+    # real time-outs of the protocol and gets longer.
+    set(timeout 300)
+    if(stem IN_LIST ZEL_SLOW_TESTS)
+      set(timeout 900)
+    endif()
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       NO_PRETTY_VALUES
-      PROPERTIES LABELS ${label} TIMEOUT 300
+      PROPERTIES LABELS ${label} TIMEOUT ${timeout}
                  ENVIRONMENT "ZEL_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
   endforeach()
 endfunction()
