@@ -4,9 +4,6 @@
 // whose user-information window still runs when its removal is asked for.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-
 #include <string>
 #include <vector>
 
@@ -31,7 +28,6 @@
 #include "net/BCServerSession.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "resources/ids.h"
-#include "support/PrivateHome.h"
 #include "support/ScopedOps.h"
 #include "ui/AppDialogsFixture.h"
 
@@ -94,11 +90,6 @@ class SecurityDialogTest : public appdialogstest::Fixture {
     g_Session->SetWindows(m_sink.m_hWnd, m_sink.m_hWnd);
     g_Session->SetLoginState(1);
     m_owner->m_registrationState = 3;
-    // The lists' stores in this process's own home: tests of other
-    // processes run beside it.
-    const std::string folder = testsupport::PrivateHomePath() + "/db";
-    std::filesystem::create_directories(folder);
-    std::snprintf(g_DatabaseFolder, sizeof g_DatabaseFolder, "%s", folder.c_str());
     m_owner->OpenStores();
     // Each test starts with empty lists.
     for (BCRecordStore* store : {&g_IgnoreStore, &g_InvisibleStore, &g_VisibleStore}) store->DeleteFiles();
@@ -114,7 +105,6 @@ class SecurityDialogTest : public appdialogstest::Fixture {
     InstallDirectoryOps(m_directory);
     InstallAccountOps(m_account);
     InstallMessagingOps(m_messaging);
-    g_DatabaseFolder[0] = '\0';
     Fixture::TearDown();
   }
 
