@@ -19,6 +19,7 @@
 #include "data/BCUtil.h"
 #include "messaging/BCMessagingInstall.h"
 #include "net/BCServerSession.h"
+#include "platform/display/DisplayChoice.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/ipc/IpcSingleInstance.h"
 #include "platform/kernel/WinClock.h"
@@ -42,6 +43,9 @@ namespace {
 HANDLE g_InstanceMutex = nullptr;
 int g_ddeStarted = 0;
 constexpr const char* kEditionText = "ZEL for Linux";
+constexpr const char* kNoDesktopForRegistration =
+    "zel: no user is registered on this computer yet, and the registration needs a desktop: start zel on "
+    "your desktop (DISPLAY unset here), or make an owner with zel-seed-owner";
 
 void Box(const char* text) { MessageBox(nullptr, text, "ZEL", MB_OK | MB_ICONSTOP); }
 
@@ -140,6 +144,12 @@ BOOL BCApp::InitInstance() {
   if (!multi && !CheckSingleInstance(FileName())) return FALSE;
   if (PlatformTime() == static_cast<std::time_t>(-1)) {
     Box("Please Check The Clock Settings");
+    return FALSE;
+  }
+  // A first start shows only the registration wizard: without a desktop
+  // nobody would see it, and the program would wait for ever.
+  if (NoOwnerRegistered() && platform::NoDesktop()) {
+    std::fprintf(stderr, "%s\n", kNoDesktopForRegistration);
     return FALSE;
   }
   if (LastOwnerStartupSound() && !m_info.m_minimize && !NoOwnerRegistered()) PlaySoundEvent("ZELStartup");

@@ -32,6 +32,16 @@ TEST(ZelHome, ARelativeHomeIsTakenAgainstTheWorkingFolder) {
   EXPECT_TRUE(std::filesystem::is_empty(user)) << "nothing lands in the user's folders";
 }
 
+// A first start without any desktop says what it needs and ends, instead
+// of waiting behind a registration wizard nobody sees.
+TEST(ZelHome, AFirstStartWithoutADesktopSaysSoAndEnds) {
+  testsupport::TempHome home;
+  Child zel = apptest::Start("/usr/bin/env", {"-u", "DISPLAY", "ZEL_DISPLAY=", apptest::ZelPath()}, home.Path());
+  EXPECT_EQ(zel.Wait(30), 1) << zel.Stderr();
+  EXPECT_NE(zel.Stderr().find("the registration needs a desktop"), std::string::npos) << zel.Stderr();
+  EXPECT_EQ(zel.Stderr().find(apptest::kRegistrationOpened), std::string::npos) << zel.Stderr();
+}
+
 TEST(ZelHome, ARunLeavesNoRegistryJournal) {
   testsupport::TempHome home;
   std::string said;

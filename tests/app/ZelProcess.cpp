@@ -86,6 +86,9 @@ Child Start(const std::string& program, const std::vector<std::string>& args, co
     int out = open(child.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out >= 0) dup2(out, 1);
     setenv("ZEL_HOME", home.c_str(), 1);
+    // Without a desktop the tests ask for the headless one outright, as
+    // the program wants before it opens windows nobody would see.
+    if (!getenv("DISPLAY") && !getenv("ZEL_DISPLAY")) setenv("ZEL_DISPLAY", "headless", 1);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));

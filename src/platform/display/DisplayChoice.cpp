@@ -9,6 +9,10 @@
 
 namespace platform {
 
+namespace {
+bool g_noDesktop = false;
+}  // namespace
+
 DisplayKind ChooseDisplay(const char* forced, const char* x11Display) {
   if (forced && strcasecmp(forced, "sdl") == 0) return DisplayKind::Sdl;
   if (forced && strcasecmp(forced, "headless") == 0) return DisplayKind::Headless;
@@ -19,12 +23,17 @@ DisplayKind StartDisplay() {
   const char* forced = std::getenv("ZEL_DISPLAY");
   if (forced && *forced && strcasecmp(forced, "sdl") != 0 && strcasecmp(forced, "headless") != 0)
     std::fprintf(stderr, "zel: ZEL_DISPLAY is \"sdl\" or \"headless\", not \"%s\"\n", forced);
+  const bool askedHeadless = forced && strcasecmp(forced, "headless") == 0;
+  g_noDesktop = !askedHeadless;
   if (ChooseDisplay(forced, std::getenv("DISPLAY")) == DisplayKind::Headless) return DisplayKind::Headless;
   // The headless display needs no start: the windows start it on first use.
   if (!StartSdlDisplay()) return DisplayKind::Headless;
+  g_noDesktop = false;
   WatchDesktopInput(std::getenv("DISPLAY"));
   return DisplayKind::Sdl;
 }
+
+bool NoDesktop() { return g_noDesktop; }
 
 void StopDisplay() {
   StopWatchingDesktopInput();

@@ -11,5 +11,9 @@ DisplayKind ChooseDisplay(const char* forced, const char* x11Display);
 // answers the one that runs (headless when SDL cannot open its display).
 DisplayKind StartDisplay();
 void StopDisplay();
+// Whether the windows run headless only for want of a desktop (no DISPLAY,
+// or one SDL could not open), not because ZEL_DISPLAY asked for it: then
+// nobody sees them.
+bool NoDesktop();
 
 }  // namespace platform
