@@ -107,10 +107,19 @@ TEST_F(ExternalAppsUpdate, ADeletedDefinitionComesBackOnUpdate) {
   for (const std::string& line : testsupport::LinesStarting(lines, "control " + std::to_string(kUpdate) + " "))
     disabled = msgdriving::Words(line)[4] == "0";
   EXPECT_TRUE(disabled) << "asked once";
-  std::vector<std::string> after;
-  m_server->Ask("record", &after);
+  // The first definition alone brings the rows back to two: the catching up
+  // with the second may still be on its way.
   int versions = 0;
-  for (std::size_t i = before.size(); i < after.size(); ++i) versions += after[i].find(" 1220 ") != std::string::npos;
+  testsupport::PumpUntil(
+      [&] {
+        std::vector<std::string> after;
+        m_server->Ask("record", &after);
+        versions = 0;
+        for (std::size_t i = before.size(); i < after.size(); ++i)
+          versions += after[i].find(" 1220 ") != std::string::npos;
+        return versions >= 2;
+      },
+      10000);
   EXPECT_GE(versions, 2) << "the version 0, then each catching up";
 }
 
