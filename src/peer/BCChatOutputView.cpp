@@ -5,6 +5,7 @@
 
 #include "peer/BCChatSession.h"
 #include "platform/afx/AfxMenu.h"
+#include "platform/gdi/WinText.h"
 #include "platform/system/WinClipboard.h"
 #include "platform/wm/WinWindowManager.h"
 
@@ -22,27 +23,6 @@ constexpr long kPastTheEnd = 0x7FFFFFFF;
 
 bool CtrlHeld() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 bool ShiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
-
-// The character's UTF-8 bytes.
-std::string Utf8(UINT c) {
-  std::string out;
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -236,7 +216,7 @@ void BCChatInputEdit::AdoptFormatAtCaret() {
 
 void BCChatInputEdit::OnCharacter(UINT character, int repeat) {
   MoveToEnd();
-  for (char byte : Utf8(character)) m_session->TypeKey(static_cast<BYTE>(byte), repeat);
+  for (char byte : platform::EncodeUtf8(static_cast<char32_t>(character))) m_session->TypeKey(static_cast<BYTE>(byte), repeat);
 }
 
 BOOL BCChatInputEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
