@@ -766,10 +766,7 @@ TEST_F(PrefsDialog, TheStatusPageOpensOnTheOwnersModeAndItsPreset) {
 
 TEST_F(PrefsDialog, OkTellsTheServerTheRandomChatGroupOrMinusOneWhenNotAvailable) {
   coretest::SessionSink sink;
-  ASSERT_TRUE(sink.CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr));
-  g_Session = new BCServerSession;
-  g_Session->SetWindows(sink.m_hWnd, sink.m_hWnd);
-  g_Session->SetLoginState(1);
+  ASSERT_TRUE(coretest::OpenSinkSession(sink));
   struct Row {
     const char* what;
     bool groups, available;
@@ -799,9 +796,7 @@ TEST_F(PrefsDialog, OkTellsTheServerTheRandomChatGroupOrMinusOneWhenNotAvailable
       if (seen.command == CMD_SET_RANDOM_GROUP) told.push_back(seen.Dword(0));
     EXPECT_EQ(told, std::vector<DWORD>{row.told}) << row.what;
   }
-  delete g_Session;
-  g_Session = nullptr;
-  sink.DestroyWindow();
+  coretest::CloseSinkSession(sink);
 }
 
 TEST_F(PrefsDialog, AColourButtonOpensTheColourChooserWithItsColourAndOnlyOkStoresIt) {

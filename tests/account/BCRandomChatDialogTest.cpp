@@ -40,10 +40,7 @@ class RandomChatTest : public appdialogstest::Fixture {
     Fixture::SetUp();
     m_directory = DirectoryOps();
     InstallAccountWindows();
-    ASSERT_TRUE(m_sink.CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr));
-    g_Session = new BCServerSession;
-    g_Session->SetWindows(m_sink.m_hWnd, m_sink.m_hWnd);
-    g_Session->SetLoginState(1);
+    ASSERT_TRUE(coretest::OpenSinkSession(m_sink));
     m_owner->m_registrationState = 3;
     m_owner->m_randomGroups.Add(new BCRandomGroup(11, "Games"));
     m_owner->m_randomGroups.Add(new BCRandomGroup(12, "Music"));
@@ -51,9 +48,7 @@ class RandomChatTest : public appdialogstest::Fixture {
   void TearDown() override {
     m_owner->m_windows.DestroyAll();
     m_desktop->Pump();
-    delete g_Session;
-    g_Session = nullptr;
-    m_sink.DestroyWindow();
+    coretest::CloseSinkSession(m_sink);
     InstallDirectoryOps(m_directory);
     Fixture::TearDown();
   }

@@ -85,10 +85,7 @@ class SecurityDialogTest : public appdialogstest::Fixture {
       g_texts.emplace_back(text);
       return IDOK;
     });
-    ASSERT_TRUE(m_sink.CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr));
-    g_Session = new BCServerSession;
-    g_Session->SetWindows(m_sink.m_hWnd, m_sink.m_hWnd);
-    g_Session->SetLoginState(1);
+    ASSERT_TRUE(coretest::OpenSinkSession(m_sink));
     m_owner->m_registrationState = 3;
     m_owner->OpenStores();
     // Each test starts with empty lists.
@@ -99,9 +96,7 @@ class SecurityDialogTest : public appdialogstest::Fixture {
     m_owner->m_windows.DestroyAll();
     m_desktop->Pump();
     platform::SetMessageBoxHandler({});
-    delete g_Session;
-    g_Session = nullptr;
-    m_sink.DestroyWindow();
+    coretest::CloseSinkSession(m_sink);
     InstallDirectoryOps(m_directory);
     InstallAccountOps(m_account);
     InstallMessagingOps(m_messaging);

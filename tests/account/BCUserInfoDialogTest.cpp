@@ -83,10 +83,7 @@ class UserInfoDialogTest : public appdialogstest::Fixture {
       g_texts.emplace_back(text);
       return IDOK;
     });
-    ASSERT_TRUE(m_sink.CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr));
-    g_Session = new BCServerSession;
-    g_Session->SetWindows(m_sink.m_hWnd, m_sink.m_hWnd);
-    g_Session->SetLoginState(1);
+    ASSERT_TRUE(coretest::OpenSinkSession(m_sink));
     m_owner->m_registrationState = 3;
     m_contact = new BCContact(KIND_LISTED_ONLINE, 4242, "Carol");
     m_contact->SetNick("Carol");
@@ -96,9 +93,7 @@ class UserInfoDialogTest : public appdialogstest::Fixture {
     m_contact->m_windows.DestroyAll();
     m_desktop->Pump();
     platform::SetMessageBoxHandler({});
-    delete g_Session;
-    g_Session = nullptr;
-    m_sink.DestroyWindow();
+    coretest::CloseSinkSession(m_sink);
     InstallAccountOps(m_account);
     Fixture::TearDown();
   }

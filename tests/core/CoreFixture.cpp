@@ -50,6 +50,20 @@ BEGIN_MESSAGE_MAP(SessionSink, CWnd)
   ON_MESSAGE(WM_SESSION_REQUEST, OnRequest)
 END_MESSAGE_MAP()
 
+bool OpenSinkSession(SessionSink& sink, int loginState) {
+  if (!sink.CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr)) return false;
+  g_Session = new BCServerSession;
+  g_Session->SetWindows(sink.m_hWnd, sink.m_hWnd);
+  g_Session->SetLoginState(loginState);
+  return true;
+}
+
+void CloseSinkSession(SessionSink& sink) {
+  delete g_Session;
+  g_Session = nullptr;
+  sink.DestroyWindow();
+}
+
 LRESULT SessionSink::OnRequest(WPARAM code, LPARAM lParam) {
   if (code == SESSION_REQ_DISCONNECT) disconnects.push_back(lParam);
   // These requests carry a value, the others a packet.
@@ -121,10 +135,7 @@ void CoreFixture::SetUp() {
   core.IsConnected = [] { return s_connected ? 1 : 0; };
   m_previousCore = InstallCoreOps(core);
 
-  ASSERT_TRUE(m_sink.CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr));
-  g_Session = new BCServerSession;
-  // Unsent commands come back to the same window, which frees them.
-  g_Session->SetWindows(m_sink.m_hWnd, m_sink.m_hWnd);
+  ASSERT_TRUE(OpenSinkSession(m_sink, -1));
 }
 
 void CoreFixture::TearDown() {

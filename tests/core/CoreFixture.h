@@ -50,6 +50,13 @@ class SessionSink : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 
+// Makes the sink's window and g_Session, whose requests reach the sink
+// (unsent ones come back there too, and are freed), with that log-in state
+// (-1: a new session's, not logged in).
+bool OpenSinkSession(SessionSink& sink, int loginState = 1);
+// Deletes g_Session and the sink's window.
+void CloseSinkSession(SessionSink& sink);
+
 class CoreFixture : public ::testing::Test {
  protected:
   void SetUp() override;

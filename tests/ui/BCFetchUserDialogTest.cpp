@@ -108,10 +108,7 @@ TEST_F(FetchUserDialog, TheDetailsArriveIntoTheContactAndTheWindowCloses) {
 
 TEST_F(FetchUserDialog, TheRequestGoesOutAsTheWindowOpensAndTheServersReplyReachesIt) {
   coretest::SessionSink sink;
-  ASSERT_TRUE(sink.CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr));
-  g_Session = new BCServerSession;
-  g_Session->SetWindows(sink.m_hWnd, sink.m_hWnd);
-  g_Session->SetLoginState(1);  // logged in
+  ASSERT_TRUE(coretest::OpenSinkSession(sink));
   HWND hwnd = Open(FETCH_USER_DETAILS);
   m_desktop->Pump();
   ASSERT_EQ(sink.commands.size(), 1u);

@@ -222,9 +222,7 @@ TEST_F(PasswordDialog, AServerAnswerOtherThanDoneIsShownAndTheInputsComeBack) {
 
 TEST_F(PasswordDialog, TheServerCheckConnectsAndAsksTheServerWithTheChosenOwnersNumberAndPassword) {
   coretest::SessionSink sink;
-  ASSERT_TRUE(sink.CreateEx(0, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr));
-  g_Session = new BCServerSession;
-  g_Session->SetWindows(sink.m_hWnd, sink.m_hWnd);
+  ASSERT_TRUE(coretest::OpenSinkSession(sink, -1));
   m_desktop->OnModal(IDD_PASSWORD, [&](HWND d) {
     for (int i = 0; i < BCPasswordDialog::kLocalTries; ++i) TryPassword(d, "wrong");
     SendDlgItemMessage(d, IDC_PASSWORD, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
