@@ -305,7 +305,14 @@ void SetRegionOut(HRGN out, const gdi::Region& region) {
 
 }  // namespace
 
+// A frame already due is drawn with the next paint as it will be by then:
+// a burst of scroll-bar changes asks once.
 void InvalidateFrame(HWND hwnd) {
+  {
+    std::lock_guard<std::mutex> lock(Wm().mutex);
+    auto it = Wm().windows.find(hwnd);
+    if (it == Wm().windows.end() || it->second.frame) return;
+  }
   gdi::Region none;
   Invalidate(hwnd, &none, false, true, Kids::None);
 }
