@@ -82,7 +82,8 @@ bool BCUserListBox::IsUserRow(int row) const { return IsUserItem(ItemAt(row)); }
 // A sorted list's row goes where the list box itself would put it (after
 // the rows that do not come after it), found here with the list's own
 // comparison: the list box would ask for each comparison through its parent,
-// two messages each, and a start inserts thousands of rows.
+// two messages each, and a start inserts thousands of rows. The rows looked
+// at are read straight from the list, not by a message each.
 int BCUserListBox::AddRow(BCRowEntry* entry) {
   if (!m_hWnd || !(::GetWindowLong(m_hWnd, GWL_STYLE) & LBS_SORT)) return AddString(reinterpret_cast<LPCSTR>(entry));
   const UINT id = static_cast<UINT>(::GetDlgCtrlID(m_hWnd));
@@ -90,7 +91,7 @@ int BCUserListBox::AddRow(BCRowEntry* entry) {
   while (lo < hi) {
     const int mid = lo + (hi - lo) / 2;
     COMPAREITEMSTRUCT c{ODT_LISTBOX, id, m_hWnd, static_cast<UINT>(-1), reinterpret_cast<ULONG_PTR>(entry),
-                        static_cast<UINT>(mid), GetItemData(mid), 0};
+                        static_cast<UINT>(mid), static_cast<ULONG_PTR>(platform::ctl::ListBoxRowData(m_hWnd, mid)), 0};
     if (CompareItem(&c) < 0)
       hi = mid;
     else

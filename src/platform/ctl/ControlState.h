@@ -8,6 +8,7 @@
 
 #include "platform/ctl/WinControls.h"
 #include "platform/gdi/WinText.h"
+#include "platform/wm/WinWindowManager.h"
 
 namespace platform::ctl {
 
@@ -107,20 +108,27 @@ class ControlPaint {
 };
 
 // A window DC with a font selected, for measuring.
+// Without a window it measures on a memory DC, which gives the screen's
+// figures (they depend on the font alone) without drawing on the screen.
 class MeasureDC {
  public:
-  MeasureDC(HWND hwnd, HFONT font) : hwnd_(hwnd), dc_(GetDC(hwnd)) {
+  MeasureDC(HWND hwnd, HFONT font) : hwnd_(hwnd), dc_(Open(hwnd)) {
     if (font) old_ = SelectObject(dc_, reinterpret_cast<HGDIOBJ>(font));
   }
   ~MeasureDC() {
     if (old_) SelectObject(dc_, old_);
-    ReleaseDC(hwnd_, dc_);
+    if (hwnd_) ReleaseDC(hwnd_, dc_);
+    else if (dc_) DeleteDC(dc_);
   }
   MeasureDC(const MeasureDC&) = delete;
   MeasureDC& operator=(const MeasureDC&) = delete;
   HDC dc() const { return dc_; }
 
  private:
+  static HDC Open(HWND hwnd) {
+    if (hwnd) return GetDC(hwnd);
+    return WindowManagerStarted() ? CreateCompatibleDC(nullptr) : nullptr;
+  }
   HWND hwnd_;
   HDC dc_;
   HGDIOBJ old_ = nullptr;

@@ -772,6 +772,12 @@ int ListBoxText(HWND listBox, int index, char* buffer, int size) {
   return BoundedRowText(listBox, LB_GETTEXTLEN, LB_GETTEXT, index, buffer, size);
 }
 
+LRESULT ListBoxRowData(HWND listBox, int index) {
+  ListBox* lb = Table().Find(listBox);
+  if (!lb || !Valid(*lb, static_cast<WPARAM>(index))) return LB_ERR;
+  return static_cast<LRESULT>((*lb).rows[index].data);
+}
+
 std::vector<ListRow> ListRows(HWND listBox) {
   std::vector<ListRow> out;
   ListBox* lb = Table().Find(listBox);

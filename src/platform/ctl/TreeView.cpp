@@ -11,6 +11,7 @@
 #include "platform/ctl/ControlState.h"
 #include "platform/ctl/WinTreeView.h"
 #include "platform/gdi/WinText.h"
+#include "platform/wm/WinUpdateArea.h"
 
 namespace platform::ctl {
 namespace {
@@ -59,6 +60,14 @@ StateTable<Tree>& Table() {
 }
 
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+
+// The whole tree painted anew; nothing more to ask while its next paint
+// covers it all already, as while it is filled item by item.
+void RepaintAll(HWND hwnd) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  if (!platform::ClientAreaDue(hwnd, client)) InvalidateRect(hwnd, nullptr, TRUE);
+}
 HTREEITEM Handle(Id id) { return reinterpret_cast<HTREEITEM>(id); }
 Id IdOf(HTREEITEM h) { return reinterpret_cast<Id>(h); }
 
@@ -205,7 +214,7 @@ bool Rects(HWND hwnd, Tree& t, Id id, RECT* row, RECT* label) {
 
 void Redraw(HWND hwnd, Tree& t, Id id) {
   RECT row, label;
-  if (Rects(hwnd, t, id, &row, &label)) InvalidateRect(hwnd, &row, TRUE);
+  if (Rects(hwnd, t, id, &row, &label) && !platform::ClientAreaDue(hwnd, row)) InvalidateRect(hwnd, &row, TRUE);
 }
 
 void EnsureVisible(HWND hwnd, Tree& t, Id id) {
@@ -217,7 +226,7 @@ void EnsureVisible(HWND hwnd, Tree& t, Id id) {
       changed = true;
     }
   }
-  if (changed) InvalidateRect(hwnd, nullptr, TRUE);
+  if (changed) RepaintAll(hwnd);
   auto rows = VisibleRows(t);
   auto it = std::find(rows.begin(), rows.end(), id);
   if (it == rows.end()) return;
@@ -280,7 +289,7 @@ bool Expand(HWND hwnd, Tree& t, Id id, UINT code, bool notify, UINT action) {
     n->state &= ~TVIS_EXPANDED;
     if (code & TVE_COLLAPSERESET) n->state &= ~TVIS_EXPANDEDONCE;
   }
-  InvalidateRect(hwnd, nullptr, TRUE);
+  RepaintAll(hwnd);
   if (notify) {
     NMTREEVIEW nm{};
     nm.action = how;
@@ -335,7 +344,7 @@ Id Insert(HWND hwnd, Tree& t, const TVINSERTSTRUCT* in) {
   Id id = g_nextId++;
   t.nodes.emplace(id, std::move(node));
   level.insert(level.begin() + static_cast<std::ptrdiff_t>(at), id);
-  InvalidateRect(hwnd, nullptr, TRUE);
+  RepaintAll(hwnd);
   return id;
 }
 
@@ -363,7 +372,7 @@ BOOL Delete(HWND hwnd, Tree& t, HTREEITEM h) {
     t.caret = 0;  // the whole tree goes: no new caret to choose
     for (Id id : top) DeleteTree(hwnd, t, id);
     t.firstVisible = 0;
-    InvalidateRect(hwnd, nullptr, TRUE);
+    RepaintAll(hwnd);
     return TRUE;
   }
   Id id = IdOf(h);
@@ -385,7 +394,7 @@ BOOL Delete(HWND hwnd, Tree& t, HTREEITEM h) {
   }
   DeleteTree(hwnd, t, id);
   SetFirstVisible(hwnd, t, t.firstVisible);
-  InvalidateRect(hwnd, nullptr, TRUE);
+  RepaintAll(hwnd);
   return TRUE;
 }
 
@@ -783,7 +792,7 @@ LRESULT Message(HWND hwnd, Tree& t, UINT message, WPARAM wParam, LPARAM lParam) 
     case TVM_GETINDENT: return t.indent;
     case TVM_SETINDENT:
       t.indent = std::max(static_cast<int>(wParam), 4);
-      InvalidateRect(hwnd, nullptr, TRUE);
+      RepaintAll(hwnd);
       return 0;
     case TVM_GETIMAGELIST: return wParam > TVSIL_STATE ? 0 : reinterpret_cast<LRESULT>(t.images[wParam]);
     case TVM_SETIMAGELIST: {
@@ -791,7 +800,7 @@ LRESULT Message(HWND hwnd, Tree& t, UINT message, WPARAM wParam, LPARAM lParam) 
       HIMAGELIST old = t.images[wParam];
       t.images[wParam] = reinterpret_cast<HIMAGELIST>(lParam);
       Measure(hwnd, t);
-      InvalidateRect(hwnd, nullptr, TRUE);
+      RepaintAll(hwnd);
       return reinterpret_cast<LRESULT>(old);
     }
     case TVM_GETNEXTITEM: return static_cast<LRESULT>(NextItem(hwnd, t, static_cast<UINT>(wParam), reinterpret_cast<HTREEITEM>(lParam)));
@@ -875,7 +884,7 @@ LRESULT Message(HWND hwnd, Tree& t, UINT message, WPARAM wParam, LPARAM lParam) 
       std::vector<Id>& now = Siblings(t, pid);
       if (now.size() != keyed.size()) return FALSE;
       for (size_t i = 0; i < keyed.size(); ++i) now[i] = keyed[i].first;
-      InvalidateRect(hwnd, nullptr, TRUE);
+      RepaintAll(hwnd);
       return TRUE;
     }
     default: return 0;
@@ -892,7 +901,7 @@ LRESULT Respond(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFONT:
       t->font = reinterpret_cast<HFONT>(wParam);
       Measure(hwnd, *t);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+      if (LOWORD(lParam)) RepaintAll(hwnd);
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(t->font);
     case WM_PAINT: Paint(hwnd, *t); return 0;

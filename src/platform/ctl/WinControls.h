@@ -121,6 +121,9 @@ void RegisterControls();
 int ControlText(HWND hwnd, char* buffer, int size);
 // A list box row's text so bounded; LB_ERR for an index out of range.
 int ListBoxText(HWND listBox, int index, char* buffer, int size);
+// A list box row's data (LB_GETITEMDATA) read without a message, for an
+// owner that searches its own rows many times; LB_ERR out of range.
+LRESULT ListBoxRowData(HWND listBox, int index);
 // Copies text into buffer of size bytes, cut at a character boundary and
 // terminated; answers the bytes copied (0 when size <= 0).
 int CopyBounded(const std::string& text, char* buffer, int size);

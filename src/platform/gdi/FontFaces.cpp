@@ -14,6 +14,7 @@
 #include <map>
 #include <sys/stat.h>
 #include <tuple>
+#include <utility>
 
 namespace platform::gdi {
 
@@ -147,13 +148,34 @@ int SmallestPoints(const LOGFONT& lf) {
   return 0;
 }
 
-int EmOf(const LOGFONT& lf, FT_Face probe) {
+// What a font's size is worked out from: whether the file opens, and its
+// design cell. Read once a file: every font made (each window's own) asks.
+struct FileCell {
+  bool opens = false;
+  int ascender = 0, descender = 0, unitsPerEm = 0;
+};
+
+const FileCell& CellOf(const std::string& file, int index) {
+  static auto* known = new std::map<std::pair<std::string, int>, FileCell>;
+  auto key = std::make_pair(file, index);
+  if (auto it = known->find(key); it != known->end()) return it->second;
+  FileCell cell;
+  FT_Library lib = Library();
+  FT_Face probe = nullptr;
+  if (lib && FT_New_Face(lib, file.c_str(), index, &probe) == 0) {
+    cell = FileCell{true, probe->ascender, probe->descender, probe->units_per_EM};
+    FT_Done_Face(probe);
+  }
+  return known->emplace(key, cell).first->second;
+}
+
+int EmOf(const LOGFONT& lf, const FileCell& probe) {
   int em = 11;
   if (lf.lfHeight < 0) {
     em = -lf.lfHeight;
-  } else if (lf.lfHeight > 0 && probe) {
-    int cell = probe->ascender - probe->descender;
-    em = cell > 0 ? static_cast<int>((static_cast<long long>(lf.lfHeight) * probe->units_per_EM + cell / 2) / cell)
+  } else if (lf.lfHeight > 0 && probe.opens) {
+    int cell = probe.ascender - probe.descender;
+    em = cell > 0 ? static_cast<int>((static_cast<long long>(lf.lfHeight) * probe.unitsPerEm + cell / 2) / cell)
                   : lf.lfHeight;
   }
   int smallest = (SmallestPoints(lf) * platform::DisplayDpi() + 36) / 72;
@@ -330,16 +352,14 @@ std::shared_ptr<FontFace> Resolve(Font& font) {
     index = named.index;
     synthItalic = false;
   }
-  FT_Library lib = Library();
-  FT_Face probe = nullptr;
-  if (!lib || FT_New_Face(lib, file.c_str(), index, &probe) != 0) {
+  const FileCell& probe = CellOf(file, index);
+  if (!probe.opens) {
     auto empty = std::make_shared<FontFace>();
     empty->file = file;
     font.face = empty;
     return empty;
   }
   int em = EmOf(lf, probe);
-  FT_Done_Face(probe);
   auto f = OpenFace(file, index, em, synthItalic);
   if (!f) {
     f = std::make_shared<FontFace>();

@@ -452,22 +452,30 @@ namespace platform {
 std::vector<HWND> ChildrenInZOrder(HWND parent) {
   Registry& r = WindowRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
-  std::vector<std::shared_ptr<Window>> found;
+  // Held by the registry while its mutex is: no reference is taken.
+  std::vector<const Window*> found;
   if (platform::WindowManager()) {
     // The screen's view: owned windows are top-level, children are WS_CHILD.
+    // A window's children are asked for often (each invalidation, each
+    // control found by its id): the parent is looked up once for them all.
+    const bool parentAlive = parent && LookupLocked(r, parent);
     for (const Slot& slot : r.slots) {
-      const auto& w = slot.window;
+      const Window* w = slot.window.get();
       if (!w || w->destroying) continue;
-      bool child = (w->style & WS_CHILD) && LookupLocked(r, w->parent);
-      if (parent ? (child && w->parent == parent) : !child) found.push_back(w);
+      if (parent) {
+        if (parentAlive && w->parent == parent && (w->style & WS_CHILD)) found.push_back(w);
+      } else if (!((w->style & WS_CHILD) && LookupLocked(r, w->parent))) {
+        found.push_back(w);
+      }
     }
   } else {
     for (const auto& w : SiblingsLocked(r, parent))
-      if (parent || !LookupLocked(r, w->parent)) found.push_back(w);
+      if (parent || !LookupLocked(r, w->parent)) found.push_back(w.get());
   }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return Above(*a, *b); });
+  std::sort(found.begin(), found.end(), [](const Window* a, const Window* b) { return Above(*a, *b); });
   std::vector<HWND> out;
-  for (const auto& w : found) out.push_back(w->hwnd);
+  out.reserve(found.size());
+  for (const Window* w : found) out.push_back(w->hwnd);
   return out;
 }
 

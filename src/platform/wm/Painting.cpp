@@ -96,6 +96,7 @@ OverlayRows& Overlay() {
 }
 
 void CountOverlayRows() {
+  ++platform::OverlayRecounts();
   State& s = Wm();
   std::vector<std::uint8_t> used(static_cast<std::size_t>(std::max(0, s.overlay->height)));
   for (int y = 0; y < s.overlay->height; ++y) {
@@ -196,6 +197,7 @@ void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Ki
   // Only the frame was asked for (a scroll bar's change): no child or
   // sibling overlaps an empty area.
   if (add.IsEmpty()) return;
+  ++platform::InvalidationsWalked();
   bool descend = kids == Kids::All || (kids == Kids::Unclipped && !(GetWindowLong(hwnd, GWL_STYLE) & WS_CLIPCHILDREN));
   if (descend)
     for (HWND child : Children(hwnd)) PassOn(hwnd, add, child, erase, frame && kids == Kids::All, kids);
@@ -303,7 +305,14 @@ void SetRegionOut(HRGN out, const gdi::Region& region) {
 
 }  // namespace
 
+// A frame already due is drawn with the next paint as it will be by then:
+// a burst of scroll-bar changes asks once.
 void InvalidateFrame(HWND hwnd) {
+  {
+    std::lock_guard<std::mutex> lock(Wm().mutex);
+    auto it = Wm().windows.find(hwnd);
+    if (it == Wm().windows.end() || it->second.frame) return;
+  }
   gdi::Region none;
   Invalidate(hwnd, &none, false, true, Kids::None);
 }
@@ -574,6 +583,16 @@ gdi::Surface ScreenPixels() {
 long long& OverlayRowsCombined() {
   static long long rows = 0;
   return rows;
+}
+
+std::atomic<long long>& InvalidationsWalked() {
+  static std::atomic<long long> taken{0};
+  return taken;
+}
+
+std::atomic<long long>& OverlayRecounts() {
+  static std::atomic<long long> recounts{0};
+  return recounts;
 }
 
 // Rows where the overlay holds nothing are copied straight across.

@@ -11,6 +11,7 @@
 // draws on an overlay that is combined with the screen by XOR, so XOR
 // drawing on it twice (focus rectangles, PATINVERT trackers) leaves the
 // screen as it was whatever the windows painted meanwhile.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,11 @@ gdi::Surface ScreenPixels();
 void ReadScreen(const RECT& area, std::uint32_t* out, int stride);
 // The rows ReadScreen has combined with the overlay (the others it copies).
 long long& OverlayRowsCombined();
+// The invalidations of a client area that looked for the children and
+// siblings they reach, and the times the desktop overlay's used rows were
+// counted again (a desktop DC released).
+std::atomic<long long>& InvalidationsWalked();
+std::atomic<long long>& OverlayRecounts();
 // The paint calls of a window's last WM_PAINT (client coordinates).
 std::vector<gdi::PaintEntry> LastPaint(HWND hwnd);
 // Whether any window of the calling thread waits to be painted.

@@ -1,13 +1,24 @@
 #include "DriverLines.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace driver {
 
+namespace {
+std::atomic<int> g_openBatches{0};  // opened by the main thread
+}  // namespace
+
 void Out(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
-  std::fflush(stdout);
+  if (!g_openBatches) std::fflush(stdout);
+}
+
+OutBatch::OutBatch() { ++g_openBatches; }
+
+OutBatch::~OutBatch() {
+  if (--g_openBatches == 0) std::fflush(stdout);
 }
 
 std::string Escape(const char* text) {

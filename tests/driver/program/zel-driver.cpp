@@ -149,6 +149,7 @@ class Driver : public CWnd {
 
  private:
   void Poll() {
+    driver::OutBatch batch;
     driver::WatchNewEvents(Echo);
     if (!m_started) {
       // Commands are taken once the start-up has finished.

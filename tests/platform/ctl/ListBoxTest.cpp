@@ -119,6 +119,12 @@ TEST_F(ListBoxes, OwnerDrawnSortedByDataThroughCompareItem) {
   EXPECT_EQ(Data(lb), (std::vector<ULONG_PTR>{10, 20, 30, 40, 50}));
   EXPECT_EQ(SendMessage(lb, LB_GETITEMDATA, 2, 0), 30);
   EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, static_cast<WPARAM>(-1), 40), 3);
+  // The data read without a message is what LB_GETITEMDATA answers.
+  for (int row : {-1, 0, 2, 4, 5})
+    EXPECT_EQ(platform::ctl::ListBoxRowData(lb, row), SendMessage(lb, LB_GETITEMDATA, static_cast<WPARAM>(row), 0))
+        << row;
+  EXPECT_EQ(platform::ctl::ListBoxRowData(lb, 5), LB_ERR);
+  EXPECT_EQ(platform::ctl::ListBoxRowData(nullptr, 0), LB_ERR);
 }
 
 TEST_F(ListBoxes, VariableRowsAreMeasuredAtInsertionAndLaidOutByHeight) {

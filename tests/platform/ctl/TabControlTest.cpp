@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ctl/WinCommonControls.h"
+#include "platform/wm/WinPaint.h"
 #include "RecordingParent.h"
 
 namespace {
@@ -37,6 +38,19 @@ class Tabs : public RecordingFixture {
   const Heard kChanging{WM_NOTIFY, 20, TCN_SELCHANGING, 0};
   const Heard kChange{WM_NOTIFY, 20, TCN_SELCHANGE, 0};
 };
+
+// Tabs are measured without drawing on the desktop: laying them out opens
+// no desktop DC, whose release would count the overlay's rows again.
+TEST_F(Tabs, MeasuringTheTabsLeavesTheDesktopOverlayAlone) {
+  const long long before = platform::OverlayRecounts();
+  HWND t = Make({"General", "Contacts", "Sounds"});
+  RECT first{}, second{};
+  ASSERT_TRUE(SendMessage(t, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)));
+  ASSERT_TRUE(SendMessage(t, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second)));
+  EXPECT_GT(first.right - first.left, 0);
+  EXPECT_EQ(second.left, first.right);
+  EXPECT_EQ(platform::OverlayRecounts() - before, 0);
+}
 
 // Messages in, the selection and notifications out.
 TEST_F(Tabs, InsertingDeletingAndSelectingByMessage) {

@@ -7,6 +7,7 @@
 
 #include "platform/ctl/WinControls.h"
 #include "platform/ctl/WinTreeView.h"
+#include "platform/wm/WinPaint.h"
 #include "ControlFixture.h"
 
 namespace {
@@ -147,6 +148,28 @@ TEST_F(TreeViews, ItemsGoWhereTheInsertionSaysAndAreWalkedByCode) {
   for (const Case& c : cases) EXPECT_EQ(Next(tree, c.code, c.from), c.want) << c.code;
   // TVM_EXPAND tells the parent nothing.
   EXPECT_TRUE(parent_.codes.empty());
+}
+
+// Filling a tree item by item asks the window manager for one repaint,
+// not one per item: each insertion after the first finds the whole tree
+// due already. Once painted, one more item asks again.
+TEST_F(TreeViews, FillingATreeAsksForOneRepaintUntilItPaints) {
+  HWND tree = Tree();
+  desktop_->Pump();
+  const long long before = platform::InvalidationsWalked();
+  HTREEITEM root = Add(tree, TVI_ROOT, "Book");
+  for (int folder = 0; folder < 20; ++folder) {
+    HTREEITEM item = Add(tree, root, ("Folder " + std::to_string(folder)).c_str());
+    for (int entry = 0; entry < 10; ++entry) Add(tree, item, ("Entry " + std::to_string(entry)).c_str());
+  }
+  SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+  EXPECT_EQ(platform::InvalidationsWalked() - before, 1);
+  desktop_->Pump();
+  EXPECT_FALSE(platform::PaintPending());
+  const long long painted = platform::InvalidationsWalked();
+  Add(tree, root, "Folder 20");
+  EXPECT_EQ(platform::InvalidationsWalked() - painted, 1);
+  EXPECT_TRUE(platform::PaintPending());
 }
 
 TEST_F(TreeViews, StaleAndForeignHandlesFindNothing) {
