@@ -41,6 +41,13 @@ BCPeerConnection::BCPeerConnection(BCConnectionSettings* settings, BCPeerAddress
 }
 
 void BCPeerConnection::OnConnected(int code) {
+  if (code == CONNECT_OK) {
+    // A frame's last bytes are not held back for the acknowledgement of
+    // those before them: the stack's delayed acknowledgement would make
+    // every exchange that ends in a short segment wait tens of milliseconds.
+    BOOL on = TRUE;
+    g_SocketApi.setsockopt(m_hSocket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+  }
   SendMessage(m_window, WM_PEER_CONNECTION_EVENT, code == CONNECT_OK ? PEER_CONN_CONNECTED : static_cast<WPARAM>(code),
               reinterpret_cast<LPARAM>(this));
 }
