@@ -296,10 +296,13 @@ int main() {
   // the round trips and the stream (to profile it).
   const char* listenerOnly = std::getenv("ZEL_BENCH_LISTENER_ONLY");
   const int listenerScale = listenerOnly ? std::max(1, std::atoi(listenerOnly)) : 1;
+  // ZEL_BENCH_BULK_ONLY=N: only the 64 MiB copy, N times (to profile it).
+  const char* bulkOnly = std::getenv("ZEL_BENCH_BULK_ONLY");
+  const int bulkRuns = bulkOnly ? std::max(1, std::atoi(bulkOnly)) : 1;
   std::printf("%-10s %12s %12s %7s | %10s %10s %10s %10s\n", "data", "peer pkt/s", "raw frm/s", "ratio",
               "peer med", "peer p99", "raw med", "raw p99");
   for (int data : {32, 512, 8000}) {
-    if (listenerOnly) break;
+    if (listenerOnly || bulkOnly) break;
     const std::string size = std::to_string(data);
     Figures p = PeerRun(a, b, &toB, data, 2000, 20000, ("peer_" + size).c_str());
     Figures r = RawRun(data + kBodyHeader, 2000, 20000, ("peer_echo_" + size).c_str());
@@ -313,7 +316,7 @@ int main() {
     bench::ReportLine("peer_on_floor_" + std::to_string(data), p.median, floor, p.median / floor, "us");
   }
   constexpr size_t kTotal = size_t{64} << 20;
-  if (!listenerOnly) {
+  for (int run = 0; run < bulkRuns && !listenerOnly; ++run) {
     int packets = static_cast<int>((kTotal + kLargestData - 1) / kLargestData);
     auto t0 = Clock::now();
     Figures big = PeerRun(a, b, &toB, kLargestData, 1, packets);
@@ -328,6 +331,12 @@ int main() {
   }
   long refused = (a.sent - b.arrived) + b.refusedCloses + a.refusedCloses;
   std::printf("packets sent %ld, arrived %ld, refused by their test %ld\n", a.sent, b.arrived, refused);
+  if (bulkOnly) {
+    a.peers.StopThread();
+    b.peers.StopThread();
+    FreeSocketLibrary();
+    return refused == 0 ? 0 : 1;
+  }
 
   ZelPeer zel;
   if (zel.Start(a.owner.m_number)) {

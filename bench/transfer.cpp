@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -167,6 +168,13 @@ int main() {
     Fill(small.back(), kSmallFile);
   }
   const double mb = static_cast<double>(kBigFile) / 1e6;
+  // ZEL_BENCH_TRANSFER_OURS=1: only the product's 1 GiB run (to profile it).
+  if (std::getenv("ZEL_BENCH_TRANSFER_OURS")) {
+    double seconds = Timed(ProductReceiver, ProductSender, {root + "/big.bin"}, root + "/in");
+    fs::remove_all(root);
+    std::printf("1 GiB: ours %.1f MB/s\n", seconds > 0 ? mb / seconds : 0);
+    return 0;
+  }
   double plainBig = Timed(rawcopy::Receive, rawcopy::Send, {root + "/big.bin"}, root + "/in");
   double oursBig = Timed(ProductReceiver, ProductSender, {root + "/big.bin"}, root + "/in");
   double plainSmall = Timed(rawcopy::Receive, rawcopy::Send, small, root + "/in");

@@ -7,6 +7,9 @@
 namespace {
 constexpr int kReceiveReserve = 2060;
 constexpr int kLongestFrame = 0xFFFF;
+constexpr int kPrefixLength = 2;
+// What one gathered send may carry.
+constexpr size_t kGatherBytes = size_t{256} << 10;
 }  // namespace
 
 BCPacketSocket::BCPacketSocket(UINT message, HWND owner, BCConnectionSettings* settings, BCPeerAddress* peer)
@@ -27,32 +30,61 @@ LRESULT BCPacketSocket::Report(WPARAM code, LPARAM argument) { return SendMessag
 void BCPacketSocket::OnSend(int error) { SendPending(error); }
 
 bool BCPacketSocket::SendHead(const Entry& head) {
-  if (head.framed && m_prefixProgress == 0) {
-    // Length and body in one send: apart, a small frame waits in the stack
-    // for the acknowledgement of its length.
-    std::vector<BYTE> frame(static_cast<size_t>(head.length) + 2);
-    frame[0] = static_cast<BYTE>(head.length & 0xFF);
-    frame[1] = static_cast<BYTE>(head.length >> 8);
-    if (head.length > 0) std::memcpy(frame.data() + 2, m_send.GetBuffer(), static_cast<size_t>(head.length));
-    int r = Send(frame.data(), static_cast<int>(frame.size()), 0);
-    if (r <= 0) return false;
-    m_prefixProgress = r < 2 ? r : 2;
-    m_bodySent = r - m_prefixProgress;
-    return m_bodySent == head.length;
-  }
-  if (head.framed && m_prefixProgress < 2) {
-    BYTE prefix[2] = {static_cast<BYTE>(head.length & 0xFF), static_cast<BYTE>(head.length >> 8)};
-    int r = Send(prefix + m_prefixProgress, 2 - m_prefixProgress, 0);
-    if (r <= 0) return false;
-    m_prefixProgress += r;
-    if (m_prefixProgress < 2) return false;
-  }
   int left = head.length - m_bodySent;
   if (left > 0) {
-    int r = Send(m_send.GetBuffer() + m_bodySent, left, 0);
+    int r = CountedSend(m_send.GetBuffer() + m_bodySent, left);
     if (r <= 0) return false;
     m_bodySent += r;
     if (r < left) return false;  // the next FD_WRITE sends the rest
+  }
+  return true;
+}
+
+int BCPacketSocket::CountedSend(const void* bytes, int length) {
+  ++m_sendCalls;
+  return Send(bytes, length, 0);
+}
+
+void BCPacketSocket::DropGathered() {
+  m_gathered.clear();
+  m_gatheredCount = 0;
+  m_gatheredSent = 0;
+}
+
+size_t BCPacketSocket::GatherCount() const {
+  size_t count = 0, bytes = 0;
+  for (const Entry& e : m_queue) {
+    if (!e.framed || bytes + static_cast<size_t>(e.length) + kPrefixLength > kGatherBytes) break;
+    bytes += static_cast<size_t>(e.length) + kPrefixLength;
+    ++count;
+    // Only the last of a run may have a tag: its OnSent comes after all.
+    if (e.tag != 0) break;
+  }
+  return count;
+}
+
+bool BCPacketSocket::SendGathered() {
+  if (m_gatheredCount == 0) {
+    m_gatheredCount = GatherCount();
+    if (m_gatheredCount == 0) return false;
+    // Lengths and bodies in one send: apart, a small frame waits in the
+    // stack for the acknowledgement of its length.
+    m_gathered.clear();
+    const BYTE* body = m_send.GetBuffer();
+    for (size_t i = 0; i < m_gatheredCount; ++i) {
+      const int length = m_queue[i].length;
+      m_gathered.push_back(static_cast<BYTE>(length & 0xFF));
+      m_gathered.push_back(static_cast<BYTE>(length >> 8));
+      m_gathered.insert(m_gathered.end(), body, body + length);
+      body += length;
+    }
+    m_gatheredSent = 0;
+  }
+  while (m_gatheredSent < m_gathered.size()) {
+    int r = CountedSend(m_gathered.data() + m_gatheredSent, static_cast<int>(m_gathered.size() - m_gatheredSent));
+    if (r <= 0) return false;
+    m_gatheredSent += static_cast<size_t>(r);
+    if (m_gatheredSent < m_gathered.size()) return false;  // the next FD_WRITE sends the rest
   }
   return true;
 }
@@ -63,19 +95,30 @@ void BCPacketSocket::SendPending(int error) {
     return;
   }
   if (m_queue.empty()) return;
-  Entry head = m_queue.front();
-  if (!SendHead(head)) return;
-  m_prefixProgress = 0;
-  m_bodySent = 0;
-  m_queue.erase(m_queue.begin());
-  m_queuedMark -= head.length;
+  size_t done = 1;
+  if (m_gatheredCount > 0 || GatherCount() > 0) {
+    if (!SendGathered()) return;
+    done = m_gatheredCount;
+    m_gatheredCount = 0;
+    m_gatheredSent = 0;
+  } else {
+    if (!SendHead(m_queue.front())) return;
+    m_bodySent = 0;
+  }
+  int length = 0;
+  for (size_t i = 0; i < done; ++i) length += m_queue[i].length;
+  const DWORD lastTag = m_queue[done - 1].tag;
+  m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(done));
+  m_queuedMark -= length;
   if (!m_queue.empty()) {
-    m_send.DiscardFront(head.length);
+    m_send.DiscardFront(length);
     PostWriteEvent();
   } else {
     m_send.Seek(0);
   }
-  OnSent(head.tag, 0);
+  // The others of a gathered run have no tag.
+  for (size_t i = 1; i < done; ++i) OnSent(0, 0);
+  OnSent(lastTag, 0);
 }
 
 int BCPacketSocket::QueuePacket(DWORD tag, int framed) {
@@ -121,8 +164,8 @@ void BCPacketSocket::Reset() {
   Close();
   m_queuedMark = 0;
   m_expected = 0;
-  m_prefixProgress = 0;
   m_bodySent = 0;
+  DropGathered();
   m_state = SOCKET_STATE_IDLE;
   m_send.Seek(0);
   m_receive.Seek(0);

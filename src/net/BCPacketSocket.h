@@ -3,8 +3,11 @@
 // buffer. The protocol writes a message into the send stream and queues it
 // (framed: with a 16-bit little-endian length in front); queued messages go
 // out in order on FD_WRITE, and each one's OnSent(tag) follows when it has
-// gone. It reports to its owner window: SendMessage(owner, message, code,
-// this). The stream and datagram connections derive from it.
+// gone. Framed messages that wait behind each other go out together in one
+// send, up to the first one with a tag: the bytes are the same, only fewer
+// system calls carry them. It reports to its owner window:
+// SendMessage(owner, message, code, this). The stream and datagram
+// connections derive from it.
 #include <vector>
 
 #include "data/BCConnectionSettings.h"
@@ -56,6 +59,8 @@ class BCPacketSocket : public BCAsyncSocket {
   BCMemoryStream* GetSendStream() { return &m_send; }
   BCMemoryStream* GetReceiveStream() { return &m_receive; }
   int QueueCount() const { return static_cast<int>(m_queue.size()); }
+  // Sends made since the socket was made (for the tests' counts).
+  long GetSendCalls() const { return m_sendCalls; }
   int GetState() const { return m_state; }
   int GetStep() const { return m_step; }
   BCPeerAddress* GetPeer() const { return m_peer; }
@@ -75,6 +80,13 @@ class BCPacketSocket : public BCAsyncSocket {
   LRESULT Report(WPARAM code, LPARAM argument);
   // Sends what the head entry still holds; true when it has gone whole.
   bool SendHead(const Entry& head);
+  // Framed entries at the head that go out together in one run (0 when
+  // the head is not framed).
+  size_t GatherCount() const;
+  // Sends what the gathered frames still hold; true when all have gone.
+  bool SendGathered();
+  int CountedSend(const void* bytes, int length);
+  void DropGathered();
   // The datagram sockets' form of the queue: each entry is one datagram,
   // taken whole by one send() or not at all. QueueDatagram queues the bytes
   // written since the last call and sends at once when nothing waits ahead;
@@ -88,7 +100,11 @@ class BCPacketSocket : public BCAsyncSocket {
   std::vector<Entry> m_queue;
   int m_queuedMark = 0;
   int m_bodySent = 0;
-  int m_prefixProgress = 0;
+  // Framed entries with their lengths in front, as one run of bytes.
+  std::vector<BYTE> m_gathered;
+  size_t m_gatheredCount = 0;
+  size_t m_gatheredSent = 0;
+  long m_sendCalls = 0;
   BCMemoryStream m_receive;
   int m_expected = 0;
   DWORD m_peerPort = 0;

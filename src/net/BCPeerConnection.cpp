@@ -31,12 +31,23 @@ void PutWord(BYTE* p, WORD v) {
 }  // namespace
 
 BCPeerConnection::BCPeerConnection(UINT message, HWND owner, BCConnectionSettings* settings, BCPeerAddress* peer)
-    : BCTcpSocket(message, owner, settings, peer) {}
+    : BCTcpSocket(message, owner, settings, peer) {
+  EnableReadAhead();
+}
 
 BCPeerConnection::BCPeerConnection(BCConnectionSettings* settings, BCPeerAddress* peer, UINT message, HWND owner)
-    : BCTcpSocket(settings, peer, message, owner) {}
+    : BCTcpSocket(settings, peer, message, owner) {
+  EnableReadAhead();
+}
 
 void BCPeerConnection::OnConnected(int code) {
+  if (code == CONNECT_OK) {
+    // A frame's last bytes are not held back for the acknowledgement of
+    // those before them: the stack's delayed acknowledgement would make
+    // every exchange that ends in a short segment wait tens of milliseconds.
+    BOOL on = TRUE;
+    g_SocketApi.setsockopt(m_hSocket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+  }
   SendMessage(m_window, WM_PEER_CONNECTION_EVENT, code == CONNECT_OK ? PEER_CONN_CONNECTED : static_cast<WPARAM>(code),
               reinterpret_cast<LPARAM>(this));
 }
@@ -142,9 +153,18 @@ void BCPeerConnection::OnPacket(int error) {
     Drop();
     return;
   }
+  Deliver(m_receive.GetBuffer(), GetFrameLength());
+}
+
+bool BCPeerConnection::TakeFrame(BYTE* frame, int length) {
+  Deliver(frame, length);
+  return true;
+}
+
+void BCPeerConnection::Deliver(BYTE* frame, int n) {
   m_lastActivity = GetTickCount();
-  if (IsLateHello(m_receive.GetBuffer(), GetFrameLength())) return;
-  BCPacket* packet = Unpack(m_receive.GetBuffer(), GetFrameLength());
+  if (IsLateHello(frame, n)) return;
+  BCPacket* packet = Unpack(frame, n);
   if (!packet) {
     TRACE("Peer packet refused; connection closed\n");
     Drop();

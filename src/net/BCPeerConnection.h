@@ -25,6 +25,7 @@ class BCPeerConnection : public BCTcpSocket {
   void OnSent(DWORD tag, int error) override;
   void OnPacket(int error) override;
   int CheckHelloFrame() override;
+  bool TakeFrame(BYTE* frame, int length) override;
   void SendKeepAlive() override;
 
   // Non-zero when the frame was queued.
@@ -44,6 +45,8 @@ class BCPeerConnection : public BCTcpSocket {
   // Fills a new packet from the tested body; null when it is not acceptable.
   BCPacket* Unpack(BYTE* body, int n);
 
+  // Tests, unpacks and delivers one received frame (changed in place).
+  void Deliver(BYTE* frame, int n);
   // True when the given frame is the peer's own hello, sent late.
   bool IsLateHello(const BYTE* frame, int n);
 

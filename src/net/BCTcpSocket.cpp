@@ -64,6 +64,7 @@ int BCTcpSocket::CreateHandle(UINT port) {
 
 void BCTcpSocket::Reset() {
   BCPacketSocket::Reset();
+  DropReadAhead();
   m_readPhase = 0;
   m_helloExpected = 0;
   m_lastActivity = 0;
@@ -396,33 +397,147 @@ int BCTcpSocket::FrameFailed(int error) {
 int BCTcpSocket::ReadFrames(int error) {
   TRACE("Reading frames of %lu, phase %d\n", static_cast<unsigned long>(m_hSocket), m_readPhase);
   if (error) return FrameFailed(error);
+  if (ReadingAhead()) return ReadAhead();
   if (m_readPhase < 2) {
-    BYTE length[2];
-    int want = m_readPhase == 0 ? 2 : 1;
-    int r = Receive(length, want, 0);
-    if (r == 0) return LostFrame();
-    if (r < 0) return g_SocketApi.WSAGetLastError() == WSAEWOULDBLOCK ? 0 : LostFrame();
-    if (m_readPhase == 0) {
-      m_expected = length[0];
-      if (r == 1) {
-        m_readPhase = 1;
-        return 0;
-      }
-      m_expected |= length[1] << 8;
-    } else {
-      m_expected |= length[0] << 8;
-    }
-    m_readPhase = 2;
-    // A frame of length 0 cannot be told from a lost connection.
-    if (m_expected == 0 || !ShapeReceive(m_expected)) return LostFrame();
+    int r = ReadFrameLength();
+    if (r <= 0) return r;
   }
+  return ReadFrameBody();
+}
+
+int BCTcpSocket::Counted(int received) {
+  ++m_receiveCalls;
+  return received;
+}
+
+// 1 once the whole length is in and the receive stream shaped for the body.
+int BCTcpSocket::ReadFrameLength() {
+  BYTE length[2];
+  int want = m_readPhase == 0 ? 2 : 1;
+  int r = Counted(Receive(length, want, 0));
+  if (r == 0) return LostFrame();
+  if (r < 0) return g_SocketApi.WSAGetLastError() == WSAEWOULDBLOCK ? 0 : LostFrame();
+  if (m_readPhase == 0) {
+    m_expected = length[0];
+    if (r == 1) {
+      m_readPhase = 1;
+      return 0;
+    }
+    m_expected |= length[1] << 8;
+  } else {
+    m_expected |= length[0] << 8;
+  }
+  m_readPhase = 2;
+  // A frame of length 0 cannot be told from a lost connection.
+  if (m_expected == 0 || !ShapeReceive(m_expected)) return LostFrame();
+  return 1;
+}
+
+int BCTcpSocket::ReadFrameBody() {
   int have = m_receive.Tell();
-  int r = ReceiveInto(have, m_expected - have);
+  int r = Counted(ReceiveInto(have, m_expected - have));
   if (r == 0) return LostFrame();
   if (r < 0) return g_SocketApi.WSAGetLastError() == WSAEWOULDBLOCK ? 0 : LostFrame();
   m_receive.Seek(have + r);
   if (have + r < m_expected) return 0;
   return CompleteFrame();
+}
+
+// --- reading ahead ---------------------------------------------------------------------
+
+namespace {
+// What one receive may take: many small frames, or a few of the largest.
+constexpr size_t kAheadBytes = size_t{256} << 10;
+// A frame longer than this, caught half in, is finished straight into the
+// receive stream instead of the buffer: its bytes are copied once less.
+constexpr int kStraightFrame = 8192;
+// Receives for one notice; data left behind brings the next one.
+constexpr int kAheadReceives = 2;
+}  // namespace
+
+bool BCTcpSocket::ReadingAhead() const {
+  return m_readAhead && m_state == SOCKET_STATE_CONNECTED && !m_helloExpected && m_hSocket != INVALID_SOCKET;
+}
+
+bool BCTcpSocket::TakeFrame(BYTE*, int) { return false; }
+
+void BCTcpSocket::DropReadAhead() { m_aheadStart = m_aheadEnd = 0; }
+
+int BCTcpSocket::ReadAhead() {
+  bool took = false;
+  for (int round = 0; round < kAheadReceives; ++round) {
+    if (m_readPhase != 0) {
+      int r = ReadFrameBody();
+      if (r <= 0) return r < 0 ? r : (took ? 1 : 0);
+      took = true;
+      if (!ReadingAhead()) return 1;
+      continue;
+    }
+    if (m_ahead.size() < kAheadBytes) m_ahead.resize(kAheadBytes);
+    if (m_aheadStart > 0) {
+      // What is left is less than a frame: it moves to the front.
+      std::memmove(m_ahead.data(), m_ahead.data() + m_aheadStart, m_aheadEnd - m_aheadStart);
+      m_aheadEnd -= m_aheadStart;
+      m_aheadStart = 0;
+    }
+    int r = Counted(Receive(m_ahead.data() + m_aheadEnd, static_cast<int>(m_ahead.size() - m_aheadEnd), 0));
+    if (r == 0) return LostFrame();
+    if (r < 0) return g_SocketApi.WSAGetLastError() == WSAEWOULDBLOCK ? (took ? 1 : 0) : LostFrame();
+    m_aheadEnd += static_cast<size_t>(r);
+    int t = TakeBuffered();
+    if (t < 0) return -1;
+    took = took || t > 0;
+    if (!ReadingAhead()) return took ? 1 : 0;
+  }
+  return took ? 1 : 0;
+}
+
+int BCTcpSocket::TakeBuffered() {
+  bool took = false;
+  while (m_aheadEnd - m_aheadStart >= 2) {
+    BYTE* at = m_ahead.data() + m_aheadStart;
+    int length = at[0] | (at[1] << 8);
+    // A frame of length 0 cannot be told from a lost connection.
+    if (length == 0) {
+      DropReadAhead();
+      LostFrame();
+      return -1;
+    }
+    size_t have = m_aheadEnd - m_aheadStart - 2;
+    if (have < static_cast<size_t>(length)) {
+      if (length <= kStraightFrame) break;
+      // The rest of a long frame goes straight into the receive stream.
+      if (!ShapeReceive(length)) {
+        DropReadAhead();
+        LostFrame();
+        return -1;
+      }
+      std::memcpy(m_receive.GetBuffer(), at + 2, have);
+      m_receive.Seek(static_cast<int>(have));
+      m_expected = length;
+      m_readPhase = 2;
+      DropReadAhead();
+      break;
+    }
+    m_aheadStart += 2 + static_cast<size_t>(length);
+    if (m_aheadStart == m_aheadEnd) DropReadAhead();
+    took = true;
+    m_expected = length;
+    if (!TakeFrame(at + 2, length)) {
+      if (!ShapeReceive(length)) {
+        DropReadAhead();
+        LostFrame();
+        return -1;
+      }
+      std::memcpy(m_receive.GetBuffer(), at + 2, static_cast<size_t>(length));
+      CompleteFrame();
+    }
+    if (!ReadingAhead()) {
+      DropReadAhead();
+      return 1;
+    }
+  }
+  return took ? 1 : 0;
 }
 
 int BCTcpSocket::CompleteFrame() {
@@ -506,10 +621,12 @@ void BCTcpSocket::Retarget(DWORD ip, DWORD port, BYTE connection) {
   m_send.Seek(0);
   m_receive.Seek(0);
   m_queue.clear();
+  DropGathered();
   m_queuedMark = 0;
   m_bodySent = 0;
-  m_prefixProgress = 0;
   m_expected = 0;
+  m_readPhase = 0;
+  DropReadAhead();
   m_helloExpected = 1;
   m_state = SOCKET_STATE_IDLE;
   m_lastActivity = GetTickCount();
@@ -520,6 +637,7 @@ void BCTcpSocket::Retarget(DWORD ip, DWORD port, BYTE connection) {
 
 void BCTcpSocket::AttachAccepted(SOCKET handle) {
   Close();
+  DropReadAhead();
   Attach(handle, FD_READ | FD_WRITE | FD_CLOSE);
   m_helloExpected = 0;
   m_state = SOCKET_STATE_CONNECTED;

@@ -7,6 +7,14 @@
 // frame, and reads frames with a 16-bit length in front. A frame's bytes are
 // the receive stream, exactly: a read past them throws ZCException.
 //
+// A connection that keeps its handle to its end may read ahead once it is
+// connected: one receive then takes as many frames as have arrived, and
+// they are handed on one by one. Until the hello is through, and on every
+// socket that does not ask for it, a receive never takes more than the
+// frame at hand, so that a handle given to another socket loses nothing.
+#include <vector>
+
+//
 // BCConnectingSocket: a short-lived outgoing connection that a connection
 // manager opens and hands over (code 13) once the peer is reached, or
 // reports as failed (code 12).
@@ -43,7 +51,8 @@ class BCTcpSocket : public BCPacketSocket {
   using BCAsyncSocket::CreateHandle;
 
   // One frame per call: 1 after a frame, 0 when more bytes are needed, -1 on
-  // failure (OnPacket(1) has been called).
+  // failure (OnPacket(1) has been called). Reading ahead, a call hands on
+  // every frame that has arrived: 1 after one or more.
   virtual int ReadFrames(int error);
   virtual int CheckHelloFrame();
   virtual void SendKeepAlive();
@@ -64,6 +73,8 @@ class BCTcpSocket : public BCPacketSocket {
   // The listening port of the peer's connection manager.
   int GetPeerManagerPort() const { return m_peer ? m_peer->m_managerPort : 0; }
   void SetHelloExpected(int expected) { m_helloExpected = expected; }
+  // Receives of frame bytes since the socket was made (for the tests' counts).
+  long GetReceiveCalls() const { return m_receiveCalls; }
 
  protected:
   int StartConnection();
@@ -91,6 +102,11 @@ class BCTcpSocket : public BCPacketSocket {
   // OnPacket(error), and -1.
   int FrameFailed(int error);
 
+  void EnableReadAhead() { m_readAhead = true; }
+  // A whole frame read ahead, offered before it is copied into the receive
+  // stream for OnPacket: true when it was taken here (its bytes may be
+  // changed in place).
+  virtual bool TakeFrame(BYTE* frame, int length);
   int m_keepAlive = 0;
   int m_helloExpected = 0;
   int m_giveUpMark = 0;
@@ -98,6 +114,23 @@ class BCTcpSocket : public BCPacketSocket {
   DWORD m_lastActivity = 0;
   DWORD m_boundPort = 0;
   DWORD m_boundIp = 0;
+
+ private:
+  bool ReadingAhead() const;
+  int ReadFrameLength();
+  int ReadFrameBody();
+  int ReadAhead();
+  // Hands on the whole frames in the read-ahead buffer: 1 after one or
+  // more, 0 for none, -1 when the connection failed or ended meanwhile.
+  int TakeBuffered();
+  int Counted(int received);
+  void DropReadAhead();
+
+  bool m_readAhead = false;
+  std::vector<BYTE> m_ahead;
+  size_t m_aheadStart = 0;
+  size_t m_aheadEnd = 0;
+  long m_receiveCalls = 0;
 };
 
 class BCConnectingSocket : public BCTcpSocket {

@@ -14,7 +14,12 @@ namespace {
 
 constexpr DWORD kDataTag = 1;
 constexpr int kFastSpeed = 98;  // above it data goes as fast as it is written
-constexpr int kFramesPerNotice = 32;
+constexpr int kReadsPerNotice = 32;
+// Data frames read and queued at once at full speed.
+constexpr int kFramesPerBlock = 128;
+constexpr int kFrameLengthBytes = 2;
+// What R gathers before it writes to the file.
+constexpr size_t kWriteBlock = size_t{256} << 10;
 const char kPartialSuffix[] = ".zelpart";
 
 // A text of the wire, read whole against its limit: false when it holds a
@@ -58,6 +63,7 @@ BCFileTransferConnection::BCFileTransferConnection(BCFileList* files, UINT messa
     : BCTcpSocket(message, owner, settings, peer) {
   ClearCounters();
   m_files = files;
+  EnableReadAhead();
 }
 
 BCFileTransferConnection::BCFileTransferConnection(BCConnectionSettings* settings, BCPeerAddress* peer,
@@ -65,6 +71,7 @@ BCFileTransferConnection::BCFileTransferConnection(BCConnectionSettings* setting
     : BCTcpSocket(settings, peer, message, owner) {
   ClearCounters();
   m_phase = Phase::AwaitInit;
+  EnableReadAhead();
 }
 
 BCFileTransferConnection::~BCFileTransferConnection() {
@@ -84,7 +91,21 @@ void BCFileTransferConnection::ClearCounters() {
 std::string BCFileTransferConnection::PartialName(const std::string& name) { return "." + name + kPartialSuffix; }
 
 LRESULT BCFileTransferConnection::Status(int code, LPARAM value) {
+  TellProgress();
   return ::SendMessage(m_window, WM_TRANSFER_LINK_EVENT, static_cast<WPARAM>(code), value);
+}
+
+void BCFileTransferConnection::NoteProgress() {
+  m_progressDue = true;
+  m_progressAll = m_finishedBytes + m_position;
+  m_progressFile = m_position;
+}
+
+void BCFileTransferConnection::TellProgress() {
+  if (!m_progressDue) return;
+  m_progressDue = false;
+  ::SendMessage(m_window, WM_TRANSFER_LINK_EVENT, XFER_EVT_BYTES_ALL, static_cast<LPARAM>(m_progressAll));
+  ::SendMessage(m_window, WM_TRANSFER_LINK_EVENT, XFER_EVT_BYTES_FILE, static_cast<LPARAM>(m_progressFile));
 }
 
 void BCFileTransferConnection::StatusOwned(int code, void* object) {
@@ -114,12 +135,22 @@ void BCFileTransferConnection::Refuse() {
 
 void BCFileTransferConnection::OnReceive(int error) {
   BCTcpSocket::OnReceive(error);
-  // The frames that wait already are read now, not one per notice: a
-  // stream of data frames would otherwise cost a round of the loop each.
-  for (int more = 0; more < kFramesPerNotice && m_state == SOCKET_STATE_CONNECTED && m_hSocket != INVALID_SOCKET;
+  TellProgress();
+  // What waits already is read now, not one read per notice; the progress
+  // goes after each read.
+  for (int more = 0; more < kReadsPerNotice && m_state == SOCKET_STATE_CONNECTED && m_hSocket != INVALID_SOCKET;
        ++more) {
-    if (ReadFrames(0) != 1) break;
+    int read = ReadFrames(0);
+    TellProgress();
+    if (read != 1) break;
   }
+}
+
+bool BCFileTransferConnection::TakeFrame(BYTE* frame, int length) {
+  // Data goes straight from the read-ahead to the file; the rest as packets.
+  if (IsSender() || length < 1 || frame[0] != XFER_PKT_DATA) return false;
+  if (m_phase != Phase::Done) OnData(frame + 1, length - 1);
+  return true;
 }
 
 // --- packets in ---------------------------------------------------------------------------
@@ -150,7 +181,7 @@ void BCFileTransferConnection::OnPacket(int error) {
         OnSpeed();
         break;
       case XFER_PKT_DATA:
-        if (!IsSender()) OnData();
+        if (!IsSender()) OnData(m_receive.GetBuffer() + 1, GetFrameLength() - 1);
         break;
       default:
         break;  // later codes are not ours to read
@@ -259,23 +290,34 @@ void BCFileTransferConnection::StartData(int offset) {
   }
   m_position = offset;
   m_phase = Phase::Data;
+  m_blockFrames = 1;
   QueueData(true);
 }
 
 void BCFileTransferConnection::QueueData(bool first) {
   XferBytes size = EntrySize();
-  int want = static_cast<int>(std::min<XferBytes>(size - m_position, XFER_DATA_MAX));
-  m_send.WriteByte(XFER_PKT_DATA);
-  int got = m_source.ReadIntoMemoryStream(m_send, want);
+  // Blocks start at one frame with each file and double up to the largest:
+  // the first bytes show at the other side at once.
+  const int frames = m_speed > kFastSpeed ? m_blockFrames : 1;
+  m_blockFrames = std::min(m_blockFrames * 2, kFramesPerBlock);
+  int want = static_cast<int>(std::min<XferBytes>(size - m_position, XferBytes{XFER_DATA_MAX} * frames));
+  m_block.Seek(0);
+  int got = m_source.ReadIntoMemoryStream(m_block, want);
   if (got < want) {
-    // The file shrank since it was offered: what is left cannot be sent.
-    m_send.Seek(m_queuedMark);
+    // The file shrank since it was offered: the whole frames read go, what
+    // is left cannot be sent.
+    int whole = got / XFER_DATA_MAX;
+    if (whole > 0) {
+      QueueFrames(whole, whole * XFER_DATA_MAX);
+      Status(XFER_EVT_BYTES_ALL, static_cast<LPARAM>(m_finishedBytes + m_position));
+      Status(XFER_EVT_BYTES_FILE, static_cast<LPARAM>(m_position));
+      QueuePacket(0, 0);
+    }
     m_source.Close();
     SkipCurrentFile();
     return;
   }
-  m_position += got;
-  m_carried += got;
+  QueueFrames(std::max(1, (want + XFER_DATA_MAX - 1) / XFER_DATA_MAX), want);
   if (m_position >= size) {
     m_source.Close();
     ++m_completed;
@@ -283,7 +325,23 @@ void BCFileTransferConnection::QueueData(bool first) {
   Status(XFER_EVT_BYTES_ALL, static_cast<LPARAM>(m_finishedBytes + m_position));
   Status(XFER_EVT_BYTES_FILE, static_cast<LPARAM>(m_position));
   if (first) Status(XFER_EVT_RUNNING, 0);
-  QueuePacket(kDataTag, 1);
+  QueuePacket(kDataTag, 0);
+}
+
+void BCFileTransferConnection::QueueFrames(int count, int bytes) {
+  m_send.Reserve(m_send.Tell() + bytes + count * (kFrameLengthBytes + 1) + 1);
+  const BYTE* data = m_block.GetBuffer();
+  // An empty file still gets its one frame, without data.
+  for (int i = 0, left = bytes; i < count; ++i) {
+    int n = std::min(left, XFER_DATA_MAX);
+    m_send.WriteShort(static_cast<std::int16_t>(n + 1));
+    m_send.WriteByte(XFER_PKT_DATA);
+    m_send.WriteBytes(data, n);
+    data += n;
+    left -= n;
+  }
+  m_position += bytes;
+  m_carried += bytes;
 }
 
 void BCFileTransferConnection::SendNextData() {
@@ -543,24 +601,23 @@ void BCFileTransferConnection::SendFileReply(int answer) {
   QueuePacket(0, 1);
 }
 
-void BCFileTransferConnection::OnData() {
+void BCFileTransferConnection::OnData(const BYTE* bytes, int count) {
   if (m_phase != Phase::Data || m_target < 0) return;  // nothing asked for: dropped
-  int count = GetFrameLength() - 1;
   if (count > XFER_DATA_MAX) {
     Fault(XFER_FAULT_TOO_MUCH);
     return;
   }
   XferBytes room = EntrySize() - m_position;
   int taken = static_cast<int>(std::min<XferBytes>(count, room));
-  if (!platform::WriteAll(m_target, m_receive.GetBuffer() + 1, static_cast<size_t>(taken))) {
+  bool last = taken == room;
+  if (!WriteTarget(bytes, static_cast<size_t>(taken)) || (last && !FlushTarget())) {
     TRACE("Writing %s failed: skipped\n", m_localPath.c_str());
     SkipCurrentFile();
     return;
   }
   m_position += taken;
   m_carried += taken;
-  Status(XFER_EVT_BYTES_ALL, static_cast<LPARAM>(m_finishedBytes + m_position));
-  Status(XFER_EVT_BYTES_FILE, static_cast<LPARAM>(m_position));
+  NoteProgress();
   if (m_position < EntrySize()) return;
   CompleteFile();
   if (taken < count) {
@@ -568,6 +625,18 @@ void BCFileTransferConnection::OnData() {
     return;
   }
   NextFile();
+}
+
+bool BCFileTransferConnection::WriteTarget(const BYTE* bytes, size_t n) {
+  if (m_unwritten.size() + n > kWriteBlock && !FlushTarget()) return false;
+  m_unwritten.insert(m_unwritten.end(), bytes, bytes + n);
+  return true;
+}
+
+bool BCFileTransferConnection::FlushTarget() {
+  bool written = m_unwritten.empty() || platform::WriteAll(m_target, m_unwritten.data(), m_unwritten.size());
+  m_unwritten.clear();
+  return written;
 }
 
 void BCFileTransferConnection::CompleteFile() {
@@ -588,6 +657,9 @@ void BCFileTransferConnection::CompleteFile() {
 
 void BCFileTransferConnection::CloseTarget(bool dropPartial) {
   if (m_target >= 0) {
+    // What came before a stop or a lost connection stays, to be resumed.
+    if (!dropPartial) FlushTarget();
+    m_unwritten.clear();
     platform::CloseFile(m_target);
     m_target = -1;
     if (dropPartial && m_writeName != m_targetName) platform::RemoveAt(m_targetFolder, m_writeName);

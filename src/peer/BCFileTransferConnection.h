@@ -7,15 +7,22 @@
 // nowhere else. Progress goes to the owner window as WM_TRANSFER_LINK_EVENT
 // status codes (BCFileTransferCodes.h).
 //
+// At full speed S reads a file in large blocks and queues many data frames
+// at once (fewer for the first blocks of a file), which go out in few sends; R reads ahead many frames per receive
+// and writes the file in large blocks. The frames are the same as one by
+// one; progress is told once per block instead of once per frame.
+//
 // R writes a new or replaced file under a temporary name in its folder and
 // renames it over the target after the last byte, so that a stop, a skip or
 // a lost connection never costs the old file; the temporary file of an
 // interrupted receive counts as the existing file, so that it can be
 // resumed. Received files keep the sender's last-write time.
 #include <string>
+#include <vector>
 
 #include "data/BCFileList.h"
 #include "data/BCFileStream.h"
+#include "data/BCMemoryStream.h"
 #include "net/BCTcpSocket.h"
 #include "peer/BCFileTransferCodes.h"
 #include "peer/BCReceivedPath.h"
@@ -35,6 +42,7 @@ class BCFileTransferConnection : public BCTcpSocket {
   void OnSent(DWORD tag, int error) override;
   void OnPacket(int error) override;
   void SendKeepAlive() override;
+  bool TakeFrame(BYTE* frame, int length) override;
 
   void SetSpeed(int speed);
   void SkipCurrentFile();
@@ -60,7 +68,12 @@ class BCFileTransferConnection : public BCTcpSocket {
   enum class Phase { Idle, AwaitInitReply, AwaitInit, AwaitHeader, AwaitFileReply, AwaitAnswer, Data, Done };
 
   void ClearCounters();
+  // Tells the progress noted so far before the code itself.
   LRESULT Status(int code, LPARAM value);
+  // The byte counts after a frame, told with the next status or at the end
+  // of the frames that one notice brought.
+  void NoteProgress();
+  void TellProgress();
   // Hands an owned object over; freed when nobody takes it.
   void StatusOwned(int code, void* object);
   void Fault(int fault);
@@ -71,6 +84,8 @@ class BCFileTransferConnection : public BCTcpSocket {
   void OnFileReply();
   void StartData(int offset);
   void QueueData(bool first);
+  // Queues count frames from the block read, framed here.
+  void QueueFrames(int count, int bytes);
   void PaceNext(DWORD tag);
   // R
   void OnInit();
@@ -80,7 +95,10 @@ class BCFileTransferConnection : public BCTcpSocket {
   void CheckExistingFile();
   bool OpenTargetFile(int answer, const char* path);
   void SendFileReply(int answer);
-  void OnData();
+  void OnData(const BYTE* bytes, int count);
+  // The received bytes go to the file through a block; false when writing failed.
+  bool WriteTarget(const BYTE* bytes, size_t n);
+  bool FlushTarget();
   void CompleteFile();
   void CloseTarget(bool dropPartial);
   // both
@@ -100,6 +118,8 @@ class BCFileTransferConnection : public BCTcpSocket {
 
   // S: the file being read.
   BCFileStream m_source;
+  BCMemoryStream m_block;
+  int m_blockFrames = 1;
   XferBytes m_position = 0;
   // R: the file being written, in its open folder.
   BCReceivedPath m_path;
@@ -108,6 +128,7 @@ class BCFileTransferConnection : public BCTcpSocket {
   std::string m_targetName;  // the name the file gets at its end
   std::string m_writeName;   // the name it is written under
   std::string m_localPath;   // for the user and the programs told of it
+  std::vector<BYTE> m_unwritten;
 
   int m_speed = XFER_SPEED_MAX;
   int m_count = 0;
@@ -118,4 +139,7 @@ class BCFileTransferConnection : public BCTcpSocket {
   int m_folderCount = 0;
   int m_completed = 0;
   int m_remembered = XFER_ANSWER_NONE;
+  bool m_progressDue = false;
+  XferBytes m_progressAll = 0;
+  XferBytes m_progressFile = 0;
 };

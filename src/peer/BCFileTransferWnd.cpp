@@ -73,7 +73,8 @@ BCFileTransferWnd::~BCFileTransferWnd() {
 int BCFileTransferWnd::OnCreate(LPCREATESTRUCT create) {
   if (CWnd::OnCreate(create) == -1) return -1;
   m_timer = SetTimer(XFER_PACING_TIMER, XFER_PACING_MS, nullptr);
-  m_lastReport = m_start = m_lastBytes = GetTickCount();
+  m_lastReport = m_start = GetTickCount();
+  m_lastBytes = m_start - XFER_PACING_MS;  // the first count is told at once
   return 0;
 }
 
@@ -225,6 +226,9 @@ void BCFileTransferWnd::PostToWindow(int code, LPARAM value) {
 }
 
 void BCFileTransferWnd::FlushBytes() {
+  // The tick counts from the last count told: the first one after other
+  // news goes at once.
+  if (m_bytesAll < 0 && m_bytesFile < 0) return;
   m_lastBytes = GetTickCount();
   if (m_bytesAll >= 0) PostToWindow(XFER_EVT_BYTES_ALL, static_cast<LPARAM>(m_bytesAll));
   if (m_bytesFile >= 0) PostToWindow(XFER_EVT_BYTES_FILE, static_cast<LPARAM>(m_bytesFile));

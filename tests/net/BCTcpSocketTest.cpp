@@ -36,18 +36,6 @@ BEGIN_MESSAGE_MAP(ReportWnd, BCSocketWnd)
   ON_MESSAGE(WM_TEST_REPORT, OnReport)
 END_MESSAGE_MAP()
 
-std::string ReadExactly(SOCKET s, size_t n) {
-  std::string out(n, '\0');
-  size_t got = 0;
-  while (got < n) {
-    int r = ws::recv(s, out.data() + got, static_cast<int>(n - got), 0);
-    if (r <= 0) break;
-    got += static_cast<size_t>(r);
-  }
-  out.resize(got);
-  return out;
-}
-
 DWORD Le32(const std::string& b, size_t at) {
   DWORD v;
   std::memcpy(&v, b.data() + at, 4);

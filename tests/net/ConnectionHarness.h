@@ -357,4 +357,17 @@ class SocketLibrary {
   ~SocketLibrary() { FreeSocketLibrary(); }
 };
 
+// Reads n bytes from a raw socket, or what came before its end.
+inline std::string ReadExactly(SOCKET s, size_t n) {
+  std::string out(n, '\0');
+  size_t got = 0;
+  while (got < n) {
+    int r = platform::wsock::recv(s, out.data() + got, static_cast<int>(n - got), 0);
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  out.resize(got);
+  return out;
+}
+
 }  // namespace nettest
