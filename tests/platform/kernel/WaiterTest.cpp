@@ -219,6 +219,19 @@ TEST(OneWait, AnIdleThreadSleepsAtOnce) {
   EXPECT_GT(VoluntarySwitches(), before);
 }
 
+// A signal the thread gives itself (a post to its own window) is work too:
+// the wait that takes it does not make the thread idle, and the next wait
+// still spins instead of sleeping.
+TEST(OneWait, AWaitAfterTheThreadsOwnSignalStillSpins) {
+  SpinSetting spin(10000000);
+  WakeForWork();
+  platform::ThreadWaiter()->Signal();
+  platform::WaitOnce(-1);  // takes its own signal at once
+  long before = VoluntarySwitches();
+  platform::WaitOnce(20);
+  EXPECT_EQ(VoluntarySwitches(), before);
+}
+
 // Spins that keep finding nothing stop: the thread then sleeps at once
 // (and spins again only at one wait in sixteen).
 TEST(OneWait, AThreadWhoseSpinsFindNothingStopsSpinning) {
