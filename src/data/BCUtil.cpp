@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "data/BCRegKey.h"
 #include "platform/system/WinFiles.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/system/WinModules.h"
+#include "platform/system/WinRegistry.h"
 #include "platform/res/WinResources.h"
 #include "platform/system/WinSound.h"
 
@@ -591,13 +594,35 @@ char* GetAppPathDirSetting(char* buffer, int size) {
   return PathSetting(HKEY_LOCAL_MACHINE, kAppPathsKey, "Path", buffer, size);
 }
 
-void PlaySoundEvent(const char* eventName) {
-  if (!eventName) return;
+namespace {
+
+// The scheme's file of each event (empty: none), read from the registry
+// once and kept until the registry changes.
+struct SoundSchemeFiles {
+  std::mutex mutex;
+  platform::RegistryMark mark;
+  std::unordered_map<std::string, std::string> files;
+};
+
+std::string SchemeFileOf(const char* eventName) {
+  static SoundSchemeFiles scheme;
+  std::lock_guard<std::mutex> lock(scheme.mutex);
+  if (platform::RegistryChangedSince(&scheme.mark)) scheme.files.clear();
+  auto known = scheme.files.find(eventName);
+  if (known != scheme.files.end()) return known->second;
   char path[300];
   std::snprintf(path, sizeof path, "AppEvents\\Schemes\\Apps\\ZEL\\%s\\.current", eventName);
   char file[MAX_PATH];
-  if (!RegReadKeyString(HKEY_CURRENT_USER, path, nullptr, file, sizeof file) || !*file) return;
-  PlaySound(file, nullptr, SND_FILENAME | SND_ASYNC);
+  if (!RegReadKeyString(HKEY_CURRENT_USER, path, nullptr, file, sizeof file)) file[0] = '\0';
+  return scheme.files.emplace(eventName, file).first->second;
+}
+
+}  // namespace
+
+void PlaySoundEvent(const char* eventName) {
+  if (!eventName) return;
+  const std::string file = SchemeFileOf(eventName);
+  if (!file.empty()) PlaySound(file.c_str(), nullptr, SND_FILENAME | SND_ASYNC);
 }
 
 // ---- dial-up probe --------------------------------------------------------

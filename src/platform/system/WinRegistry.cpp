@@ -434,4 +434,18 @@ void ReopenRegistry() { RegistryStore::Instance().Close(); }
 
 std::string RegistryPath() { return RegistryStore::Instance().Path(); }
 
+std::uint64_t RegistryTransactionCount() { return RegistryStore::Instance().Runs(); }
+
+bool RegistryChangedSince(RegistryMark* mark) {
+  RegistryMark now;
+  if (!RegistryStore::Instance().Mark(&now.opened, &now.writes, &now.version)) {
+    *mark = RegistryMark{};
+    return true;
+  }
+  const bool changed = mark->version < 0 || now.opened != mark->opened || now.writes != mark->writes ||
+                       now.version != mark->version;
+  *mark = now;
+  return changed;
+}
+
 }  // namespace platform

@@ -48,6 +48,24 @@ class Registry : public ::testing::Test {
   std::unique_ptr<testsupport::TempHome> m_home;
 };
 
+// Reads leave a mark as it was; a write of this process, and another
+// database, change it.
+TEST_F(Registry, AMarkChangesWithWritesAndDatabasesNotReads) {
+  HKEY key = Create("Software\\Marked");
+  platform::RegistryMark mark;
+  EXPECT_TRUE(platform::RegistryChangedSince(&mark)) << "a mark never taken";
+  EXPECT_FALSE(platform::RegistryChangedSince(&mark));
+  GetString(key, "text");
+  EXPECT_FALSE(platform::RegistryChangedSince(&mark)) << "after a read";
+  SetString(key, "text", "one");
+  EXPECT_TRUE(platform::RegistryChangedSince(&mark)) << "after a write";
+  EXPECT_FALSE(platform::RegistryChangedSince(&mark));
+  RegCloseKey(key);
+  testsupport::TempHome other;
+  platform::ReopenRegistry();
+  EXPECT_TRUE(platform::RegistryChangedSince(&mark)) << "another database";
+}
+
 TEST_F(Registry, ValuesOfEveryTypeReadBackExactly) {
   HKEY key = Create("Software\\Test");
   const DWORD number = 0xDEADBEEF;
