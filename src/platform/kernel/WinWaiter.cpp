@@ -51,6 +51,12 @@ void Waiter::Drain() {
   m_written = false;
 }
 
+void Waiter::TakeUnwritten() {
+  // A write still on its way lands after this and only makes the next wait
+  // look once more.
+  m_written = false;
+}
+
 void Waiter::Hand(int fd, short events, WatchCallback onReady) {
   {
     std::lock_guard<std::mutex> lock(m_handMutex);
@@ -282,7 +288,9 @@ void WaitOnce(std::int64_t timeoutMs, std::vector<WaitFd>* extra, bool runWatche
   if (ready == 0) ready = PollFor(fds, 0);
   if (ready < 0) ready = PollFor(fds, limit);
   const bool signalled = fds[0].revents || waiter.Signalled();
-  if (signalled) waiter.Drain();
+  // A signal that found the owner spinning wrote nothing: nothing to read.
+  if (fds[0].revents) waiter.Drain();
+  else if (signalled) waiter.TakeUnwritten();
   for (std::size_t i = 0; i < extraCount; ++i) (*extra)[i].revents = fds[1 + i].revents;
   RunCallbacks(fds, 1 + extraCount, ids);
   t_wait.watchesJustServed = runWatches;
