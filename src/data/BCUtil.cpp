@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -597,17 +598,24 @@ char* GetAppPathDirSetting(char* buffer, int size) {
 namespace {
 
 // The scheme's file of each event (empty: none), read from the registry
-// once and kept until the registry changes.
+// once and kept until the registry changes: at once after this program's
+// writes, within kOtherProgramsLook after another program's.
+constexpr auto kOtherProgramsLook = std::chrono::milliseconds(250);
+
 struct SoundSchemeFiles {
   std::mutex mutex;
   platform::RegistryMark mark;
+  std::chrono::steady_clock::time_point lookedAtOthers{};
   std::unordered_map<std::string, std::string> files;
 };
 
 std::string SchemeFileOf(const char* eventName) {
   static SoundSchemeFiles scheme;
   std::lock_guard<std::mutex> lock(scheme.mutex);
-  if (platform::RegistryChangedSince(&scheme.mark)) scheme.files.clear();
+  const auto now = std::chrono::steady_clock::now();
+  const bool others = now - scheme.lookedAtOthers >= kOtherProgramsLook;
+  if (others) scheme.lookedAtOthers = now;
+  if (platform::RegistryChangedSince(&scheme.mark, others)) scheme.files.clear();
   auto known = scheme.files.find(eventName);
   if (known != scheme.files.end()) return known->second;
   char path[300];

@@ -305,6 +305,7 @@ bool RegistryStore::Mark(std::uint64_t* opened, std::uint64_t* writes, std::int6
   if (!EnsureOpen()) return false;
   *opened = m_generation;
   *writes = m_writes;
+  if (!version) return true;
   try {
     Statement s(*this, "PRAGMA data_version");
     *version = s.Step() ? s.Int(0) : -1;

@@ -49,8 +49,9 @@ class RegistryStore {
   std::uint64_t Generation() const { return m_generation; }
 
   // What marks the database's contents now: the database opened, the write
-  // transactions this process ran on it, and SQLite's count of the changes
-  // other connections committed. False when it cannot be opened.
+  // transactions this process ran on it, and (version not null) SQLite's
+  // count of the changes other connections committed. False when it cannot
+  // be opened.
   bool Mark(std::uint64_t* opened, std::uint64_t* writes, std::int64_t* version);
   // The bodies Run has been given so far.
   std::uint64_t Runs() const { return m_runs.load(); }

@@ -436,9 +436,10 @@ std::string RegistryPath() { return RegistryStore::Instance().Path(); }
 
 std::uint64_t RegistryTransactionCount() { return RegistryStore::Instance().Runs(); }
 
-bool RegistryChangedSince(RegistryMark* mark) {
+bool RegistryChangedSince(RegistryMark* mark, bool otherProcesses) {
   RegistryMark now;
-  if (!RegistryStore::Instance().Mark(&now.opened, &now.writes, &now.version)) {
+  now.version = mark->version;
+  if (!RegistryStore::Instance().Mark(&now.opened, &now.writes, otherProcesses ? &now.version : nullptr)) {
     *mark = RegistryMark{};
     return true;
   }

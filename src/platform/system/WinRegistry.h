@@ -78,14 +78,16 @@ std::string RegistryPath();
 // What the registry held when a mark was taken. RegistryChangedSince answers
 // whether it may have changed since *mark (a write by this process or by
 // another, another database opened, a mark never taken) and takes the
-// current mark into *mark; one cheap look, no transaction. Callers that
-// keep values read from the registry drop them when it answers true.
+// current mark into *mark; one cheap look, no transaction. Without
+// otherProcesses only this process's writes and databases count, and
+// nothing is asked of the database. Callers that keep values read from the
+// registry drop them when it answers true.
 struct RegistryMark {
   std::uint64_t opened = 0;
   std::uint64_t writes = 0;
   std::int64_t version = -1;
 };
-bool RegistryChangedSince(RegistryMark* mark);
+bool RegistryChangedSince(RegistryMark* mark, bool otherProcesses = true);
 
 // The transactions this process has run on the registry so far, reads and
 // writes (for tests that count them).

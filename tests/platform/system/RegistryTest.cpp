@@ -60,6 +60,10 @@ TEST_F(Registry, AMarkChangesWithWritesAndDatabasesNotReads) {
   SetString(key, "text", "one");
   EXPECT_TRUE(platform::RegistryChangedSince(&mark)) << "after a write";
   EXPECT_FALSE(platform::RegistryChangedSince(&mark));
+  SetString(key, "text", "two");
+  EXPECT_TRUE(platform::RegistryChangedSince(&mark, false)) << "this process's write, the database not asked";
+  EXPECT_FALSE(platform::RegistryChangedSince(&mark, false));
+  EXPECT_FALSE(platform::RegistryChangedSince(&mark));
   RegCloseKey(key);
   testsupport::TempHome other;
   platform::ReopenRegistry();
