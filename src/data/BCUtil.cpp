@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "data/BCRegKey.h"
 #include "platform/system/WinFiles.h"
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/system/WinModules.h"
+#include "platform/system/WinRegistry.h"
 #include "platform/res/WinResources.h"
 #include "platform/system/WinSound.h"
 
@@ -591,13 +595,42 @@ char* GetAppPathDirSetting(char* buffer, int size) {
   return PathSetting(HKEY_LOCAL_MACHINE, kAppPathsKey, "Path", buffer, size);
 }
 
-void PlaySoundEvent(const char* eventName) {
-  if (!eventName) return;
+namespace {
+
+// The scheme's file of each event (empty: none), read from the registry
+// once and kept until the registry changes: at once after this program's
+// writes, within kOtherProgramsLook after another program's.
+constexpr auto kOtherProgramsLook = std::chrono::milliseconds(250);
+
+struct SoundSchemeFiles {
+  std::mutex mutex;
+  platform::RegistryMark mark;
+  std::chrono::steady_clock::time_point lookedAtOthers{};
+  std::unordered_map<std::string, std::string> files;
+};
+
+std::string SchemeFileOf(const char* eventName) {
+  static SoundSchemeFiles scheme;
+  std::lock_guard<std::mutex> lock(scheme.mutex);
+  const auto now = std::chrono::steady_clock::now();
+  const bool others = now - scheme.lookedAtOthers >= kOtherProgramsLook;
+  if (others) scheme.lookedAtOthers = now;
+  if (platform::RegistryChangedSince(&scheme.mark, others)) scheme.files.clear();
+  auto known = scheme.files.find(eventName);
+  if (known != scheme.files.end()) return known->second;
   char path[300];
   std::snprintf(path, sizeof path, "AppEvents\\Schemes\\Apps\\ZEL\\%s\\.current", eventName);
   char file[MAX_PATH];
-  if (!RegReadKeyString(HKEY_CURRENT_USER, path, nullptr, file, sizeof file) || !*file) return;
-  PlaySound(file, nullptr, SND_FILENAME | SND_ASYNC);
+  if (!RegReadKeyString(HKEY_CURRENT_USER, path, nullptr, file, sizeof file)) file[0] = '\0';
+  return scheme.files.emplace(eventName, file).first->second;
+}
+
+}  // namespace
+
+void PlaySoundEvent(const char* eventName) {
+  if (!eventName) return;
+  const std::string file = SchemeFileOf(eventName);
+  if (!file.empty()) PlaySound(file.c_str(), nullptr, SND_FILENAME | SND_ASYNC);
 }
 
 // ---- dial-up probe --------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "data/BCRegKey.h"
 #include "platform/dlg/WinMessageBox.h"
+#include "platform/system/WinRegistry.h"
 #include "platform/system/WinSound.h"
 #include "support/TempHome.h"
 
@@ -278,6 +279,31 @@ TEST(SoundEvents, PlayTheSchemeFileAsynchronously) {
   ASSERT_EQ(played.size(), 1u);
   EXPECT_EQ(played[0].first, "C:\\Sounds\\page.wav");
   EXPECT_EQ(played[0].second, static_cast<DWORD>(SND_FILENAME | SND_ASYNC));
+}
+
+// The scheme is read once per event name and kept until the registry
+// changes: a hundred events read it once, and a new file written in between
+// is the one played next.
+TEST(SoundEvents, TheSchemeIsReadOnceUntilTheRegistryChanges) {
+  testsupport::TempHome home;
+  std::vector<std::string> played;
+  platform::SetSoundRecorder([&](const char* sound, DWORD, const void*, std::size_t) {
+    played.emplace_back(sound ? sound : "");
+  });
+  BCRegKey key;
+  ASSERT_TRUE(key.Create(HKEY_CURRENT_USER, "AppEvents\\Schemes\\Apps\\ZEL\\ZELOnline\\.current"));
+  key.WriteString(nullptr, "C:\\Sounds\\online.wav");
+  PlaySoundEvent("ZELOnline");
+  const std::uint64_t before = platform::RegistryTransactionCount();
+  for (int i = 0; i < 100; ++i) PlaySoundEvent("ZELOnline");
+  EXPECT_EQ(platform::RegistryTransactionCount(), before) << "events after the first read nothing";
+  key.WriteString(nullptr, "C:\\Sounds\\other.wav");
+  key.Close();
+  PlaySoundEvent("ZELOnline");
+  platform::SetSoundRecorder(nullptr);
+  ASSERT_EQ(played.size(), 102u);
+  EXPECT_EQ(played[100], "C:\\Sounds\\online.wav");
+  EXPECT_EQ(played[101], "C:\\Sounds\\other.wav");
 }
 
 // A stand-in for the maker's dial-up library, answering from a table.

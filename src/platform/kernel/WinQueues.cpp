@@ -119,8 +119,15 @@ Take TakeNext(Queue& queue, MSG* out, HWND filter, UINT filterMin, UINT filterMa
     if (it != queue.posted.end()) {
       MSG msg = *it;
       auto keys = it->keys;
-      if (remove || (msg.hwnd && !IsWindow(msg.hwnd))) queue.posted.erase(it);
-      if (msg.hwnd && !IsWindow(msg.hwnd)) continue;
+      if (remove) {
+        // The window is looked up with the queue free for posters.
+        queue.posted.erase(it);
+        lock.unlock();
+        if (msg.hwnd && !IsWindow(msg.hwnd)) continue;
+      } else if (msg.hwnd && !IsWindow(msg.hwnd)) {
+        queue.posted.erase(it);
+        continue;
+      }
       // The thread's input state moves on as it takes each input message.
       if (remove && keys) t_keys = *keys;
       *out = msg;
@@ -339,9 +346,11 @@ LRESULT DispatchMessage(const MSG* msg) {
     return 0;
   }
   if (!msg->hwnd) return 0;
-  auto window = Lookup(msg->hwnd);
+  // One lookup gives the window (held for the call) and its procedure.
+  WNDPROC proc = nullptr;
+  auto window = LookupWithProc(msg->hwnd, &proc);
   if (!window || window->queue->threadId != CurrentThreadId()) return 0;
-  return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  return proc ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
 }
 
 void PostQuitMessage(int exitCode) {

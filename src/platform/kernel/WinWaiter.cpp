@@ -51,6 +51,12 @@ void Waiter::Drain() {
   m_written = false;
 }
 
+void Waiter::TakeUnwritten() {
+  // A write still on its way lands after this and only makes the next wait
+  // look once more.
+  m_written = false;
+}
+
 void Waiter::Hand(int fd, short events, WatchCallback onReady) {
   {
     std::lock_guard<std::mutex> lock(m_handMutex);
@@ -260,8 +266,11 @@ void WaitOnce(std::int64_t timeoutMs, std::vector<WaitFd>* extra, bool runWatche
     ids.push_back(w.id);
   }
   // A signal already given (by the thread itself, or by another whose write
-  // may still be on its way) ends the wait at once.
-  std::int64_t limit = waiter.TakeSelfSignal() || waiter.Signalled() ? 0 : timeoutMs;
+  // may still be on its way) ends the wait at once. The thread's own
+  // signal is work it has just done: that wait leaves it not idle.
+  const bool selfSignalled = waiter.TakeSelfSignal();
+  std::int64_t limit = selfSignalled || waiter.Signalled() ? 0 : timeoutMs;
+  const bool mayBlock = limit != 0;
   int ready = -1;
   if (limit != 0 && JustServed()) {
     // The spin is part of the wait: never longer than its time-out.
@@ -279,11 +288,15 @@ void WaitOnce(std::int64_t timeoutMs, std::vector<WaitFd>* extra, bool runWatche
   if (ready == 0) ready = PollFor(fds, 0);
   if (ready < 0) ready = PollFor(fds, limit);
   const bool signalled = fds[0].revents || waiter.Signalled();
-  if (signalled) waiter.Drain();
+  // A signal that found the owner spinning wrote nothing: nothing to read.
+  if (fds[0].revents) waiter.Drain();
+  else if (signalled) waiter.TakeUnwritten();
   for (std::size_t i = 0; i < extraCount; ++i) (*extra)[i].revents = fds[1 + i].revents;
   RunCallbacks(fds, 1 + extraCount, ids);
   t_wait.watchesJustServed = runWatches;
-  t_wait.servedAt = signalled || ready > 0 ? SteadyClock::now() : SteadyClock::time_point{};
+  // Only a wait that could block and found nothing makes the thread idle.
+  if (signalled || selfSignalled || ready > 0) t_wait.servedAt = SteadyClock::now();
+  else if (mayBlock) t_wait.servedAt = SteadyClock::time_point{};
 }
 
 WatchId WatchDescriptor(int fd, short events, WatchCallback onReady) {

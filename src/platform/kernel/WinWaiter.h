@@ -46,6 +46,9 @@ class Waiter {
   int Descriptor() const { return m_fd; }
   // Takes a pending signal, if any.
   void Drain();
+  // Takes a signal given while the descriptor showed none (one that found
+  // the owner spinning), with no read.
+  void TakeUnwritten();
   // The owner's thread: answers and takes a signal it gave itself.
   bool TakeSelfSignal();
   // Whether a signal is given and not yet taken (written or not).

@@ -285,8 +285,11 @@ bool RegistryStore::LimitWait() {
 
 LONG RegistryStore::Run(bool write, const std::function<LONG(RegistryStore&)>& body) {
   std::lock_guard<std::mutex> lock(m_mutex);
+  ++m_runs;
   m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyBudgetMs);
   if (!EnsureOpen()) return ERROR_BADDB;
+  // Counted whether it commits or not: a mark taken before it is stale.
+  if (write) ++m_writes;
   while (LimitWait()) {
     bool busy = false;
     LONG result = RunOnce(write, body, &busy);
@@ -294,6 +297,22 @@ LONG RegistryStore::Run(bool write, const std::function<LONG(RegistryStore&)>& b
     std::this_thread::sleep_for(kRetryPause);
   }
   return ERROR_REGISTRY_IO_FAILED;
+}
+
+bool RegistryStore::Mark(std::uint64_t* opened, std::uint64_t* writes, std::int64_t* version) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyBudgetMs);
+  if (!EnsureOpen()) return false;
+  *opened = m_generation;
+  *writes = m_writes;
+  if (!version) return true;
+  try {
+    Statement s(*this, "PRAGMA data_version");
+    *version = s.Step() ? s.Int(0) : -1;
+  } catch (const Failure&) {
+    return false;
+  }
+  return true;
 }
 
 bool RegistryStore::KeyExists(std::int64_t id) {

@@ -5,6 +5,7 @@
 // the store's lock.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -46,6 +47,14 @@ class RegistryStore {
 
   // Counts the databases opened by this process; handles remember it.
   std::uint64_t Generation() const { return m_generation; }
+
+  // What marks the database's contents now: the database opened, the write
+  // transactions this process ran on it, and (version not null) SQLite's
+  // count of the changes other connections committed. False when it cannot
+  // be opened.
+  bool Mark(std::uint64_t* opened, std::uint64_t* writes, std::int64_t* version);
+  // The bodies Run has been given so far.
+  std::uint64_t Runs() const { return m_runs.load(); }
 
   // The operations below are valid inside Run only.
   bool KeyExists(std::int64_t id);
@@ -89,6 +98,8 @@ class RegistryStore {
   std::string m_path;
   long m_pid = 0;
   std::uint64_t m_generation = 0;
+  std::uint64_t m_writes = 0;
+  std::atomic<std::uint64_t> m_runs{0};
   // The end of the current Run's waiting. A wait for another process, so it
   // is measured on the host's steady clock, which a virtual clock never stops.
   std::chrono::steady_clock::time_point m_deadline;

@@ -434,4 +434,19 @@ void ReopenRegistry() { RegistryStore::Instance().Close(); }
 
 std::string RegistryPath() { return RegistryStore::Instance().Path(); }
 
+std::uint64_t RegistryTransactionCount() { return RegistryStore::Instance().Runs(); }
+
+bool RegistryChangedSince(RegistryMark* mark, bool otherProcesses) {
+  RegistryMark now;
+  now.version = mark->version;
+  if (!RegistryStore::Instance().Mark(&now.opened, &now.writes, otherProcesses ? &now.version : nullptr)) {
+    *mark = RegistryMark{};
+    return true;
+  }
+  const bool changed = mark->version < 0 || now.opened != mark->opened || now.writes != mark->writes ||
+                       now.version != mark->version;
+  *mark = now;
+  return changed;
+}
+
 }  // namespace platform

@@ -21,6 +21,7 @@
 //
 // A string value stored without its closing NUL reads back with one added
 // (the size reported counts it), so a read text is always terminated.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -73,5 +74,23 @@ void ReopenRegistry();
 
 // Host path of the database file in use (or to be used).
 std::string RegistryPath();
+
+// What the registry held when a mark was taken. RegistryChangedSince answers
+// whether it may have changed since *mark (a write by this process or by
+// another, another database opened, a mark never taken) and takes the
+// current mark into *mark; one cheap look, no transaction. Without
+// otherProcesses only this process's writes and databases count, and
+// nothing is asked of the database. Callers that keep values read from the
+// registry drop them when it answers true.
+struct RegistryMark {
+  std::uint64_t opened = 0;
+  std::uint64_t writes = 0;
+  std::int64_t version = -1;
+};
+bool RegistryChangedSince(RegistryMark* mark, bool otherProcesses = true);
+
+// The transactions this process has run on the registry so far, reads and
+// writes (for tests that count them).
+std::uint64_t RegistryTransactionCount();
 
 }  // namespace platform

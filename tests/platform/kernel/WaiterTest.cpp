@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -219,6 +221,19 @@ TEST(OneWait, AnIdleThreadSleepsAtOnce) {
   EXPECT_GT(VoluntarySwitches(), before);
 }
 
+// A signal the thread gives itself (a post to its own window) is work too:
+// the wait that takes it does not make the thread idle, and the next wait
+// still spins instead of sleeping.
+TEST(OneWait, AWaitAfterTheThreadsOwnSignalStillSpins) {
+  SpinSetting spin(10000000);
+  WakeForWork();
+  platform::ThreadWaiter()->Signal();
+  platform::WaitOnce(-1);  // takes its own signal at once
+  long before = VoluntarySwitches();
+  platform::WaitOnce(20);
+  EXPECT_EQ(VoluntarySwitches(), before);
+}
+
 // Spins that keep finding nothing stop: the thread then sleeps at once
 // (and spins again only at one wait in sixteen).
 TEST(OneWait, AThreadWhoseSpinsFindNothingStopsSpinning) {
@@ -231,6 +246,40 @@ TEST(OneWait, AThreadWhoseSpinsFindNothingStopsSpinning) {
   long before = VoluntarySwitches();
   platform::WaitOnce(2);
   EXPECT_GT(VoluntarySwitches(), before);
+}
+
+// The read calls the calling thread has made so far, as the kernel counts
+// them (the look itself is one more).
+long ReadCalls() {
+  std::FILE* io = std::fopen("/proc/thread-self/io", "r");
+  if (!io) return -1;
+  long calls = -1;
+  char name[32];
+  long value;
+  while (std::fscanf(io, "%31s %ld", name, &value) == 2)
+    if (std::string(name) == "syscr:") calls = value;
+  std::fclose(io);
+  return calls;
+}
+
+// A signal that found the owner spinning wrote nothing to its descriptor:
+// the wait that takes it reads nothing either, and the next wait blocks as
+// it should.
+TEST(OneWait, ASignalThatWroteNothingIsTakenWithoutARead) {
+  std::shared_ptr<platform::Waiter> waiter = platform::ThreadWaiter();
+  platform::WaitOnce(0);
+  waiter->SetSpinning(true);
+  std::thread([waiter] { waiter->Signal(); }).join();
+  waiter->SetSpinning(false);
+  const long look = ReadCalls();
+  const long before = ReadCalls();
+  platform::WaitOnce(-1);  // takes the signal at once
+  const long after = ReadCalls();
+  ASSERT_GE(look, 0);
+  EXPECT_EQ(after - before, before - look) << "reads of the wait";
+  EXPECT_FALSE(waiter->Signalled());
+  pollfd p{waiter->Descriptor(), POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 0) << "nothing left to read";
 }
 
 // Signals given while the owner spins, while it sleeps and in between all

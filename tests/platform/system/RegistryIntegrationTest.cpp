@@ -102,12 +102,24 @@ bool WriteUntilKilled() {
   }
 }
 
+// One value written, then the end.
+bool WriteOne() {
+  HKEY key = nullptr;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Marked", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr))
+    return false;
+  const DWORD one = 1;
+  const LONG rc = RegSetValueEx(key, "one", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS;
+}
+
 int RunChildIfAsked() {
   const char* role = std::getenv("ZEL_REGISTRY_CHILD");
   if (!role) return 0;
   bool ok = false;
   if (std::strcmp(role, "verify") == 0) ok = VerifyEveryType();
   if (std::strcmp(role, "endless") == 0) ok = WriteUntilKilled();
+  if (std::strcmp(role, "one") == 0) ok = WriteOne();
   if (std::strncmp(role, "write:", 6) == 0) ok = WriteMany(role + 6, std::atoi(std::getenv("ZEL_REGISTRY_GO_FD")));
   std::exit(ok ? 0 : 1);
 }
@@ -161,6 +173,16 @@ TEST_F(RegistryProcesses, ValuesOfEveryTypeSurviveARestart) {
   RegCloseKey(key);
   platform::ReopenRegistry();
   EXPECT_EQ(WaitChild(StartChild("verify")), 0);
+}
+
+// A mark taken here tells of a write by another process, and only once.
+TEST_F(RegistryProcesses, AMarkSeesAnotherProcesssWrite) {
+  platform::RegistryMark mark;
+  EXPECT_TRUE(platform::RegistryChangedSince(&mark)) << "a mark never taken";
+  EXPECT_FALSE(platform::RegistryChangedSince(&mark));
+  ASSERT_EQ(WaitChild(StartChild("one")), 0);
+  EXPECT_TRUE(platform::RegistryChangedSince(&mark));
+  EXPECT_FALSE(platform::RegistryChangedSince(&mark));
 }
 
 TEST_F(RegistryProcesses, TwoWritersAtOnceLoseNothing) {

@@ -48,6 +48,28 @@ class Registry : public ::testing::Test {
   std::unique_ptr<testsupport::TempHome> m_home;
 };
 
+// Reads leave a mark as it was; a write of this process, and another
+// database, change it.
+TEST_F(Registry, AMarkChangesWithWritesAndDatabasesNotReads) {
+  HKEY key = Create("Software\\Marked");
+  platform::RegistryMark mark;
+  EXPECT_TRUE(platform::RegistryChangedSince(&mark)) << "a mark never taken";
+  EXPECT_FALSE(platform::RegistryChangedSince(&mark));
+  GetString(key, "text");
+  EXPECT_FALSE(platform::RegistryChangedSince(&mark)) << "after a read";
+  SetString(key, "text", "one");
+  EXPECT_TRUE(platform::RegistryChangedSince(&mark)) << "after a write";
+  EXPECT_FALSE(platform::RegistryChangedSince(&mark));
+  SetString(key, "text", "two");
+  EXPECT_TRUE(platform::RegistryChangedSince(&mark, false)) << "this process's write, the database not asked";
+  EXPECT_FALSE(platform::RegistryChangedSince(&mark, false));
+  EXPECT_FALSE(platform::RegistryChangedSince(&mark));
+  RegCloseKey(key);
+  testsupport::TempHome other;
+  platform::ReopenRegistry();
+  EXPECT_TRUE(platform::RegistryChangedSince(&mark)) << "another database";
+}
+
 TEST_F(Registry, ValuesOfEveryTypeReadBackExactly) {
   HKEY key = Create("Software\\Test");
   const DWORD number = 0xDEADBEEF;
