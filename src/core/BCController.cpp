@@ -372,6 +372,9 @@ void LoadContacts(BCRecordStore* store, BCOwner* owner, int intoContactList) {
   g_loadFailures = 0;
   BCRecordIndex& index = store->GetIndex();
   if (index.GetCount() < 2 || !store->BeginRead()) return;
+  // A sorted owner's rows go straight to their places, rather than in load
+  // order and then all again when his preferences sort the lists.
+  if (intoContactList && owner->m_sortLists) mainwnd::SetListsSorted(owner->m_sortLists);
   for (BCIndexEntry* entry = index.GetFirst(); entry && entry != index.GetSentinel(); entry = entry->GetNext()) {
     std::int32_t key = entry->GetKey();
     if (key == KEY_DEAD || static_cast<DWORD>(key) == owner->m_number || static_cast<DWORD>(key) > 0x7FFFFFFE) continue;

@@ -122,11 +122,14 @@ TEST_F(Transfers, StopWhileDataFlowsEndsBothSidesAndKeepsTheOldFile) {
   WriteFile(At("in/big.bin"), "old bytes");
   Side r;
   r.control.SetReceiveFolder(At("in").c_str());
-  r.recorder.answer = [&](const Status& st) {
-    if (st.code == XFER_EVT_ASK_EXISTING) r.control.AnswerExistingFile(XFER_ANSWER_REPLACE, st.number, nullptr);
-  };
   auto s = std::make_unique<Side>();
-  s->control.SetSpeed(50);  // slow enough to stop in the middle
+  r.recorder.answer = [&](const Status& st) {
+    if (st.code != XFER_EVT_ASK_EXISTING) return;
+    // The sender's own speed holds once the file is asked for (a speed set
+    // before it connects is lost): slow enough to stop in the middle.
+    s->control.SetSpeed(50);
+    r.control.AnswerExistingFile(XFER_ANSWER_REPLACE, st.number, nullptr);
+  };
   ASSERT_EQ(s->Send(ListOf({"out/big.bin"}), r.port), 1);
   PumpUntil([&] { return r.recorder.Count(XFER_EVT_BYTES_FILE) > 0; });
   s->control.Stop();
