@@ -31,6 +31,7 @@ TEST(Invitation, WithoutAnSmtpServerTheServerMailsItAndTheFriendBecomesAFutureUs
   ASSERT_EQ(testsupport::SeedDriverOwner(home.Path(), 1001, server.Port(), {}), 0);
   DriverProcess driver(home.Path());
   ASSERT_EQ(driver.Await("ready"), "ready 1001");
+  ASSERT_EQ(driver.Await("state online"), "state online");  // the directory is asked through the server
   ASSERT_EQ(driver.Ask("open invite friend@far.test"), "ok");
   const std::string window = WindowOf(driver, kInviteTemplate);
   ASSERT_FALSE(window.empty()) << driver.Transcript();
