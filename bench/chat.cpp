@@ -37,7 +37,7 @@ BCConnectionSettings* Settings(DWORD uin) {
   s->m_address.m_ip = s->m_address.m_realIp = kLoopback;
   s->m_address.m_connection = 4;
   s->m_address.m_protocolVersion = 6;
-  s->m_address.m_displayName = strdup(("M" + std::to_string(uin)).c_str());
+  s->m_address.m_displayName = strdup(std::string("M").append(std::to_string(uin)).c_str());
   s->m_firewallTimeout = s->m_firstFirewallPort = s->m_lastFirewallPort = -1;
   return s;
 }

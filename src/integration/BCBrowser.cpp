@@ -144,7 +144,10 @@ int BCBrowser::OpenUrl(const char* address) {
 
   char item[64];
   std::snprintf(item, sizeof item, ",,0x%X,", kAnyWindow);
-  const std::string openItem = "\"" + QuotedSafe(checked) + "\"" + item;
+  std::string openItem = "\"";
+  openItem += QuotedSafe(checked);
+  openItem += "\"";
+  openItem += item;
   BYTE* data = nullptr;
   DWORD size = 0;
   const int opened = m_conv->Request(openItem.c_str(), &data, &size);

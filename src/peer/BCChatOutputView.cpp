@@ -1,5 +1,6 @@
 #include "peer/BCChatOutputView.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -35,7 +36,7 @@ CHARFORMAT ChatFormat(const BCChatStyle& style, LONG points) {
   f.crTextColor = style.colour;
   f.bCharSet = style.charset;
   f.bPitchAndFamily = style.pitch;
-  std::strncpy(f.szFaceName, style.face, sizeof f.szFaceName - 1);
+  std::snprintf(f.szFaceName, sizeof f.szFaceName, "%s", style.face);
   return f;
 }
 
