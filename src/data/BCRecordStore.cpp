@@ -466,6 +466,10 @@ void BCRecordIndex::Attach(BCIndexEntry* entry, BCSerializable* object) {
 
 BCIndexEntry* BCRecordIndex::FindObject(std::int32_t key, const BCSerializable* object) {
   if (!object) return nullptr;
+  if (const ObjectSlot* hint = FindOrdered(object)) {
+    BCIndexEntry* e = hint->entry;
+    if (e->m_object == object && e->m_key == key && e != m_last) return e;
+  }
   if (!m_byObject.empty()) {
     const ObjectSlot* hint = ProbeObject(object);
     BCIndexEntry* e = hint->entry;
@@ -477,6 +481,7 @@ BCIndexEntry* BCRecordIndex::FindObject(std::int32_t key, const BCSerializable* 
   BCIndexEntry* found = nullptr;
   for (BCIndexEntry* e = FindChain(key); e && !found; e = e->m_nextWithKey, ++walked)
     if (e->m_object == object && e != m_last) found = e;
+  m_chainSteps += walked;
   if (walked > kLongWalk && m_byObject.empty()) BuildObjects();
   return found;
 }
@@ -489,9 +494,67 @@ BCRecordIndex::ObjectSlot* BCRecordIndex::ProbeObject(const BCSerializable* obje
   return &m_byObject[i];
 }
 
+namespace {
+
+std::uintptr_t AddressOf(const BCSerializable* object) { return reinterpret_cast<std::uintptr_t>(object); }
+
+}  // namespace
+
+// Objects of one array, or made one after the other, lie about evenly
+// apart: a guess from the address lands on or next to the object, where
+// halving a run of a million would miss the cache some twenty times. A few
+// guesses that do not close in hand over to halving.
+const BCRecordIndex::ObjectSlot* BCRecordIndex::FindOrdered(const BCSerializable* object) const {
+  if (m_ordered.empty()) return nullptr;
+  const std::uintptr_t a = AddressOf(object);
+  std::size_t low = 0, high = m_ordered.size() - 1;
+  constexpr int kGuesses = 4;
+  for (int guess = 0; guess < kGuesses && low <= high; ++guess) {
+    std::uintptr_t from = AddressOf(m_ordered[low].object), to = AddressOf(m_ordered[high].object);
+    if (a < from || a > to) return nullptr;
+    std::size_t at = to == from ? low
+                                : low + static_cast<std::size_t>(static_cast<double>(a - from) / static_cast<double>(to - from) *
+                                                                 static_cast<double>(high - low));
+    at = std::min(at, high);
+    std::uintptr_t there = AddressOf(m_ordered[at].object);
+    if (there == a) return &m_ordered[at];
+    if (there < a) {
+      low = at + 1;
+    } else {
+      if (at == 0) return nullptr;
+      high = at - 1;
+    }
+  }
+  if (low > high) return nullptr;
+  auto first = m_ordered.begin() + static_cast<std::ptrdiff_t>(low);
+  auto last = m_ordered.begin() + static_cast<std::ptrdiff_t>(high) + 1;
+  auto at = std::lower_bound(first, last, a, [](const ObjectSlot& slot, std::uintptr_t x) { return AddressOf(slot.object) < x; });
+  return at != last && at->object == object ? &*at : nullptr;
+}
+
+// Of two entries with the object, the later in file order stands (as in
+// NoteObject). The run holds no more than twice the entries: objects that
+// come after that are left to the other ways.
+void BCRecordIndex::NoteOrdered(BCIndexEntry* entry) {
+  const BCSerializable* object = entry->m_object;
+  if (m_ordered.empty() || AddressOf(m_ordered.back().object) < AddressOf(object)) {
+    constexpr std::size_t kFewest = 1024;
+    std::size_t most = static_cast<std::size_t>(m_count) * 2 + kFewest;
+    if (m_ordered.size() >= most) return;
+    if (m_ordered.empty()) m_ordered.reserve(static_cast<std::size_t>(m_count) + 1);
+    m_ordered.push_back({object, entry});
+    return;
+  }
+  auto* slot = const_cast<ObjectSlot*>(FindOrdered(object));
+  if (!slot) return;
+  const BCIndexEntry* held = slot->entry;
+  if (!(held->m_object == object && held->m_key != KEY_DEAD && held->m_slot > entry->m_slot)) slot->entry = entry;
+}
+
 // Of two entries with the object, the later in file order stands, as the
 // walk of a chain finds it first.
 void BCRecordIndex::NoteObject(BCIndexEntry* entry) {
+  NoteOrdered(entry);
   if (m_byObject.empty()) return;
   ObjectSlot* slot = ProbeObject(entry->m_object);
   if (!slot->object) {
@@ -583,6 +646,7 @@ void BCRecordIndex::Clear() {
   m_chains.Clear();
   m_byObject = {};
   m_byObjectUsed = 0;
+  m_ordered = {};
   m_blocks.clear();
   m_blockSize = m_blockUsed = 0;
   m_free = nullptr;

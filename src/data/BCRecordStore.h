@@ -154,6 +154,8 @@ class BCRecordIndex {
   int CountDead() const;
   // Gives every entry its position in file order.
   void Renumber();
+  // Entries FindObject has visited walking key chains, since the index was made.
+  std::int64_t GetChainSteps() const { return m_chainSteps; }
 
   BYTE m_stamp[kStampSize] = {};
   int m_enciphered = 0;
@@ -187,6 +189,15 @@ class BCRecordIndex {
   ObjectSlot* ProbeObject(const BCSerializable* object);
   void NoteObject(BCIndexEntry* entry);
   void BuildObjects();
+  // The same for the objects that came in rising order of address (records
+  // loaded into one array, or into objects made one after the other): a
+  // sorted run, searched by halves, that a load fills as it goes for no
+  // more than a store per record. Also a hint; objects that came out of
+  // order are found as above.
+  std::vector<ObjectSlot> m_ordered;
+  std::int64_t m_chainSteps = 0;
+  const ObjectSlot* FindOrdered(const BCSerializable* object) const;
+  void NoteOrdered(BCIndexEntry* entry);
 };
 
 // A stream for one record after another that keeps its block: only the

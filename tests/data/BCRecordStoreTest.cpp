@@ -669,6 +669,68 @@ TEST_F(BCRecordStoreTest, AKeyOfManyRecordsRewritesEachObjectsOwnRecord) {
   }
 }
 
+// Rewrites in a big store of long key chains: records loaded into one array
+// find their entries without a step along a chain, objects that came in no
+// order of address find theirs the other way, and both leave the files with
+// the same bytes, plain and enciphered, in place and moved.
+TEST_F(BCRecordStoreTest, RewritesAtScaleFindTheirEntriesWithoutWalkingAndWriteTheSameBytes) {
+  constexpr int kCount = 100000, kKeys = 50, kRewrites = 3000;
+  for (int enciphered : {0, 1}) {
+    {
+      auto store = OpenStore(enciphered, 100000);
+      store->DeleteFiles();
+      ASSERT_TRUE(store->LoadIndex());
+      BCRecordBatch batch(*store);
+      Rec rec;
+      for (int i = 0; i < kCount; ++i) {
+        rec.value = i;
+        rec.text.assign(150 + i % 5, static_cast<char>('a' + i % 26));
+        BCIndexEntry* saved = store->Save(1, i % kKeys, &rec);
+        ASSERT_NE(saved, nullptr);
+        saved->m_object = nullptr;
+      }
+    }
+    std::string twin = m_home.Path() + "/db/twin";
+    for (const char* suffix : {".dat", ".idx"})
+      std::filesystem::copy_file(m_base + suffix, twin + suffix, std::filesystem::copy_options::overwrite_existing);
+    // Rewrites the records at the same places in file order, every seventh
+    // one longer; objects[i] is the object of the i-th record.
+    auto rewrite = [&](const char* base, std::vector<Rec*>& objects) {
+      auto store = std::make_unique<BCRecordStore>();
+      store->Open(base, kOwner, enciphered, 100000);
+      EXPECT_TRUE(store->LoadIndex());
+      EXPECT_TRUE(store->BeginRead());
+      int n = 0;
+      for (BCIndexEntry* e = store->GetIndex().GetFirst(); e != store->GetIndex().GetSentinel(); e = e->m_next)
+        EXPECT_TRUE(store->LoadObject(e, objects[static_cast<std::size_t>(n++)]));
+      store->EndRead();
+      for (int k = 0; k < kRewrites; ++k) {
+        Rec& r = *objects[static_cast<std::size_t>(k * 7919 % kCount)];
+        r.text[0] = static_cast<char>(r.text[0] ^ 1);
+        if (k % 7 == 0) r.text += "+";
+        EXPECT_NE(store->Save(0, r.value % kKeys, &r), nullptr);
+      }
+      return store->GetIndex().GetChainSteps();
+    };
+    std::vector<Rec> array(kCount);
+    std::vector<Rec*> inOrder;
+    for (Rec& r : array) inOrder.push_back(&r);
+    EXPECT_EQ(rewrite(m_base.c_str(), inOrder), 0) << "enciphered " << enciphered;
+    std::vector<Rec> other(kCount);
+    std::vector<Rec*> reversed;
+    for (auto it = other.rbegin(); it != other.rend(); ++it) reversed.push_back(&*it);
+    EXPECT_GT(rewrite(twin.c_str(), reversed), 0) << "enciphered " << enciphered;
+    for (const char* suffix : {".dat", ".idx"})
+      EXPECT_TRUE(ReadFile(m_base + suffix) == ReadFile(twin + suffix)) << suffix << " enciphered " << enciphered;
+    auto reopened = OpenStore(enciphered, 100000);
+    ASSERT_TRUE(reopened->LoadIndex());
+    std::vector<Rec> all = LoadAll(*reopened);
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kCount));
+    std::sort(all.begin(), all.end(), [](const Rec& a, const Rec& b) { return a.value < b.value; });
+    for (int i = 0; i < kCount; ++i) EXPECT_EQ(all[static_cast<std::size_t>(i)].text, array[static_cast<std::size_t>(i)].text) << i;
+  }
+}
+
 // A batch's appends get their checks together, and their bytes on file
 // are those of appends written one by one: also past a group of them, with a
 // held record rewritten in place and one read back before the batch ends.
