@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
+#include "data/BCLargePages.h"
 #include "data/BCUtil.h"
 #include "platform/system/WinFiles.h"
 
@@ -195,7 +198,7 @@ struct ParsedIndex {
   BYTE stamp[kStampSize] = {};
   bool oldFormat = false;
   // Kept entries in file order; the last closes it with key 0.
-  std::vector<std::pair<std::int32_t, std::int32_t>> entries;
+  std::vector<std::pair<std::int32_t, std::int32_t>, BCLargePageAllocator<std::pair<std::int32_t, std::int32_t>>> entries;
   std::int32_t fileEntries = 0;
   // The file holds exactly these entries: nothing dropped, nothing trailing.
   bool exact = true;
@@ -242,21 +245,20 @@ bool ParseIndexBytes(BYTE* bytes, std::size_t size, bool enciphered, BCCipher& c
   out->fileEntries = static_cast<std::int32_t>(count);
   out->exact = (size - kIndexHeaderSize) % IndexEntrySize == 0;
   const BYTE* p = bytes + kIndexHeaderSize;
-  std::vector<std::int32_t> offsets(count);
+  out->entries.reserve(count);
   bool rising = true;
   for (std::size_t i = 0; i < count; ++i) {
-    offsets[i] = static_cast<std::int32_t>(GetDword(p + i * IndexEntrySize + 4));
-    if (offsets[i] < 0 || offsets[i] > dataSize || (i > 0 && offsets[i] <= offsets[i - 1])) rising = false;
+    auto offset = static_cast<std::int32_t>(GetDword(p + i * IndexEntrySize + 4));
+    if (offset < 0 || offset > dataSize || (i > 0 && offset <= out->entries.back().second)) rising = false;
+    out->entries.emplace_back(static_cast<std::int32_t>(GetDword(p + i * IndexEntrySize)), offset);
   }
-  out->entries.reserve(count);
-  auto keep = [&](std::size_t i) {
-    out->entries.emplace_back(static_cast<std::int32_t>(GetDword(p + i * IndexEntrySize)), offsets[i]);
-  };
-  if (rising) {
-    for (std::size_t i = 0; i < count; ++i) keep(i);
-  } else {
+  if (!rising) {
     out->exact = false;
-    for (std::int32_t i : RisingEntries(offsets, dataSize)) keep(static_cast<std::size_t>(i));
+    std::vector<std::int32_t> offsets(count);
+    for (std::size_t i = 0; i < count; ++i) offsets[i] = out->entries[i].second;
+    decltype(out->entries) kept;
+    for (std::int32_t i : RisingEntries(offsets, dataSize)) kept.push_back(out->entries[static_cast<std::size_t>(i)]);
+    out->entries = std::move(kept);
   }
   if (out->entries.empty()) return true;
   out->tailKey = out->entries.back().first;
@@ -663,10 +665,31 @@ BCIndexEntry* BCRecordIndex::NewEntry() {
   if (m_blockUsed == m_blockSize) {
     constexpr std::size_t kFewest = 256, kMost = 65536;
     m_blockSize = std::clamp(static_cast<std::size_t>(m_count), kFewest, kMost);
-    m_blocks.emplace_back(new BCIndexEntry[m_blockSize]);
+    m_blocks.push_back(NewBlock(m_blockSize));
     m_blockUsed = 0;
   }
   return &m_blocks.back()[m_blockUsed++];
+}
+
+static_assert(std::is_trivially_destructible_v<BCIndexEntry>, "entry blocks are unmapped without destructors");
+
+BCRecordIndex::Block BCRecordIndex::NewBlock(std::size_t n) {
+  std::size_t bytes = n * sizeof(BCIndexEntry);
+  if (bytes >= kLargePage) {
+    if (void* pages = MapLargePages(bytes)) {
+      auto* entries = static_cast<BCIndexEntry*>(pages);
+      std::uninitialized_default_construct_n(entries, n);
+      return Block(entries, BlockFree{bytes});
+    }
+  }
+  return Block(new BCIndexEntry[n], BlockFree{});
+}
+
+void BCRecordIndex::BlockFree::operator()(BCIndexEntry* entries) const {
+  if (mapped)
+    UnmapLargePages(entries, mapped);
+  else
+    delete[] entries;
 }
 
 void BCRecordIndex::FreeEntry(BCIndexEntry* entry) {
@@ -676,7 +699,7 @@ void BCRecordIndex::FreeEntry(BCIndexEntry* entry) {
 
 void BCRecordIndex::ReserveEntries(std::size_t n) {
   if (!IsEmpty() || m_blockSize - m_blockUsed >= n) return;
-  m_blocks.emplace_back(new BCIndexEntry[n]);
+  m_blocks.push_back(NewBlock(n));
   m_blockSize = n;
   m_blockUsed = 0;
 }
@@ -858,13 +881,17 @@ int BCRecordStore::LoadIndex() {
     SetAside();
     return 0;
   }
-  std::vector<BYTE> bytes(static_cast<std::size_t>(size));
-  if (!ReadExactly(m_hostIndex, bytes.data(), bytes.size())) {
+  // Not zeroed first: the file fills it.
+  auto unmap = [size](BYTE* pages) { BCLargePageAllocator<BYTE>().deallocate(pages, static_cast<std::size_t>(size)); };
+  std::unique_ptr<BYTE[], decltype(unmap)> bytes(BCLargePageAllocator<BYTE>().allocate(static_cast<std::size_t>(size)),
+                                                 unmap);
+  if (!ReadExactly(m_hostIndex, bytes.get(), static_cast<std::size_t>(size))) {
     Refuse(kTextStoreUnreadable);
     return 0;
   }
   ParsedIndex parsed;
-  bool ok = ParseIndexBytes(bytes.data(), bytes.size(), m_enciphered != 0, m_cipher, haveData ? dataSize : 0, &parsed);
+  bool ok = ParseIndexBytes(bytes.get(), static_cast<std::size_t>(size), m_enciphered != 0, m_cipher,
+                            haveData ? dataSize : 0, &parsed);
   // An index that lists records is nothing without them.
   std::int32_t kept = static_cast<std::int32_t>(parsed.entries.size());
   if (ok && parsed.fileEntries > 0 && (kept == 0 || (!haveData && kept < parsed.fileEntries))) ok = false;
@@ -876,7 +903,10 @@ int BCRecordStore::LoadIndex() {
   kept = static_cast<std::int32_t>(parsed.entries.size());
   std::memcpy(m_index.m_stamp, parsed.stamp, kStampSize);
   m_index.m_oldFormat = parsed.oldFormat ? 1 : 0;
-  m_index.m_chains.Reserve(static_cast<std::size_t>(kept / 8 + 1));
+  // Room for the keys of a store of a few records each; stores of many
+  // records under few keys would only sweep an empty table.
+  constexpr std::int32_t kMostKeysGuessed = 16384;
+  m_index.m_chains.Reserve(static_cast<std::size_t>(std::min(kept / 8, kMostKeysGuessed) + 1));
   m_index.ReserveEntries(parsed.entries.size());
   for (const auto& [key, offset] : parsed.entries) {
     BCIndexEntry* entry = m_index.NewEntry();
@@ -1335,7 +1365,7 @@ struct BCRecordStore::Prefetch {
   Prefetch& operator=(const Prefetch&) = delete;
 
   int fd;
-  std::vector<Record> records;
+  std::vector<Record, BCLargePageAllocator<Record>> records;
   std::size_t cursor = 0;
   // The records [first, end) are in the block, which starts at begin in the file.
   std::unique_ptr<BYTE[]> bytes;  // not zeroed first: the file fills it
@@ -1430,7 +1460,7 @@ void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
   constexpr std::int32_t kMinSpan = 64 * 1024;
   std::int32_t begin = from->m_offset, end = m_index.m_last->m_offset;
   if (end - begin < kMinSpan || end > m_readSize || begin < 0) return;
-  std::vector<Prefetch::Record> records;
+  std::vector<Prefetch::Record, BCLargePageAllocator<Prefetch::Record>> records;
   records.reserve(static_cast<std::size_t>(std::max(0, m_index.m_count - from->m_slot)));
   std::int32_t longest = 0;
   for (BCIndexEntry* e = from; e != m_index.m_last; e = e->m_next) {

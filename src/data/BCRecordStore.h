@@ -59,6 +59,7 @@
 #include <vector>
 
 #include "data/BCFileStream.h"
+#include "data/BCLargePages.h"
 #include "data/BCMemoryStream.h"
 #include "data/BCPtrVector.h"
 #include "data/BCRecordCrypto.h"
@@ -168,7 +169,15 @@ class BCRecordIndex {
   int m_oldFormat = 0;
 
  private:
-  std::vector<std::unique_ptr<BCIndexEntry[]>> m_blocks;
+  // Large blocks lie in pages of their own, which the system may make huge:
+  // an index of a million entries is then a few dozen faults, not thousands.
+  struct BlockFree {
+    std::size_t mapped = 0;  // bytes from MapLargePages; 0: from new[]
+    void operator()(BCIndexEntry* entries) const;
+  };
+  using Block = std::unique_ptr<BCIndexEntry[], BlockFree>;
+  static Block NewBlock(std::size_t n);
+  std::vector<Block> m_blocks;
   // Of the last block.
   std::size_t m_blockSize = 0;
   std::size_t m_blockUsed = 0;
@@ -194,7 +203,7 @@ class BCRecordIndex {
   // sorted run, searched by halves, that a load fills as it goes for no
   // more than a store per record. Also a hint; objects that came out of
   // order are found as above.
-  std::vector<ObjectSlot> m_ordered;
+  std::vector<ObjectSlot, BCLargePageAllocator<ObjectSlot>> m_ordered;
   std::int64_t m_chainSteps = 0;
   const ObjectSlot* FindOrdered(const BCSerializable* object) const;
   void NoteOrdered(BCIndexEntry* entry);

@@ -74,6 +74,22 @@ class BCRecordStoreTest : public ::testing::Test {
     store.EndRead();
     return out;
   }
+  // A new store of count records in one batch: record i has the value i,
+  // the key 1 + i % keys and a text of shortest + i % lengths letters.
+  void SaveMany(int enciphered, int count, int keys, int shortest, int lengths) {
+    auto store = OpenStore(enciphered, 100);
+    store->DeleteFiles();
+    ASSERT_TRUE(store->LoadIndex());
+    BCRecordBatch batch(*store);
+    Rec rec;
+    for (int i = 0; i < count; ++i) {
+      rec.value = i;
+      rec.text.assign(static_cast<std::size_t>(shortest + i % lengths), static_cast<char>('a' + i % 26));
+      BCIndexEntry* saved = store->Save(1, 1 + i % keys, &rec);
+      ASSERT_NE(saved, nullptr);
+      saved->m_object = nullptr;  // one object serves every record
+    }
+  }
   void MakeFolder() { std::filesystem::create_directories(m_home.Path() + "/db"); }
   // A store opened on a copy of the files as they are now.
   std::unique_ptr<BCRecordStore> CrashCopy(int enciphered) {
@@ -676,20 +692,7 @@ TEST_F(BCRecordStoreTest, AKeyOfManyRecordsRewritesEachObjectsOwnRecord) {
 TEST_F(BCRecordStoreTest, RewritesAtScaleFindTheirEntriesWithoutWalkingAndWriteTheSameBytes) {
   constexpr int kCount = 100000, kKeys = 50, kRewrites = 3000;
   for (int enciphered : {0, 1}) {
-    {
-      auto store = OpenStore(enciphered, 100000);
-      store->DeleteFiles();
-      ASSERT_TRUE(store->LoadIndex());
-      BCRecordBatch batch(*store);
-      Rec rec;
-      for (int i = 0; i < kCount; ++i) {
-        rec.value = i;
-        rec.text.assign(150 + i % 5, static_cast<char>('a' + i % 26));
-        BCIndexEntry* saved = store->Save(1, i % kKeys, &rec);
-        ASSERT_NE(saved, nullptr);
-        saved->m_object = nullptr;
-      }
-    }
+    SaveMany(enciphered, kCount, kKeys, 150, 5);
     std::string twin = m_home.Path() + "/db/twin";
     for (const char* suffix : {".dat", ".idx"})
       std::filesystem::copy_file(m_base + suffix, twin + suffix, std::filesystem::copy_options::overwrite_existing);
@@ -708,7 +711,7 @@ TEST_F(BCRecordStoreTest, RewritesAtScaleFindTheirEntriesWithoutWalkingAndWriteT
         Rec& r = *objects[static_cast<std::size_t>(k * 7919 % kCount)];
         r.text[0] = static_cast<char>(r.text[0] ^ 1);
         if (k % 7 == 0) r.text += "+";
-        EXPECT_NE(store->Save(0, r.value % kKeys, &r), nullptr);
+        EXPECT_NE(store->Save(0, 1 + r.value % kKeys, &r), nullptr);
       }
       return store->GetIndex().GetChainSteps();
     };
@@ -1013,20 +1016,7 @@ TEST_F(BCRecordStoreTest, LongPassesReadEveryRecordAndFindTheDamagedOne) {
 TEST_F(BCRecordStoreTest, AMillionRecordsAreCheckedInTheLanesNotOneByOne) {
   constexpr int kCount = 1000000;
   for (int enciphered : {0, 1}) {
-    {
-      auto store = OpenStore(enciphered, 100);
-      store->DeleteFiles();
-      ASSERT_TRUE(store->LoadIndex());
-      BCRecordBatch batch(*store);
-      Rec rec;
-      for (int i = 0; i < kCount; ++i) {
-        rec.value = i;
-        rec.text.assign(60 + i % 8, static_cast<char>('a' + i % 26));
-        BCIndexEntry* saved = store->Save(1, 1 + i % 1000, &rec);
-        ASSERT_NE(saved, nullptr);
-        saved->m_object = nullptr;  // one object serves every record
-      }
-    }
+    SaveMany(enciphered, kCount, 1000, 60, 8);
     auto store = OpenStore(enciphered, 100);
     ASSERT_TRUE(store->LoadIndex());
     ASSERT_TRUE(store->BeginRead());
