@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -1345,11 +1349,14 @@ void BCRecordStore::ReopenReadStream() {
   BeginRead();
 }
 
-// Records read ahead for a pass that walks them in file order: a window of
-// chunks of records at a time, read in one go into one kept block small
-// enough to stay in the processor's cache, and then the checks of each chunk
-// tested together (several records side by side, ComputeChecks). Each record
-// is left in the form that passed, as stored or deciphered.
+// Records read ahead for a pass that walks them in file order: windows of
+// chunks of records, each read in one go into a block small enough to stay
+// in the processor's cache, and then the checks of each chunk tested
+// together (several records side by side, ComputeChecks). Each record is
+// left in the form that passed, as stored or deciphered. While the pass
+// takes the records of one window, a thread of the read-ahead's own reads
+// and tests the next one into a second block; a pass that jumps elsewhere
+// reads that window itself.
 struct BCRecordStore::Prefetch {
   struct Record {
     std::int32_t offset;
@@ -1359,33 +1366,61 @@ struct BCRecordStore::Prefetch {
   static constexpr std::size_t kChunk = 64;
   static constexpr std::int64_t kWindowBytes = 256 * 1024;
 
+  // The records [first, end) are in the block, which starts at begin in the
+  // file; none are when the file could not give them.
+  struct Window {
+    std::unique_ptr<BYTE[]> bytes;  // not zeroed first: the file fills it
+    std::size_t capacity = 0;
+    std::size_t first = 0, end = 0;
+    std::int32_t begin = 0;
+  };
+
   explicit Prefetch(int file) : fd(file) {}
-  ~Prefetch() { ::close(fd); }
+  ~Prefetch() {
+    if (worker.joinable()) {
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        stopping = true;
+      }
+      wake.notify_all();
+      worker.join();
+    }
+    ::close(fd);
+  }
   Prefetch(const Prefetch&) = delete;
   Prefetch& operator=(const Prefetch&) = delete;
 
   int fd;
+  // Only the thread that fills a window writes its records' ok.
   std::vector<Record, BCLargePageAllocator<Record>> records;
   std::size_t cursor = 0;
-  // The records [first, end) are in the block, which starts at begin in the file.
-  std::unique_ptr<BYTE[]> bytes;  // not zeroed first: the file fills it
-  std::size_t capacity = 0;
-  std::size_t first = 0, end = 0;
-  std::int32_t begin = 0;
+  Window windows[2];
+  // The pass's window, and the one the thread fills when asked.
+  Window* current = &windows[0];
+  Window* ahead = &windows[1];
   std::shared_ptr<const std::vector<BYTE>> keystreamBytes;
   const BYTE* keystream = nullptr;
   bool enciphered = false;
 
-  BYTE* At(const Record& r) { return bytes.get() + (r.offset - begin); }
-  void Flip(const Record& r) { XorKeystream(At(r), keystream, static_cast<std::size_t>(r.length)); }
-  bool Matches(const Record& r) {
-    const BYTE* p = At(r);
+  std::thread worker;
+  bool noWorker = false;
+  std::mutex lock;
+  std::condition_variable wake, done;
+  // Under lock: ahead is asked for from the record aheadFrom on, and filled.
+  bool asked = false, filled = false, stopping = false;
+  std::size_t aheadFrom = 0;
+
+  BYTE* At(const Record& r) { return At(*current, r); }
+  static BYTE* At(const Window& w, const Record& r) { return w.bytes.get() + (r.offset - w.begin); }
+  void Flip(const Window& w, const Record& r) { XorKeystream(At(w, r), keystream, static_cast<std::size_t>(r.length)); }
+  bool Matches(const Window& w, const Record& r) {
+    const BYTE* p = At(w, r);
     std::size_t body = static_cast<std::size_t>(r.length) - 4;
     ++RecordsCheckedAlone();
     return ComputeCheck(p, body) == GetDword(p + body);
   }
   // Tests the records [from, to) of the window.
-  void Test(std::size_t from, std::size_t to) {
+  void Test(const Window& w, std::size_t from, std::size_t to) {
     const BYTE* spans[kChunk];
     std::size_t lengths[kChunk];
     DWORD checks[kChunk];
@@ -1394,8 +1429,8 @@ struct BCRecordStore::Prefetch {
       for (std::size_t i = 0; i < n; ++i) {
         Record& r = records[at + i];
         // Most records of an enciphered store are enciphered.
-        if (enciphered) Flip(r);
-        spans[i] = At(r);
+        if (enciphered) Flip(w, r);
+        spans[i] = At(w, r);
         lengths[i] = static_cast<std::size_t>(r.length) - 4;
       }
       ComputeChecks(spans, lengths, n, checks);
@@ -1403,36 +1438,100 @@ struct BCRecordStore::Prefetch {
         Record& r = records[at + i];
         r.ok = checks[i] == GetDword(spans[i] + lengths[i]);
         if (r.ok) continue;
-        Flip(r);
-        r.ok = Matches(r);
+        Flip(w, r);
+        r.ok = Matches(w, r);
         // A record that fails both ways stays as stored.
-        if (!r.ok && !enciphered) Flip(r);
+        if (!r.ok && !enciphered) Flip(w, r);
       }
     }
   }
-  // Reads the window of whole chunks that starts with record i's chunk.
-  bool Load(std::size_t i) {
-    std::size_t from = i / kChunk * kChunk, to = std::min(from + kChunk, records.size());
+  // The end of the window of whole chunks that starts with record from.
+  std::size_t WindowEnd(std::size_t from) const {
+    std::size_t to = std::min(from + kChunk, records.size());
     std::int64_t start = records[from].offset;
-    auto stop = [&](std::size_t j) { return static_cast<std::int64_t>(records[j - 1].offset) + records[j - 1].length; };
-    while (to < records.size() && stop(std::min(to + kChunk, records.size())) - start <= kWindowBytes)
+    while (to < records.size() && Stop(std::min(to + kChunk, records.size())) - start <= kWindowBytes)
       to = std::min(to + kChunk, records.size());
-    std::size_t size = static_cast<std::size_t>(stop(to) - start);
-    first = end = 0;
-    if (size > capacity) {
-      bytes.reset(new BYTE[size]);
-      capacity = size;
+    return to;
+  }
+  std::int64_t Stop(std::size_t j) const { return static_cast<std::int64_t>(records[j - 1].offset) + records[j - 1].length; }
+  // Reads and tests the window that starts with record from.
+  bool Fill(Window& w, std::size_t from) {
+    w.first = w.end = 0;
+    std::size_t to = WindowEnd(from);
+    std::int64_t start = records[from].offset;
+    std::size_t size = static_cast<std::size_t>(Stop(to) - start);
+    if (size > w.capacity) {
+      w.bytes.reset(new BYTE[size]);
+      w.capacity = size;
     }
     for (std::size_t done = 0; done < size;) {
-      ssize_t got = ::pread(fd, bytes.get() + done, size - done, static_cast<off_t>(start + static_cast<std::int64_t>(done)));
+      ssize_t got = ::pread(fd, w.bytes.get() + done, size - done, static_cast<off_t>(start + static_cast<std::int64_t>(done)));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return false;
       done += static_cast<std::size_t>(got);
     }
-    begin = static_cast<std::int32_t>(start);
-    first = from;
-    end = to;
-    Test(from, to);
+    w.begin = static_cast<std::int32_t>(start);
+    Test(w, from, to);
+    w.first = from;
+    w.end = to;
+    return true;
+  }
+  void Work() {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      wake.wait(guard, [&] { return stopping || (asked && !filled); });
+      if (stopping) return;
+      Window* w = ahead;
+      std::size_t from = aheadFrom;
+      guard.unlock();
+      try {
+        Fill(*w, from);
+      } catch (const std::bad_alloc&) {
+        // Left empty: the pass reads the window itself.
+      }
+      guard.lock();
+      filled = true;
+      done.notify_all();
+    }
+  }
+  // Has the thread fill the window that starts with record from.
+  void Ask(std::size_t from) {
+    if (from >= records.size() || noWorker) return;
+    if (!worker.joinable()) {
+      try {
+        worker = std::thread([this] { Work(); });
+      } catch (const std::system_error&) {
+        noWorker = true;
+        return;
+      }
+    }
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      aheadFrom = from;
+      asked = true;
+      filled = false;
+    }
+    wake.notify_all();
+  }
+  // Makes the window with record i the pass's: the one the thread filled
+  // when it is that one, else read here.
+  bool Take(std::size_t i) {
+    std::size_t from = i / kChunk * kChunk;
+    bool taken = false;
+    if (worker.joinable()) {
+      std::unique_lock<std::mutex> guard(lock);
+      if (asked) {
+        done.wait(guard, [&] { return filled; });
+        asked = filled = false;
+        if (aheadFrom == from) {
+          std::swap(current, ahead);
+          taken = true;
+        }
+      }
+    }
+    if (!taken && !Fill(*current, from)) return false;
+    if (current->end <= i) return false;
+    Ask(current->end);
     return true;
   }
   const Record* Find(std::int32_t offset, std::int32_t length) {
@@ -1446,7 +1545,7 @@ struct BCRecordStore::Prefetch {
       i = static_cast<std::size_t>(it - records.begin());
     }
     if (records[i].length != length) return nullptr;
-    if ((i < first || i >= end) && !Load(i)) return nullptr;
+    if ((i < current->first || i >= current->end) && !Take(i)) return nullptr;
     cursor = i + 1;
     return &records[i];
   }

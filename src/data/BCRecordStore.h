@@ -50,8 +50,9 @@
 //
 // A read pass that walks the records in file order reads them ahead in one
 // go and tests their checks a chunk at a time, several records side by
-// side; a BCRecordStream takes record after record in one block. The store
-// is used by one thread.
+// side, the next window on a thread of the pass's own while the caller
+// takes the records of the one before; a BCRecordStream takes record after
+// record in one block. The store is used by one thread.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -986,7 +986,8 @@ TEST_F(BCRecordStoreTest, LongPassesReadEveryRecordAndFindTheDamagedOne) {
     ASSERT_TRUE(store->LoadIndex());
     ASSERT_TRUE(store->BeginRead());
     int read = 0, failed = 0, i = 0;
-    Rec rewritten;
+    Rec rewritten, ahead;
+    constexpr int kAhead = 1010;
     for (BCIndexEntry* e = store->GetIndex().GetFirst(); e != store->GetIndex().GetSentinel(); e = e->m_next, ++i) {
       Rec r;
       if (!store->LoadObject(e, &r)) {
@@ -996,6 +997,17 @@ TEST_F(BCRecordStoreTest, LongPassesReadEveryRecordAndFindTheDamagedOne) {
       ++read;
       EXPECT_EQ(r.value, i);
       ASSERT_EQ(r.text.size(), static_cast<std::size_t>(80 + i % 40));
+      if (i == kAhead) {
+        EXPECT_EQ(r.text, ahead.text);
+      }
+      if (i == 1000) {
+        // A record the pass has read ahead, rewritten in place: the pass reads the new bytes.
+        BCIndexEntry* later = e;
+        for (int k = i; k < kAhead; ++k) later = later->m_next;
+        ahead = Rec(kAhead, std::string(80 + kAhead % 40, 'Z'));
+        later->m_object = &ahead;
+        ASSERT_NE(store->Save(0, later->m_key, &ahead), nullptr);
+      }
       if (i == 2500) {
         // A save in the middle of the pass: the pass goes on over the new file.
         rewritten = r;
