@@ -1403,6 +1403,7 @@ struct BCRecordStore::Prefetch {
   bool enciphered = false;
 
   std::thread worker;
+  // Set for a pass too short to pay for a thread and its hand-overs.
   bool noWorker = false;
   std::mutex lock;
   std::condition_variable wake, done;
@@ -1572,6 +1573,11 @@ void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
   int fd = ::open(m_hostData.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
   auto prefetch = std::make_unique<Prefetch>(fd);
+  // Below some 64 MB (a store of a few hundred thousand records) the data
+  // mostly sits in the processor's cache and the hand-overs cost what the
+  // thread saves.
+  constexpr std::int64_t kThreadedSpan = 256 * Prefetch::kWindowBytes;
+  prefetch->noWorker = end - begin < kThreadedSpan;
   prefetch->records = std::move(records);
   prefetch->keystreamBytes = m_cipher.SharedKeystream(m_index.m_stamp, static_cast<std::size_t>(longest));
   prefetch->keystream = prefetch->keystreamBytes->data();

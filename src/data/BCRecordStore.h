@@ -201,9 +201,9 @@ class BCRecordIndex {
   void BuildObjects();
   // The same for the objects that came in rising order of address (records
   // loaded into one array, or into objects made one after the other): a
-  // sorted run, searched by halves, that a load fills as it goes for no
-  // more than a store per record. Also a hint; objects that came out of
-  // order are found as above.
+  // sorted run, searched by a guess from the address, that a load fills as
+  // it goes for no more than a store per record. Also a hint; objects that
+  // came out of order are found as above.
   std::vector<ObjectSlot, BCLargePageAllocator<ObjectSlot>> m_ordered;
   std::int64_t m_chainSteps = 0;
   const ObjectSlot* FindOrdered(const BCSerializable* object) const;

@@ -1022,6 +1022,36 @@ TEST_F(BCRecordStoreTest, LongPassesReadEveryRecordAndFindTheDamagedOne) {
   }
 }
 
+// A pass long enough to read ahead on a thread of its own: a record in the
+// window being read ahead, rewritten in place, reads back new, and a pass
+// that stops half way ends cleanly.
+TEST_F(BCRecordStoreTest, APassReadingAheadOnItsOwnThreadSeesRewritesAndStopsHalfWay) {
+  constexpr int kCount = 450000, kAt = 1000, kAhead = 2500, kStop = 200000;
+  SaveMany(0, kCount, 1000, 160, 8);
+  auto store = OpenStore(0, 100);
+  ASSERT_TRUE(store->LoadIndex());
+  ASSERT_TRUE(store->BeginRead());
+  Rec ahead;
+  int i = 0;
+  for (BCIndexEntry* e = store->GetIndex().GetFirst(); i < kStop; e = e->m_next, ++i) {
+    Rec r;
+    ASSERT_TRUE(store->LoadObject(e, &r)) << i;
+    ASSERT_EQ(r.value, i);
+    if (i == kAhead) {
+      EXPECT_EQ(r.text, ahead.text);
+    }
+    if (i == kAt) {
+      BCIndexEntry* later = e;
+      for (int k = i; k < kAhead; ++k) later = later->m_next;
+      ahead = Rec(kAhead, std::string(static_cast<std::size_t>(160 + kAhead % 8), 'Z'));
+      later->m_object = &ahead;
+      ASSERT_NE(store->Save(0, later->m_key, &ahead), nullptr);
+    }
+  }
+  store->EndRead();
+  store->DeleteFiles();
+}
+
 // A pass over a million records (some 80 MB, more than the read-ahead once
 // took on): every record after the first two is tested among others in the
 // lanes, none alone, plain and enciphered, and each reads back.
