@@ -14,8 +14,12 @@ constexpr std::size_t kLargePage = 2 * 1024 * 1024;
 void* MapLargePages(std::size_t bytes);
 void UnmapLargePages(void* pages, std::size_t bytes);
 inline std::size_t LargePagesSpan(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+// Arrays from this size on are worth pages of their own: below it, the heap's
+// recycled memory costs less than making huge pages.
+constexpr std::size_t kLargeArray = 8 * kLargePage;
+inline bool IsLargeArray(std::size_t bytes) { return bytes >= kLargeArray; }
 
-// An allocator that takes arrays of a large page or more from MapLargePages
+// An allocator that takes large arrays from MapLargePages
 // and smaller ones from the heap.
 template <class T>
 struct BCLargePageAllocator {
@@ -25,13 +29,13 @@ struct BCLargePageAllocator {
   BCLargePageAllocator(const BCLargePageAllocator<U>&) {}
 
   T* allocate(std::size_t n) {
-    if (n * sizeof(T) < kLargePage) return std::allocator<T>().allocate(n);
+    if (!IsLargeArray(n * sizeof(T))) return std::allocator<T>().allocate(n);
     void* pages = MapLargePages(n * sizeof(T));
     if (!pages) throw std::bad_alloc();
     return static_cast<T*>(pages);
   }
   void deallocate(T* p, std::size_t n) {
-    if (n * sizeof(T) < kLargePage)
+    if (!IsLargeArray(n * sizeof(T)))
       std::allocator<T>().deallocate(p, n);
     else
       UnmapLargePages(p, n * sizeof(T));

@@ -679,7 +679,7 @@ static_assert(std::is_trivially_destructible_v<BCIndexEntry>, "entry blocks are 
 
 BCRecordIndex::Block BCRecordIndex::NewBlock(std::size_t n) {
   std::size_t bytes = n * sizeof(BCIndexEntry);
-  if (bytes >= kLargePage) {
+  if (IsLargeArray(bytes)) {
     if (void* pages = MapLargePages(bytes)) {
       auto* entries = static_cast<BCIndexEntry*>(pages);
       std::uninitialized_default_construct_n(entries, n);
