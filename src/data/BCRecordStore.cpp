@@ -462,12 +462,12 @@ void BCRecordIndex::Rekey(BCIndexEntry* entry, std::int32_t key, BCSerializable*
   entry->m_key = key;
   entry->m_object = object;
   LinkKey(entry);
-  if (object) NoteObject(entry);
+  if (object) NoteObject(entry, false);
 }
 
 void BCRecordIndex::Attach(BCIndexEntry* entry, BCSerializable* object) {
   entry->m_object = object;
-  if (object) NoteObject(entry);
+  if (object) NoteObject(entry, true);
 }
 
 BCIndexEntry* BCRecordIndex::FindObject(std::int32_t key, const BCSerializable* object) {
@@ -539,11 +539,14 @@ const BCRecordIndex::ObjectSlot* BCRecordIndex::FindOrdered(const BCSerializable
 }
 
 // Of two entries with the object, the later in file order stands (as in
-// NoteObject). The run holds no more than twice the entries: objects that
-// come after that are left to the other ways.
-void BCRecordIndex::NoteOrdered(BCIndexEntry* entry) {
+// NoteObject). Only objects records were read into join it (saves keep the
+// objects it holds up to date): a batch of appends pays nothing for it. It
+// holds no more than twice the entries: objects that come after that are
+// left to the other ways.
+void BCRecordIndex::NoteOrdered(BCIndexEntry* entry, bool read) {
   const BCSerializable* object = entry->m_object;
   if (m_ordered.empty() || AddressOf(m_ordered.back().object) < AddressOf(object)) {
+    if (!read) return;
     constexpr std::size_t kFewest = 1024;
     std::size_t most = static_cast<std::size_t>(m_count) * 2 + kFewest;
     if (m_ordered.size() >= most) return;
@@ -559,8 +562,8 @@ void BCRecordIndex::NoteOrdered(BCIndexEntry* entry) {
 
 // Of two entries with the object, the later in file order stands, as the
 // walk of a chain finds it first.
-void BCRecordIndex::NoteObject(BCIndexEntry* entry) {
-  NoteOrdered(entry);
+void BCRecordIndex::NoteObject(BCIndexEntry* entry, bool read) {
+  NoteOrdered(entry, read);
   if (m_byObject.empty()) return;
   ObjectSlot* slot = ProbeObject(entry->m_object);
   if (!slot->object) {

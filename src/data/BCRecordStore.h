@@ -197,7 +197,8 @@ class BCRecordIndex {
   std::vector<ObjectSlot> m_byObject;
   std::size_t m_byObjectUsed = 0;
   ObjectSlot* ProbeObject(const BCSerializable* object);
-  void NoteObject(BCIndexEntry* entry);
+  // read: the entry's record was read into the object (Attach).
+  void NoteObject(BCIndexEntry* entry, bool read);
   void BuildObjects();
   // The same for the objects that came in rising order of address (records
   // loaded into one array, or into objects made one after the other): a
@@ -207,7 +208,7 @@ class BCRecordIndex {
   std::vector<ObjectSlot, BCLargePageAllocator<ObjectSlot>> m_ordered;
   std::int64_t m_chainSteps = 0;
   const ObjectSlot* FindOrdered(const BCSerializable* object) const;
-  void NoteOrdered(BCIndexEntry* entry);
+  void NoteOrdered(BCIndexEntry* entry, bool read);
 };
 
 // A stream for one record after another that keeps its block: only the
