@@ -134,7 +134,9 @@ struct KeystreamCache {
     std::shared_ptr<const std::vector<BYTE>> bytes;
   };
   static constexpr std::size_t kItems = 8;
-  static constexpr std::size_t kMaxBytes = 4 * 1024 * 1024;
+  // Enough for the index of a store of a million and a half records, which
+  // is deciphered whole at each load.
+  static constexpr std::size_t kMaxBytes = 16 * 1024 * 1024;
   std::mutex lock;
   std::vector<Item> items;  // most recent last
 

@@ -7,11 +7,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
+#include "data/BCLargePages.h"
 #include "data/BCUtil.h"
 #include "platform/system/WinFiles.h"
 
@@ -195,7 +202,7 @@ struct ParsedIndex {
   BYTE stamp[kStampSize] = {};
   bool oldFormat = false;
   // Kept entries in file order; the last closes it with key 0.
-  std::vector<std::pair<std::int32_t, std::int32_t>> entries;
+  std::vector<std::pair<std::int32_t, std::int32_t>, BCLargePageAllocator<std::pair<std::int32_t, std::int32_t>>> entries;
   std::int32_t fileEntries = 0;
   // The file holds exactly these entries: nothing dropped, nothing trailing.
   bool exact = true;
@@ -242,21 +249,20 @@ bool ParseIndexBytes(BYTE* bytes, std::size_t size, bool enciphered, BCCipher& c
   out->fileEntries = static_cast<std::int32_t>(count);
   out->exact = (size - kIndexHeaderSize) % IndexEntrySize == 0;
   const BYTE* p = bytes + kIndexHeaderSize;
-  std::vector<std::int32_t> offsets(count);
+  out->entries.reserve(count);
   bool rising = true;
   for (std::size_t i = 0; i < count; ++i) {
-    offsets[i] = static_cast<std::int32_t>(GetDword(p + i * IndexEntrySize + 4));
-    if (offsets[i] < 0 || offsets[i] > dataSize || (i > 0 && offsets[i] <= offsets[i - 1])) rising = false;
+    auto offset = static_cast<std::int32_t>(GetDword(p + i * IndexEntrySize + 4));
+    if (offset < 0 || offset > dataSize || (i > 0 && offset <= out->entries.back().second)) rising = false;
+    out->entries.emplace_back(static_cast<std::int32_t>(GetDword(p + i * IndexEntrySize)), offset);
   }
-  out->entries.reserve(count);
-  auto keep = [&](std::size_t i) {
-    out->entries.emplace_back(static_cast<std::int32_t>(GetDword(p + i * IndexEntrySize)), offsets[i]);
-  };
-  if (rising) {
-    for (std::size_t i = 0; i < count; ++i) keep(i);
-  } else {
+  if (!rising) {
     out->exact = false;
-    for (std::int32_t i : RisingEntries(offsets, dataSize)) keep(static_cast<std::size_t>(i));
+    std::vector<std::int32_t> offsets(count);
+    for (std::size_t i = 0; i < count; ++i) offsets[i] = out->entries[i].second;
+    decltype(out->entries) kept;
+    for (std::int32_t i : RisingEntries(offsets, dataSize)) kept.push_back(out->entries[static_cast<std::size_t>(i)]);
+    out->entries = std::move(kept);
   }
   if (out->entries.empty()) return true;
   out->tailKey = out->entries.back().first;
@@ -456,16 +462,20 @@ void BCRecordIndex::Rekey(BCIndexEntry* entry, std::int32_t key, BCSerializable*
   entry->m_key = key;
   entry->m_object = object;
   LinkKey(entry);
-  if (object) NoteObject(entry);
+  if (object) NoteObject(entry, false);
 }
 
 void BCRecordIndex::Attach(BCIndexEntry* entry, BCSerializable* object) {
   entry->m_object = object;
-  if (object) NoteObject(entry);
+  if (object) NoteObject(entry, true);
 }
 
 BCIndexEntry* BCRecordIndex::FindObject(std::int32_t key, const BCSerializable* object) {
   if (!object) return nullptr;
+  if (const ObjectSlot* hint = FindOrdered(object)) {
+    BCIndexEntry* e = hint->entry;
+    if (e->m_object == object && e->m_key == key && e != m_last) return e;
+  }
   if (!m_byObject.empty()) {
     const ObjectSlot* hint = ProbeObject(object);
     BCIndexEntry* e = hint->entry;
@@ -477,6 +487,7 @@ BCIndexEntry* BCRecordIndex::FindObject(std::int32_t key, const BCSerializable* 
   BCIndexEntry* found = nullptr;
   for (BCIndexEntry* e = FindChain(key); e && !found; e = e->m_nextWithKey, ++walked)
     if (e->m_object == object && e != m_last) found = e;
+  m_chainSteps += walked;
   if (walked > kLongWalk && m_byObject.empty()) BuildObjects();
   return found;
 }
@@ -489,9 +500,70 @@ BCRecordIndex::ObjectSlot* BCRecordIndex::ProbeObject(const BCSerializable* obje
   return &m_byObject[i];
 }
 
+namespace {
+
+std::uintptr_t AddressOf(const BCSerializable* object) { return reinterpret_cast<std::uintptr_t>(object); }
+
+}  // namespace
+
+// Objects of one array, or made one after the other, lie about evenly
+// apart: a guess from the address lands on or next to the object, where
+// halving a run of a million would miss the cache some twenty times. A few
+// guesses that do not close in hand over to halving.
+const BCRecordIndex::ObjectSlot* BCRecordIndex::FindOrdered(const BCSerializable* object) const {
+  if (m_ordered.empty()) return nullptr;
+  const std::uintptr_t a = AddressOf(object);
+  std::size_t low = 0, high = m_ordered.size() - 1;
+  constexpr int kGuesses = 4;
+  for (int guess = 0; guess < kGuesses && low <= high; ++guess) {
+    std::uintptr_t from = AddressOf(m_ordered[low].object), to = AddressOf(m_ordered[high].object);
+    if (a < from || a > to) return nullptr;
+    std::size_t at = to == from ? low
+                                : low + static_cast<std::size_t>(static_cast<double>(a - from) / static_cast<double>(to - from) *
+                                                                 static_cast<double>(high - low));
+    at = std::min(at, high);
+    std::uintptr_t there = AddressOf(m_ordered[at].object);
+    if (there == a) return &m_ordered[at];
+    if (there < a) {
+      low = at + 1;
+    } else {
+      if (at == 0) return nullptr;
+      high = at - 1;
+    }
+  }
+  if (low > high) return nullptr;
+  auto first = m_ordered.begin() + static_cast<std::ptrdiff_t>(low);
+  auto last = m_ordered.begin() + static_cast<std::ptrdiff_t>(high) + 1;
+  auto at = std::lower_bound(first, last, a, [](const ObjectSlot& slot, std::uintptr_t x) { return AddressOf(slot.object) < x; });
+  return at != last && at->object == object ? &*at : nullptr;
+}
+
+// Of two entries with the object, the later in file order stands (as in
+// NoteObject). Only objects records were read into join it (saves keep the
+// objects it holds up to date): a batch of appends pays nothing for it. It
+// holds no more than twice the entries: objects that come after that are
+// left to the other ways.
+void BCRecordIndex::NoteOrdered(BCIndexEntry* entry, bool read) {
+  const BCSerializable* object = entry->m_object;
+  if (m_ordered.empty() || AddressOf(m_ordered.back().object) < AddressOf(object)) {
+    if (!read) return;
+    constexpr std::size_t kFewest = 1024;
+    std::size_t most = static_cast<std::size_t>(m_count) * 2 + kFewest;
+    if (m_ordered.size() >= most) return;
+    if (m_ordered.empty()) m_ordered.reserve(static_cast<std::size_t>(m_count) + 1);
+    m_ordered.push_back({object, entry});
+    return;
+  }
+  auto* slot = const_cast<ObjectSlot*>(FindOrdered(object));
+  if (!slot) return;
+  const BCIndexEntry* held = slot->entry;
+  if (!(held->m_object == object && held->m_key != KEY_DEAD && held->m_slot > entry->m_slot)) slot->entry = entry;
+}
+
 // Of two entries with the object, the later in file order stands, as the
 // walk of a chain finds it first.
-void BCRecordIndex::NoteObject(BCIndexEntry* entry) {
+void BCRecordIndex::NoteObject(BCIndexEntry* entry, bool read) {
+  NoteOrdered(entry, read);
   if (m_byObject.empty()) return;
   ObjectSlot* slot = ProbeObject(entry->m_object);
   if (!slot->object) {
@@ -583,6 +655,7 @@ void BCRecordIndex::Clear() {
   m_chains.Clear();
   m_byObject = {};
   m_byObjectUsed = 0;
+  m_ordered = {};
   m_blocks.clear();
   m_blockSize = m_blockUsed = 0;
   m_free = nullptr;
@@ -599,10 +672,31 @@ BCIndexEntry* BCRecordIndex::NewEntry() {
   if (m_blockUsed == m_blockSize) {
     constexpr std::size_t kFewest = 256, kMost = 65536;
     m_blockSize = std::clamp(static_cast<std::size_t>(m_count), kFewest, kMost);
-    m_blocks.emplace_back(new BCIndexEntry[m_blockSize]);
+    m_blocks.push_back(NewBlock(m_blockSize));
     m_blockUsed = 0;
   }
   return &m_blocks.back()[m_blockUsed++];
+}
+
+static_assert(std::is_trivially_destructible_v<BCIndexEntry>, "entry blocks are unmapped without destructors");
+
+BCRecordIndex::Block BCRecordIndex::NewBlock(std::size_t n) {
+  std::size_t bytes = n * sizeof(BCIndexEntry);
+  if (IsLargeArray(bytes)) {
+    if (void* pages = MapLargePages(bytes)) {
+      auto* entries = static_cast<BCIndexEntry*>(pages);
+      std::uninitialized_default_construct_n(entries, n);
+      return Block(entries, BlockFree{bytes});
+    }
+  }
+  return Block(new BCIndexEntry[n], BlockFree{});
+}
+
+void BCRecordIndex::BlockFree::operator()(BCIndexEntry* entries) const {
+  if (mapped)
+    UnmapLargePages(entries, mapped);
+  else
+    delete[] entries;
 }
 
 void BCRecordIndex::FreeEntry(BCIndexEntry* entry) {
@@ -612,7 +706,7 @@ void BCRecordIndex::FreeEntry(BCIndexEntry* entry) {
 
 void BCRecordIndex::ReserveEntries(std::size_t n) {
   if (!IsEmpty() || m_blockSize - m_blockUsed >= n) return;
-  m_blocks.emplace_back(new BCIndexEntry[n]);
+  m_blocks.push_back(NewBlock(n));
   m_blockSize = n;
   m_blockUsed = 0;
 }
@@ -794,13 +888,17 @@ int BCRecordStore::LoadIndex() {
     SetAside();
     return 0;
   }
-  std::vector<BYTE> bytes(static_cast<std::size_t>(size));
-  if (!ReadExactly(m_hostIndex, bytes.data(), bytes.size())) {
+  // Not zeroed first: the file fills it.
+  auto unmap = [size](BYTE* pages) { BCLargePageAllocator<BYTE>().deallocate(pages, static_cast<std::size_t>(size)); };
+  std::unique_ptr<BYTE[], decltype(unmap)> bytes(BCLargePageAllocator<BYTE>().allocate(static_cast<std::size_t>(size)),
+                                                 unmap);
+  if (!ReadExactly(m_hostIndex, bytes.get(), static_cast<std::size_t>(size))) {
     Refuse(kTextStoreUnreadable);
     return 0;
   }
   ParsedIndex parsed;
-  bool ok = ParseIndexBytes(bytes.data(), bytes.size(), m_enciphered != 0, m_cipher, haveData ? dataSize : 0, &parsed);
+  bool ok = ParseIndexBytes(bytes.get(), static_cast<std::size_t>(size), m_enciphered != 0, m_cipher,
+                            haveData ? dataSize : 0, &parsed);
   // An index that lists records is nothing without them.
   std::int32_t kept = static_cast<std::int32_t>(parsed.entries.size());
   if (ok && parsed.fileEntries > 0 && (kept == 0 || (!haveData && kept < parsed.fileEntries))) ok = false;
@@ -812,7 +910,10 @@ int BCRecordStore::LoadIndex() {
   kept = static_cast<std::int32_t>(parsed.entries.size());
   std::memcpy(m_index.m_stamp, parsed.stamp, kStampSize);
   m_index.m_oldFormat = parsed.oldFormat ? 1 : 0;
-  m_index.m_chains.Reserve(static_cast<std::size_t>(kept / 8 + 1));
+  // Room for the keys of a store of a few records each; stores of many
+  // records under few keys would only sweep an empty table.
+  constexpr std::int32_t kMostKeysGuessed = 16384;
+  m_index.m_chains.Reserve(static_cast<std::size_t>(std::min(kept / 8, kMostKeysGuessed) + 1));
   m_index.ReserveEntries(parsed.entries.size());
   for (const auto& [key, offset] : parsed.entries) {
     BCIndexEntry* entry = m_index.NewEntry();
@@ -1251,11 +1352,14 @@ void BCRecordStore::ReopenReadStream() {
   BeginRead();
 }
 
-// Records read ahead for a pass that walks them in file order: a window of
-// chunks of records at a time, read in one go into one kept block small
-// enough to stay in the processor's cache, and then the checks of each chunk
-// tested together (several records side by side, ComputeChecks). Each record
-// is left in the form that passed, as stored or deciphered.
+// Records read ahead for a pass that walks them in file order: windows of
+// chunks of records, each read in one go into a block small enough to stay
+// in the processor's cache, and then the checks of each chunk tested
+// together (several records side by side, ComputeChecks). Each record is
+// left in the form that passed, as stored or deciphered. While the pass
+// takes the records of one window, a thread of the read-ahead's own reads
+// and tests the next one into a second block; a pass that jumps elsewhere
+// reads that window itself.
 struct BCRecordStore::Prefetch {
   struct Record {
     std::int32_t offset;
@@ -1265,33 +1369,62 @@ struct BCRecordStore::Prefetch {
   static constexpr std::size_t kChunk = 64;
   static constexpr std::int64_t kWindowBytes = 256 * 1024;
 
+  // The records [first, end) are in the block, which starts at begin in the
+  // file; none are when the file could not give them.
+  struct Window {
+    std::unique_ptr<BYTE[]> bytes;  // not zeroed first: the file fills it
+    std::size_t capacity = 0;
+    std::size_t first = 0, end = 0;
+    std::int32_t begin = 0;
+  };
+
   explicit Prefetch(int file) : fd(file) {}
-  ~Prefetch() { ::close(fd); }
+  ~Prefetch() {
+    if (worker.joinable()) {
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        stopping = true;
+      }
+      wake.notify_all();
+      worker.join();
+    }
+    ::close(fd);
+  }
   Prefetch(const Prefetch&) = delete;
   Prefetch& operator=(const Prefetch&) = delete;
 
   int fd;
-  std::vector<Record> records;
+  // Only the thread that fills a window writes its records' ok.
+  std::vector<Record, BCLargePageAllocator<Record>> records;
   std::size_t cursor = 0;
-  // The records [first, end) are in the block, which starts at begin in the file.
-  std::unique_ptr<BYTE[]> bytes;  // not zeroed first: the file fills it
-  std::size_t capacity = 0;
-  std::size_t first = 0, end = 0;
-  std::int32_t begin = 0;
+  Window windows[2];
+  // The pass's window, and the one the thread fills when asked.
+  Window* current = &windows[0];
+  Window* ahead = &windows[1];
   std::shared_ptr<const std::vector<BYTE>> keystreamBytes;
   const BYTE* keystream = nullptr;
   bool enciphered = false;
 
-  BYTE* At(const Record& r) { return bytes.get() + (r.offset - begin); }
-  void Flip(const Record& r) { XorKeystream(At(r), keystream, static_cast<std::size_t>(r.length)); }
-  bool Matches(const Record& r) {
-    const BYTE* p = At(r);
+  std::thread worker;
+  // Set for a pass too short to pay for a thread and its hand-overs.
+  bool noWorker = false;
+  std::mutex lock;
+  std::condition_variable wake, done;
+  // Under lock: ahead is asked for from the record aheadFrom on, and filled.
+  bool asked = false, filled = false, stopping = false;
+  std::size_t aheadFrom = 0;
+
+  BYTE* At(const Record& r) { return At(*current, r); }
+  static BYTE* At(const Window& w, const Record& r) { return w.bytes.get() + (r.offset - w.begin); }
+  void Flip(const Window& w, const Record& r) { XorKeystream(At(w, r), keystream, static_cast<std::size_t>(r.length)); }
+  bool Matches(const Window& w, const Record& r) {
+    const BYTE* p = At(w, r);
     std::size_t body = static_cast<std::size_t>(r.length) - 4;
     ++RecordsCheckedAlone();
     return ComputeCheck(p, body) == GetDword(p + body);
   }
   // Tests the records [from, to) of the window.
-  void Test(std::size_t from, std::size_t to) {
+  void Test(const Window& w, std::size_t from, std::size_t to) {
     const BYTE* spans[kChunk];
     std::size_t lengths[kChunk];
     DWORD checks[kChunk];
@@ -1300,8 +1433,8 @@ struct BCRecordStore::Prefetch {
       for (std::size_t i = 0; i < n; ++i) {
         Record& r = records[at + i];
         // Most records of an enciphered store are enciphered.
-        if (enciphered) Flip(r);
-        spans[i] = At(r);
+        if (enciphered) Flip(w, r);
+        spans[i] = At(w, r);
         lengths[i] = static_cast<std::size_t>(r.length) - 4;
       }
       ComputeChecks(spans, lengths, n, checks);
@@ -1309,36 +1442,100 @@ struct BCRecordStore::Prefetch {
         Record& r = records[at + i];
         r.ok = checks[i] == GetDword(spans[i] + lengths[i]);
         if (r.ok) continue;
-        Flip(r);
-        r.ok = Matches(r);
+        Flip(w, r);
+        r.ok = Matches(w, r);
         // A record that fails both ways stays as stored.
-        if (!r.ok && !enciphered) Flip(r);
+        if (!r.ok && !enciphered) Flip(w, r);
       }
     }
   }
-  // Reads the window of whole chunks that starts with record i's chunk.
-  bool Load(std::size_t i) {
-    std::size_t from = i / kChunk * kChunk, to = std::min(from + kChunk, records.size());
+  // The end of the window of whole chunks that starts with record from.
+  std::size_t WindowEnd(std::size_t from) const {
+    std::size_t to = std::min(from + kChunk, records.size());
     std::int64_t start = records[from].offset;
-    auto stop = [&](std::size_t j) { return static_cast<std::int64_t>(records[j - 1].offset) + records[j - 1].length; };
-    while (to < records.size() && stop(std::min(to + kChunk, records.size())) - start <= kWindowBytes)
+    while (to < records.size() && Stop(std::min(to + kChunk, records.size())) - start <= kWindowBytes)
       to = std::min(to + kChunk, records.size());
-    std::size_t size = static_cast<std::size_t>(stop(to) - start);
-    first = end = 0;
-    if (size > capacity) {
-      bytes.reset(new BYTE[size]);
-      capacity = size;
+    return to;
+  }
+  std::int64_t Stop(std::size_t j) const { return static_cast<std::int64_t>(records[j - 1].offset) + records[j - 1].length; }
+  // Reads and tests the window that starts with record from.
+  bool Fill(Window& w, std::size_t from) {
+    w.first = w.end = 0;
+    std::size_t to = WindowEnd(from);
+    std::int64_t start = records[from].offset;
+    std::size_t size = static_cast<std::size_t>(Stop(to) - start);
+    if (size > w.capacity) {
+      w.bytes.reset(new BYTE[size]);
+      w.capacity = size;
     }
     for (std::size_t done = 0; done < size;) {
-      ssize_t got = ::pread(fd, bytes.get() + done, size - done, static_cast<off_t>(start + static_cast<std::int64_t>(done)));
+      ssize_t got = ::pread(fd, w.bytes.get() + done, size - done, static_cast<off_t>(start + static_cast<std::int64_t>(done)));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return false;
       done += static_cast<std::size_t>(got);
     }
-    begin = static_cast<std::int32_t>(start);
-    first = from;
-    end = to;
-    Test(from, to);
+    w.begin = static_cast<std::int32_t>(start);
+    Test(w, from, to);
+    w.first = from;
+    w.end = to;
+    return true;
+  }
+  void Work() {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      wake.wait(guard, [&] { return stopping || (asked && !filled); });
+      if (stopping) return;
+      Window* w = ahead;
+      std::size_t from = aheadFrom;
+      guard.unlock();
+      try {
+        Fill(*w, from);
+      } catch (const std::bad_alloc&) {
+        // Left empty: the pass reads the window itself.
+      }
+      guard.lock();
+      filled = true;
+      done.notify_all();
+    }
+  }
+  // Has the thread fill the window that starts with record from.
+  void Ask(std::size_t from) {
+    if (from >= records.size() || noWorker) return;
+    if (!worker.joinable()) {
+      try {
+        worker = std::thread([this] { Work(); });
+      } catch (const std::system_error&) {
+        noWorker = true;
+        return;
+      }
+    }
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      aheadFrom = from;
+      asked = true;
+      filled = false;
+    }
+    wake.notify_all();
+  }
+  // Makes the window with record i the pass's: the one the thread filled
+  // when it is that one, else read here.
+  bool Take(std::size_t i) {
+    std::size_t from = i / kChunk * kChunk;
+    bool taken = false;
+    if (worker.joinable()) {
+      std::unique_lock<std::mutex> guard(lock);
+      if (asked) {
+        done.wait(guard, [&] { return filled; });
+        asked = filled = false;
+        if (aheadFrom == from) {
+          std::swap(current, ahead);
+          taken = true;
+        }
+      }
+    }
+    if (!taken && !Fill(*current, from)) return false;
+    if (current->end <= i) return false;
+    Ask(current->end);
     return true;
   }
   const Record* Find(std::int32_t offset, std::int32_t length) {
@@ -1352,7 +1549,7 @@ struct BCRecordStore::Prefetch {
       i = static_cast<std::size_t>(it - records.begin());
     }
     if (records[i].length != length) return nullptr;
-    if ((i < first || i >= end) && !Load(i)) return nullptr;
+    if ((i < current->first || i >= current->end) && !Take(i)) return nullptr;
     cursor = i + 1;
     return &records[i];
   }
@@ -1366,7 +1563,7 @@ void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
   constexpr std::int32_t kMinSpan = 64 * 1024;
   std::int32_t begin = from->m_offset, end = m_index.m_last->m_offset;
   if (end - begin < kMinSpan || end > m_readSize || begin < 0) return;
-  std::vector<Prefetch::Record> records;
+  std::vector<Prefetch::Record, BCLargePageAllocator<Prefetch::Record>> records;
   records.reserve(static_cast<std::size_t>(std::max(0, m_index.m_count - from->m_slot)));
   std::int32_t longest = 0;
   for (BCIndexEntry* e = from; e != m_index.m_last; e = e->m_next) {
@@ -1379,6 +1576,11 @@ void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
   int fd = ::open(m_hostData.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
   auto prefetch = std::make_unique<Prefetch>(fd);
+  // Below some 64 MB (a store of a few hundred thousand records) the data
+  // mostly sits in the processor's cache and the hand-overs cost what the
+  // thread saves.
+  constexpr std::int64_t kThreadedSpan = 256 * Prefetch::kWindowBytes;
+  prefetch->noWorker = end - begin < kThreadedSpan;
   prefetch->records = std::move(records);
   prefetch->keystreamBytes = m_cipher.SharedKeystream(m_index.m_stamp, static_cast<std::size_t>(longest));
   prefetch->keystream = prefetch->keystreamBytes->data();

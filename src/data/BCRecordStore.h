@@ -50,8 +50,9 @@
 //
 // A read pass that walks the records in file order reads them ahead in one
 // go and tests their checks a chunk at a time, several records side by
-// side; a BCRecordStream takes record after record in one block. The store
-// is used by one thread.
+// side, the next window on a thread of the pass's own while the caller
+// takes the records of the one before; a BCRecordStream takes record after
+// record in one block. The store is used by one thread.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,6 +60,7 @@
 #include <vector>
 
 #include "data/BCFileStream.h"
+#include "data/BCLargePages.h"
 #include "data/BCMemoryStream.h"
 #include "data/BCPtrVector.h"
 #include "data/BCRecordCrypto.h"
@@ -154,6 +156,8 @@ class BCRecordIndex {
   int CountDead() const;
   // Gives every entry its position in file order.
   void Renumber();
+  // Entries FindObject has visited walking key chains, since the index was made.
+  std::int64_t GetChainSteps() const { return m_chainSteps; }
 
   BYTE m_stamp[kStampSize] = {};
   int m_enciphered = 0;
@@ -166,7 +170,15 @@ class BCRecordIndex {
   int m_oldFormat = 0;
 
  private:
-  std::vector<std::unique_ptr<BCIndexEntry[]>> m_blocks;
+  // Large blocks lie in pages of their own, which the system may make huge:
+  // an index of a million entries is then a few dozen faults, not thousands.
+  struct BlockFree {
+    std::size_t mapped = 0;  // bytes from MapLargePages; 0: from new[]
+    void operator()(BCIndexEntry* entries) const;
+  };
+  using Block = std::unique_ptr<BCIndexEntry[], BlockFree>;
+  static Block NewBlock(std::size_t n);
+  std::vector<Block> m_blocks;
   // Of the last block.
   std::size_t m_blockSize = 0;
   std::size_t m_blockUsed = 0;
@@ -185,8 +197,18 @@ class BCRecordIndex {
   std::vector<ObjectSlot> m_byObject;
   std::size_t m_byObjectUsed = 0;
   ObjectSlot* ProbeObject(const BCSerializable* object);
-  void NoteObject(BCIndexEntry* entry);
+  // read: the entry's record was read into the object (Attach).
+  void NoteObject(BCIndexEntry* entry, bool read);
   void BuildObjects();
+  // The same for the objects that came in rising order of address (records
+  // loaded into one array, or into objects made one after the other): a
+  // sorted run, searched by a guess from the address, that a load fills as
+  // it goes for no more than a store per record. Also a hint; objects that
+  // came out of order are found as above.
+  std::vector<ObjectSlot, BCLargePageAllocator<ObjectSlot>> m_ordered;
+  std::int64_t m_chainSteps = 0;
+  const ObjectSlot* FindOrdered(const BCSerializable* object) const;
+  void NoteOrdered(BCIndexEntry* entry, bool read);
 };
 
 // A stream for one record after another that keeps its block: only the

@@ -74,6 +74,22 @@ class BCRecordStoreTest : public ::testing::Test {
     store.EndRead();
     return out;
   }
+  // A new store of count records in one batch: record i has the value i,
+  // the key 1 + i % keys and a text of shortest + i % lengths letters.
+  void SaveMany(int enciphered, int count, int keys, int shortest, int lengths) {
+    auto store = OpenStore(enciphered, 100);
+    store->DeleteFiles();
+    ASSERT_TRUE(store->LoadIndex());
+    BCRecordBatch batch(*store);
+    Rec rec;
+    for (int i = 0; i < count; ++i) {
+      rec.value = i;
+      rec.text.assign(static_cast<std::size_t>(shortest + i % lengths), static_cast<char>('a' + i % 26));
+      BCIndexEntry* saved = store->Save(1, 1 + i % keys, &rec);
+      ASSERT_NE(saved, nullptr);
+      saved->m_object = nullptr;  // one object serves every record
+    }
+  }
   void MakeFolder() { std::filesystem::create_directories(m_home.Path() + "/db"); }
   // A store opened on a copy of the files as they are now.
   std::unique_ptr<BCRecordStore> CrashCopy(int enciphered) {
@@ -669,6 +685,55 @@ TEST_F(BCRecordStoreTest, AKeyOfManyRecordsRewritesEachObjectsOwnRecord) {
   }
 }
 
+// Rewrites in a big store of long key chains: records loaded into one array
+// find their entries without a step along a chain, objects that came in no
+// order of address find theirs the other way, and both leave the files with
+// the same bytes, plain and enciphered, in place and moved.
+TEST_F(BCRecordStoreTest, RewritesAtScaleFindTheirEntriesWithoutWalkingAndWriteTheSameBytes) {
+  constexpr int kCount = 100000, kKeys = 50, kRewrites = 3000;
+  for (int enciphered : {0, 1}) {
+    SaveMany(enciphered, kCount, kKeys, 150, 5);
+    std::string twin = m_home.Path() + "/db/twin";
+    for (const char* suffix : {".dat", ".idx"})
+      std::filesystem::copy_file(m_base + suffix, twin + suffix, std::filesystem::copy_options::overwrite_existing);
+    // Rewrites the records at the same places in file order, every seventh
+    // one longer; objects[i] is the object of the i-th record.
+    auto rewrite = [&](const char* base, std::vector<Rec*>& objects) {
+      auto store = std::make_unique<BCRecordStore>();
+      store->Open(base, kOwner, enciphered, 100000);
+      EXPECT_TRUE(store->LoadIndex());
+      EXPECT_TRUE(store->BeginRead());
+      int n = 0;
+      for (BCIndexEntry* e = store->GetIndex().GetFirst(); e != store->GetIndex().GetSentinel(); e = e->m_next)
+        EXPECT_TRUE(store->LoadObject(e, objects[static_cast<std::size_t>(n++)]));
+      store->EndRead();
+      for (int k = 0; k < kRewrites; ++k) {
+        Rec& r = *objects[static_cast<std::size_t>(k * 7919 % kCount)];
+        r.text[0] = static_cast<char>(r.text[0] ^ 1);
+        if (k % 7 == 0) r.text += "+";
+        EXPECT_NE(store->Save(0, 1 + r.value % kKeys, &r), nullptr);
+      }
+      return store->GetIndex().GetChainSteps();
+    };
+    std::vector<Rec> array(kCount);
+    std::vector<Rec*> inOrder;
+    for (Rec& r : array) inOrder.push_back(&r);
+    EXPECT_EQ(rewrite(m_base.c_str(), inOrder), 0) << "enciphered " << enciphered;
+    std::vector<Rec> other(kCount);
+    std::vector<Rec*> reversed;
+    for (auto it = other.rbegin(); it != other.rend(); ++it) reversed.push_back(&*it);
+    EXPECT_GT(rewrite(twin.c_str(), reversed), 0) << "enciphered " << enciphered;
+    for (const char* suffix : {".dat", ".idx"})
+      EXPECT_TRUE(ReadFile(m_base + suffix) == ReadFile(twin + suffix)) << suffix << " enciphered " << enciphered;
+    auto reopened = OpenStore(enciphered, 100000);
+    ASSERT_TRUE(reopened->LoadIndex());
+    std::vector<Rec> all = LoadAll(*reopened);
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kCount));
+    std::sort(all.begin(), all.end(), [](const Rec& a, const Rec& b) { return a.value < b.value; });
+    for (int i = 0; i < kCount; ++i) EXPECT_EQ(all[static_cast<std::size_t>(i)].text, array[static_cast<std::size_t>(i)].text) << i;
+  }
+}
+
 // A batch's appends get their checks together, and their bytes on file
 // are those of appends written one by one: also past a group of them, with a
 // held record rewritten in place and one read back before the batch ends.
@@ -921,7 +986,8 @@ TEST_F(BCRecordStoreTest, LongPassesReadEveryRecordAndFindTheDamagedOne) {
     ASSERT_TRUE(store->LoadIndex());
     ASSERT_TRUE(store->BeginRead());
     int read = 0, failed = 0, i = 0;
-    Rec rewritten;
+    Rec rewritten, ahead;
+    constexpr int kAhead = 1010;
     for (BCIndexEntry* e = store->GetIndex().GetFirst(); e != store->GetIndex().GetSentinel(); e = e->m_next, ++i) {
       Rec r;
       if (!store->LoadObject(e, &r)) {
@@ -931,6 +997,17 @@ TEST_F(BCRecordStoreTest, LongPassesReadEveryRecordAndFindTheDamagedOne) {
       ++read;
       EXPECT_EQ(r.value, i);
       ASSERT_EQ(r.text.size(), static_cast<std::size_t>(80 + i % 40));
+      if (i == kAhead) {
+        EXPECT_EQ(r.text, ahead.text);
+      }
+      if (i == 1000) {
+        // A record the pass has read ahead, rewritten in place: the pass reads the new bytes.
+        BCIndexEntry* later = e;
+        for (int k = i; k < kAhead; ++k) later = later->m_next;
+        ahead = Rec(kAhead, std::string(80 + kAhead % 40, 'Z'));
+        later->m_object = &ahead;
+        ASSERT_NE(store->Save(0, later->m_key, &ahead), nullptr);
+      }
       if (i == 2500) {
         // A save in the middle of the pass: the pass goes on over the new file.
         rewritten = r;
@@ -945,26 +1022,43 @@ TEST_F(BCRecordStoreTest, LongPassesReadEveryRecordAndFindTheDamagedOne) {
   }
 }
 
+// A pass long enough to read ahead on a thread of its own: a record in the
+// window being read ahead, rewritten in place, reads back new, and a pass
+// that stops half way ends cleanly.
+TEST_F(BCRecordStoreTest, APassReadingAheadOnItsOwnThreadSeesRewritesAndStopsHalfWay) {
+  constexpr int kCount = 450000, kAt = 1000, kAhead = 2500, kStop = 200000;
+  SaveMany(0, kCount, 1000, 160, 8);
+  auto store = OpenStore(0, 100);
+  ASSERT_TRUE(store->LoadIndex());
+  ASSERT_TRUE(store->BeginRead());
+  Rec ahead;
+  int i = 0;
+  for (BCIndexEntry* e = store->GetIndex().GetFirst(); i < kStop; e = e->m_next, ++i) {
+    Rec r;
+    ASSERT_TRUE(store->LoadObject(e, &r)) << i;
+    ASSERT_EQ(r.value, i);
+    if (i == kAhead) {
+      EXPECT_EQ(r.text, ahead.text);
+    }
+    if (i == kAt) {
+      BCIndexEntry* later = e;
+      for (int k = i; k < kAhead; ++k) later = later->m_next;
+      ahead = Rec(kAhead, std::string(static_cast<std::size_t>(160 + kAhead % 8), 'Z'));
+      later->m_object = &ahead;
+      ASSERT_NE(store->Save(0, later->m_key, &ahead), nullptr);
+    }
+  }
+  store->EndRead();
+  store->DeleteFiles();
+}
+
 // A pass over a million records (some 80 MB, more than the read-ahead once
 // took on): every record after the first two is tested among others in the
 // lanes, none alone, plain and enciphered, and each reads back.
 TEST_F(BCRecordStoreTest, AMillionRecordsAreCheckedInTheLanesNotOneByOne) {
   constexpr int kCount = 1000000;
   for (int enciphered : {0, 1}) {
-    {
-      auto store = OpenStore(enciphered, 100);
-      store->DeleteFiles();
-      ASSERT_TRUE(store->LoadIndex());
-      BCRecordBatch batch(*store);
-      Rec rec;
-      for (int i = 0; i < kCount; ++i) {
-        rec.value = i;
-        rec.text.assign(60 + i % 8, static_cast<char>('a' + i % 26));
-        BCIndexEntry* saved = store->Save(1, 1 + i % 1000, &rec);
-        ASSERT_NE(saved, nullptr);
-        saved->m_object = nullptr;  // one object serves every record
-      }
-    }
+    SaveMany(enciphered, kCount, 1000, 60, 8);
     auto store = OpenStore(enciphered, 100);
     ASSERT_TRUE(store->LoadIndex());
     ASSERT_TRUE(store->BeginRead());
