@@ -134,9 +134,10 @@ struct KeystreamCache {
     std::shared_ptr<const std::vector<BYTE>> bytes;
   };
   static constexpr std::size_t kItems = 8;
-  // Enough for the index of a store of a million and a half records, which
-  // is deciphered whole at each load.
-  static constexpr std::size_t kMaxBytes = 16 * 1024 * 1024;
+  // A keystream stays for the life of the process: a store of up to about
+  // half a million records has its index's kept, a larger one pays again at each
+  // load rather than hold that much memory for ever.
+  static constexpr std::size_t kMaxBytes = 4 * 1024 * 1024;
   std::mutex lock;
   std::vector<Item> items;  // most recent last
 
