@@ -55,6 +55,12 @@ inline std::string AwaitNamed(const std::string& pattern) {
   return id.substr(0, id.find('\n'));
 }
 
+// Whether every visible window whose caption matches the pattern went
+// within the time.
+inline bool AwaitGone(const std::string& pattern, int ms = 10000) {
+  return testsupport::PumpUntil([&] { return Xdo("search --onlyvisible --name " + Quoted(pattern)).empty(); }, ms);
+}
+
 // An owner seeded in the home with his password, the server and contacts
 // given as "number:nick".
 inline bool Seed(const std::string& home, unsigned uin, int port, const std::vector<std::string>& contacts) {

@@ -120,12 +120,16 @@ TEST_F(ZelPhoneBook, OpensFromTheMainMenuAndShowsTheChosenEntry) {
   for (int y = 0; y < chosen.height; ++y)
     for (int x = chosen.width / 2; x < chosen.width; ++x) changed += chosen.At(x, y) != opened.At(x, y);
   EXPECT_GT(changed, 100);
-  // The window closes from its File menu's Close.
-  Xdo("key --window " + book + " alt+f");
-  Pause(400);
-  Xdo("key c");
-  Pause(800);
-  EXPECT_TRUE(Xdo("search --onlyvisible --name \"'s Address Book$\"").empty()) << "the window closed";
+  // The window closes from its File menu's Close. A busy machine may take
+  // the keys before the menu is up: then they are pressed again.
+  bool closed = false;
+  for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+    Xdo("key --window " + book + " alt+f");
+    Pause(400);
+    Xdo("key c");
+    closed = apptest::AwaitGone("'s Address Book$", 5000);
+  }
+  EXPECT_TRUE(closed) << "the window closed";
 }
 
 // The contact menu's Phone submenu opens the dialing window and the phone
