@@ -672,31 +672,10 @@ BCIndexEntry* BCRecordIndex::NewEntry() {
   if (m_blockUsed == m_blockSize) {
     constexpr std::size_t kFewest = 256, kMost = 65536;
     m_blockSize = std::clamp(static_cast<std::size_t>(m_count), kFewest, kMost);
-    m_blocks.push_back(NewBlock(m_blockSize));
+    m_blocks.emplace_back(m_blockSize);
     m_blockUsed = 0;
   }
   return &m_blocks.back()[m_blockUsed++];
-}
-
-static_assert(std::is_trivially_destructible_v<BCIndexEntry>, "entry blocks are unmapped without destructors");
-
-BCRecordIndex::Block BCRecordIndex::NewBlock(std::size_t n) {
-  std::size_t bytes = n * sizeof(BCIndexEntry);
-  if (IsLargeArray(bytes)) {
-    if (void* pages = MapLargePages(bytes)) {
-      auto* entries = static_cast<BCIndexEntry*>(pages);
-      std::uninitialized_default_construct_n(entries, n);
-      return Block(entries, BlockFree{bytes});
-    }
-  }
-  return Block(new BCIndexEntry[n], BlockFree{});
-}
-
-void BCRecordIndex::BlockFree::operator()(BCIndexEntry* entries) const {
-  if (mapped)
-    UnmapLargePages(entries, mapped);
-  else
-    delete[] entries;
 }
 
 void BCRecordIndex::FreeEntry(BCIndexEntry* entry) {
@@ -706,7 +685,7 @@ void BCRecordIndex::FreeEntry(BCIndexEntry* entry) {
 
 void BCRecordIndex::ReserveEntries(std::size_t n) {
   if (!IsEmpty() || m_blockSize - m_blockUsed >= n) return;
-  m_blocks.push_back(NewBlock(n));
+  m_blocks.emplace_back(n);
   m_blockSize = n;
   m_blockUsed = 0;
 }

@@ -172,12 +172,8 @@ class BCRecordIndex {
  private:
   // Large blocks lie in pages of their own, which the system may make huge:
   // an index of a million entries is then a few dozen faults, not thousands.
-  struct BlockFree {
-    std::size_t mapped = 0;  // bytes from MapLargePages; 0: from new[]
-    void operator()(BCIndexEntry* entries) const;
-  };
-  using Block = std::unique_ptr<BCIndexEntry[], BlockFree>;
-  static Block NewBlock(std::size_t n);
+  // A block is never resized, so its entries stay where they are.
+  using Block = std::vector<BCIndexEntry, BCLargePageAllocator<BCIndexEntry>>;
   std::vector<Block> m_blocks;
   // Of the last block.
   std::size_t m_blockSize = 0;
