@@ -33,10 +33,7 @@ class AccountOnX : public ::testing::TestWithParam<int> {
     ASSERT_FALSE(m_bus.Address().empty());
     for (const char* tool : {"xdotool", "xwd"}) ASSERT_FALSE(displaytest::Which(tool).empty()) << tool;
     ASSERT_GT(m_server.Port(), 0);
-    setenv("DISPLAY", m_x.Display().c_str(), 1);
-    setenv("ZEL_DISPLAY", "sdl", 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().c_str(), 1);
-    setenv("LSAN_OPTIONS", "suppressions=" ZEL_DISPLAY_LSAN, 1);
+    apptest::UseDisplayEnvironment(m_x.Display(), m_bus.Address(), ZEL_DISPLAY_LSAN);
     chmod(m_home.Path().c_str(), 0700);
   }
   void TearDown() override {

@@ -36,10 +36,7 @@ class MailCheckWindowOnX : public ::testing::TestWithParam<int> {
     ASSERT_FALSE(m_bus.Address().empty());
     ASSERT_FALSE(displaytest::Which("xdotool").empty());
     ASSERT_GT(m_server.Port(), 0);
-    setenv("DISPLAY", m_x.Display().c_str(), 1);
-    setenv("ZEL_DISPLAY", "sdl", 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().c_str(), 1);
-    setenv("LSAN_OPTIONS", "suppressions=" ZEL_DISPLAY_LSAN, 1);
+    apptest::UseDisplayEnvironment(m_x.Display(), m_bus.Address(), ZEL_DISPLAY_LSAN);
     m_watcher = std::make_unique<testsupport::TrayWatcher>(m_bus.Address());
     chmod(m_home.Path().c_str(), 0700);
     // Nothing answers POP3 on the loopback's port 110.

@@ -152,6 +152,16 @@ inline void StopZel(Child* zel) {
   EXPECT_EQ(zel->Wait(30), 0) << "zel ends on a signal as on a close";
 }
 
+// What the programs a test starts take from the environment: the test's X
+// server through SDL, its private session bus, and the suppressions of what
+// the desktop's libraries keep until the end (not the program's leaks).
+inline void UseDisplayEnvironment(const std::string& display, const std::string& bus, const char* lsanSuppressions) {
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("ZEL_DISPLAY", "sdl", 1);
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+  setenv("LSAN_OPTIONS", (std::string("suppressions=") + lsanSuppressions).c_str(), 1);
+}
+
 inline void ClearDisplayEnvironment() {
   unsetenv("ZEL_DISPLAY");
   unsetenv("LSAN_OPTIONS");

@@ -59,11 +59,8 @@ class ZelFileTransfer : public ::testing::Test {
     // Al is a headless driver; only Bea's zel goes to the X server.
     m_al = std::make_unique<testsupport::DriverProcess>(m_homeAl.Path());
     ASSERT_EQ(m_al->Await("ready"), "ready 1001");
-    setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().c_str(), 1);
     m_watcher = std::make_unique<testsupport::TrayWatcher>(m_bus.Address());
-    setenv("DISPLAY", m_x.Display().c_str(), 1);
-    setenv("ZEL_DISPLAY", "sdl", 1);
-    setenv("LSAN_OPTIONS", "suppressions=" ZEL_DISPLAY_LSAN, 1);
+    apptest::UseDisplayEnvironment(m_x.Display(), m_bus.Address(), ZEL_DISPLAY_LSAN);
     m_bea = apptest::Start(apptest::ZelPath(), {}, m_homeBea.Path());
     ASSERT_FALSE(AwaitNamed("^1002$").empty()) << "Bea's main window shows";
     ASSERT_FALSE(m_al->Await("contact 1002 online").empty());

@@ -77,15 +77,11 @@ class ZelMainWindow : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(m_x.Display().empty()) << "Xvfb did not start";
     ASSERT_FALSE(m_bus.Address().empty()) << "no private bus";
-    setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().c_str(), 1);
     m_watcher = std::make_unique<testsupport::TrayWatcher>(m_bus.Address());
     ASSERT_FALSE(displaytest::Which("xdotool").empty());
     ASSERT_FALSE(displaytest::Which("xwd").empty());
     ASSERT_GT(m_server.Port(), 0);
-    setenv("DISPLAY", m_x.Display().c_str(), 1);
-    setenv("ZEL_DISPLAY", "sdl", 1);
-    // What the desktop's libraries keep until the end is not the program's.
-    setenv("LSAN_OPTIONS", "suppressions=" ZEL_DISPLAY_LSAN, 1);
+    apptest::UseDisplayEnvironment(m_x.Display(), m_bus.Address(), ZEL_DISPLAY_LSAN);
     for (const testsupport::TempHome* home : {&m_homeAl, &m_homeBea}) chmod(home->Path().c_str(), 0700);
     ASSERT_TRUE(Seed(m_homeAl.Path(), 1001, m_server.Port(), {"1002:Bea", "1003:Cy", "1004:Dot"}));
     ASSERT_TRUE(Seed(m_homeBea.Path(), 1002, m_server.Port(), {"1001:Al"}));

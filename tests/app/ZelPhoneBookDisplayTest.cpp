@@ -45,13 +45,10 @@ class ZelPhoneBook : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(m_x.Display().empty()) << "Xvfb did not start";
     ASSERT_FALSE(m_bus.Address().empty()) << "no private bus";
-    setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().c_str(), 1);
     ASSERT_FALSE(displaytest::Which("xdotool").empty());
     ASSERT_FALSE(displaytest::Which("xwd").empty());
     ASSERT_GT(m_server.Port(), 0);
-    setenv("DISPLAY", m_x.Display().c_str(), 1);
-    setenv("ZEL_DISPLAY", "sdl", 1);
-    setenv("LSAN_OPTIONS", "suppressions=" ZEL_DISPLAY_LSAN, 1);
+    apptest::UseDisplayEnvironment(m_x.Display(), m_bus.Address(), ZEL_DISPLAY_LSAN);
     chmod(m_home.Path().c_str(), 0700);
     ASSERT_TRUE(Seed(m_home.Path(), 1001, m_server.Port(), {"1002:Bea", "1003:Cy"}));
   }
