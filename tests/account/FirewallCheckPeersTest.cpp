@@ -85,7 +85,12 @@ TEST_P(FirewallCheckTest, TheCheckGoesThroughTheProxy) {
     for (const std::string& line : lines) ADD_FAILURE() << "a box was shown: " << line;
   }
   EXPECT_EQ(status, p.status) << proxy->Log();
-  std::vector<std::string> states = client.Seen("state ");
+  // The check's own connection ends just after its status shows.
+  std::vector<std::string> states;
+  testsupport::PumpUntil([&] {
+    states = client.Seen("state ");
+    return !states.empty() && states.back() == "state offline";
+  }, 10000);
   ASSERT_FALSE(states.empty());
   EXPECT_EQ(states.back(), "state offline");
   if (HasFailure()) std::fprintf(stderr, "%s\n", client.Transcript().c_str());

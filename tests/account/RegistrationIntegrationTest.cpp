@@ -330,9 +330,9 @@ TEST_F(RegistrationTest, ALogInAnsweredWithAMadeUpCodeFails) {
 // ---- the five configurations ----
 
 // A UDP port below the ones the system hands out by itself, free a moment
-// ago.
-int FreeLowPort(int except = 0) {
-  for (int port = 20000 + ::getpid() % 9000; port < 32768; port += 7) {
+// ago; each attempt starts looking elsewhere.
+int FreeLowPort(int except = 0, int attempt = 0) {
+  for (int port = 20000 + (::getpid() + 997 * attempt) % 9000; port < 32768; port += 7) {
     if (port == except) continue;
     int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
@@ -434,13 +434,17 @@ TEST_P(RegistrationAttempts, EachConfigurationInItsTurn) {
   const AttemptsCase& c = GetParam();
   // Two ports found free, the second other than the first (which nobody
   // holds until the server takes it).
-  m_first = FreeLowPort();
-  m_second = FreeLowPort(m_first);
-  ASSERT_GT(m_first, 0);
-  ASSERT_GT(m_second, 0);
-  std::vector<std::string> args{"--control", "--second-port", std::to_string(m_second)};
-  if (c.first != Port::Refusing) args = ServerProcess::OnPort(m_first, args);
-  m_server = std::make_unique<ServerProcess>(args);
+  // The rows run side by side: a port another row took between the look
+  // and the server's start is looked for again.
+  for (int attempt = 0; attempt < 5 && (!m_server || m_server->Port() == 0); ++attempt) {
+    m_first = FreeLowPort(0, attempt);
+    m_second = FreeLowPort(m_first, attempt);
+    ASSERT_GT(m_first, 0);
+    ASSERT_GT(m_second, 0);
+    std::vector<std::string> args{"--control", "--second-port", std::to_string(m_second)};
+    if (c.first != Port::Refusing) args = ServerProcess::OnPort(m_first, args);
+    m_server = std::make_unique<ServerProcess>(args);
+  }
   ASSERT_NE(m_server->Port(), 0);
   if (c.first == Port::Silent) {
     ASSERT_EQ(m_server->Ask("silent " + std::to_string(m_first)), "ok");
