@@ -342,11 +342,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-HWND GetDlgItem(HWND dialog, int id) {
-  for (HWND c : platform::ChildrenInZOrder(dialog))
-    if (GetWindowLong(c, GWLP_ID) == id) return c;
-  return nullptr;
-}
+HWND GetDlgItem(HWND dialog, int id) { return platform::ChildWithId(dialog, id); }
 
 int GetDlgCtrlID(HWND control) { return static_cast<int>(GetWindowLong(control, GWLP_ID)); }
 

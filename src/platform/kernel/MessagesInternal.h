@@ -3,6 +3,7 @@
 // (WinQueues.cpp), timers (WinTimers.cpp), the window registry
 // (WinWindows.cpp) and window geometry (WinGeometry.cpp). Not for use
 // outside src/platform/kernel.
+#include "platform/kernel/SpinMutex.h"
 #include "platform/kernel/WinMessages.h"
 #include "platform/kernel/WinWaiter.h"
 
@@ -51,7 +52,7 @@ struct Queue {
   // The owning thread's one waiter: signalled after each change that may
   // let the thread go on.
   const std::shared_ptr<platform::Waiter> waiter;
-  std::mutex mutex;
+  platform::SpinMutex mutex;
   std::deque<std::shared_ptr<SentMessage>> sent;
   std::deque<PostedMessage> posted;
   std::vector<Timer> timers;
@@ -59,7 +60,10 @@ struct Queue {
   bool quit = false;
   int quitCode = 0;
   bool dead = false;
-  int suspendCount = 0;
+  // Read without the lock by the queue's own thread at every look (a
+  // change made meanwhile is seen at the next), changed under it.
+  std::atomic<int> suspendCount{0};
+  std::atomic<bool> sentWaiting{false};  // sent is not empty
   HWND active = nullptr;
 };
 
@@ -72,7 +76,8 @@ struct ClassInfo {
 struct Window {
   HWND hwnd;
   std::string className;
-  WNDPROC proc;
+  // Read without the registry's lock by the calls that dispatch.
+  std::atomic<WNDPROC> proc{nullptr};
   std::string title;
   DWORD style;
   DWORD exStyle;
@@ -99,7 +104,10 @@ struct Slot {
 // Lock order: a queue's mutex may be held while taking the registry's,
 // never the other way round.
 struct Registry {
-  std::mutex mutex;
+  platform::SpinMutex mutex;
+  // Counts the changes of the slots (a window placed or freed); written
+  // under the mutex, read without it by the threads' lookup caches.
+  std::atomic<std::uint64_t> slotsChanged{0};
   std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 is never used
   std::deque<std::uint16_t> freeSlots;
   std::map<std::string, ClassInfo> classes;

@@ -38,7 +38,7 @@ DWORD StyleAfterShow(DWORD style, int command) {
 
 bool HasStyle(HWND hwnd, DWORD bits) {
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   auto window = LookupLocked(r, hwnd);
   return window && (window->style & bits) != 0;
 }
@@ -133,7 +133,7 @@ BOOL IsZoomed(HWND hwnd) { return HasStyle(hwnd, WS_MAXIMIZE) ? TRUE : FALSE; }
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   auto window = LookupLocked(r, hwnd);
   if (!window || !rect) {
     SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
@@ -158,7 +158,7 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   auto window = LookupLocked(r, hwnd);
   if (!window || !rect) {
     SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
@@ -233,7 +233,7 @@ BOOL Reposition(const std::shared_ptr<Window>& window, HWND insertAfter, int x, 
   flags = pos.flags;
   RECT old, oldClient;
   {
-    std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+    std::lock_guard<platform::SpinMutex> lock(WindowRegistry().mutex);
     old = RECT{window->x, window->y, window->x + window->cx, window->y + window->cy};
     oldClient = window->client;
   }
@@ -263,7 +263,7 @@ BOOL Reposition(const std::shared_ptr<Window>& window, HWND insertAfter, int x, 
   bool topLevel;
   {
     Registry& r = WindowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    std::lock_guard<platform::SpinMutex> lock(r.mutex);
     window->x = now.left;
     window->y = now.top;
     window->cx = now.right - now.left;
@@ -291,7 +291,7 @@ BOOL Reposition(const std::shared_ptr<Window>& window, HWND insertAfter, int x, 
 
 // Sets or clears WS_VISIBLE; whether it changed.
 bool SetVisibleBit(Window& window, bool show) {
-  std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+  std::lock_guard<platform::SpinMutex> lock(WindowRegistry().mutex);
   bool was = (window.style & WS_VISIBLE) != 0;
   if (show) window.style |= WS_VISIBLE;
   else window.style &= ~static_cast<DWORD>(WS_VISIBLE);
@@ -340,7 +340,7 @@ RECT platform::messages::ClientInWindow(const RECT& answered, LONG originX, LONG
 
 POINT platform::messages::ClientOrigin(HWND hwnd) {
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   auto window = LookupLocked(r, hwnd);
   if (!window) return POINT{0, 0};
   return POINT{window->x + window->client.left, window->y + window->client.top};
@@ -354,7 +354,7 @@ LRESULT platform::messages::DefaultPlacement(HWND hwnd, UINT message, WPARAM wPa
       RECT in{0, 0, 0, 0};
       {
         Registry& reg = WindowRegistry();
-        std::lock_guard<std::mutex> lock(reg.mutex);
+        std::lock_guard<platform::SpinMutex> lock(reg.mutex);
         if (auto window = LookupLocked(reg, hwnd)) in = InsetsLocked(*window);
       }
       *r = RECT{r->left + in.left, r->top + in.top, std::max(r->left + in.left, r->right - in.right),
@@ -383,7 +383,7 @@ LRESULT platform::messages::DefaultPlacement(HWND hwnd, UINT message, WPARAM wPa
       if (!window) return 0;
       bool opening = lParam == SW_PARENTOPENING && wParam;
       {
-        std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+        std::lock_guard<platform::SpinMutex> lock(WindowRegistry().mutex);
         bool visible = (window->style & WS_VISIBLE) != 0;
         if (opening ? (visible || !window->hiddenByOwner) : (!visible || wParam)) return 0;
         window->hiddenByOwner = !opening;
@@ -404,7 +404,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
   bool topLevel;
   {
     Registry& r = WindowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    std::lock_guard<platform::SpinMutex> lock(r.mutex);
     before = window->style;
     after = StyleAfterShow(before, command);
     topLevel = IsTopLevelLocked(r, *window);
@@ -449,11 +449,14 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
 
 namespace platform {
 
-std::vector<HWND> ChildrenInZOrder(HWND parent) {
-  Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  // Held by the registry while its mutex is: no reference is taken.
-  std::vector<const Window*> found;
+namespace {
+
+std::atomic<long long> g_childListings{0};
+
+// Visits the windows that ChildrenInZOrder lists for the parent, in the
+// registry's order; its mutex must be held.
+template <class Visit>
+void VisitChildrenLocked(Registry& r, HWND parent, Visit visit) {
   if (platform::WindowManager()) {
     // The screen's view: owned windows are top-level, children are WS_CHILD.
     // A window's children are asked for often (each invalidation, each
@@ -463,15 +466,26 @@ std::vector<HWND> ChildrenInZOrder(HWND parent) {
       const Window* w = slot.window.get();
       if (!w || w->destroying) continue;
       if (parent) {
-        if (parentAlive && w->parent == parent && (w->style & WS_CHILD)) found.push_back(w);
+        if (parentAlive && w->parent == parent && (w->style & WS_CHILD)) visit(*w);
       } else if (!((w->style & WS_CHILD) && LookupLocked(r, w->parent))) {
-        found.push_back(w);
+        visit(*w);
       }
     }
   } else {
     for (const auto& w : SiblingsLocked(r, parent))
-      if (parent || !LookupLocked(r, w->parent)) found.push_back(w.get());
+      if (parent || !LookupLocked(r, w->parent)) visit(*w);
   }
+}
+
+}  // namespace
+
+std::vector<HWND> ChildrenInZOrder(HWND parent) {
+  g_childListings.fetch_add(1, std::memory_order_relaxed);
+  Registry& r = WindowRegistry();
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
+  // Held by the registry while its mutex is: no reference is taken.
+  std::vector<const Window*> found;
+  VisitChildrenLocked(r, parent, [&](const Window& w) { found.push_back(&w); });
   std::sort(found.begin(), found.end(), [](const Window* a, const Window* b) { return Above(*a, *b); });
   std::vector<HWND> out;
   out.reserve(found.size());
@@ -479,9 +493,22 @@ std::vector<HWND> ChildrenInZOrder(HWND parent) {
   return out;
 }
 
+HWND ChildWithId(HWND parent, LONG id) {
+  Registry& r = WindowRegistry();
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
+  const Window* top = nullptr;
+  VisitChildrenLocked(r, parent, [&](const Window& w) {
+    // The id as GetWindowLong reads it.
+    if (static_cast<LONG>(reinterpret_cast<LONG_PTR>(w.menu)) == id && (!top || Above(w, *top))) top = &w;
+  });
+  return top ? top->hwnd : nullptr;
+}
+
+long long ChildListings() { return g_childListings.load(std::memory_order_relaxed); }
+
 RECT ClientAreaInWindow(HWND hwnd) {
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   auto window = LookupLocked(r, hwnd);
   return window ? window->client : RECT{0, 0, 0, 0};
 }
@@ -490,7 +517,7 @@ RECT ClientAreaInWindow(HWND hwnd) {
 
 HWND GetTopWindow(HWND parent) {
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   if (parent && !LookupLocked(r, parent)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
@@ -506,7 +533,7 @@ HWND SetActiveWindow(HWND hwnd) {
   std::shared_ptr<Window> target;
   if (hwnd) {
     Registry& r = WindowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    std::lock_guard<platform::SpinMutex> lock(r.mutex);
     target = TopLevelLocked(r, LookupLocked(r, hwnd));
     if (!target) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -521,7 +548,7 @@ HWND SetActiveWindow(HWND hwnd) {
   HWND next = target ? target->hwnd : nullptr;
   HWND previous;
   {
-    std::lock_guard<std::mutex> lock(queue.mutex);
+    std::lock_guard<platform::SpinMutex> lock(queue.mutex);
     previous = queue.active;
     queue.active = next;
   }
@@ -536,7 +563,7 @@ HWND GetActiveWindow() {
   Queue& queue = CurrentQueue();
   HWND active;
   {
-    std::lock_guard<std::mutex> lock(queue.mutex);
+    std::lock_guard<platform::SpinMutex> lock(queue.mutex);
     active = queue.active;
   }
   return IsWindow(active) ? active : nullptr;
@@ -548,7 +575,7 @@ BOOL BringWindowToTop(HWND hwnd) {
   std::vector<HWND> raised;  // the window and the owned windows that came up with it
   {
     Registry& r = WindowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    std::lock_guard<platform::SpinMutex> lock(r.mutex);
     window = LookupLocked(r, hwnd);
     if (!window) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -571,7 +598,7 @@ BOOL BringWindowToTop(HWND hwnd) {
 
 BOOL IsWindowVisible(HWND hwnd) {
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   auto window = LookupLocked(r, hwnd);
   if (!window) return FALSE;
   // Up through the parents only: an owned window shows by its own state.
@@ -584,7 +611,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
   HWND top;
   {
     Registry& r = WindowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    std::lock_guard<platform::SpinMutex> lock(r.mutex);
     auto window = TopLevelLocked(r, LookupLocked(r, hwnd));
     if (!window) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -600,7 +627,7 @@ HWND GetForegroundWindow() {
   HWND foreground;
   {
     Registry& r = WindowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    std::lock_guard<platform::SpinMutex> lock(r.mutex);
     foreground = r.foreground;
   }
   return IsWindow(foreground) ? foreground : nullptr;

@@ -408,6 +408,11 @@ KeyboardState ThreadKeyboardState();
 
 // The windows with this parent (null: the top-level windows), top first.
 std::vector<HWND> ChildrenInZOrder(HWND parent);
+// The first of them (top first) whose id is id, or null: one look at the
+// registry, without listing them.
+HWND ChildWithId(HWND parent, LONG id);
+// The listings ChildrenInZOrder has made in this process.
+long long ChildListings();
 // A window's client area in window coordinates (its top-left is 0, 0), as
 // the window answered WM_NCCALCSIZE; empty for no window.
 RECT ClientAreaInWindow(HWND hwnd);

@@ -42,7 +42,7 @@ Queue& CurrentQueue() {
   if (!t_state.queue) {
     DWORD id = CurrentThreadId();
     Registry& r = WindowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    std::lock_guard<platform::SpinMutex> lock(r.mutex);
     auto it = r.prepared.find(id);
     if (it != r.prepared.end()) {
       t_state.queue = it->second;
@@ -58,7 +58,7 @@ Queue& CurrentQueue() {
 
 std::shared_ptr<Queue> QueueOfThread(DWORD threadId) {
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   auto it = r.queues.find(threadId);
   if (it != r.queues.end())
     if (auto queue = it->second.lock()) return queue;
@@ -77,7 +77,7 @@ void Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result) {
     return;
   }
   {
-    std::lock_guard<std::mutex> lock(sent->sender->mutex);
+    std::lock_guard<platform::SpinMutex> lock(sent->sender->mutex);
     sent->result = result;
     sent->done = true;
   }
@@ -87,12 +87,19 @@ void Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result) {
 // Serves the messages other threads sent to this thread's windows.
 void ServeSent(Queue& queue) {
   for (;;) {
+    // Most looks find nothing sent: they leave the queue to its posters. A
+    // send that comes just after this look is found at the thread's next.
+    if (!queue.sentWaiting.load()) return;
     std::shared_ptr<SentMessage> sent;
     {
-      std::lock_guard<std::mutex> lock(queue.mutex);
-      if (queue.sent.empty()) return;
+      std::lock_guard<platform::SpinMutex> lock(queue.mutex);
+      if (queue.sent.empty()) {
+        queue.sentWaiting = false;
+        return;
+      }
       sent = queue.sent.front();
       queue.sent.pop_front();
+      queue.sentWaiting = !queue.sent.empty();
     }
     ++t_servingSent;
     LRESULT result = CallProc(sent->hwnd, sent->message, sent->wParam, sent->lParam);
@@ -113,7 +120,7 @@ bool Matches(const MSG& msg, HWND filter, UINT filterMin, UINT filterMax) {
 // of windows that are gone are dropped on the way.
 Take TakeNext(Queue& queue, MSG* out, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
   for (;;) {
-    std::unique_lock<std::mutex> lock(queue.mutex);
+    std::unique_lock<platform::SpinMutex> lock(queue.mutex);
     auto it = std::find_if(queue.posted.begin(), queue.posted.end(),
                            [&](const MSG& m) { return Matches(m, filter, filterMin, filterMax); });
     if (it != queue.posted.end()) {
@@ -173,7 +180,7 @@ bool HasInputLocked(Queue& queue, HWND filter, UINT filterMin, UINT filterMax) {
 // a watched descriptor, or (on the real clock) the due time of the first
 // timer the filter takes. limitMs, when not negative, bounds the wait in
 // real time. Called with the lock held; waits without it.
-void WaitForInput(Queue& queue, std::unique_lock<std::mutex>& lock, HWND filter = nullptr, UINT filterMin = 0,
+void WaitForInput(Queue& queue, std::unique_lock<platform::SpinMutex>& lock, HWND filter = nullptr, UINT filterMin = 0,
                   UINT filterMax = 0, std::int64_t limitMs = -1) {
   std::int64_t delay = NextTimerDelayLocked(queue, filter, filterMin, filterMax);
   if (limitMs >= 0) delay = delay < 0 ? limitMs : std::min(delay, limitMs);
@@ -182,7 +189,7 @@ void WaitForInput(Queue& queue, std::unique_lock<std::mutex>& lock, HWND filter 
   lock.lock();
 }
 
-void WaitWhileSuspendedLocked(Queue& queue, std::unique_lock<std::mutex>& lock) {
+void WaitWhileSuspendedLocked(Queue& queue, std::unique_lock<platform::SpinMutex>& lock) {
   while (queue.suspendCount > 0) {
     lock.unlock();
     platform::WaitOnce(-1);
@@ -194,8 +201,8 @@ void WaitWhileSuspendedLocked(Queue& queue, std::unique_lock<std::mutex>& lock) 
 BOOL Retrieve(LPMSG msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool wait, Take* taken) {
   Queue& queue = CurrentQueue();
   for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(queue.mutex);
+    if (queue.suspendCount.load() > 0) {
+      std::unique_lock<platform::SpinMutex> lock(queue.mutex);
       WaitWhileSuspendedLocked(queue, lock);
     }
     platform::RunReadyWatches(true);
@@ -206,7 +213,7 @@ BOOL Retrieve(LPMSG msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
       return TRUE;
     }
     if (!wait) return FALSE;
-    std::unique_lock<std::mutex> lock(queue.mutex);
+    std::unique_lock<platform::SpinMutex> lock(queue.mutex);
     if (HasInputLocked(queue, filter, filterMin, filterMax)) continue;
     WaitForInput(queue, lock, filter, filterMin, filterMax);
   }
@@ -215,7 +222,7 @@ BOOL Retrieve(LPMSG msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
 BOOL PostTo(Queue& queue, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
             std::shared_ptr<const platform::KeyboardState> keys = nullptr) {
   {
-    std::lock_guard<std::mutex> lock(queue.mutex);
+    std::lock_guard<platform::SpinMutex> lock(queue.mutex);
     if (queue.dead) {
       SetLastError(hwnd ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_THREAD_ID);
       return FALSE;
@@ -241,15 +248,16 @@ void EndQueue(bool destroyWindows) {
   }
   std::deque<std::shared_ptr<SentMessage>> unanswered;
   {
-    std::lock_guard<std::mutex> lock(queue->mutex);
+    std::lock_guard<platform::SpinMutex> lock(queue->mutex);
     queue->dead = true;
     unanswered.swap(queue->sent);
+    queue->sentWaiting = false;
     queue->posted.clear();
     queue->timers.clear();
   }
   for (auto& sent : unanswered) Complete(sent, 0);
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   for (std::size_t i = 1; i < r.slots.size(); ++i) {
     auto& window = r.slots[i].window;
     if (window && window->queue == queue) FreeSlot(r, window->hwnd);
@@ -299,15 +307,16 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto sent = std::make_shared<SentMessage>();
   *sent = SentMessage{hwnd, message, wParam, lParam, 0, false, t_state.queue, nullptr};
   {
-    std::lock_guard<std::mutex> lock(window->queue->mutex);
+    std::lock_guard<platform::SpinMutex> lock(window->queue->mutex);
     if (window->queue->dead) return 0;
     window->queue->sent.push_back(sent);
+    window->queue->sentWaiting = true;
   }
   window->queue->waiter->Signal();
   for (;;) {
     ServeSent(self);
     {
-      std::lock_guard<std::mutex> lock(self.mutex);
+      std::lock_guard<platform::SpinMutex> lock(self.mutex);
       if (sent->done) return sent->result;
       if (!self.sent.empty()) continue;
     }
@@ -329,7 +338,7 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 BOOL WaitMessage() {
   Queue& queue = CurrentQueue();
   ServeSent(queue);
-  std::unique_lock<std::mutex> lock(queue.mutex);
+  std::unique_lock<platform::SpinMutex> lock(queue.mutex);
   while (!HasInputLocked(queue)) WaitForInput(queue, lock);
   return TRUE;
 }
@@ -355,7 +364,7 @@ LRESULT DispatchMessage(const MSG* msg) {
 
 void PostQuitMessage(int exitCode) {
   Queue& queue = CurrentQueue();
-  std::lock_guard<std::mutex> lock(queue.mutex);
+  std::lock_guard<platform::SpinMutex> lock(queue.mutex);
   queue.quit = true;
   queue.quitCode = exitCode;
 }
@@ -375,7 +384,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
   auto start = std::chrono::steady_clock::now();
   for (;;) {
     platform::RunReadyWatches(true);
-    std::unique_lock<std::mutex> lock(queue.mutex);
+    std::unique_lock<platform::SpinMutex> lock(queue.mutex);
     if (HasInputLocked(queue)) return WAIT_OBJECT_0 + count;
     if (objects) {
       lock.unlock();
@@ -405,7 +414,7 @@ int PumpMessages() {
   while (Retrieve(&msg, nullptr, 0, 0, true, false, &taken)) {
     if (taken == Take::Quit) {
       Queue& queue = CurrentQueue();
-      std::lock_guard<std::mutex> lock(queue.mutex);
+      std::lock_guard<platform::SpinMutex> lock(queue.mutex);
       queue.quit = true;
       queue.quitCode = static_cast<int>(msg.wParam);
       break;
@@ -422,9 +431,10 @@ BOOL SendMessageNoWait(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, st
   auto sent = std::make_shared<SentMessage>();
   *sent = SentMessage{hwnd, message, wParam, lParam, 0, false, nullptr, std::move(answered)};
   {
-    std::lock_guard<std::mutex> lock(window->queue->mutex);
+    std::lock_guard<platform::SpinMutex> lock(window->queue->mutex);
     if (window->queue->dead) return FALSE;
     window->queue->sent.push_back(sent);
+    window->queue->sentWaiting = true;
   }
   window->queue->waiter->Signal();
   return TRUE;
@@ -434,20 +444,20 @@ void ServeSentMessages() { ServeSent(CurrentQueue()); }
 
 int QueuedSentMessages() {
   Queue& queue = CurrentQueue();
-  std::lock_guard<std::mutex> lock(queue.mutex);
+  std::lock_guard<platform::SpinMutex> lock(queue.mutex);
   return static_cast<int>(queue.sent.size());
 }
 
 bool QuitPending() {
   Queue& queue = CurrentQueue();
-  std::lock_guard<std::mutex> lock(queue.mutex);
+  std::lock_guard<platform::SpinMutex> lock(queue.mutex);
   return queue.quit;
 }
 
 bool PostedMessageWaiting(HWND hwnd, UINT message, WPARAM wParam, WORD lowLParam) {
   auto window = Lookup(hwnd);
   if (!window) return false;
-  std::lock_guard<std::mutex> lock(window->queue->mutex);
+  std::lock_guard<platform::SpinMutex> lock(window->queue->mutex);
   return std::any_of(window->queue->posted.begin(), window->queue->posted.end(), [&](const MSG& m) {
     return m.hwnd == hwnd && m.message == message && m.wParam == wParam && LOWORD(m.lParam) == lowLParam;
   });
@@ -459,13 +469,13 @@ void AdoptThreadId(DWORD threadId) { t_state.id = threadId; }
 
 void PrepareThreadQueue(DWORD threadId) {
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   r.prepared[threadId] = std::make_shared<Queue>(threadId, std::make_shared<platform::Waiter>());
 }
 
 void DiscardThreadQueue(DWORD threadId) {
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   r.prepared.erase(threadId);
 }
 
@@ -490,7 +500,7 @@ void EndThreadQueue() { EndQueue(true); }
 int SuspendThreadQueue(DWORD threadId) {
   auto queue = QueueOfThread(threadId);
   if (!queue) return -1;
-  std::lock_guard<std::mutex> lock(queue->mutex);
+  std::lock_guard<platform::SpinMutex> lock(queue->mutex);
   return queue->suspendCount++;
 }
 
@@ -499,7 +509,7 @@ int ResumeThreadQueue(DWORD threadId) {
   if (!queue) return -1;
   int previous;
   {
-    std::lock_guard<std::mutex> lock(queue->mutex);
+    std::lock_guard<platform::SpinMutex> lock(queue->mutex);
     previous = queue->suspendCount;
     if (queue->suspendCount > 0) --queue->suspendCount;
   }
@@ -509,7 +519,7 @@ int ResumeThreadQueue(DWORD threadId) {
 
 void WaitWhileSuspended() {
   Queue& queue = CurrentQueue();
-  std::unique_lock<std::mutex> lock(queue.mutex);
+  std::unique_lock<platform::SpinMutex> lock(queue.mutex);
   WaitWhileSuspendedLocked(queue, lock);
 }
 

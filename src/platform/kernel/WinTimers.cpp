@@ -20,12 +20,12 @@ void WakeAllQueues(bool rebased, std::int64_t oldMillis, std::int64_t newMillis)
   std::vector<std::shared_ptr<Queue>> queues;
   {
     Registry& r = WindowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    std::lock_guard<platform::SpinMutex> lock(r.mutex);
     for (auto& entry : r.queues)
       if (auto queue = entry.second.lock()) queues.push_back(queue);
   }
   for (auto& queue : queues) {
-    std::lock_guard<std::mutex> lock(queue->mutex);
+    std::lock_guard<platform::SpinMutex> lock(queue->mutex);
     if (rebased)
       for (Timer& t : queue->timers)
         t.due = newMillis + std::clamp<std::int64_t>(t.due - oldMillis, 0, t.period);
@@ -50,7 +50,7 @@ bool TimerMatches(const Timer& t, HWND filter, UINT filterMin, UINT filterMax) {
 }
 
 void RemoveTimersOf(const std::shared_ptr<Queue>& queue, HWND hwnd) {
-  std::lock_guard<std::mutex> lock(queue->mutex);
+  std::lock_guard<platform::SpinMutex> lock(queue->mutex);
   auto& timers = queue->timers;
   timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
                timers.end());
@@ -60,7 +60,7 @@ void RemoveTimersOf(const std::shared_ptr<Queue>& queue, HWND hwnd) {
 bool IsTimerProcOfThisThread(LPARAM proc) {
   auto queue = t_state.queue;
   if (!queue) return false;
-  std::lock_guard<std::mutex> lock(queue->mutex);
+  std::lock_guard<platform::SpinMutex> lock(queue->mutex);
   return std::any_of(queue->timers.begin(), queue->timers.end(),
                      [&](const Timer& t) { return reinterpret_cast<LPARAM>(t.proc) == proc; });
 }
@@ -80,7 +80,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT ms, TIMERPROC proc) {
     queue = t_state.queue;
   }
   ms = std::clamp<UINT>(ms, USER_TIMER_MINIMUM, 0x7FFFFFFFu);
-  std::lock_guard<std::mutex> lock(queue->mutex);
+  std::lock_guard<platform::SpinMutex> lock(queue->mutex);
   if (queue->dead) return 0;
   std::int64_t due = platform::ClockMillis() + ms;
   for (Timer& t : queue->timers) {
@@ -108,7 +108,7 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
     queue = t_state.queue;
     if (!queue) return FALSE;
   }
-  std::lock_guard<std::mutex> lock(queue->mutex);
+  std::lock_guard<platform::SpinMutex> lock(queue->mutex);
   auto& timers = queue->timers;
   auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
   if (it == timers.end()) {

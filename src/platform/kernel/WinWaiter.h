@@ -46,33 +46,49 @@ class Waiter {
   int Descriptor() const { return m_fd; }
   // Takes a pending signal, if any.
   void Drain();
-  // Takes a signal given while the descriptor showed none (one that found
-  // the owner spinning), with no read.
-  void TakeUnwritten();
+  // Takes a given signal, with a read only when it was written.
+  void Take();
   // The owner's thread: answers and takes a signal it gave itself.
   bool TakeSelfSignal();
   // Whether a signal is given and not yet taken (written or not).
-  bool Signalled() const { return m_written.load(); }
-  // The owner's thread, around a spin before its wait: while spinning, a
-  // signal only sets the flag the owner is looking at, with no write.
-  void SetSpinning(bool spinning) { m_spinning.store(spinning); }
+  bool Signalled() const { return m_signalled.load(); }
+  // The owner's thread: while it is awake (working or spinning, anything
+  // but blocked on the descriptor), a signal only sets the flag the owner
+  // looks at before it blocks, with no write. A waiter starts asleep.
+  void SetAwake(bool awake) { m_awake.store(awake); }
+  // Whether the owner spins before a wait now (for those who answer it).
+  void SetSpinning(bool spinning) { m_spinning.store(spinning, std::memory_order_relaxed); }
+  bool Spinning() const { return m_spinning.load(std::memory_order_relaxed); }
+  // The owner's thread, just before it blocks on the descriptor: no longer
+  // awake, and whether a signal came that wrote nothing (then it must not
+  // block).
+  bool FallAsleep() {
+    m_awake.store(false);
+    return m_signalled.load();
+  }
   // Any thread: fd joins every wait of the waiter's thread from its next
   // wait on, message loop or not, and onReady runs there when fd is ready;
   // it stays watched for the thread's life. onReady may run in any wait of
-  // the thread, so it only takes locks of its own and posts.
-  void Hand(int fd, short events, WatchCallback onReady);
+  // the thread, so it only takes locks of its own and posts. serveNow,
+  // when given, serves fd without waiting and answers whether anything
+  // was ready: the looks that do not block call it instead of polling fd.
+  // Neither watches nor unwatches a descriptor.
+  void Hand(int fd, short events, WatchCallback onReady, std::function<bool()> serveNow = nullptr);
 
   struct Handed {
     int fd;
     short events;
     WatchCallback onReady;
+    std::function<bool()> serveNow;
   };
   // The owner's waits take what was handed to it.
   std::vector<Handed> TakeHanded();
 
  private:
   int m_fd;
-  std::atomic<bool> m_written{false};  // a signal given (written unless the owner spun), not yet taken
+  std::atomic<bool> m_signalled{false};  // a signal given (written unless the owner was awake), not yet taken
+  std::atomic<bool> m_wrote{false};      // that signal was written (set before the write)
+  std::atomic<bool> m_awake{false};
   std::atomic<bool> m_spinning{false};
   bool m_selfSignalled = false;        // only the owner's thread reads or writes it
   std::atomic<bool> m_handed{false};
@@ -99,17 +115,36 @@ struct WaitFd {
 
 // A thread that has just served work (its last wait ended for a signal or
 // a ready descriptor, or a look ran watched descriptors' callbacks, less
-// than 10 ms ago) looks again and again without blocking, for at most this
-// many microseconds (and never past the wait's time-out), before it blocks:
-// what is answered within that time then costs no sleep and wake-up of the
-// thread, a costly hand-off between processors. An idle thread, woken by
-// its time-out alone, blocks at once; a thread whose last four spins found
-// nothing spins only at every sixteenth wait until one finds something.
-// 0: never spin. The default is kDefaultWaitSpinMicros, or
-// $ZEL_WAIT_SPIN_US when set at the first wait of the process.
+// than 10 ms ago) looks again and again without blocking before it blocks
+// (never past the wait's time-out): what is answered within that time then
+// costs no sleep and wake-up of the thread, a costly hand-off between
+// processors. The spin lasts twice the time the thread's work has lately
+// taken to come back (learned from every wait that could block, spun or
+// slept), at least WaitSpinMicros and at most WaitSpinCeilingMicros, so
+// that a trip slower than the least spin does not make every thread sleep
+// and so every trip slower still. An idle thread, woken by its time-out
+// alone, blocks at once; a thread whose last four waits' work did not come
+// back within the ceiling spins only at every sixteenth wait, until one
+// comes back within it. 0: never spin. The least spin is
+// kDefaultWaitSpinMicros, or $ZEL_WAIT_SPIN_US when set at the first wait
+// of the process; the ceiling kDefaultWaitSpinCeilingMicros, or
+// $ZEL_WAIT_SPIN_MAX_US (never below the least spin).
 constexpr int kDefaultWaitSpinMicros = 100;
-void SetWaitSpinMicros(int micros);
+constexpr int kDefaultWaitSpinCeilingMicros = 500;
+// A negative ceiling: the default.
+void SetWaitSpinMicros(int micros, int ceilingMicros = -1);
 int WaitSpinMicros();
+int WaitSpinCeilingMicros();
+
+// What the calling thread's waits have done, for tests and benchmarks.
+struct WaitCounts {
+  long spins = 0;   // waits that spun before they blocked or found work
+  long blocks = 0;  // waits that blocked in the system
+  long polls = 0;   // system polls of the waits and looks, blocking or not
+};
+WaitCounts ThreadWaitCounts();
+// How long the calling thread's next spin may last, from what it learned.
+int LearnedWaitSpinMicros();
 
 // The calling thread waits once: until its waiter is signalled, one of
 // extra is ready (revents filled), or timeoutMs real milliseconds pass

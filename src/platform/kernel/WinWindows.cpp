@@ -70,19 +70,86 @@ std::shared_ptr<Window> LookupLocked(Registry& r, HWND hwnd) {
   return slot ? slot->window : nullptr;
 }
 
-std::shared_ptr<Window> LookupWithProc(HWND hwnd, WNDPROC* proc) {
+namespace {
+
+// The calling thread's last few lookups, good while no slot has changed
+// since: then the registry answers as it did, and a hit takes neither its
+// lock nor a write to memory it shares with other threads (beyond the
+// window's own count, for a lookup that holds it). A freed window stays
+// in no cache: an entry only watches it.
+class LookupCache {
+ public:
+  ~LookupCache();
+  struct Entry {
+    HWND hwnd = nullptr;
+    std::uint64_t changes = 0;
+    std::weak_ptr<Window> window;
+    bool live = false;
+  };
+  // The entry for hwnd while the slots are as they were when it was made.
+  const Entry* Find(HWND hwnd, std::uint64_t changes) const {
+    for (const Entry& e : m_entries)
+      if (e.hwnd == hwnd && e.changes == changes) return &e;
+    return nullptr;
+  }
+  void Keep(HWND hwnd, std::uint64_t changes, const std::shared_ptr<Window>& window) {
+    Entry& e = m_entries[m_next];
+    m_next = (m_next + 1) % kEntries;
+    e.hwnd = hwnd;
+    e.changes = changes;
+    e.window = window;
+    e.live = window != nullptr;
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 4;
+  Entry m_entries[kEntries];
+  std::size_t m_next = 0;
+};
+
+thread_local LookupCache t_lookups;
+// Set once the thread's cache is gone (at its exit, where destructors of
+// objects with static lifetime may still look windows up).
+thread_local bool t_lookupsGone = false;
+
+LookupCache::~LookupCache() { t_lookupsGone = true; }
+bool LookupsCached() { return !t_lookupsGone; }
+
+// The registry's answer for hwnd through the calling thread's cache: the
+// window (held) when wanted, and whether it is live.
+bool LookupCached(HWND hwnd, std::shared_ptr<Window>* held) {
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  const Slot* slot = SlotLocked(r, hwnd);
-  if (!slot) return nullptr;
-  *proc = slot->window->proc;
-  return slot->window;
+  const bool cached = LookupsCached();
+  const std::uint64_t changes = r.slotsChanged.load(std::memory_order_acquire);
+  if (const LookupCache::Entry* e = cached ? t_lookups.Find(hwnd, changes) : nullptr) {
+    if (!e->live) return false;
+    if (!held) return true;
+    // Live while the slots are unchanged; a window freed meanwhile is
+    // asked of the registry itself.
+    if ((*held = e->window.lock())) return true;
+  }
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
+  std::shared_ptr<Window> window = LookupLocked(r, hwnd);
+  if (cached) t_lookups.Keep(hwnd, r.slotsChanged.load(std::memory_order_relaxed), window);
+  const bool live = window != nullptr;
+  if (held) *held = std::move(window);
+  return live;
 }
 
+}  // namespace
+
+static void SlotsChanged(Registry& r) { r.slotsChanged.fetch_add(1, std::memory_order_release); }
+
 std::shared_ptr<Window> Lookup(HWND hwnd) {
-  Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  return LookupLocked(r, hwnd);
+  std::shared_ptr<Window> window;
+  LookupCached(hwnd, &window);
+  return window;
+}
+
+std::shared_ptr<Window> LookupWithProc(HWND hwnd, WNDPROC* proc) {
+  std::shared_ptr<Window> window = Lookup(hwnd);
+  if (window) *proc = window->proc.load();
+  return window;
 }
 
 std::shared_ptr<Window> LookupOrFail(HWND hwnd) {
@@ -105,12 +172,13 @@ void FreeSlot(Registry& r, HWND hwnd) {
   Slot& slot = r.slots[index];
   slot.window.reset();
   slot.generation = NextGeneration(slot.generation);
+  SlotsChanged(r);
   r.freeSlots.push_back(static_cast<std::uint16_t>(index));
 }
 
 std::vector<HWND> WindowsWhere(bool (*test)(const Window&, const void*), const void* arg) {
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   std::vector<HWND> found;
   for (const Slot& slot : r.slots)
     if (slot.window && test(*slot.window, arg)) found.push_back(slot.window->hwnd);
@@ -152,7 +220,7 @@ ATOM RegisterClass(const WNDCLASS* wc) {
     return 0;
   }
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   std::string key = Lower(wc->lpszClassName);
   if (r.classes.count(key)) {
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
@@ -175,7 +243,7 @@ ATOM RegisterClass(const WNDCLASS* wc) {
 
 BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   if (r.classes.erase(Lower(className)) == 0) {
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
     return FALSE;
@@ -185,7 +253,7 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
 
 BOOL GetClassInfo(HINSTANCE, LPCSTR className, LPWNDCLASS wc) {
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   auto it = r.classes.find(Lower(className));
   if (it == r.classes.end()) {
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -215,12 +283,12 @@ void CalculateClient(HWND hwnd) {
   if (!window) return;
   RECT r;
   {
-    std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+    std::lock_guard<platform::SpinMutex> lock(WindowRegistry().mutex);
     r = RECT{window->x, window->y, window->x + window->cx, window->y + window->cy};
   }
   RECT origin = r;
   CallProc(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
-  std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+  std::lock_guard<platform::SpinMutex> lock(WindowRegistry().mutex);
   window->client = ClientInWindow(r, origin.left, origin.top);
 }
 
@@ -238,7 +306,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
   window->queue = t_state.queue;
   {
     Registry& r = WindowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    std::lock_guard<platform::SpinMutex> lock(r.mutex);
     auto cls = r.classes.find(Lower(className));
     if (cls == r.classes.end()) {
       SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -276,6 +344,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     window->z = ++r.topZ;
     window->client = DefaultClientLocked(*window);
     slot.window = window;
+    SlotsChanged(r);
   }
   HWND hwnd = window->hwnd;
   if (const platform::WindowManagerHooks* wm = platform::WindowManager(); wm && wm->created) wm->created(hwnd);
@@ -319,14 +388,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
       auto window = Lookup(hwnd);
       if (!window) return FALSE;
-      std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+      std::lock_guard<platform::SpinMutex> lock(WindowRegistry().mutex);
       window->title = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
       return TRUE;
     }
     case WM_GETTEXT: {
       auto window = Lookup(hwnd);
       if (!window) return 0;
-      std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+      std::lock_guard<platform::SpinMutex> lock(WindowRegistry().mutex);
       if (!lParam || wParam == 0) return 0;
       CopyText(window->title, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
       return static_cast<LRESULT>(std::strlen(reinterpret_cast<LPSTR>(lParam)));
@@ -346,7 +415,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXTLENGTH: {
       auto window = Lookup(hwnd);
       if (!window) return 0;
-      std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+      std::lock_guard<platform::SpinMutex> lock(WindowRegistry().mutex);
       return static_cast<LRESULT>(window->title.size());
     }
     default:
@@ -371,7 +440,7 @@ BOOL DestroyWindow(HWND hwnd) {
     return FALSE;
   }
   {
-    std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+    std::lock_guard<platform::SpinMutex> lock(WindowRegistry().mutex);
     if (window->destroying) return TRUE;
     window->destroying = true;
   }
@@ -383,16 +452,18 @@ BOOL DestroyWindow(HWND hwnd) {
   if (const platform::WindowManagerHooks* wm = platform::WindowManager(); wm && wm->destroyed) wm->destroyed(hwnd);
   RemoveTimersOf(window->queue, hwnd);
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   if (LookupLocked(r, hwnd)) FreeSlot(r, hwnd);
   return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return Lookup(hwnd) ? TRUE : FALSE; }
+// Asked for every message taken from a queue: the answer alone, with no
+// hold on the window.
+BOOL IsWindow(HWND hwnd) { return LookupCached(hwnd, nullptr) ? TRUE : FALSE; }
 
 HWND FindWindow(LPCSTR className, LPCSTR title) {
   Registry& r = WindowRegistry();
-  std::unique_lock<std::mutex> lock(r.mutex);
+  std::unique_lock<platform::SpinMutex> lock(r.mutex);
   std::string cls = Lower(className);
   std::string text = Lower(title);
   for (const Slot& slot : r.slots) {
@@ -421,13 +492,13 @@ DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 HWND GetParent(HWND hwnd) {
   auto window = LookupOrFail(hwnd);
   if (!window) return nullptr;
-  std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+  std::lock_guard<platform::SpinMutex> lock(WindowRegistry().mutex);
   return window->parent;
 }
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   const Slot* slot = SlotLocked(r, hwnd);
   if (!slot) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -435,7 +506,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
   }
   const Window* window = slot->window.get();
   switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(window->proc);
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(window->proc.load());
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(window->instance);
     case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(window->parent);
     case GWLP_ID: return reinterpret_cast<LONG_PTR>(window->menu);
@@ -457,12 +528,11 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
   auto window = LookupOrFail(hwnd);
   if (!window) return 0;
-  std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+  std::lock_guard<platform::SpinMutex> lock(WindowRegistry().mutex);
   LONG_PTR old = 0;
   switch (index) {
     case GWLP_WNDPROC:
-      old = reinterpret_cast<LONG_PTR>(window->proc);
-      window->proc = reinterpret_cast<WNDPROC>(value);
+      old = reinterpret_cast<LONG_PTR>(window->proc.exchange(reinterpret_cast<WNDPROC>(value)));
       return old;
     case GWLP_HINSTANCE:
       old = reinterpret_cast<LONG_PTR>(window->instance);
@@ -517,7 +587,7 @@ namespace {
 bool ExtraLong(HWND hwnd, int index, LONG* old, const LONG* value) {
   auto window = LookupOrFail(hwnd);
   if (!window) return false;
-  std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+  std::lock_guard<platform::SpinMutex> lock(WindowRegistry().mutex);
   if (static_cast<std::size_t>(index) + sizeof(LONG) > window->extra.size()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
@@ -563,7 +633,7 @@ int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
     buffer[n] = '\0';
     return static_cast<int>(std::strlen(buffer));
   }
-  std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+  std::lock_guard<platform::SpinMutex> lock(WindowRegistry().mutex);
   CopyText(window->title, buffer, size);
   return static_cast<int>(std::strlen(buffer));
 }
@@ -573,7 +643,7 @@ int GetWindowTextLength(HWND hwnd) {
   if (!window) return 0;
   if (window->queue->threadId == CurrentThreadId())
     return static_cast<int>(std::max<LRESULT>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0), 0));
-  std::lock_guard<std::mutex> lock(WindowRegistry().mutex);
+  std::lock_guard<platform::SpinMutex> lock(WindowRegistry().mutex);
   return static_cast<int>(window->title.size());
 }
 
@@ -583,7 +653,7 @@ UINT RegisterWindowMessage(LPCSTR name) {
     return 0;
   }
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   auto it = r.registeredMessages.find(Lower(name));
   if (it != r.registeredMessages.end()) return it->second;
   if (r.nextRegisteredMessage > 0xFFFF) {
@@ -600,7 +670,7 @@ UINT RegisterClipboardFormat(LPCSTR name) { return RegisterWindowMessage(name); 
 
 int GetClipboardFormatName(UINT format, LPSTR buffer, int size) {
   Registry& r = WindowRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
   auto it = r.registeredNames.find(format);
   if (it == r.registeredNames.end() || !buffer || size <= 0) {
     SetLastError(it == r.registeredNames.end() ? ERROR_INVALID_PARAMETER : ERROR_INSUFFICIENT_BUFFER);

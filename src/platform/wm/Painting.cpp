@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -41,26 +42,76 @@ bool WaitsForSiblingsBeneath(HWND hwnd, const std::vector<std::pair<std::uint64_
 
 }  // namespace
 
+void MarkPaintDue(State& s, DWORD thread) {
+  ++s.paintMarks;
+  s.paintMayBeDue[thread].store(true, std::memory_order_release);
+}
+
+void MarkAllPaintDue(State& s) {
+  ++s.paintMarks;
+  for (auto& [thread, flag] : s.paintMayBeDue) flag.store(true, std::memory_order_release);
+}
+
+namespace {
+
+// The calling thread's flag in Wm().paintMayBeDue, found once.
+std::atomic<bool>* OwnPaintFlag(State& s) {
+  thread_local std::atomic<bool>* flag = nullptr;
+  if (!flag) {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    flag = &s.paintMayBeDue.try_emplace(GetCurrentThreadId(), true).first->second;
+  }
+  return flag;
+}
+
+}  // namespace
+
 // A WM_PAINT for the first window of the thread (in creation order) that
 // waits to be painted, a transparent window after the siblings beneath it. The queue of the thread is locked: nothing here
-// posts, sends or waits.
+// posts, sends or waits. A thread whose windows have nothing due (most of
+// its looks) finds that out without the window manager's lock.
 bool TakeIdle(DWORD thread, HWND filter, UINT filterMin, UINT filterMax, bool, MSG* out) {
   if (!(filterMin == 0 && filterMax == 0) && !(filterMin <= WM_PAINT && WM_PAINT <= filterMax)) return false;
   State& s = Wm();
+  std::atomic<bool>* own = thread == GetCurrentThreadId() ? OwnPaintFlag(s) : nullptr;
+  if (own && !own->load(std::memory_order_acquire)) return false;
+  ++platform::IdleScans();
   std::vector<std::pair<std::uint64_t, HWND>> due;
+  std::vector<HWND> filteredOut;
+  std::uint64_t marks = 0;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
-    for (auto& [hwnd, w] : s.windows)
-      if (w.thread == thread && (w.frame || !w.update.IsEmpty()) && (!filter || filter == hwnd))
+    marks = s.paintMarks;
+    for (auto& [hwnd, w] : s.windows) {
+      if (w.thread != thread || !(w.frame || !w.update.IsEmpty())) continue;
+      if (!filter || filter == hwnd) {
         due.push_back({w.order, hwnd});
+      } else {
+        filteredOut.push_back(hwnd);
+      }
+    }
   }
-  std::sort(due.begin(), due.end());
-  for (auto& [order, hwnd] : due) {
+  // Taken in creation order from a heap: the first visible window comes
+  // out without the hidden ones made after it (the other pages of a
+  // tabbed dialog) being sorted or looked at. The list itself stays whole
+  // for the look at the siblings beneath.
+  std::vector<std::pair<std::uint64_t, HWND>> queue = due;
+  std::make_heap(queue.begin(), queue.end(), std::greater<>());
+  bool shown = false;
+  while (!queue.empty()) {
+    std::pop_heap(queue.begin(), queue.end(), std::greater<>());
+    HWND hwnd = queue.back().second;
+    queue.pop_back();
     if (!IsWindowVisible(hwnd)) continue;
+    shown = true;
     if (WaitsForSiblingsBeneath(hwnd, due)) continue;
     *out = MSG{hwnd, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
     return true;
   }
+  if (!own || shown || std::any_of(filteredOut.begin(), filteredOut.end(), IsWindowVisible)) return false;
+  // Only hidden windows wait (they paint once shown, which marks again).
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.paintMarks == marks) own->store(false, std::memory_order_relaxed);
   return false;
 }
 
@@ -152,11 +203,16 @@ HDC MakeDC(HWND hwnd, bool client, const gdi::Region* limit) {
 // repaint), or all of them.
 enum class Kids { None, Unclipped, All };
 
-void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Kids kids);
+// siblings, when given, are the window's parent's children, top first, as
+// Children gives them: a parent passing an invalidation on to its children
+// lists them once for all of them.
+void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Kids kids,
+                const std::vector<HWND>* siblings = nullptr);
 
 // Passes an invalidation (window coordinates of from) on to another window
 // where it overlaps it; its frame too when the area reaches into it.
-void PassOn(HWND from, const gdi::Region& area, HWND to, bool erase, bool frame, Kids kids) {
+void PassOn(HWND from, const gdi::Region& area, HWND to, bool erase, bool frame, Kids kids,
+            const std::vector<HWND>& toSiblings) {
   RECT fw = WindowRectOf(from), tw = WindowRectOf(to);
   gdi::Region part = area;
   part.Offset(fw.left - tw.left, fw.top - tw.top);  // to's window coordinates
@@ -166,13 +222,14 @@ void PassOn(HWND from, const gdi::Region& area, HWND to, bool erase, bool frame,
   gdi::Region outside = part;
   outside.Subtract(inside);
   part.Offset(-inside.left, -inside.top);  // to's client coordinates
-  Invalidate(to, &part, erase, frame || !outside.IsEmpty(), kids);
+  Invalidate(to, &part, erase, frame || !outside.IsEmpty(), kids, &toSiblings);
 }
 
 // Adds (window coordinates) to the update region; the children it reaches
 // and the transparent siblings above it (which show what is beneath them)
 // repaint their part of it too.
-void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Kids kids) {
+void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Kids kids,
+                const std::vector<HWND>* siblings) {
   State& s = Wm();
   RECT w = WindowRectOf(hwnd), c = ClientScreenRect(hwnd);
   gdi::Region add;
@@ -192,6 +249,7 @@ void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Ki
     if (erase) it->second.erase = true;
     if (frame) it->second.frame = true;
     thread = it->second.thread;
+    if (frame || !add.IsEmpty()) MarkPaintDue(s, thread);
   }
   platform::WakeThreadQueue(thread);
   // Only the frame was asked for (a scroll bar's change): no child or
@@ -199,13 +257,19 @@ void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Ki
   if (add.IsEmpty()) return;
   ++platform::InvalidationsWalked();
   bool descend = kids == Kids::All || (kids == Kids::Unclipped && !(GetWindowLong(hwnd, GWL_STYLE) & WS_CLIPCHILDREN));
-  if (descend)
-    for (HWND child : Children(hwnd)) PassOn(hwnd, add, child, erase, frame && kids == Kids::All, kids);
-  if (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)
-    for (HWND sibling : Children(GetParent(hwnd))) {
+  if (descend) {
+    const std::vector<HWND> children = Children(hwnd);
+    for (HWND child : children) PassOn(hwnd, add, child, erase, frame && kids == Kids::All, kids, children);
+  }
+  if (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) {
+    std::vector<HWND> listed;
+    if (!siblings) listed = Children(GetParent(hwnd));
+    const std::vector<HWND>& all = siblings ? *siblings : listed;
+    for (HWND sibling : all) {
       if (sibling == hwnd) break;
-      if (Transparent(sibling) && IsWindowVisible(sibling)) PassOn(hwnd, add, sibling, true, false, Kids::None);
+      if (Transparent(sibling) && IsWindowVisible(sibling)) PassOn(hwnd, add, sibling, true, false, Kids::None, all);
     }
+  }
 }
 
 void Validate(HWND hwnd, const gdi::Region* client) {
@@ -583,6 +647,11 @@ gdi::Surface ScreenPixels() {
 long long& OverlayRowsCombined() {
   static long long rows = 0;
   return rows;
+}
+
+std::atomic<long long>& IdleScans() {
+  static std::atomic<long long> scans{0};
+  return scans;
 }
 
 std::atomic<long long>& InvalidationsWalked() {

@@ -68,6 +68,9 @@ long long& OverlayRowsCombined();
 // siblings they reach, and the times the desktop overlay's used rows were
 // counted again (a desktop DC released).
 std::atomic<long long>& InvalidationsWalked();
+// The idle looks of a queue (a WM_PAINT wanted) that took the window
+// manager's lock to look for windows due to paint.
+std::atomic<long long>& IdleScans();
 std::atomic<long long>& OverlayRecounts();
 // The paint calls of a window's last WM_PAINT (client coordinates).
 std::vector<gdi::PaintEntry> LastPaint(HWND hwnd);

@@ -122,6 +122,7 @@ void ExposeScreen(const RECT& area) {
       it->second.update.Union(r);
       it->second.erase = true;
       it->second.frame = true;
+      MarkPaintDue(s, it->second.thread);
       wake.push_back(it->second.thread);
     }
   }
@@ -486,6 +487,7 @@ void Created(HWND hwnd) {
     w.erase = true;
     RECT r = WindowRectOf(hwnd);
     w.update = gdi::Region(RECT{0, 0, r.right - r.left, r.bottom - r.top});
+    MarkPaintDue(s, w.thread);
   }
   platform::menu::TakeCreationMenu(hwnd);
   if (IsWindowVisible(hwnd)) ExposeScreen(WindowRectOf(hwnd));
@@ -508,7 +510,12 @@ void ComeOverTheKeptOnTop(HWND hwnd) {
 void Changed(HWND hwnd, const RECT& oldRect, bool wasVisible) {
   RECT now = WindowRectOf(hwnd);
   bool visible = IsWindowVisible(hwnd) != 0;
-  if (visible && !wasVisible) ComeOverTheKeptOnTop(hwnd);
+  if (visible && !wasVisible) {
+    ComeOverTheKeptOnTop(hwnd);
+    // It and its children may have waited to be painted while hidden.
+    std::lock_guard<std::mutex> lock(Wm().mutex);
+    MarkAllPaintDue(Wm());
+  }
   if (wasVisible) ExposeScreen(oldRect);
   if (visible) ExposeScreen(now);
   if (!visible) {

@@ -1,5 +1,6 @@
 #pragma once
 // The window manager's state, shared by its sources. Internal to wm/.
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,7 +54,19 @@ struct State {
   bool warpDue = false;
   UINT wheelLines = 3;  // SPI_GETWHEELSCROLLLINES
   UINT wheelChars = 3;  // SPI_GETWHEELSCROLLCHARS
+  // Per thread: whether one of its shown windows may wait to be painted.
+  // Set (under the mutex) whenever a window's update region or frame
+  // becomes due, and for every thread when a window is shown; cleared only
+  // by that thread's own look that found no shown window due, and only if
+  // nothing was marked since it looked (paintMarks). So a queue look with
+  // nothing to paint needs no lock. Entries stay, so the flags' addresses do.
+  std::map<DWORD, std::atomic<bool>> paintMayBeDue;
+  std::uint64_t paintMarks = 0;
 };
+// Marks the thread's windows, or every thread's, as maybe due to paint.
+// Under Wm().mutex.
+void MarkPaintDue(State& s, DWORD thread);
+void MarkAllPaintDue(State& s);
 // Adds an area drawn on to the damage and tells the backend.
 void Damage(const gdi::Region& screenArea);
 

@@ -118,6 +118,31 @@ LRESULT CALLBACK OpenOnDoubleClick(HWND hwnd, UINT message, WPARAM wParam, LPARA
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+// A control found by its id is the topmost of the dialog's own children
+// with that id (not a grandchild's), found without listing the children.
+TEST_F(Dialogs, AnItemIsTheTopmostChildWithItsIdFoundWithoutListingTheChildren) {
+  auto make = [](HWND parent, int id, DWORD style) {
+    return CreateWindowEx(0, "Static", "", style, 0, 0, 10, 10, parent,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  };
+  HWND dialog = CreateWindowEx(0, "Static", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND lower = make(dialog, 7, WS_CHILD);
+  HWND upper = make(dialog, 7, WS_CHILD);  // made later, above the first
+  HWND grandchild = make(lower, 8, WS_CHILD);
+  const long long listings = platform::ChildListings();
+  EXPECT_EQ(GetDlgItem(dialog, 7), upper);
+  SetWindowPos(lower, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(GetDlgItem(dialog, 7), lower);
+  EXPECT_EQ(GetDlgItem(dialog, 8), nullptr);
+  EXPECT_EQ(GetDlgItem(lower, 8), grandchild);
+  EXPECT_EQ(GetDlgItem(dialog, 9), nullptr);
+  EXPECT_EQ(platform::ChildListings(), listings);
+  DestroyWindow(upper);
+  EXPECT_EQ(GetDlgItem(dialog, 7), lower);
+  DestroyWindow(dialog);
+  EXPECT_EQ(GetDlgItem(dialog, 7), nullptr);
+}
+
 TEST_F(Dialogs, AWindowOpenedByADoubleClickIsActiveWithItsFocus) {
   WNDCLASS wc{};
   wc.style = CS_DBLCLKS;

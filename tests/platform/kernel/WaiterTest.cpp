@@ -181,7 +181,7 @@ TEST(OneWait, ALoopsLookRightAfterAWaitLeavesTheWatchesToTheNextLook) {
 // The spin setting for one test, the default again after it.
 class SpinSetting {
  public:
-  explicit SpinSetting(int micros) { platform::SetWaitSpinMicros(micros); }
+  explicit SpinSetting(int micros, int ceilingMicros = -1) { platform::SetWaitSpinMicros(micros, ceilingMicros); }
   ~SpinSetting() { platform::SetWaitSpinMicros(platform::kDefaultWaitSpinMicros); }
 };
 
@@ -248,6 +248,107 @@ TEST(OneWait, AThreadWhoseSpinsFindNothingStopsSpinning) {
   EXPECT_GT(VoluntarySwitches(), before);
 }
 
+// An idle thread, whose waits end by their time-outs, sleeps at each of
+// them: after the one spin that follows its last work, it spins no more.
+TEST(OneWait, AnIdleThreadNeverSpins) {
+  SpinSetting spin(10000000);
+  WakeForWork();
+  platform::WaitOnce(1);  // the spin after work, ended by the time-out
+  const platform::WaitCounts before = platform::ThreadWaitCounts();
+  constexpr int kIdleWaits = 50;
+  for (int i = 0; i < kIdleWaits; ++i) platform::WaitOnce(1);
+  const platform::WaitCounts after = platform::ThreadWaitCounts();
+  EXPECT_EQ(after.spins - before.spins, 0);
+  EXPECT_EQ(after.blocks - before.blocks, kIdleWaits);
+}
+
+// Answers each of the owner's waits from another thread: after a pause of
+// at least delay, or (delay zero) as soon as the owner spins.
+class Answerer {
+ public:
+  explicit Answerer(std::shared_ptr<platform::Waiter> owner) : m_owner(std::move(owner)) {}
+  void Answer(std::chrono::microseconds delay) {
+    std::thread([owner = m_owner, delay] {
+      if (delay.count() > 0) {
+        std::this_thread::sleep_for(delay);
+      } else {
+        while (!owner->Spinning()) std::this_thread::yield();
+      }
+      owner->Signal();
+    }).detach();
+  }
+
+ private:
+  std::shared_ptr<platform::Waiter> m_owner;
+};
+
+// Work that comes back later than the least spin teaches the thread to
+// spin longer (never past the ceiling); then a wait whose work comes back
+// within what it learned does not sleep.
+TEST(OneWait, AThreadLearnsHowLongItsWorkTakesToComeBack) {
+  constexpr int kLeast = 1;
+  constexpr int kCeiling = 10000000;
+  constexpr auto kComeBack = std::chrono::milliseconds(2);
+  SpinSetting spin(kLeast, kCeiling);
+  std::shared_ptr<platform::Waiter> self = platform::ThreadWaiter();
+  Answerer answerer(self);
+  EXPECT_EQ(platform::LearnedWaitSpinMicros(), kLeast);
+  for (int i = 0; i < 8; ++i) {
+    WakeForWork();
+    answerer.Answer(kComeBack);
+    platform::WaitOnce(-1);
+  }
+  const int learned = platform::LearnedWaitSpinMicros();
+  EXPECT_GE(learned, std::chrono::microseconds(kComeBack).count()) << "learned " << learned << " us";
+  EXPECT_LE(learned, kCeiling);
+  WakeForWork();
+  const platform::WaitCounts before = platform::ThreadWaitCounts();
+  answerer.Answer(std::chrono::microseconds(0));
+  platform::WaitOnce(-1);
+  const platform::WaitCounts after = platform::ThreadWaitCounts();
+  EXPECT_EQ(after.spins - before.spins, 1);
+  EXPECT_EQ(after.blocks - before.blocks, 0);
+}
+
+// The learned spin stays under the ceiling however slowly work comes back.
+TEST(OneWait, TheLearnedSpinKeepsUnderItsCeiling) {
+  constexpr int kCeiling = 300;
+  SpinSetting spin(1, kCeiling);
+  std::shared_ptr<platform::Waiter> self = platform::ThreadWaiter();
+  Answerer answerer(self);
+  for (int i = 0; i < 4; ++i) {
+    WakeForWork();
+    answerer.Answer(std::chrono::microseconds(kCeiling / 2));
+    platform::WaitOnce(-1);
+  }
+  EXPECT_LE(platform::LearnedWaitSpinMicros(), kCeiling);
+}
+
+// A thread that stopped spinning because its work did not come back spins
+// again at the first wait after one whose work came back within the
+// ceiling, though that wait slept: a slow spell does not keep it asleep.
+TEST(OneWait, AThreadThatStoppedSpinningSpinsAgainOnceWorkComesBack) {
+  SpinSetting spin(1000, 10000000);
+  for (int i = 0; i < 4; ++i) {
+    WakeForWork();
+    platform::WaitOnce(2);  // nothing comes back
+  }
+  std::shared_ptr<platform::Waiter> self = platform::ThreadWaiter();
+  Answerer answerer(self);
+  WakeForWork();
+  platform::WaitCounts before = platform::ThreadWaitCounts();
+  answerer.Answer(std::chrono::milliseconds(2));
+  platform::WaitOnce(-1);  // backed off: sleeps, and the work comes back
+  platform::WaitCounts after = platform::ThreadWaitCounts();
+  EXPECT_EQ(after.spins - before.spins, 0);
+  EXPECT_EQ(after.blocks - before.blocks, 1);
+  WakeForWork();
+  before = platform::ThreadWaitCounts();
+  platform::WaitOnce(1);
+  after = platform::ThreadWaitCounts();
+  EXPECT_EQ(after.spins - before.spins, 1);
+}
+
 // The read calls the calling thread has made so far, as the kernel counts
 // them (the look itself is one more).
 long ReadCalls() {
@@ -262,15 +363,14 @@ long ReadCalls() {
   return calls;
 }
 
-// A signal that found the owner spinning wrote nothing to its descriptor:
+// A signal that found the owner awake wrote nothing to its descriptor:
 // the wait that takes it reads nothing either, and the next wait blocks as
 // it should.
 TEST(OneWait, ASignalThatWroteNothingIsTakenWithoutARead) {
   std::shared_ptr<platform::Waiter> waiter = platform::ThreadWaiter();
   platform::WaitOnce(0);
-  waiter->SetSpinning(true);
+  waiter->SetAwake(true);
   std::thread([waiter] { waiter->Signal(); }).join();
-  waiter->SetSpinning(false);
   const long look = ReadCalls();
   const long before = ReadCalls();
   platform::WaitOnce(-1);  // takes the signal at once
@@ -280,6 +380,68 @@ TEST(OneWait, ASignalThatWroteNothingIsTakenWithoutARead) {
   EXPECT_FALSE(waiter->Signalled());
   pollfd p{waiter->Descriptor(), POLLIN, 0};
   EXPECT_EQ(::poll(&p, 1, 0), 0) << "nothing left to read";
+}
+
+// A signal from another thread to one at work between its waits sets only
+// the flag its next wait looks at: no write, no read, and that wait ends at
+// once without blocking.
+TEST(OneWait, ASignalToAThreadAtWorkIsGivenWithoutAWrite) {
+  SpinSetting spin(0);
+  std::shared_ptr<platform::Waiter> waiter = platform::ThreadWaiter();
+  platform::WaitOnce(0);
+  std::thread([waiter] { waiter->Signal(); }).join();
+  pollfd p{waiter->Descriptor(), POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 0) << "nothing written";
+  EXPECT_TRUE(waiter->Signalled());
+  const long before = VoluntarySwitches();
+  const long blocks = platform::ThreadWaitCounts().blocks;
+  platform::WaitOnce(-1);
+  EXPECT_EQ(platform::ThreadWaitCounts().blocks, blocks) << "the wait did not block";
+  EXPECT_EQ(VoluntarySwitches(), before);
+  EXPECT_FALSE(waiter->Signalled());
+}
+
+// A descriptor handed with a serving of its own is served by the looks that
+// do not block without a poll; a wait that blocks polls it with the rest
+// and runs its callback when it is ready.
+TEST(OneWait, AHandedDescriptorThatServesItselfIsLookedAtWithoutAPoll) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  std::thread owner([&] {
+    std::shared_ptr<platform::Waiter> waiter = platform::ThreadWaiter();
+    int served = 0, called = 0;
+    auto readOne = [&] {
+      char c;
+      return read(pipeFds[0], &c, 1) == 1;
+    };
+    waiter->Hand(pipeFds[0], POLLIN, [&](int, short) {
+      ++called;
+      readOne();
+    }, [&] {
+      ++served;
+      pollfd p{pipeFds[0], POLLIN, 0};
+      return ::poll(&p, 1, 0) == 1 && readOne();
+    });
+    platform::WaitOnce(0);  // takes the handed watch
+    const long polls = platform::ThreadWaitCounts().polls;
+    const int servedBefore = served;
+    EXPECT_EQ(platform::RunReadyWatches(), 0);
+    char c = 1;
+    ASSERT_EQ(write(pipeFds[1], &c, 1), 1);
+    EXPECT_EQ(platform::RunReadyWatches(), 1);
+    EXPECT_EQ(served - servedBefore, 2);
+    EXPECT_EQ(called, 0);
+    EXPECT_EQ(platform::ThreadWaitCounts().polls, polls) << "looks at it alone make no poll";
+    ASSERT_EQ(write(pipeFds[1], &c, 1), 1);
+    platform::SetWaitSpinMicros(0);
+    platform::WaitOnce(1000);
+    platform::SetWaitSpinMicros(platform::kDefaultWaitSpinMicros);
+    EXPECT_EQ(called, 1) << "the blocking wait ran the callback";
+    EXPECT_EQ(platform::ThreadWaitCounts().polls, polls + 1);
+  });
+  owner.join();
+  close(pipeFds[0]);
+  close(pipeFds[1]);
 }
 
 // Signals given while the owner spins, while it sleeps and in between all

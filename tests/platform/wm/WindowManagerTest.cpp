@@ -319,6 +319,69 @@ TEST_F(WindowManager, PaintComesOnlyWhenTheQueueIsOtherwiseEmptyAndBeforeTimers)
   EXPECT_FALSE(platform::PaintPending());
 }
 
+TEST_F(WindowManager, IdleLooksWithNothingToPaintTakeNoLockYetSeeAnInvalidationFromAnyThread) {
+  HWND w = Make(10, 10, 100, 100);
+  desktop_->Pump();
+  MSG msg;
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));  // the look that finds nothing due
+  const long long before = platform::IdleScans();
+  for (int i = 0; i < 10; ++i) EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(platform::PaintPending());
+  EXPECT_EQ(platform::IdleScans() - before, 0);
+
+  // Made due on another thread, the window paints with this thread's next look.
+  std::thread other([w] { InvalidateRect(w, nullptr, FALSE); });
+  other.join();
+  EXPECT_TRUE(platform::PaintPending());
+  g_events.clear();
+  desktop_->Pump();
+  EXPECT_EQ(Messages(w, {WM_PAINT}).size(), 1u);
+  const long long painted = platform::IdleScans();
+  for (int i = 0; i < 10; ++i) EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_LE(platform::IdleScans() - painted, 1);  // at most the look that found it all painted
+
+  // A window made and a frame asked for are due too.
+  HWND second = Make(200, 10, 50, 50);
+  g_events.clear();
+  desktop_->Pump();
+  EXPECT_EQ(Messages(second, {WM_PAINT}).size(), 1u);
+  SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  g_events.clear();
+  desktop_->Pump();
+  EXPECT_FALSE(platform::PaintPending());
+
+  // A hidden window waits without keeping the looks on the lock, and paints
+  // once shown.
+  HWND hidden = Make(300, 10, 50, 50, WS_OVERLAPPEDWINDOW);
+  desktop_->Pump();
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  const long long waiting = platform::IdleScans();
+  for (int i = 0; i < 10; ++i) EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(platform::IdleScans() - waiting, 0);
+  g_events.clear();
+  ShowWindow(hidden, SW_SHOW);
+  desktop_->Pump();
+  EXPECT_EQ(Messages(hidden, {WM_PAINT}).size(), 1u);
+}
+
+// A parent's invalidation lists its children once for all of them: each
+// child then lists only its own children, not its siblings again; each
+// child still paints.
+TEST_F(WindowManager, AParentsInvalidationListsItsChildrenOnceForThemAll) {
+  HWND parent = Make(10, 10, 300, 200);
+  constexpr int kChildren = 20;
+  std::vector<HWND> children;
+  for (int i = 0; i < kChildren; ++i)
+    children.push_back(Make(i * 12, 10, 10, 10, WS_CHILD | WS_VISIBLE, false, parent, 100 + i));
+  desktop_->Pump();
+  const long long before = platform::ChildListings();
+  InvalidateRect(parent, nullptr, TRUE);
+  EXPECT_EQ(platform::ChildListings() - before, 1 + kChildren);
+  g_events.clear();
+  desktop_->Pump();
+  for (HWND child : children) EXPECT_EQ(Messages(child, {WM_PAINT}).size(), 1u);
+}
+
 TEST_F(WindowManager, TimersFireInDueOrderOnTheVirtualClock) {
   HWND w = Make(10, 10, 100, 100, WS_OVERLAPPEDWINDOW);
   std::vector<WPARAM> fired;
