@@ -17,13 +17,15 @@ using fuzzsupport::Bytes;
 
 namespace {
 
-// The Sockets Window's part: frees the packets it is handed.
+// The Sockets Window's part: takes the packets it is handed (answering 1,
+// as the Sockets Window does) and frees them.
 class OwnerWindow : public CWnd {
  public:
   OwnerWindow() { CreateEx(0, nullptr, "Fuzz Peers", 0, 0, 0, 0, 0, nullptr, nullptr); }
   LRESULT OnConnectionEvent(WPARAM code, LPARAM value) {
-    if (code == PEER_CONN_PACKET) delete reinterpret_cast<BCPacket*>(value);
-    return 0;
+    if (code != PEER_CONN_PACKET) return 0;
+    delete reinterpret_cast<BCPacket*>(value);
+    return 1;
   }
   DECLARE_MESSAGE_MAP()
 };

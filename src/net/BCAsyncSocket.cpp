@@ -104,20 +104,21 @@ int BCAsyncSocket::Unregister() {
   return SendMessage(m_window, WM_SOCKET_DETACH, reinterpret_cast<WPARAM>(this), static_cast<LPARAM>(m_hSocket)) != 0;
 }
 
+void BCAsyncSocket::OnReadNotice(int error) {
+  ULONG waiting = 0;
+  g_SocketApi.ioctlsocket(m_hSocket, FIONREAD, &waiting);
+  if (waiting) {
+    OnReceive(error);
+  } else {
+    char none;
+    Receive(&none, 0, 0);
+  }
+}
+
 void DispatchSocketEvent(BCAsyncSocket* socket, LPARAM lParam) {
   int error = WSAGETSELECTERROR(lParam);
   switch (WSAGETSELECTEVENT(lParam)) {
-    case FD_READ: {
-      ULONG waiting = 0;
-      g_SocketApi.ioctlsocket(socket->GetHandle(), FIONREAD, &waiting);
-      if (waiting) {
-        socket->OnReceive(error);
-      } else {
-        char none;
-        socket->Receive(&none, 0, 0);
-      }
-      break;
-    }
+    case FD_READ: socket->OnReadNotice(error); break;
     case FD_WRITE: socket->OnSend(error); break;
     case FD_OOB: socket->OnOutOfBandData(error); break;
     case FD_ACCEPT: socket->OnAccept(error); break;

@@ -19,6 +19,9 @@ class BCAsyncSocket {
   virtual int Receive(void* buffer, int length, int flags);
   virtual int Send(const void* buffer, int length, int flags);
   virtual void OnReceive(int error);
+  // An FD_READ: OnReceive when data waits, else an empty receive that
+  // re-enables the notice.
+  virtual void OnReadNotice(int error);
   virtual void OnSend(int error);
   virtual void OnOutOfBandData(int error);
   virtual void OnAccept(int error);

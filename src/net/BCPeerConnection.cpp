@@ -170,7 +170,9 @@ void BCPeerConnection::Deliver(BYTE* frame, int n) {
     Drop();
     return;
   }
-  if (!PostMessage(m_window, WM_PEER_CONNECTION_EVENT, PEER_CONN_PACKET, reinterpret_cast<LPARAM>(packet)))
+  // Handed on at once, in the order the frames came: a post to the window
+  // would only come back to this thread a message later. 0: no window took it.
+  if (!SendMessage(m_window, WM_PEER_CONNECTION_EVENT, PEER_CONN_PACKET, reinterpret_cast<LPARAM>(packet)))
     delete packet;
 }
 

@@ -135,6 +135,14 @@ void BCDatagramSocket::QueueControl(const BYTE* bytes, int length, int expected,
   BCPacketSocket::QueuePacket(0, 0);
 }
 
+void BCDatagramSocket::OnReadNotice(int error) {
+  if (m_socksCommand) {
+    BCPacketSocket::OnReadNotice(error);
+  } else {
+    OnReceive(error);
+  }
+}
+
 void BCDatagramSocket::OnReceive(int error) {
   if (!m_socksCommand) {
     BYTE buffer[DGRAM_RECEIVE_MAX];

@@ -32,6 +32,9 @@ class BCDatagramSocket : public BCPacketSocket {
   void SendPending(int error) override;
 
   void OnReceive(int error) override;
+  // Straight to OnReceive on the direct path: it takes one datagram, and an
+  // empty or missing one is dropped as the empty receive would.
+  void OnReadNotice(int error) override;
   void OnConnect(int error) override;
   void OnClose(int error) override;
 

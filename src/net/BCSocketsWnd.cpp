@@ -301,7 +301,7 @@ LRESULT BCSocketsWnd::OnPeerConnectionEvent(WPARAM code, LPARAM lParam) {
       return 0;
     case PEER_CONN_PACKET:
       PostEvent(PEER_EVT_PACKET, reinterpret_cast<BCPacket*>(lParam));
-      return 0;
+      return 1;  // the packet is taken
     default:
       return 0;
   }

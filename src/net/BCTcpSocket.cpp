@@ -455,6 +455,14 @@ constexpr int kStraightFrame = 8192;
 constexpr int kAheadReceives = 2;
 }  // namespace
 
+void BCTcpSocket::OnReadNotice(int error) {
+  if (ReadingAhead()) {
+    OnReceive(error);
+  } else {
+    BCPacketSocket::OnReadNotice(error);
+  }
+}
+
 bool BCTcpSocket::ReadingAhead() const {
   return m_readAhead && m_state == SOCKET_STATE_CONNECTED && !m_helloExpected && m_hSocket != INVALID_SOCKET;
 }
@@ -480,7 +488,8 @@ int BCTcpSocket::ReadAhead() {
       m_aheadEnd -= m_aheadStart;
       m_aheadStart = 0;
     }
-    int r = Counted(Receive(m_ahead.data() + m_aheadEnd, static_cast<int>(m_ahead.size() - m_aheadEnd), 0));
+    const int room = static_cast<int>(m_ahead.size() - m_aheadEnd);
+    int r = Counted(Receive(m_ahead.data() + m_aheadEnd, room, 0));
     if (r == 0) return LostFrame();
     if (r < 0) return g_SocketApi.WSAGetLastError() == WSAEWOULDBLOCK ? (took ? 1 : 0) : LostFrame();
     m_aheadEnd += static_cast<size_t>(r);
@@ -488,6 +497,10 @@ int BCTcpSocket::ReadAhead() {
     if (t < 0) return -1;
     took = took || t > 0;
     if (!ReadingAhead()) return took ? 1 : 0;
+    // Less than the room: the socket had no more. What comes meanwhile
+    // brings a notice of its own; another receive now would only find
+    // nothing.
+    if (r < room) break;
   }
   return took ? 1 : 0;
 }

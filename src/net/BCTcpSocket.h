@@ -45,6 +45,9 @@ class BCTcpSocket : public BCPacketSocket {
   void OnReceive(int error) override;
   void OnConnect(int error) override;
   void OnClose(int error) override;
+  // Reading ahead, a receive that finds nothing is a wait for the next:
+  // the notice goes straight to OnReceive without asking what waits.
+  void OnReadNotice(int error) override;
   int CreateHandle(UINT port) override;
   int ConnectTo(int keepAlive) override;
   void Reset() override;

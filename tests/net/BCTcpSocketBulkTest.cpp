@@ -2,11 +2,13 @@
 // many system calls carry them each way, and that the bytes stay the same.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ConnectionHarness.h"
+#include "platform/sockets/WinSockHost.h"
 #include "support/TempHome.h"
 
 namespace ws = platform::wsock;
@@ -161,6 +163,43 @@ TEST_F(BulkStream, ALostConnectionAfterFramesReadAheadHandsThemOnFirst) {
     }
   }
   delete c;
+}
+
+// The looks at what waits (FIONREAD) that the notices of the test's
+// sockets make.
+std::atomic<int> g_looks{0};
+int CountingIoctl(SOCKET s, LONG command, ULONG* argument) {
+  if (command == static_cast<LONG>(FIONREAD)) ++g_looks;
+  return ws::ioctlsocket(s, command, argument);
+}
+
+TEST_F(BulkStream, AFrameThatComesAloneTakesOneReceiveAndNoLookAtWhatWaits) {
+  SOCKET peer = INVALID_SOCKET;
+  auto* c = Connected<ReadingAhead>(&peer);
+  auto* ioctl = g_SocketApi.ioctlsocket;
+  g_SocketApi.ioctlsocket = CountingIoctl;
+  g_looks = 0;
+  const long before = c->GetReceiveCalls();
+  const platform::host::CallCounts calls = platform::host::Counted();
+  constexpr int kAlone = 20;
+  for (int i = 0; i < kAlone; ++i) {
+    const std::string frame = Framed(Body(i));
+    ASSERT_EQ(ws::send(peer, frame.data(), static_cast<int>(frame.size()), 0), static_cast<int>(frame.size()));
+    m_ui.PumpUntil([&] { return static_cast<int>(Journal::Get().Frames(kOwnUin).size()) == i + 1; });
+  }
+  g_SocketApi.ioctlsocket = ioctl;
+  ASSERT_EQ(Journal::Get().Frames(kOwnUin).size(), static_cast<size_t>(kAlone));
+  // A receive that took less than it had room for found the socket empty:
+  // no second one to hear it would block.
+  EXPECT_EQ(c->GetReceiveCalls() - before, kAlone);
+  EXPECT_EQ(g_looks.load(), 0);
+  EXPECT_EQ(platform::host::Counted().available - calls.available, 0) << "nor the watch that posts the notices";
+  // A frame that comes while its notice waits does not take the socket out
+  // of its set and put it back; a rare one may still.
+  EXPECT_LE(platform::host::Counted().setChanges - calls.setChanges, kAlone / 4);
+  EXPECT_EQ(Journal::Get().Count(Event::Lost), 0);
+  delete c;
+  ws::closesocket(peer);
 }
 
 }  // namespace

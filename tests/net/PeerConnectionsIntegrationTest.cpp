@@ -236,6 +236,26 @@ TEST_F(TwoClients, OneCloseGivesOneReport) {
   EXPECT_EQ(a.peers.FindConnection(kUinB), 0);
 }
 
+TEST_F(TwoClients, PacketsThatCameBeforeTheCloseReachTheInterfaceBeforeItsReport) {
+  BCContact* toB = a.Contact(b);
+  a.peers.SendEvent(toB, EVT_MESSAGE, "first", 0);
+  ASSERT_TRUE(PumpUntil([&] { return b.Arrived().size() == 1; }));
+  constexpr int kLast = 50;
+  for (int i = 0; i < kLast; ++i) a.peers.SendEvent(toB, EVT_MESSAGE, "last words", 0);
+  a.peers.CloseUserConnections(toB);
+  ASSERT_TRUE(PumpUntil([&] { return b.Events(PEER_EVT_CONNECTION_FAILED) == 1; }));
+  PumpFor(100);
+  int packets = 0, packetsAfter = 0;
+  bool reported = false;
+  for (const Seen& s : b.recorder.seen) {
+    if (s.message != WM_PEER_EVENT) continue;
+    if (s.code == PEER_EVT_CONNECTION_FAILED) reported = true;
+    if (s.code == PEER_EVT_PACKET) (reported ? packetsAfter : packets) += 1;
+  }
+  EXPECT_EQ(packets, 1 + kLast) << "every packet that came, before the report of the end";
+  EXPECT_EQ(packetsAfter, 0);
+}
+
 TEST_F(TwoClients, AConfigureWhoseRangeLeavesOutTheOpenPortReopensTheListener) {
   int wanted = testsupport::FreeLoopbackPort();
   ASSERT_NE(wanted, a.port);

@@ -17,6 +17,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kHoldBack = std::chrono::milliseconds(30);
 // The handled commands a session remembers for recognising kept ones.
 constexpr std::size_t kRememberedCommands = 2048;
+// Datagrams taken by one receive call.
+constexpr int kReceiveBatch = 16;
 
 ClientAddress FromSocket(const sockaddr_in& a) { return {a.sin_addr.s_addr, a.sin_port}; }
 
@@ -517,16 +519,31 @@ void TestServer::Run() {
   }
 }
 
+// Everything waiting, a batch of datagrams a call: a batch that is not
+// full took the last, and no further call is made to hear that.
 void TestServer::ReceiveAll(int socket, WORD port) {
-  BYTE buffer[2048];
+  BYTE buffers[kReceiveBatch][2048];
+  sockaddr_in from[kReceiveBatch];
+  iovec parts[kReceiveBatch];
+  mmsghdr messages[kReceiveBatch];
   for (;;) {
-    sockaddr_in from{};
-    socklen_t length = sizeof from;
-    ssize_t n = ::recvfrom(socket, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
-    if (n < 0) return;
-    ClientAddress address = FromSocket(from);
-    address.local = port;
-    for (auto& in : m_in.Pass({Bytes(buffer, buffer + n), address})) Process(in);
+    for (int i = 0; i < kReceiveBatch; ++i) {
+      parts[i] = {buffers[i], sizeof buffers[i]};
+      messages[i] = {};
+      messages[i].msg_hdr.msg_name = &from[i];
+      messages[i].msg_hdr.msg_namelen = sizeof from[i];
+      messages[i].msg_hdr.msg_iov = &parts[i];
+      messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int n = ::recvmmsg(socket, messages, kReceiveBatch, MSG_DONTWAIT, nullptr);
+    if (n <= 0) return;
+    for (int i = 0; i < n; ++i) {
+      ClientAddress address = FromSocket(from[i]);
+      address.local = port;
+      const BYTE* bytes = buffers[i];
+      for (auto& in : m_in.Pass({Bytes(bytes, bytes + messages[i].msg_len), address})) Process(in);
+    }
+    if (n < kReceiveBatch) return;
   }
 }
 

@@ -74,6 +74,9 @@ struct Sock {
   bool connecting = false;
   bool connected = false;
   bool readArmed = true;  // a receive has re-enabled FD_READ
+  // The set is narrowed only at the second look that finds data under a
+  // waiting FD_READ: the receive usually comes first.
+  bool spareLook = false;
   bool acceptPosted = false;
   bool writeArmed = false;
   bool closePosted = false;

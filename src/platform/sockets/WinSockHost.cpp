@@ -1,6 +1,7 @@
 #include "platform/sockets/WinSockHost.h"
 
 #include <algorithm>
+#include <atomic>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +16,10 @@
 
 namespace platform::host {
 namespace {
+
+std::atomic<long> g_transfers{0}, g_available{0}, g_setChanges{0}, g_setTakes{0};
+
+void Count(std::atomic<long>& counter) { counter.fetch_add(1, std::memory_order_relaxed); }
 
 int WsaCode(int err) {
   switch (err) {
@@ -106,6 +111,11 @@ bool OptionName(Option option, int* level, int* name) {
 
 }  // namespace
 
+CallCounts Counted() {
+  return {g_transfers.load(std::memory_order_relaxed), g_available.load(std::memory_order_relaxed),
+          g_setChanges.load(std::memory_order_relaxed), g_setTakes.load(std::memory_order_relaxed)};
+}
+
 int Socket(int type) {
   int kind = type == 2 ? SOCK_DGRAM : SOCK_STREAM;
   return Result(::socket(AF_INET, kind | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
@@ -136,17 +146,20 @@ int Accept(int fd, std::uint32_t* ip, std::uint16_t* port) {
 
 int Recv(int fd, char* buf, int len, int flags) {
   int f = ((flags & 1) ? MSG_OOB : 0) | ((flags & 2) ? MSG_PEEK : 0);
+  Count(g_transfers);
   return Result(static_cast<int>(::recv(fd, buf, static_cast<size_t>(len), f)));
 }
 
 int Send(int fd, const char* buf, int len, int flags) {
   int f = MSG_NOSIGNAL | ((flags & 1) ? MSG_OOB : 0);
+  Count(g_transfers);
   return Result(static_cast<int>(::send(fd, buf, static_cast<size_t>(len), f)));
 }
 
 int SendTo(int fd, const char* buf, int len, int flags, std::uint32_t ip, std::uint16_t port) {
   sockaddr_in a = Address(ip, port);
   int f = MSG_NOSIGNAL | ((flags & 1) ? MSG_OOB : 0);
+  Count(g_transfers);
   return Result(static_cast<int>(
       ::sendto(fd, buf, static_cast<size_t>(len), f, reinterpret_cast<sockaddr*>(&a), sizeof a)));
 }
@@ -155,6 +168,7 @@ int RecvFrom(int fd, char* buf, int len, int flags, std::uint32_t* ip, std::uint
   sockaddr_in a{};
   socklen_t alen = sizeof a;
   int f = ((flags & 1) ? MSG_OOB : 0) | ((flags & 2) ? MSG_PEEK : 0);
+  Count(g_transfers);
   ssize_t r = ::recvfrom(fd, buf, static_cast<size_t>(len), f, reinterpret_cast<sockaddr*>(&a), &alen);
   if (r < 0) return Fail();
   Split(a, ip, port);
@@ -168,6 +182,7 @@ int Shutdown(int fd, int how) {
 
 int Available(int fd) {
   int n = 0;
+  Count(g_available);
   if (::ioctl(fd, FIONREAD, &n) < 0) return Fail();
   return n;
 }
@@ -288,11 +303,13 @@ void SetWatch(int set, int fd, std::uint64_t key, short before, short after) {
   ev.events = ToSetBits(after);
   ev.data.u64 = key;
   int op = !before ? EPOLL_CTL_ADD : !after ? EPOLL_CTL_DEL : EPOLL_CTL_MOD;
+  Count(g_setChanges);
   [[maybe_unused]] int r = ::epoll_ctl(set, op, fd, &ev);
 }
 
 int SetTake(int set, Ready* out, int max) {
   epoll_event events[64];
+  Count(g_setTakes);
   int r = ::epoll_wait(set, events, std::min(max, 64), 0);
   for (int i = 0; i < r; ++i) out[i] = Ready{events[i].data.u64, FromSetBits(events[i].events)};
   return std::max(r, 0);

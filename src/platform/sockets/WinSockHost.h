@@ -56,6 +56,16 @@ struct Ready {
 // Fills out with up to max ready descriptors without waiting; answers how many.
 int SetTake(int set, Ready* out, int max);
 
+// The system calls of the kinds a datagram's way costs, made since the
+// process started, for tests that count what a round trip makes.
+struct CallCounts {
+  long transfers = 0;   // sends and receives
+  long available = 0;   // Available's queries
+  long setChanges = 0;  // SetWatch's changes
+  long setTakes = 0;    // SetTake's calls
+};
+CallCounts Counted();
+
 // Name services; results are WSAE*/WSAHOST_* codes on failure.
 struct HostEntry {
   std::string name;

@@ -29,6 +29,11 @@ constexpr short kNarrowable = host::kIn;
 
 void RewatchExactly(Sock& s);
 
+bool SparesALook(const Sock& s) {
+  const bool reading = s.type == SOCK_DGRAM || (s.connected && !s.eof);
+  return s.spareLook && reading && s.hwnd && (s.mask & FD_READ) && !s.readArmed;
+}
+
 short Interest(const Sock& s) {
   if (!s.hwnd || !s.mask) return 0;
   if (s.listening) return (s.mask & FD_ACCEPT) && !s.acceptPosted ? host::kIn : 0;
@@ -69,6 +74,14 @@ void PostClose(Sock& s, int error) {
 
 void HandleStream(Sock& s, short rev) {
   bool closing = rev & (host::kRdHup | host::kHup | host::kErr);
+  // While the set watches for the end of the stream, readable without it
+  // is data: no query of its size. (Should a receive on another thread
+  // have taken it after the set reported it, the notice's receive would
+  // block, as a receive after any read notice may.)
+  if ((rev & host::kIn) && !closing && (s.watched & host::kRdHup)) {
+    if ((s.mask & FD_READ) && s.readArmed) PostRead(s);
+    return;
+  }
   int avail = 0;
   if ((rev & host::kIn) || closing) avail = std::max(0, host::Available(s.fd));
   if ((rev & host::kIn) && avail == 0 && !closing) {
@@ -107,17 +120,25 @@ void Handle(Sock& s, short rev) {
 }
 
 // Serves what the set tells is ready, on the thread whose windows own its
-// sockets. A socket closed or moved to another thread's set meanwhile is
-// left alone.
-void Serve(SocketSet& set) {
+// sockets; answers how many it told of. A socket closed or moved to
+// another thread's set meanwhile is left alone.
+int Serve(SocketSet& set) {
   host::Ready ready[64];
+  int served = 0;
   for (;;) {
     int n = host::SetTake(set.fd, ready, 64);
+    served += n;
     for (int i = 0; i < n; ++i) {
       SockLock lock(static_cast<SOCKET>(ready[i].key));
       if (!lock || lock->set.get() != &set) continue;
-      // Reported for what it no longer waits for: the set is narrowed now.
-      const bool unwanted = (ready[i].revents & kNarrowable & ~Interest(*lock)) != 0;
+      // Reported for what it no longer waits for: the set is narrowed now
+      // (an FD_READ that waits for its receive gets one look's grace:
+      // narrowing and widening again would cost two calls).
+      bool unwanted = (ready[i].revents & kNarrowable & ~Interest(*lock)) != 0;
+      if (unwanted && SparesALook(*lock)) {
+        lock->spareLook = false;
+        unwanted = false;
+      }
       Handle(*lock, ready[i].revents);
       if (unwanted) {
         RewatchExactly(*lock);
@@ -125,7 +146,7 @@ void Serve(SocketSet& set) {
         Rewatch(*lock);
       }
     }
-    if (n < 64) return;
+    if (n < 64) return served;
   }
 }
 
@@ -149,7 +170,10 @@ std::shared_ptr<SocketSet> SetOf(HWND hwnd) {
   // The thread's watch keeps the set while the thread lives, and each socket
   // in it keeps it too: a socket that outlives the thread is still taken
   // out of the set when it is closed.
-  waiter->Hand(set->fd, POLLIN, [set](int, short) { Serve(*set); });
+  // The looks that do not block take from the set at once: no poll of it
+  // before each take.
+  waiter->Hand(
+      set->fd, POLLIN, [set](int, short) { Serve(*set); }, [set] { return Serve(*set) > 0; });
   return set;
 }
 
@@ -167,6 +191,7 @@ bool ReadNoticeWaiting(Sock& s) {
 // A receive re-arms the notice; until then the set does not look.
 void PostRead(Sock& s) {
   s.readArmed = false;
+  s.spareLook = true;
   if (!ReadNoticeWaiting(s)) Post(s, FD_READ, 0);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/kernel/WinMessages.h"
 #include "platform/kernel/WinSync.h"
 #include "platform/kernel/WinWaiter.h"
+#include "platform/sockets/WinSockHost.h"
 #include "platform/system/WinModules.h"
 
 namespace ws = platform::wsock;
@@ -111,6 +112,17 @@ class WinSockTest : public ::testing::Test {
     int len = sizeof a;
     EXPECT_EQ(ws::getsockname(s, reinterpret_cast<SOCKADDR*>(&a), &len), 0);
     return ws::ntohs(a.sin_port);
+  }
+
+  // A datagram socket selected for FD_READ on the window (*s), another to
+  // send to it (*c), and its address (*to).
+  void DatagramPair(SOCKET* s, SOCKET* c, SOCKADDR_IN* to) {
+    *s = Open(SOCK_DGRAM);
+    SOCKADDR_IN a = Loopback(0);
+    ASSERT_EQ(ws::bind(*s, Sa(a), sizeof a), 0);
+    ASSERT_EQ(ws::WSAAsyncSelect(*s, m_hwnd, WM_TEST_SOCKET, FD_READ), 0);
+    *c = Open(SOCK_DGRAM);
+    *to = Loopback(PortOf(*s));
   }
 
   SOCKET Listener(LONG events) {
@@ -410,6 +422,65 @@ TEST_F(WinSockTest, DataUnderAWaitingReadNoticeStopsWakingTheThread) {
   ASSERT_EQ(ws::recv(s, got, 2, 0), 2);  // data is left: the next notice comes
   PumpUntil([&, s = s] { return NoticesOf(s).size() == 2; });
   EXPECT_EQ(ws::recv(s, got, sizeof got, 0), 4);
+}
+
+// A connection selected for FD_CLOSE too is told of its data without a
+// query of how much waits: the set tells data from the end of the stream.
+TEST_F(WinSockTest, AStreamsReadNoticeCostsNoSizeQueryWhileItsCloseIsWatched) {
+  auto [c, s] = Pair(0, FD_READ | FD_CLOSE);
+  constexpr int kTrips = 20;
+  const platform::host::CallCounts before = platform::host::Counted();
+  char got[8];
+  for (int i = 0; i < kTrips; ++i) {
+    ASSERT_EQ(ws::send(c, "abc", 3, 0), 3);
+    PumpUntil([&, s = s, i] { return NoticesOf(s).size() == static_cast<size_t>(i + 1); });
+    ASSERT_EQ(ws::recv(s, got, sizeof got, 0), 3);
+  }
+  EXPECT_EQ(platform::host::Counted().available - before.available, 0);
+  ws::closesocket(c);
+  Forget(c);
+  PumpUntil([&, s = s] { return Has(s, FD_CLOSE); });
+  EXPECT_EQ(NoticesOf(s).size(), static_cast<size_t>(kTrips + 1)) << "one notice a send, then the close";
+}
+
+// A datagram socket's unanswered FD_READ is spared one look of the thread
+// at its sockets (the receive usually comes first), then the socket stops
+// waking the thread; the receive watches it again.
+TEST_F(WinSockTest, AnUnansweredDatagramReadNoticeStopsWakingTheThreadAfterOneMoreLook) {
+  SOCKET s = INVALID_SOCKET, c = INVALID_SOCKET;
+  SOCKADDR_IN a{};
+  ASSERT_NO_FATAL_FAILURE(DatagramPair(&s, &c, &a));
+  ASSERT_EQ(ws::sendto(c, "a", 1, 0, Sa(a), sizeof a), 1);
+  PumpUntil([&] { return Has(s, FD_READ); });
+  const long before = platform::host::Counted().setChanges;
+  platform::RunReadyWatches();
+  platform::RunReadyWatches();
+  EXPECT_EQ(platform::RunReadyWatches(), 0) << "the thread's sockets report nothing it waits for";
+  EXPECT_LE(platform::host::Counted().setChanges - before, 1) << "taken out of the set once";
+  char got[4];
+  ASSERT_EQ(ws::recv(s, got, sizeof got, 0), 1);
+  ASSERT_EQ(ws::sendto(c, "b", 1, 0, Sa(a), sizeof a), 1);
+  PumpUntil([&] { return NoticesOf(s).size() == 2; });
+  EXPECT_EQ(ws::recv(s, got, sizeof got, 0), 1);
+}
+
+// A look of the thread at its sockets takes from its socket set at once,
+// with no poll of the set first, whether a datagram waits or not.
+TEST_F(WinSockTest, ALookAtTheThreadsSocketsTakesFromTheSetWithoutAPoll) {
+  SOCKET s = INVALID_SOCKET, c = INVALID_SOCKET;
+  SOCKADDR_IN a{};
+  ASSERT_NO_FATAL_FAILURE(DatagramPair(&s, &c, &a));
+  Flush();
+  const long polls = platform::ThreadWaitCounts().polls;
+  const long takes = platform::host::Counted().setTakes;
+  EXPECT_EQ(platform::RunReadyWatches(), 0);
+  ASSERT_EQ(ws::sendto(c, "a", 1, 0, Sa(a), sizeof a), 1);
+  EXPECT_EQ(platform::RunReadyWatches(), 1) << "the datagram is told of";
+  EXPECT_EQ(platform::host::Counted().setTakes - takes, 2);
+  EXPECT_EQ(platform::ThreadWaitCounts().polls - polls, 0);
+  PumpUntil([&] { return Has(s, FD_READ); });
+  char got[4];
+  EXPECT_EQ(ws::recv(s, got, sizeof got, 0), 1);
 }
 
 TEST_F(WinSockTest, ANoticeForAClosedSocketNeverNamesItsSuccessor) {
