@@ -310,9 +310,15 @@ void LogInOwner(DWORD uin, int minimize, const char* fileName) {
     g_PreviousOwnerUin = o->m_number;
     o->SetAlias(o->GetDisplayName());
     SetOwnerKeyPath(o->m_number);
-    o->LoadStateFlags();
-    o->ReadPrefs();
-    o->AccountStatusChange(4, 3);
+    {
+      // The owner's settings in one look at the registry.
+      platform::RegistryReadBatch reads;
+      o->LoadStateFlags();
+      o->ReadPrefs();
+    }
+    // Counted now, written at the main timer's next tick: not before the
+    // contact list's first paint.
+    o->NoteStatusChange(4, 3);
     if (g_HiddenTopWindow)
       g_HiddenTopWindow->SetWindowPos(o->m_floatTop ? &CWnd::wndTopMost : &CWnd::wndNoTopMost, 0, 0, 0, 0,
                                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

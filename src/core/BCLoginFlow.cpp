@@ -686,7 +686,8 @@ void OnLoginAccepted(BCPacket* packet) {
   if (owner->m_realIp == 0) owner->m_realIp = ownIp;
   g_Session->SetLoginState(1);
   g_Session->ClearQuietAttempt();
-  owner->AccountStatusChange(3, StatusClassOf(owner->m_statusFlags));
+  // Written at the main timer's next tick, after the list shows the owner on-line.
+  owner->NoteStatusChange(3, StatusClassOf(owner->m_statusFlags));
   std::fprintf(stderr, "zel: %u on-line\n", owner->m_number);
 }
 

@@ -222,6 +222,8 @@ class BCPrefs {
   bool SetActivityState(BYTE state, int force);
   bool IsActivityReportDue();
   void AccountStatusChange(int oldClass, int newClass);
+  // The same change counted, its write left to the next SaveCountedStats.
+  void NoteStatusChange(int oldClass, int newClass);
   void StatsBeginActivity(CWnd* window, int kind);
   void StatsEndActivity(CWnd* window, int kind);
 

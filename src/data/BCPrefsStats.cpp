@@ -222,6 +222,12 @@ bool BCPrefs::IsActivityReportDue() {
 
 void BCPrefs::AccountStatusChange(int oldClass, int newClass) {
   if (g_CurrentOwner == nullptr || oldClass == newClass) return;
+  NoteStatusChange(oldClass, newClass);
+  SaveStats();
+}
+
+void BCPrefs::NoteStatusChange(int oldClass, int newClass) {
+  if (g_CurrentOwner == nullptr || oldClass == newClass) return;
   std::int32_t now = Now();
   bool oldOffline = oldClass >= 3;
   bool newOffline = newClass >= 3;
@@ -240,7 +246,7 @@ void BCPrefs::AccountStatusChange(int oldClass, int newClass) {
     if (FeedsRow(newClass, r))
       for (int k = 0; k < ACTIVITY_KINDS; ++k) m_activityStart[r][k] = now;
   }
-  SaveStats();
+  m_statsUnsaved = true;
 }
 
 void BCPrefs::StatsBeginActivity(CWnd* window, int kind) {
@@ -249,7 +255,9 @@ void BCPrefs::StatsBeginActivity(CWnd* window, int kind) {
   if (list.GetCount() == 0)
     for (auto& row : m_activityStart) row[kind] = Now();
   list.Add(window);
-  SaveStats();
+  // Only a start in memory: the block waits for its next write (the main
+  // timer's next tick at the latest), not on the way to the window's paint.
+  m_statsUnsaved = true;
 }
 
 void BCPrefs::StatsEndActivity(CWnd* window, int kind) {

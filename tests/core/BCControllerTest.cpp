@@ -9,18 +9,21 @@
 #include "core/BCController.h"
 #include "core/BCLoginFlow.h"
 #include "core/BCOwners.h"
+#include "core/BCPresence.h"
 #include "core/BCServerConfig.h"
 #include "core/CoreFixture.h"
 #include "data/BCContact.h"
 #include "data/BCEventRecord.h"
 #include "data/BCOwner.h"
 #include "data/BCOwnerStores.h"
+#include "data/BCPrefs.h"
 #include "data/BCRegKey.h"
 #include "data/BCUtil.h"
 #include "net/BCSessionCodes.h"
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinSync.h"
 #include "platform/system/WinFiles.h"
+#include "platform/system/WinRegistry.h"
 #include "support/RecordingWindow.h"
 
 using coretest::CoreFixture;
@@ -270,4 +273,41 @@ TEST_F(ControllerTest, TheAnnouncementsAfterTheLogInSayNothingWithoutTheirWindow
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.find("announcements"), std::string::npos) << said;
   EXPECT_FALSE(owner->m_windows.HasKind(WK_ANNOUNCEMENTS));
+}
+
+// The statistics the log-in counts are written at the main timer's next
+// tick, not on the way to the contact list's first paint.
+TEST_F(ControllerTest, TheLogInWritesItsStatisticsAtTheNextTick) {
+  MakeOwner(1001);
+  AddListed(2001);
+  Restart();
+  SetOwnerKeyPath(1001);
+  const BYTE marker = 0x5A;
+  ASSERT_TRUE(RegWriteBinaryAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", "Stats", &marker, 1));
+  auto storedSize = [] {
+    BYTE block[1024];
+    DWORD size = sizeof block;
+    return RegReadBinaryAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", "Stats", block, &size) ? size : 0u;
+  };
+  LogInOwner(1001, 0, nullptr);
+  ASSERT_NE(g_CurrentOwner, nullptr);
+  EXPECT_EQ(storedSize(), 1u);
+  CheckLongTimers(500);
+  EXPECT_EQ(storedSize(), static_cast<DWORD>(STATS_BLOCK_SIZE));
+}
+
+// The owner's settings are read in one look at the registry, not one
+// transaction per setting.
+TEST_F(ControllerTest, TheLogInReadsTheOwnersSettingsInOneRegistryTransaction) {
+  MakeOwner(1001);
+  Restart();
+  const std::uint64_t calls = platform::RegistryTransactionCount();
+  const std::uint64_t transactions = platform::RegistryDatabaseTransactionCount();
+  LogInOwner(1001, 0, nullptr);
+  ASSERT_NE(g_CurrentOwner, nullptr);
+  const std::uint64_t callsMade = platform::RegistryTransactionCount() - calls;
+  const std::uint64_t transactionsRun = platform::RegistryDatabaseTransactionCount() - transactions;
+  // Some 240 calls, of which the settings are nearly all.
+  EXPECT_GT(callsMade, 100u);
+  EXPECT_LE(transactionsRun * 10, callsMade);
 }

@@ -157,6 +157,27 @@ TEST_F(Stats, ReceivedEventsAreCountedInMemoryAndWrittenWithTheNextWriteOfTheBlo
   EXPECT_EQ(stored(2), std::make_pair(1, 9));
 }
 
+// A window's opening starts its kinds' time in memory; the block is
+// written with its next write, not as the window opens.
+TEST_F(Stats, AWindowsOpeningIsWrittenWithTheNextWriteOfTheBlock) {
+  BCPrefs& p = owner_;
+  p.ResetStats();
+  p.SaveStats();
+  auto storedVisits = [] {
+    BCOwner again(4242);
+    again.ResetStats();
+    again.LoadStats();
+    return again.m_ownSiteVisits;
+  };
+  p.m_ownSiteVisits = 9;
+  CWnd window;
+  StatsWindowOpened(&window, 2);
+  EXPECT_EQ(storedVisits(), 0) << "not written as the window opens";
+  p.SaveCountedStats();
+  EXPECT_EQ(storedVisits(), 9);
+  StatsWindowClosed(&window);
+}
+
 TEST_F(Stats, BlockOfAnotherSizeIsIgnored) {
   BYTE shortBlock[100] = {1, 2, 3};
   RegWriteBinaryAt(HKEY_CURRENT_USER, g_OwnerKeyPath, "Prefs", "Stats", shortBlock, sizeof shortBlock);

@@ -146,7 +146,8 @@ std::string RegistryStore::Path() {
 }
 
 void RegistryStore::Close() {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  EndSharedRead();
   if (!m_db) return;
   if (m_pid == static_cast<long>(::getpid())) CloseOwn();
   // A connection inherited across fork is abandoned, never used or closed.
@@ -241,6 +242,8 @@ bool RegistryStore::EnsureOpen() {
   std::string path = Path();
   bool forked = m_db && m_pid != static_cast<long>(::getpid());
   if (m_db && (path != m_path || forked)) {
+    if (!forked) EndSharedRead();
+    m_readsOpen = false;
     if (!forked) CloseOwn();
     m_statements.clear();
     m_db = nullptr;
@@ -251,6 +254,7 @@ bool RegistryStore::EnsureOpen() {
 LONG RegistryStore::RunOnce(bool write, const std::function<LONG(RegistryStore&)>& body, bool* busy) {
   *busy = false;
   try {
+    ++m_transactions;
     Statement begin(*this, write ? "BEGIN IMMEDIATE" : "BEGIN");
     begin.Step();
   } catch (const Failure& f) {
@@ -284,9 +288,14 @@ bool RegistryStore::LimitWait() {
 }
 
 LONG RegistryStore::Run(bool write, const std::function<LONG(RegistryStore&)>& body) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
   ++m_runs;
   m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyBudgetMs);
+  if (!write && m_readsDepth > 0) {
+    LONG shared = 0;
+    if (RunShared(body, &shared)) return shared;
+  }
+  EndSharedRead();
   if (!EnsureOpen()) return ERROR_BADDB;
   // Counted whether it commits or not: a mark taken before it is stale.
   if (write) ++m_writes;
@@ -299,8 +308,50 @@ LONG RegistryStore::Run(bool write, const std::function<LONG(RegistryStore&)>& b
   return ERROR_REGISTRY_IO_FAILED;
 }
 
+bool RegistryStore::RunShared(const std::function<LONG(RegistryStore&)>& body, LONG* result) {
+  if (!EnsureOpen() || !LimitWait()) return false;
+  if (!m_readsOpen) {
+    try {
+      ++m_transactions;
+      Statement begin(*this, "BEGIN");
+      begin.Step();
+    } catch (const Failure&) {
+      return false;
+    }
+    m_readsOpen = true;
+  }
+  try {
+    *result = body(*this);
+    return true;
+  } catch (const Failure&) {
+    RollBack();
+    m_readsOpen = false;
+    return false;
+  } catch (...) {
+    RollBack();
+    m_readsOpen = false;
+    throw;
+  }
+}
+
+void RegistryStore::EndSharedRead() {
+  if (!m_readsOpen) return;
+  m_readsOpen = false;
+  if (m_db && !sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "COMMIT;", nullptr, nullptr, nullptr);
+}
+
+void RegistryStore::BeginReads() {
+  m_mutex.lock();
+  ++m_readsDepth;
+}
+
+void RegistryStore::EndReads() {
+  if (--m_readsDepth == 0) EndSharedRead();
+  m_mutex.unlock();
+}
+
 bool RegistryStore::Mark(std::uint64_t* opened, std::uint64_t* writes, std::int64_t* version) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
   m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyBudgetMs);
   if (!EnsureOpen()) return false;
   *opened = m_generation;

@@ -55,6 +55,15 @@ class RegistryStore {
   bool Mark(std::uint64_t* opened, std::uint64_t* writes, std::int64_t* version);
   // The bodies Run has been given so far.
   std::uint64_t Runs() const { return m_runs.load(); }
+  // The transactions begun on the database so far (shared reads count once).
+  std::uint64_t Transactions() const { return m_transactions.load(); }
+
+  // Between BeginReads and its EndReads, the reads this thread runs share
+  // one transaction, begun by the first; a write, or a read that fails in
+  // it, ends it first and runs in a transaction of its own. The store's
+  // lock is held throughout: other threads' calls wait for EndReads.
+  void BeginReads();
+  void EndReads();
 
   // The operations below are valid inside Run only.
   bool KeyExists(std::int64_t id);
@@ -88,12 +97,18 @@ class RegistryStore {
   sqlite3_stmt* Prepare(const char* sql);
   void Check(int rc);
   LONG RunOnce(bool write, const std::function<LONG(RegistryStore&)>& body, bool* busy);
+  // A read in the shared transaction; false when it must run on its own.
+  bool RunShared(const std::function<LONG(RegistryStore&)>& body, LONG* result);
+  void EndSharedRead();
   void RollBack();
   // Lets SQLite wait for a busy database only until m_deadline; false once
   // it has passed.
   bool LimitWait();
 
-  std::mutex m_mutex;
+  std::recursive_mutex m_mutex;
+  int m_readsDepth = 0;
+  bool m_readsOpen = false;  // the shared reads' transaction is open
+  std::atomic<std::uint64_t> m_transactions{0};
   sqlite3* m_db = nullptr;
   std::string m_path;
   long m_pid = 0;

@@ -435,6 +435,10 @@ void ReopenRegistry() { RegistryStore::Instance().Close(); }
 std::string RegistryPath() { return RegistryStore::Instance().Path(); }
 
 std::uint64_t RegistryTransactionCount() { return RegistryStore::Instance().Runs(); }
+std::uint64_t RegistryDatabaseTransactionCount() { return RegistryStore::Instance().Transactions(); }
+
+RegistryReadBatch::RegistryReadBatch() { RegistryStore::Instance().BeginReads(); }
+RegistryReadBatch::~RegistryReadBatch() { RegistryStore::Instance().EndReads(); }
 
 bool RegistryChangedSince(RegistryMark* mark, bool otherProcesses) {
   RegistryMark now;

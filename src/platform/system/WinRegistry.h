@@ -92,5 +92,19 @@ bool RegistryChangedSince(RegistryMark* mark, bool otherProcesses = true);
 // The transactions this process has run on the registry so far, reads and
 // writes (for tests that count them).
 std::uint64_t RegistryTransactionCount();
+// The transactions begun on the registry's database so far (the reads of a
+// RegistryReadBatch count once).
+std::uint64_t RegistryDatabaseTransactionCount();
+
+// While one lives, the registry reads of the thread that made it share one
+// transaction (one look at the file, one snapshot); a write ends it first.
+// Other threads' registry calls wait until it ends: keep it short.
+class RegistryReadBatch {
+ public:
+  RegistryReadBatch();
+  ~RegistryReadBatch();
+  RegistryReadBatch(const RegistryReadBatch&) = delete;
+  RegistryReadBatch& operator=(const RegistryReadBatch&) = delete;
+};
 
 }  // namespace platform

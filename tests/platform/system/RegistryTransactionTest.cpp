@@ -6,6 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/system/RegistryStore.h"
 #include "platform/system/WinRegistry.h"
@@ -78,6 +79,41 @@ TEST_F(RegistryTransaction, AWriterKeptBusyByAnotherCopyGetsAnErrorInBoundedTime
   sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
   sqlite3_close_v2(other);
   EXPECT_EQ(WriteNumber("Blocked", 4), ERROR_SUCCESS);
+}
+
+// Reads in a batch: one transaction for all of them, the values as read
+// one by one, a write in the middle kept, and another thread let in after.
+TEST_F(RegistryTransaction, ReadsInABatchShareOneTransactionAndAWriteEndsIt) {
+  ASSERT_EQ(WriteNumber("Second", 2), ERROR_SUCCESS);
+  constexpr int kReads = 20;
+  const std::uint64_t alone = platform::RegistryDatabaseTransactionCount();
+  DWORD value = 0;
+  for (int i = 0; i < kReads; ++i) ASSERT_EQ(ReadNumber(i % 2 ? "Before" : "Second", &value), ERROR_SUCCESS);
+  const std::uint64_t perRead = (platform::RegistryDatabaseTransactionCount() - alone) / kReads;
+  EXPECT_GE(perRead, 1u);
+
+  std::uint64_t before = platform::RegistryDatabaseTransactionCount();
+  DWORD first = 0, second = 0, written = 0, other = 0;
+  std::thread waiting;
+  {
+    platform::RegistryReadBatch batch;
+    for (int i = 0; i < kReads; ++i) {
+      ASSERT_EQ(ReadNumber("Before", &first), ERROR_SUCCESS);
+      ASSERT_EQ(ReadNumber("Second", &second), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(platform::RegistryDatabaseTransactionCount() - before, 1u);
+    waiting = std::thread([&] { ReadNumber("Second", &other); });
+    EXPECT_EQ(WriteNumber("Second", 5), ERROR_SUCCESS);
+    ASSERT_EQ(ReadNumber("Second", &written), ERROR_SUCCESS);
+  }
+  waiting.join();
+  EXPECT_EQ(first, 1u);
+  EXPECT_EQ(second, 2u);
+  EXPECT_EQ(written, 5u);
+  EXPECT_EQ(other, 5u) << "the other thread read before the batch ended";
+  DWORD after = 0;
+  ASSERT_EQ(ReadNumber("Second", &after), ERROR_SUCCESS);
+  EXPECT_EQ(after, 5u);
 }
 
 }  // namespace
