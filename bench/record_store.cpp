@@ -219,11 +219,12 @@ void BM_SqliteLoad(benchmark::State& state) {
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db, "SELECT k, v FROM records", -1, &select, nullptr);
     int n = 0;
+    // One stream for every row, as the store keeps one for every record:
+    // both sides copy each record into a kept block and decode it alike.
+    BCRecordStream s;
     while (sqlite3_step(select) == SQLITE_ROW) {
-      BCMemoryStream s;
       int size = sqlite3_column_bytes(select, 1);
-      s.Reserve(size);
-      std::memcpy(s.GetBuffer(), sqlite3_column_blob(select, 1), static_cast<std::size_t>(size));
+      std::memcpy(s.Hold(size), sqlite3_column_blob(select, 1), static_cast<std::size_t>(size));
       Contact c;
       c.Serialize(&s, TAG_READ);
       ++n;

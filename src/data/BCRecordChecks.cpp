@@ -83,17 +83,15 @@ struct Lane {
   }
 };
 
+inline __m128i LoadQuarter(const BYTE *row, int q) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 16 * q));
+}
+
 // The sixteen words of four blocks, word by word across the four.
 inline void Transpose4(const BYTE *const rows[4], __m128i m[16]) {
   for (int q = 0; q < 4; ++q) {
-    __m128i r0 =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[0] + 16 * q));
-    __m128i r1 =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[1] + 16 * q));
-    __m128i r2 =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[2] + 16 * q));
-    __m128i r3 =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[3] + 16 * q));
+    __m128i r0 = LoadQuarter(rows[0], q), r1 = LoadQuarter(rows[1], q);
+    __m128i r2 = LoadQuarter(rows[2], q), r3 = LoadQuarter(rows[3], q);
     __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
     __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
     m[4 * q] = _mm_unpacklo_epi64(t0, t1);
@@ -118,17 +116,19 @@ inline V Or(V a, V b) { return _mm_or_si128(a, b); }
 inline V Xor(V a, V b) { return _mm_xor_si128(a, b); }
 template <int kBits> inline V Shl(V x) { return _mm_slli_epi32(x, kBits); }
 template <int kBits> inline V Shr(V x) { return _mm_srli_epi32(x, kBits); }
+#define ZEL_LANES_OWN_TRANSPOSE
 inline void Transpose(const BYTE *const rows[kLanes], V m[16]) {
   Transpose4(rows, m);
 }
-inline V LoadMask(const std::int32_t *mask) {
-  return _mm_load_si128(reinterpret_cast<const V *>(mask));
+inline V Load(const void *words) {
+  return _mm_load_si128(static_cast<const V *>(words));
 }
 inline void StoreWords(V x, std::uint32_t *out) {
   _mm_store_si128(reinterpret_cast<V *>(out), x);
 }
 
 #include "data/BCRecordCheckLanes.inc"
+#undef ZEL_LANES_OWN_TRANSPOSE
 #undef ZEL_LANES_TARGET
 
 } // namespace four
@@ -140,7 +140,8 @@ namespace eight {
 #define ZEL_LANES_TARGET __attribute__((target("avx2")))
 using V = __m256i;
 constexpr int kLanes = 8;
-constexpr int kGroups = 2;
+// Four groups: fewer leave the steps waiting on one another.
+constexpr int kGroups = 4;
 
 ZEL_LANES_TARGET inline V Set1(std::uint32_t x) {
   return _mm256_set1_epi32(static_cast<int>(x));
@@ -156,7 +157,9 @@ template <int kBits> ZEL_LANES_TARGET inline V Shl(V x) {
 template <int kBits> ZEL_LANES_TARGET inline V Shr(V x) {
   return _mm256_srli_epi32(x, kBits);
 }
-// Blocks 0-3 in the low halves, 4-7 in the high ones.
+// Blocks 0-3 in the low halves, 4-7 in the high ones: here two turns of
+// four in the narrow registers beat the turn in the wide ones.
+#define ZEL_LANES_OWN_TRANSPOSE
 ZEL_LANES_TARGET inline void Transpose(const BYTE *const rows[kLanes],
                                        V m[16]) {
   __m128i low[16], high[16];
@@ -165,14 +168,15 @@ ZEL_LANES_TARGET inline void Transpose(const BYTE *const rows[kLanes],
   for (int w = 0; w < 16; ++w)
     m[w] = _mm256_inserti128_si256(_mm256_castsi128_si256(low[w]), high[w], 1);
 }
-ZEL_LANES_TARGET inline V LoadMask(const std::int32_t *mask) {
-  return _mm256_load_si256(reinterpret_cast<const V *>(mask));
+ZEL_LANES_TARGET inline V Load(const void *words) {
+  return _mm256_load_si256(static_cast<const V *>(words));
 }
 ZEL_LANES_TARGET inline void StoreWords(V x, std::uint32_t *out) {
   _mm256_store_si256(reinterpret_cast<V *>(out), x);
 }
 
 #include "data/BCRecordCheckLanes.inc"
+#undef ZEL_LANES_OWN_TRANSPOSE
 #undef ZEL_LANES_TARGET
 
 } // namespace eight
@@ -188,7 +192,8 @@ namespace sixteen {
 #define ZEL_LANES_TARGET __attribute__((target("avx512f")))
 using V = __m512i;
 constexpr int kLanes = 16;
-constexpr int kGroups = 2;
+// Four groups: fewer leave the steps waiting on one another.
+constexpr int kGroups = 4;
 
 ZEL_LANES_TARGET inline V Set1(std::uint32_t x) {
   return _mm512_set1_epi32(static_cast<int>(x));
@@ -204,21 +209,29 @@ template <int kBits> ZEL_LANES_TARGET inline V Shl(V x) {
 template <int kBits> ZEL_LANES_TARGET inline V Shr(V x) {
   return _mm512_srli_epi32(x, kBits);
 }
-// Blocks 0-3 in the lowest quarters, then 4-7, 8-11 and 12-15.
-ZEL_LANES_TARGET inline void Transpose(const BYTE *const rows[kLanes],
-                                       V m[16]) {
-  __m128i quarters[4][16];
-  for (int q = 0; q < 4; ++q)
-    Transpose4(rows + 4 * q, quarters[q]);
-  for (int w = 0; w < 16; ++w) {
-    V x = _mm512_castsi128_si512(quarters[0][w]);
-    x = _mm512_inserti32x4(x, quarters[1][w], 1);
-    x = _mm512_inserti32x4(x, quarters[2][w], 2);
-    m[w] = _mm512_inserti32x4(x, quarters[3][w], 3);
-  }
+// Quarter q of blocks i, 4 + i, 8 + i and 12 + i, side by side in the
+// register's quarters, each loaded straight in.
+ZEL_LANES_TARGET inline V Quarter(const BYTE *const rows[kLanes], int i,
+                                  int q) {
+  V x = _mm512_castsi128_si512(LoadQuarter(rows[i], q));
+  x = _mm512_inserti32x4(x, LoadQuarter(rows[4 + i], q), 1);
+  x = _mm512_inserti32x4(x, LoadQuarter(rows[8 + i], q), 2);
+  return _mm512_inserti32x4(x, LoadQuarter(rows[12 + i], q), 3);
 }
-ZEL_LANES_TARGET inline V LoadMask(const std::int32_t *mask) {
-  return _mm512_loadu_si512(mask);
+ZEL_LANES_TARGET inline V UnpackLo32(V a, V b) {
+  return _mm512_unpacklo_epi32(a, b);
+}
+ZEL_LANES_TARGET inline V UnpackHi32(V a, V b) {
+  return _mm512_unpackhi_epi32(a, b);
+}
+ZEL_LANES_TARGET inline V UnpackLo64(V a, V b) {
+  return _mm512_unpacklo_epi64(a, b);
+}
+ZEL_LANES_TARGET inline V UnpackHi64(V a, V b) {
+  return _mm512_unpackhi_epi64(a, b);
+}
+ZEL_LANES_TARGET inline V Load(const void *words) {
+  return _mm512_load_si512(words);
 }
 ZEL_LANES_TARGET inline void StoreWords(V x, std::uint32_t *out) {
   _mm512_storeu_si512(out, x);

@@ -10,9 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
-#include <cstring>
+#include <system_error>
+#include <thread>
+
+#include "data/BCRecordDes.h"
 
 namespace {
 
@@ -87,30 +91,65 @@ std::size_t CheckedLength(const BYTE* bytes, std::size_t n) {
 bool MakeRandomStamp(BYTE stamp[kStampSize]) { return RAND_bytes(stamp, kStampSize) == 1; }
 
 struct BCCipher::Schedule {
-  DES_key_schedule schedule;
+  BCDesSchedule schedule;
 };
 
+// A keystream made on a thread while the cipher's caller goes on: the
+// thread writes bytes past ready only, and readers wait until ready covers
+// what they read.
+struct BCCipher::Making {
+  BYTE stamp[kStampSize] = {};
+  std::shared_ptr<std::vector<BYTE>> bytes;
+  std::atomic<std::size_t> ready{0};
+  std::thread worker;
+};
+
+namespace {
+
+// The thread publishes its progress in steps of this many bytes.
+constexpr std::size_t kMakingStep = 64 * 1024;
+// Shorter keystreams are made by the caller: a thread costs more than they do.
+constexpr std::size_t kMadeAside = 256 * 1024;
+
+void MakeKeystream(const BCDesSchedule& schedule, const BYTE* lastBlock, const BYTE stamp[kStampSize], BYTE* out,
+                   std::size_t n, std::atomic<std::size_t>* ready = nullptr, std::size_t readyFrom = 0) {
+  BYTE reg[8] = {};
+  if (lastBlock)
+    std::memcpy(reg, lastBlock, 8);
+  else
+    std::memcpy(reg, stamp, kStampSize);
+  // Output feedback: the register after a block is that block of keystream.
+  for (std::size_t done = 0; done < n;) {
+    std::size_t step = std::min(n - done, ready ? kMakingStep : n);
+    DesKeystream(schedule, reg, out + done, step);
+    done += step;
+    if (done < n) std::memcpy(reg, out + done - 8, 8);
+    if (ready) {
+      ready->store(readyFrom + done, std::memory_order_release);
+      ready->notify_all();
+    }
+  }
+}
+
+}  // namespace
+
 BCCipher::BCCipher() : m_schedule(new Schedule()) {}
-BCCipher::~BCCipher() { delete m_schedule; }
+BCCipher::~BCCipher() {
+  FinishMaking();
+  delete m_schedule;
+}
 
 void BCCipher::SetKey(const BYTE key[kCipherKeySize]) {
-  DES_cblock block = {};
+  FinishMaking();
+  BYTE block[8] = {};
   std::memcpy(block, key, kCipherKeySize);
-  DES_set_key_unchecked(&block, &m_schedule->schedule);
+  DesSchedule(block, &m_schedule->schedule);
   std::memcpy(m_key, key, kCipherKeySize);
   m_cached.reset();
 }
 
 void BCCipher::Continue(const BYTE* lastBlock, const BYTE stamp[kStampSize], BYTE* out, std::size_t n) const {
-  DES_cblock reg = {};
-  if (lastBlock)
-    std::memcpy(reg, lastBlock, 8);
-  else
-    std::memcpy(reg, stamp, kStampSize);
-  for (std::size_t done = 0; done < n; done += 8) {
-    DES_ecb_encrypt(&reg, &reg, &m_schedule->schedule, DES_ENCRYPT);
-    std::memcpy(out + done, reg, std::min<std::size_t>(8, n - done));
-  }
+  MakeKeystream(m_schedule->schedule, lastBlock, stamp, out, n);
 }
 
 // Every span starts the keystream afresh, so one cached keystream of the
@@ -178,7 +217,64 @@ KeystreamCache& SharedKeystreams() {
 
 }  // namespace
 
+std::size_t BCCipher::RoomFor(std::size_t n, std::size_t have) {
+  // A keystream that grows step by step (an index growing by an entry at a
+  // time) at least doubles; one asked for whole gets a quarter more room.
+  std::size_t size = std::max<std::size_t>({n + n / 4, have * 2, 4096});
+  return (size + 7) / 8 * 8;
+}
+
+void BCCipher::FinishMaking() {
+  if (!m_making) return;
+  m_making->worker.join();
+  SharedKeystreams().Put(m_key, m_making->stamp, m_making->bytes);
+  m_making.reset();
+}
+
+bool BCCipher::AwaitMaking(const BYTE stamp[kStampSize], std::size_t n) {
+  if (!m_making) return false;
+  if (std::memcmp(stamp, m_making->stamp, kStampSize) != 0 || n > m_making->bytes->size()) {
+    FinishMaking();
+    return false;
+  }
+  std::size_t ready = m_making->ready.load(std::memory_order_acquire);
+  while (ready < n) {
+    m_making->ready.wait(ready, std::memory_order_acquire);
+    ready = m_making->ready.load(std::memory_order_acquire);
+  }
+  if (ready == m_making->bytes->size()) FinishMaking();
+  return true;
+}
+
+void BCCipher::Prepare(const BYTE stamp[kStampSize], std::size_t n) {
+  FinishMaking();
+  if (n < kMadeAside || (m_cached && !std::memcmp(stamp, m_cachedStamp, kStampSize) && m_cached->size() >= n)) return;
+  std::shared_ptr<const std::vector<BYTE>> known = SharedKeystreams().Find(m_key, stamp, n);
+  if (known && known->size() >= n) return;
+  auto making = std::make_unique<Making>();
+  std::memcpy(making->stamp, stamp, kStampSize);
+  making->bytes = std::make_shared<std::vector<BYTE>>(RoomFor(n, 0));
+  BYTE* out = making->bytes->data();
+  std::size_t size = making->bytes->size();
+  std::atomic<std::size_t>* ready = &making->ready;
+  const BCDesSchedule schedule = m_schedule->schedule;
+  BYTE start[kStampSize];
+  std::memcpy(start, stamp, kStampSize);
+  try {
+    making->worker = std::thread([schedule, start, out, size, ready] {
+      MakeKeystream(schedule, nullptr, start, out, size, ready);
+    });
+  } catch (const std::system_error&) {
+    return;  // made by the first call that needs it
+  }
+  m_making = std::move(making);
+  // What the thread makes becomes the stamp's keystream, shared when done.
+  m_cached = m_making->bytes;
+  std::memcpy(m_cachedStamp, stamp, kStampSize);
+}
+
 const BYTE* BCCipher::Keystream(const BYTE stamp[kStampSize], std::size_t n) {
+  if (AwaitMaking(stamp, n)) return m_cached->data();
   bool sameStamp = m_cached && std::memcmp(stamp, m_cachedStamp, kStampSize) == 0;
   if (sameStamp && m_cached->size() >= n) return m_cached->data();
   std::shared_ptr<const std::vector<BYTE>> known = sameStamp ? m_cached : SharedKeystreams().Find(m_key, stamp, 0);
@@ -187,14 +283,10 @@ const BYTE* BCCipher::Keystream(const BYTE stamp[kStampSize], std::size_t n) {
     m_cached = known;
     return m_cached->data();
   }
-  // A keystream that grows step by step (an index growing by an entry at a
-  // time) at least doubles; one asked for whole gets a quarter more room.
   std::size_t have = known ? known->size() : 0;
-  std::size_t size = std::max<std::size_t>({n + n / 4, have * 2, 4096});
-  size = (size + 7) / 8 * 8;
+  std::size_t size = RoomFor(n, have);
   auto bytes = std::make_shared<std::vector<BYTE>>(size);
   if (have) std::memcpy(bytes->data(), known->data(), have);
-  // Output feedback: the register after a block is that block of keystream.
   Continue(have ? known->data() + have - 8 : nullptr, stamp, bytes->data() + have, size - have);
   m_cached = bytes;
   SharedKeystreams().Put(m_key, stamp, m_cached);
@@ -228,5 +320,20 @@ int CryptoSelfTest() {
   DES_key_schedule schedule;
   DES_set_key_unchecked(&key, &schedule);
   DES_ecb_encrypt(&block, &block, &schedule, DES_ENCRYPT);
-  return std::memcmp(block, expected, 8) == 0;
+  if (std::memcmp(block, expected, 8) != 0) return 0;
+  // The same answer from the store's own rounds, and their keystream against
+  // the library's output feedback.
+  BCDesSchedule own;
+  DesSchedule(key, &own);
+  BYTE plain[8] = {'N', 'o', 'w', ' ', 'i', 's', ' ', 't'}, ours[8];
+  DesEncrypt(own, plain, ours);
+  if (std::memcmp(ours, expected, 8) != 0) return 0;
+  BYTE stream[64];
+  DesKeystream(own, plain, stream, sizeof stream);
+  DES_cblock reg = {'N', 'o', 'w', ' ', 'i', 's', ' ', 't'};
+  for (std::size_t at = 0; at < sizeof stream; at += 8) {
+    DES_ecb_encrypt(&reg, &reg, &schedule, DES_ENCRYPT);
+    if (std::memcmp(reg, stream + at, 8) != 0) return 0;
+  }
+  return 1;
 }

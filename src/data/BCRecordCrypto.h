@@ -69,8 +69,19 @@ class BCCipher {
     Keystream(stamp, n);
     return m_cached;
   }
+  // Starts making the keystream that Keystream(stamp, n) will ask for, on a
+  // thread of its own when it is long and not known already; the calls that
+  // ask for it then wait only for the part they need.
+  void Prepare(const BYTE stamp[kStampSize], std::size_t n);
 
  private:
+  struct Making;
+  // Waits for the keystream being made, or for its first n bytes (when it is
+  // that stamp's and that long); false when there is none or it is not.
+  bool AwaitMaking(const BYTE stamp[kStampSize], std::size_t n);
+  void FinishMaking();
+  // The room a keystream of n bytes gets, the have bytes known already.
+  static std::size_t RoomFor(std::size_t n, std::size_t have);
   // Keystream after lastBlock (null: from the start of the stamp's stream).
   void Continue(const BYTE* lastBlock, const BYTE stamp[kStampSize], BYTE* out, std::size_t n) const;
   struct Schedule;
@@ -79,4 +90,5 @@ class BCCipher {
   BYTE m_key[kCipherKeySize] = {};
   BYTE m_cachedStamp[kStampSize] = {};
   std::shared_ptr<const std::vector<BYTE>> m_cached;
+  std::unique_ptr<Making> m_making;
 };

@@ -7,12 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -177,9 +175,26 @@ std::string CompactIndexPath(const std::string& hostIndex) { return hostIndex + 
 std::string CompactDataPath(const std::string& hostData) { return hostData + ".compact"; }
 std::string PrecompactDataPath(const std::string& hostData) { return hostData + ".precompact"; }
 
-// XORs the keystream over n bytes (the two never overlap).
-void XorKeystream(BYTE* __restrict__ bytes, const BYTE* __restrict__ keystream, std::size_t n) {
+// XORs the keystream over n bytes (the two never overlap). Compiled once
+// for the processor the build assumes and, on x86, once more for AVX2, whose
+// wider registers take a record's bytes in half the steps.
+__attribute__((always_inline)) inline void XorBytes(BYTE* __restrict__ bytes, const BYTE* __restrict__ keystream, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) bytes[i] ^= keystream[i];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void XorBytesWide(BYTE* __restrict__ bytes, const BYTE* __restrict__ keystream,
+                                                  std::size_t n) {
+  XorBytes(bytes, keystream, n);
+}
+#endif
+
+void XorKeystream(BYTE* __restrict__ bytes, const BYTE* __restrict__ keystream, std::size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) return XorBytesWide(bytes, keystream, n);
+#endif
+  XorBytes(bytes, keystream, n);
 }
 
 // Tests a record's check as stored or deciphered (deciphered first in an
@@ -243,19 +258,30 @@ bool ParseIndexBytes(BYTE* bytes, std::size_t size, bool enciphered, BCCipher& c
   WORD version = static_cast<WORD>(bytes[0] | (bytes[1] << 8));
   std::memcpy(out->stamp, bytes + 2, kStampSize);
   out->oldFormat = version <= 103;
-  if (enciphered || out->oldFormat) cipher.Apply(out->stamp, bytes + 6, size - 6);
+  const bool deciphered = enciphered || out->oldFormat;
+  if (deciphered) cipher.ApplyAt(out->stamp, 0, bytes + 6, kStampSize);
   if (std::memcmp(bytes + 6, out->stamp, kStampSize) != 0) return false;
   std::size_t count = (size - kIndexHeaderSize) / IndexEntrySize;
   out->fileEntries = static_cast<std::int32_t>(count);
   out->exact = (size - kIndexHeaderSize) % IndexEntrySize == 0;
-  const BYTE* p = bytes + kIndexHeaderSize;
+  BYTE* p = bytes + kIndexHeaderSize;
   out->entries.reserve(count);
   bool rising = true;
-  for (std::size_t i = 0; i < count; ++i) {
-    auto offset = static_cast<std::int32_t>(GetDword(p + i * IndexEntrySize + 4));
-    if (offset < 0 || offset > dataSize || (i > 0 && offset <= out->entries.back().second)) rising = false;
-    out->entries.emplace_back(static_cast<std::int32_t>(GetDword(p + i * IndexEntrySize)), offset);
+  // A piece at a time, so that a keystream still being made is taken as it comes.
+  constexpr std::size_t kPiece = 8192;
+  for (std::size_t from = 0; from < count; from += kPiece) {
+    std::size_t to = std::min(count, from + kPiece);
+    if (deciphered)
+      cipher.ApplyAt(out->stamp, kStampSize + from * IndexEntrySize, p + from * IndexEntrySize,
+                     (to - from) * IndexEntrySize);
+    for (std::size_t i = from; i < to; ++i) {
+      auto offset = static_cast<std::int32_t>(GetDword(p + i * IndexEntrySize + 4));
+      if (offset < 0 || offset > dataSize || (i > 0 && offset <= out->entries.back().second)) rising = false;
+      out->entries.emplace_back(static_cast<std::int32_t>(GetDword(p + i * IndexEntrySize)), offset);
+    }
   }
+  std::size_t rest = size - kIndexHeaderSize - count * IndexEntrySize;
+  if (deciphered && rest) cipher.ApplyAt(out->stamp, kStampSize + count * IndexEntrySize, p + count * IndexEntrySize, rest);
   if (!rising) {
     out->exact = false;
     std::vector<std::int32_t> offsets(count);
@@ -668,14 +694,14 @@ BCIndexEntry* BCRecordIndex::NewEntry() {
     *entry = BCIndexEntry();
     return entry;
   }
-  // A block's entries are new, as made with it.
+  // A block's entries are made new as they are handed out.
   if (m_blockUsed == m_blockSize) {
     constexpr std::size_t kFewest = 256, kMost = 65536;
     m_blockSize = std::clamp(static_cast<std::size_t>(m_count), kFewest, kMost);
     m_blocks.emplace_back(m_blockSize);
     m_blockUsed = 0;
   }
-  return &m_blocks.back()[m_blockUsed++];
+  return m_blocks.back().Make(m_blockUsed++);
 }
 
 void BCRecordIndex::FreeEntry(BCIndexEntry* entry) {
@@ -871,10 +897,18 @@ int BCRecordStore::LoadIndex() {
   auto unmap = [size](BYTE* pages) { BCLargePageAllocator<BYTE>().deallocate(pages, static_cast<std::size_t>(size)); };
   std::unique_ptr<BYTE[], decltype(unmap)> bytes(BCLargePageAllocator<BYTE>().allocate(static_cast<std::size_t>(size)),
                                                  unmap);
-  if (!ReadExactly(m_hostIndex, bytes.get(), static_cast<std::size_t>(size))) {
+  // The header first: the keystream of an enciphered index is made from its
+  // stamp while the rest is read and the entries' room is made.
+  constexpr std::size_t kVersionAndStamp = 2 + kStampSize;
+  bool read = ReadExactly(m_hostIndex, bytes.get(), kVersionAndStamp);
+  if (read) PrepareIndexKeystream(bytes.get(), static_cast<std::size_t>(size));
+  if (!read || !ReadExactly(m_hostIndex, bytes.get() + kVersionAndStamp,
+                            static_cast<std::size_t>(size) - kVersionAndStamp, kVersionAndStamp)) {
     Refuse(kTextStoreUnreadable);
     return 0;
   }
+  std::int64_t listed = (size - kIndexHeaderSize) / IndexEntrySize;
+  m_index.ReserveEntries(static_cast<std::size_t>(std::max<std::int64_t>(0, std::min(listed, haveData ? dataSize + 1 : 1))));
   ParsedIndex parsed;
   bool ok = ParseIndexBytes(bytes.get(), static_cast<std::size_t>(size), m_enciphered != 0, m_cipher,
                             haveData ? dataSize : 0, &parsed);
@@ -894,23 +928,30 @@ int BCRecordStore::LoadIndex() {
   constexpr std::int32_t kMostKeysGuessed = 16384;
   m_index.m_chains.Reserve(static_cast<std::size_t>(std::min(kept / 8, kMostKeysGuessed) + 1));
   m_index.ReserveEntries(parsed.entries.size());
+  m_dead = 0;
+  m_deadBytes = 0;
+  BCIndexEntry* previous = nullptr;
   for (const auto& [key, offset] : parsed.entries) {
     BCIndexEntry* entry = m_index.NewEntry();
     entry->m_key = key;
     entry->m_offset = offset;
     m_index.Append(entry);
+    // Counted as the next entry closes it; the last is the sentinel, never dead.
+    if (previous && previous->m_key == KEY_DEAD) CountDeath(previous);
+    previous = entry;
   }
   // A file that holds more or other than the index now does is written whole next.
   m_onDisk = parsed.exact && kept == parsed.fileEntries ? kept : 0;
-  m_dead = 0;
-  m_deadBytes = 0;
-  for (BCIndexEntry* e = m_index.m_first; e && e != m_index.m_last; e = e->m_next)
-    if (e->m_key == KEY_DEAD) CountDeath(e);
   if (haveData) SettleRewrite(dataSize);
   if (!CompactionDue()) return 1;
   m_dead = 0;
   m_deadBytes = 0;
   return Compact();
+}
+
+void BCRecordStore::PrepareIndexKeystream(const BYTE* header, std::size_t size) {
+  WORD version = static_cast<WORD>(header[0] | (header[1] << 8));
+  if (m_enciphered || version <= 103) m_cipher.Prepare(header + 2, size - 2 - kStampSize);
 }
 
 // A rewrite stopped between its two index writes left both copies live and
@@ -1336,8 +1377,12 @@ void BCRecordStore::ReopenReadStream() {
 // in the processor's cache, and then the checks of each chunk tested
 // together (several records side by side, ComputeChecks). Each record is
 // left in the form that passed, as stored or deciphered. While the pass
-// takes the records of one window, a thread of the read-ahead's own reads
-// and tests the next one into a second block; a pass that jumps elsewhere
+// takes the records of one window, the next is shared out in pieces (its
+// read, then the checks of each chunk) that a thread of the read-ahead's
+// own and the pass take one at a time: come to that window, the pass does
+// the pieces nobody has taken and waits only for those in hand, so a thread
+// that is slow to get a processor costs the pass no more than doing the
+// work itself. A pass that jumps elsewhere drops the pieces not taken and
 // reads that window itself.
 struct BCRecordStore::Prefetch {
   struct Record {
@@ -1359,12 +1404,14 @@ struct BCRecordStore::Prefetch {
 
   explicit Prefetch(int file) : fd(file) {}
   ~Prefetch() {
+    if (open) {
+      DropUntaken();
+      AwaitPieces();
+    }
     if (worker.joinable()) {
-      {
-        std::lock_guard<std::mutex> guard(lock);
-        stopping = true;
-      }
-      wake.notify_all();
+      stopping.store(true, std::memory_order_release);
+      claim.fetch_add(kRound, std::memory_order_acq_rel);
+      claim.notify_all();
       worker.join();
     }
     ::close(fd);
@@ -1373,11 +1420,12 @@ struct BCRecordStore::Prefetch {
   Prefetch& operator=(const Prefetch&) = delete;
 
   int fd;
-  // Only the thread that fills a window writes its records' ok.
+  // Each record's ok is written by whoever tests its chunk, and read by the
+  // pass once the window is done.
   std::vector<Record, BCLargePageAllocator<Record>> records;
   std::size_t cursor = 0;
   Window windows[2];
-  // The pass's window, and the one the thread fills when asked.
+  // The pass's window, and the one shared out.
   Window* current = &windows[0];
   Window* ahead = &windows[1];
   std::shared_ptr<const std::vector<BYTE>> keystreamBytes;
@@ -1385,13 +1433,29 @@ struct BCRecordStore::Prefetch {
   bool enciphered = false;
 
   std::thread worker;
-  // Set for a pass too short to pay for a thread and its hand-overs.
+  // Set for a pass too short to pay for a thread: the pass does every piece.
   bool noWorker = false;
-  std::mutex lock;
-  std::condition_variable wake, done;
-  // Under lock: ahead is asked for from the record aheadFrom on, and filled.
-  bool asked = false, filled = false, stopping = false;
-  std::size_t aheadFrom = 0;
+
+  // The window shared out: the round (high 32 bits), its number of pieces
+  // (16 bits) and the next piece to take (low 16). Piece 0 reads the window,
+  // piece k tests its chunk k - 1.
+  static constexpr std::uint64_t kRound = std::uint64_t{1} << 32;
+  static constexpr std::uint64_t kPieceMask = 0xFFFF;
+  static_assert(kWindowBytes / 4 / kChunk + 2 < kPieceMask, "a window's pieces fit their count");
+  std::atomic<std::uint64_t> claim{0};
+  // Pieces of the round done; the pass waits for all before it uses the window.
+  std::atomic<std::uint32_t> finished{0};
+  enum ReadState : int { kReading, kRead, kReadFailed };
+  std::atomic<int> readState{kReading};
+  std::atomic<bool> stopping{false};
+  // The round's window and records, set by the pass before it opens the
+  // round; read by a piece's taker once it holds the piece, and changed only
+  // after every piece is done.
+  Window* shared = nullptr;
+  std::size_t sharedFrom = 0, sharedTo = 0;
+  std::uint32_t pieces = 0;
+  // The pass's own: a round is open.
+  bool open = false;
 
   BYTE* At(const Record& r) { return At(*current, r); }
   static BYTE* At(const Window& w, const Record& r) { return w.bytes.get() + (r.offset - w.begin); }
@@ -1437,84 +1501,163 @@ struct BCRecordStore::Prefetch {
     return to;
   }
   std::int64_t Stop(std::size_t j) const { return static_cast<std::int64_t>(records[j - 1].offset) + records[j - 1].length; }
-  // Reads and tests the window that starts with record from.
-  bool Fill(Window& w, std::size_t from) {
+  // Makes the window ready for the records [from, WindowEnd(from)), and
+  // answers that end; may throw std::bad_alloc.
+  std::size_t Ready(Window& w, std::size_t from) {
     w.first = w.end = 0;
     std::size_t to = WindowEnd(from);
-    std::int64_t start = records[from].offset;
-    std::size_t size = static_cast<std::size_t>(Stop(to) - start);
+    std::size_t size = static_cast<std::size_t>(Stop(to) - records[from].offset);
     if (size > w.capacity) {
       w.bytes.reset(new BYTE[size]);
       w.capacity = size;
     }
+    w.begin = records[from].offset;
+    return to;
+  }
+  bool Read(Window& w, std::size_t to) {
+    std::size_t size = static_cast<std::size_t>(Stop(to) - w.begin);
     for (std::size_t done = 0; done < size;) {
-      ssize_t got = ::pread(fd, w.bytes.get() + done, size - done, static_cast<off_t>(start + static_cast<std::int64_t>(done)));
+      ssize_t got = ::pread(fd, w.bytes.get() + done, size - done, static_cast<off_t>(w.begin + static_cast<std::int64_t>(done)));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return false;
       done += static_cast<std::size_t>(got);
     }
-    w.begin = static_cast<std::int32_t>(start);
+    return true;
+  }
+  // Reads and tests the window that starts with record from, here.
+  bool Fill(Window& w, std::size_t from) {
+    std::size_t to = Ready(w, from);
+    if (!Read(w, to)) return false;
     Test(w, from, to);
     w.first = from;
     w.end = to;
     return true;
   }
-  void Work() {
-    std::unique_lock<std::mutex> guard(lock);
-    for (;;) {
-      wake.wait(guard, [&] { return stopping || (asked && !filled); });
-      if (stopping) return;
-      Window* w = ahead;
-      std::size_t from = aheadFrom;
-      guard.unlock();
-      try {
-        Fill(*w, from);
-      } catch (const std::bad_alloc&) {
-        // Left empty: the pass reads the window itself.
-      }
-      guard.lock();
-      filled = true;
-      done.notify_all();
+
+  // Shares out the window that starts with record from.
+  void Share(std::size_t from) {
+    if (from >= records.size()) return;
+    std::size_t to;
+    try {
+      to = Ready(*ahead, from);
+    } catch (const std::bad_alloc&) {
+      return;  // the pass reads the window itself
     }
-  }
-  // Has the thread fill the window that starts with record from.
-  void Ask(std::size_t from) {
-    if (from >= records.size() || noWorker) return;
-    if (!worker.joinable()) {
+    shared = ahead;
+    sharedFrom = from;
+    sharedTo = to;
+    pieces = static_cast<std::uint32_t>(1 + (to - from + kChunk - 1) / kChunk);
+    finished.store(0, std::memory_order_relaxed);
+    readState.store(kReading, std::memory_order_relaxed);
+    std::uint64_t round = (claim.load(std::memory_order_relaxed) & ~(kRound - 1)) + kRound;
+    claim.store(round | (std::uint64_t{pieces} << 16), std::memory_order_release);
+    open = true;
+    if (!noWorker && !worker.joinable()) {
       try {
         worker = std::thread([this] { Work(); });
       } catch (const std::system_error&) {
         noWorker = true;
-        return;
       }
     }
-    {
-      std::lock_guard<std::mutex> guard(lock);
-      aheadFrom = from;
-      asked = true;
-      filled = false;
-    }
-    wake.notify_all();
+    claim.notify_one();
   }
-  // Makes the window with record i the pass's: the one the thread filled
-  // when it is that one, else read here.
-  bool Take(std::size_t i) {
-    std::size_t from = i / kChunk * kChunk;
-    bool taken = false;
-    if (worker.joinable()) {
-      std::unique_lock<std::mutex> guard(lock);
-      if (asked) {
-        done.wait(guard, [&] { return filled; });
-        asked = filled = false;
-        if (aheadFrom == from) {
-          std::swap(current, ahead);
-          taken = true;
-        }
+  // Takes the next piece of the round, word the claim as last seen; false
+  // when none is left.
+  bool TakePiece(std::uint64_t& word, std::uint32_t* piece) {
+    for (;;) {
+      std::uint32_t next = static_cast<std::uint32_t>(word & kPieceMask);
+      if (next >= static_cast<std::uint32_t>((word >> 16) & kPieceMask)) return false;
+      if (claim.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        *piece = next;
+        return true;
       }
     }
-    if (!taken && !Fill(*current, from)) return false;
+  }
+  void DoPiece(std::uint32_t piece) {
+    Window& w = *shared;
+    if (piece == 0) {
+      readState.store(Read(w, sharedTo) ? kRead : kReadFailed, std::memory_order_release);
+      readState.notify_all();
+    } else {
+      int state;
+      while ((state = readState.load(std::memory_order_acquire)) == kReading)
+        readState.wait(kReading, std::memory_order_acquire);
+      std::size_t from = sharedFrom + (piece - 1) * kChunk;
+      if (state == kRead) Test(w, from, std::min(from + kChunk, sharedTo));
+    }
+    EndPieces(1);
+  }
+  void EndPieces(std::uint32_t n) {
+    // Read first: once the last piece counts, the pass may open the next round.
+    const std::uint32_t total = pieces;
+    if (finished.fetch_add(n, std::memory_order_acq_rel) + n == total) finished.notify_all();
+  }
+  void Work() {
+    std::uint64_t word = claim.load(std::memory_order_acquire);
+    for (;;) {
+      std::uint32_t piece;
+      if (TakePiece(word, &piece)) {
+        DoPiece(piece);
+        word = claim.load(std::memory_order_acquire);
+        continue;
+      }
+      // The stop is stored before the claim changes for it: a word that
+      // shows the change shows the stop.
+      if (stopping.load(std::memory_order_acquire)) return;
+      claim.wait(word, std::memory_order_acquire);
+      word = claim.load(std::memory_order_acquire);
+    }
+  }
+  // The pass's part of the round: every piece not taken yet.
+  void DoUntaken() {
+    std::uint64_t word = claim.load(std::memory_order_acquire);
+    std::uint32_t piece;
+    while (TakePiece(word, &piece)) DoPiece(piece);
+  }
+  // Takes every piece not taken yet and leaves it undone: the window will
+  // not be used.
+  void DropUntaken() {
+    std::uint64_t word = claim.load(std::memory_order_acquire);
+    std::uint32_t next;
+    do {
+      next = static_cast<std::uint32_t>(word & kPieceMask);
+      if (next >= pieces) return;
+    } while (!claim.compare_exchange_weak(word, (word & ~kPieceMask) | pieces, std::memory_order_acq_rel,
+                                          std::memory_order_acquire));
+    // Pieces that wait for a read nobody will make are let go.
+    if (next == 0) {
+      readState.store(kReadFailed, std::memory_order_release);
+      readState.notify_all();
+    }
+    EndPieces(pieces - next);
+  }
+  // Waits for the pieces in other hands, and closes the round.
+  void AwaitPieces() {
+    std::uint32_t done;
+    while ((done = finished.load(std::memory_order_acquire)) != pieces) finished.wait(done, std::memory_order_acquire);
+    open = false;
+  }
+  // Makes the window with record i the pass's: the one shared out when it
+  // holds it, else read here.
+  bool Take(std::size_t i) {
+    bool taken = false;
+    if (open) {
+      bool wanted = i >= sharedFrom && i < sharedTo;
+      if (wanted)
+        DoUntaken();
+      else
+        DropUntaken();
+      AwaitPieces();
+      if (wanted && readState.load(std::memory_order_acquire) == kRead) {
+        ahead->first = sharedFrom;
+        ahead->end = sharedTo;
+        std::swap(current, ahead);
+        taken = true;
+      }
+    }
+    if (!taken && !Fill(*current, i / kChunk * kChunk)) return false;
     if (current->end <= i) return false;
-    Ask(current->end);
+    Share(current->end);
     return true;
   }
   const Record* Find(std::int32_t offset, std::int32_t length) {
@@ -1555,10 +1698,9 @@ void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
   int fd = ::open(m_hostData.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
   auto prefetch = std::make_unique<Prefetch>(fd);
-  // Below some 64 MB (a store of a few hundred thousand records) the data
-  // mostly sits in the processor's cache and the hand-overs cost what the
-  // thread saves.
-  constexpr std::int64_t kThreadedSpan = 256 * Prefetch::kWindowBytes;
+  // Below a few windows (a store of some five thousand records) the
+  // thread's start and wake-ups cost what it saves.
+  constexpr std::int64_t kThreadedSpan = 4 * Prefetch::kWindowBytes;
   prefetch->noWorker = end - begin < kThreadedSpan;
   prefetch->records = std::move(records);
   prefetch->keystreamBytes = m_cipher.SharedKeystream(m_index.m_stamp, static_cast<std::size_t>(longest));

@@ -50,12 +50,17 @@
 //
 // A read pass that walks the records in file order reads them ahead in one
 // go and tests their checks a chunk at a time, several records side by
-// side, the next window on a thread of the pass's own while the caller
-// takes the records of the one before; a BCRecordStream takes record after
-// record in one block. The store is used by one thread.
+// side; while the caller takes the records of one window, a thread of the
+// pass's own reads and tests the next, and what it has not begun when the
+// caller gets there the caller does itself. A BCRecordStream takes record
+// after record in one block. A long enciphered index has its keystream made on a
+// thread of the cipher's own from the moment its stamp is read, while the
+// rest of the file is read and then deciphered as the keystream comes. The
+// store is used by one thread.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -172,8 +177,25 @@ class BCRecordIndex {
  private:
   // Large blocks lie in pages of their own, which the system may make huge:
   // an index of a million entries is then a few dozen faults, not thousands.
-  // A block is never resized, so its entries stay where they are.
-  using Block = std::vector<BCIndexEntry, BCLargePageAllocator<BCIndexEntry>>;
+  // A block is never resized, so its entries stay where they are; its room
+  // is not cleared first, each entry is made as NewEntry hands it out.
+  class Block {
+   public:
+    explicit Block(std::size_t n) : m_room(BCLargePageAllocator<BCIndexEntry>().allocate(n)), m_size(n) {}
+    ~Block() {
+      if (m_room) BCLargePageAllocator<BCIndexEntry>().deallocate(m_room, m_size);
+    }
+    Block(Block&& other) noexcept : m_room(std::exchange(other.m_room, nullptr)), m_size(other.m_size) {}
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    Block& operator=(Block&&) = delete;
+    BCIndexEntry* Make(std::size_t i) { return ::new (static_cast<void*>(m_room + i)) BCIndexEntry(); }
+
+   private:
+    BCIndexEntry* m_room;
+    std::size_t m_size;
+  };
+  static_assert(std::is_trivially_destructible_v<BCIndexEntry>, "a block's entries need no destroying");
   std::vector<Block> m_blocks;
   // Of the last block.
   std::size_t m_blockSize = 0;
@@ -285,6 +307,9 @@ class BCRecordStore {
   int WriteIndex();
   int WriteEntries(BCIndexEntry* first, std::int32_t to);
   void SettleRewrite(std::int64_t dataSize);
+  // Starts the keystream of the index whose header (version and stamp) this
+  // is, size bytes long.
+  void PrepareIndexKeystream(const BYTE* header, std::size_t size);
   template <class Room>
   int ReadInto(BCIndexEntry* entry, Room room);
   std::vector<BYTE> IndexBytes(const std::vector<std::pair<std::int32_t, std::int32_t>>& entries);

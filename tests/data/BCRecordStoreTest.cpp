@@ -18,11 +18,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "StoreTestFiles.h"
 #include "data/BCMemoryStream.h"
 #include "data/BCRecordCrypto.h"
+#include "data/BCRecordDes.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -1075,6 +1077,82 @@ TEST_F(BCRecordStoreTest, AMillionRecordsAreCheckedInTheLanesNotOneByOne) {
   }
 }
 
+// A pass long enough to share its checks with a thread, that jumps ahead
+// past the window being shared out and back again, and stops before the
+// end: every record reads back as saved, each tested once among others in
+// the lanes (tested twice, an enciphered record would fail and be tested
+// alone), plain and enciphered.
+TEST_F(BCRecordStoreTest, APassThatJumpsAboutWhileItsChecksAreSharedTestsEachRecordOnce) {
+  constexpr int kCount = 60000, kJumpAt = 10000, kJumpTo = 30000, kThere = 5, kStop = 50000;
+  for (int enciphered : {0, 1}) {
+    SaveMany(enciphered, kCount, 1000, 90, 8);
+    auto store = OpenStore(enciphered, 100);
+    ASSERT_TRUE(store->LoadIndex());
+    ASSERT_TRUE(store->BeginRead());
+    const std::int64_t aloneBefore = RecordsCheckedAlone();
+    std::vector<BCIndexEntry*> entries;
+    for (BCIndexEntry* e = store->GetIndex().GetFirst(); e != store->GetIndex().GetSentinel(); e = e->m_next)
+      entries.push_back(e);
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(kCount));
+    std::vector<int> order;
+    for (int i = 0; i <= kJumpAt; ++i) order.push_back(i);
+    for (int i = kJumpTo; i < kJumpTo + kThere; ++i) order.push_back(i);
+    for (int i = kJumpAt + 1; i < kStop; ++i) order.push_back(i);
+    int read = 0;
+    for (int i : order) {
+      Rec r;
+      ASSERT_TRUE(store->LoadObject(entries[static_cast<std::size_t>(i)], &r)) << i << " enciphered " << enciphered;
+      ASSERT_EQ(r.value, i);
+      ASSERT_EQ(r.text, std::string(static_cast<std::size_t>(90 + i % 8), static_cast<char>('a' + i % 26)));
+      ++read;
+    }
+    store->EndRead();
+    EXPECT_EQ(read, static_cast<int>(order.size()));
+    // The two reads that show the pass walks in file order come alone.
+    EXPECT_EQ(RecordsCheckedAlone() - aloneBefore, 2) << "enciphered " << enciphered;
+    store->DeleteFiles();
+  }
+}
+
+// An enciphered index's keystream is made once per load, no more than the
+// index needs and its room to grow, and a second load of a store that the
+// process keeps the keystream of makes none; the records load as saved.
+TEST_F(BCRecordStoreTest, AnEncipheredLoadMakesTheIndexKeystreamOnce) {
+  constexpr int kCount = 60000;  // an index of 480 KB: made beside the load
+  SaveMany(1, kCount, 500, 20, 8);
+  const std::int64_t indexBytes = static_cast<std::int64_t>(std::filesystem::file_size(Idx()));
+  const Bytes indexBefore = ReadFile(Idx()), dataBefore = ReadFile(Dat());
+  {
+    // Other stores' keystreams push out the one the saves left in the process.
+    BYTE key[7];
+    DeriveKey(kOwner, key);
+    BCCipher others;
+    others.SetKey(key);
+    for (BYTE i = 0; i < 8; ++i) {
+      const BYTE stamp[4] = {0xEE, i, 0xEE, i};
+      others.Keystream(stamp, 4096);
+    }
+  }
+  std::int64_t made[2];
+  for (std::int64_t& blocks : made) {
+    const std::int64_t before = DesBlocksComputed();
+    auto store = OpenStore(1, 100);
+    ASSERT_TRUE(store->LoadIndex());
+    EXPECT_EQ(store->GetIndex().GetCount(), kCount + 1);
+    std::vector<Rec> all = LoadAll(*store);
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kCount));
+    EXPECT_EQ(all[kCount - 1].value, kCount - 1);
+    EXPECT_EQ(all[kCount - 1].text, std::string(static_cast<std::size_t>(20 + (kCount - 1) % 8), static_cast<char>('a' + (kCount - 1) % 26)));
+    store.reset();
+    blocks = DesBlocksComputed() - before;
+  }
+  const std::int64_t needed = indexBytes - 6, room = (needed + needed / 4 + 7) / 8;
+  EXPECT_EQ(made[0], room);
+  EXPECT_EQ(made[1], 0);
+  EXPECT_EQ(ReadFile(Idx()), indexBefore);
+  EXPECT_EQ(ReadFile(Dat()), dataBefore);
+}
+
 TEST_F(BCRecordStoreTest, TruncatedDataFileGivesFailedReadsNotCrashes) {
   auto store = OpenStore();
   ASSERT_TRUE(store->LoadIndex());
@@ -1277,6 +1355,69 @@ TEST(RecordCrypto, KeystreamGrownOnDemandIsDesOfb) {
   EXPECT_EQ(tail, Bytes(expected.end() - 16, expected.end()));
 }
 
+// The store's own rounds give the library's answer for any key and block,
+// and its output feedback the library's keystream.
+TEST(RecordCrypto, OwnDesIsTheLibrarysDes) {
+  std::uint64_t seed = 88172645463325252ull;
+  auto next = [&] { return static_cast<BYTE>((seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17) >> 24); };
+  for (int round = 0; round < 500; ++round) {
+    DES_cblock key, block, theirs;
+    for (BYTE& b : key) b = next();
+    for (BYTE& b : block) b = next();
+    DES_key_schedule schedule;
+    DES_set_key_unchecked(&key, &schedule);
+    DES_ecb_encrypt(&block, &theirs, &schedule, DES_ENCRYPT);
+    BCDesSchedule own;
+    DesSchedule(key, &own);
+    BYTE ours[8];
+    DesEncrypt(own, block, ours);
+    ASSERT_EQ(Bytes(ours, ours + 8), Bytes(theirs, theirs + 8)) << round;
+    std::size_t n = 1 + static_cast<std::size_t>(round) * 7 % 200;
+    Bytes stream(n), expected(n, 0);
+    DesKeystream(own, block, stream.data(), n);
+    DES_cblock iv;
+    std::memcpy(iv, block, 8);
+    int num = 0;
+    DES_ofb64_encrypt(expected.data(), expected.data(), static_cast<long>(n), &schedule, &iv, &num);
+    ASSERT_EQ(stream, expected) << round;
+  }
+}
+
+// A long keystream made beside the caller: every part asked for while it is
+// being made, and after, is the stamp's keystream, each block made once.
+TEST(RecordCrypto, KeystreamMadeAheadIsDesOfbAndMadeOnce) {
+  const unsigned char stamp[4] = {1, 2, 3, 4};
+  BYTE key[7];
+  DeriveKey(kOwner + 7, key);
+  constexpr std::size_t kLong = 6 * 1024 * 1024;  // beyond what the process keeps
+  Bytes expected(kLong + 64, 0);
+  Decipher(kOwner + 7, stamp, expected.data(), static_cast<long>(expected.size()));
+  BCCipher cipher;
+  cipher.SetKey(key);
+  const std::int64_t before = DesBlocksComputed();
+  cipher.Prepare(stamp, kLong);
+  for (std::size_t at : {std::size_t{0}, std::size_t{65536 - 3}, std::size_t{1 << 20}, kLong - 16}) {
+    Bytes part(16, 0);
+    cipher.ApplyAt(stamp, at, part.data(), part.size());
+    EXPECT_EQ(part, Bytes(expected.begin() + static_cast<long>(at), expected.begin() + static_cast<long>(at) + 16))
+        << at;
+  }
+  Bytes whole(kLong, 0);
+  cipher.Apply(stamp, whole.data(), whole.size());
+  EXPECT_EQ(whole, Bytes(expected.begin(), expected.begin() + static_cast<long>(kLong)));
+  // Made once, with the room a whole keystream gets (a quarter more), which
+  // is there to be taken without more work.
+  cipher.Keystream(stamp, kLong + kLong / 4);
+  EXPECT_EQ(DesBlocksComputed() - before, static_cast<std::int64_t>((kLong + kLong / 4) / 8));
+  // Another stamp while one is being made: the first is finished, the other right.
+  const unsigned char other[4] = {4, 3, 2, 1};
+  cipher.Prepare(stamp, kLong + 4096 * 1024);
+  Bytes part(64, 0), otherExpected(64, 0);
+  cipher.Apply(other, part.data(), part.size());
+  Decipher(kOwner + 7, other, otherExpected.data(), 64);
+  EXPECT_EQ(part, otherExpected);
+}
+
 TEST(RecordCrypto, ChecksOfManyRecordsAtOnceAreEachRecordsCheck) {
   std::vector<Bytes> records;
   unsigned seed = 7;
@@ -1313,6 +1454,74 @@ TEST(RecordCrypto, ChecksOfManyRecordsAtOnceAreEachRecordsCheck) {
   std::vector<DWORD> checks(records.size());
   ComputeChecks(spans.data(), lengths.data(), records.size(), checks.data());
   for (std::size_t i = 0; i < records.size(); ++i) ASSERT_EQ(checks[i], ComputeCheck(spans[i], lengths[i]));
+}
+
+// The checks of the spans by each way this build and processor have.
+std::vector<std::pair<BCCheckWay, std::vector<DWORD>>> ChecksByEveryWay(const std::vector<const BYTE*>& spans,
+                                                                        const std::vector<std::size_t>& lengths) {
+  std::vector<std::pair<BCCheckWay, std::vector<DWORD>>> all;
+  for (BCCheckWay way :
+       {BCCheckWay::OneByOne, BCCheckWay::FourLanes, BCCheckWay::EightLanes, BCCheckWay::SixteenLanes}) {
+    if (!HasCheckWay(way)) continue;
+    std::vector<DWORD> checks(spans.size());
+    ComputeChecksBy(way, spans.data(), lengths.data(), spans.size(), checks.data());
+    all.emplace_back(way, std::move(checks));
+  }
+  return all;
+}
+
+// Lengths on either side of where the padding or the length field takes
+// another block, mixed in one call so that lanes of one group end at
+// different blocks, and more than one group's worth.
+TEST(RecordCrypto, ChecksOfMixedLengthsAroundBlockEdgesAreEachRecordsCheck) {
+  const std::size_t edges[] = {0,   1,   54,  55,  56,  57,  63,  64,  65,  118, 119, 120, 121,
+                               127, 128, 129, 183, 184, 191, 192, 247, 248, 255, 256, 1000, 4096};
+  std::vector<Bytes> records;
+  unsigned seed = 11;
+  for (int copy = 0; copy < 6; ++copy)
+    for (std::size_t k = 0; k < std::size(edges); ++k) {
+      // Each copy takes the edges in another order.
+      Bytes r(edges[(k * (2 * copy + 1) + copy) % std::size(edges)]);
+      for (unsigned char& b : r) b = static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16);
+      records.push_back(r);
+    }
+  std::vector<const BYTE*> spans;
+  std::vector<std::size_t> lengths;
+  for (const Bytes& r : records) {
+    spans.push_back(r.data());
+    lengths.push_back(r.size());
+  }
+  for (const auto& [way, checks] : ChecksByEveryWay(spans, lengths))
+    for (std::size_t i = 0; i < records.size(); ++i)
+      ASSERT_EQ(checks[i], ComputeCheck(spans[i], lengths[i]))
+          << "way " << static_cast<int>(way) << ", record " << i << ", length " << lengths[i];
+}
+
+// The test suite of the MD5 definition: each digest's first four bytes,
+// little-endian, all in one call by every way.
+TEST(RecordCrypto, ChecksOfTheDigestSuiteByEveryWay) {
+  struct Case {
+    const char* text;
+    DWORD check;
+  };
+  const Case cases[] = {
+      {"", 0xd98c1dd4u},
+      {"a", 0xb975c10cu},
+      {"abc", 0x98500190u},
+      {"message digest", 0x7d696bf9u},
+      {"abcdefghijklmnopqrstuvwxyz", 0xd7d3fcc3u},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 0x98ab74d1u},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890", 0xa2f4ed57u},
+  };
+  std::vector<const BYTE*> spans;
+  std::vector<std::size_t> lengths;
+  for (const Case& c : cases) {
+    spans.push_back(reinterpret_cast<const BYTE*>(c.text));
+    lengths.push_back(std::strlen(c.text));
+  }
+  for (const auto& [way, checks] : ChecksByEveryWay(spans, lengths))
+    for (std::size_t i = 0; i < spans.size(); ++i)
+      EXPECT_EQ(checks[i], cases[i].check) << "way " << static_cast<int>(way) << ", \"" << cases[i].text << '"';
 }
 
 TEST(RecordCrypto, CheckIsFirstFourDigestBytesLittleEndian) {
