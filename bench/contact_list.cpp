@@ -14,7 +14,9 @@
 // of the first paint of the main window's list that shows every contact,
 // and to the end of the first paint after the server's on-line answer (the
 // owner on-line). The baseline for both is the bare sorted LISTBOX made,
-// filled with the same names and painted once, headless, in this process.
+// filled with the same names in the rows' font and painted once, headless,
+// in a new process of its own as the client's is (--bare-first-paint); the
+// same in this process, warm, is shown beside it.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -310,14 +312,11 @@ testserver::TestServer* Server() {
 // own (Xvfb) with the SDL display.
 enum class Screen { Headless, Xvfb };
 
-// The X server for the runs on Xvfb, started at the first; null when Xvfb
-// cannot start.
+// The X server for the runs on Xvfb, started at the first and stopped when
+// the benchmark ends; null when Xvfb cannot start.
 displaytest::XServer* Xvfb() {
-  static displaytest::XServer* server = [] {
-    auto* x = new displaytest::XServer;
-    return x->Display().empty() ? nullptr : x;
-  }();
-  return server;
+  static displaytest::XServer server;
+  return server.Display().empty() ? nullptr : &server;
 }
 
 // One log-in in a child on a freshly seeded home; what went wrong, or "".
@@ -364,20 +363,59 @@ void FirstPaintAfterLogIn(benchmark::State& state) {
   }
 }
 
-// The bare list box made, filled with the same names and painted once.
+// The bare list box made, filled with the same names and painted once, in
+// the font of the contact list's rows: ms.
+double BareFirstPaintOnce(const std::vector<std::string>& names) {
+  CWnd& parent = Parent();
+  const auto t0 = Clock::now();
+  HWND list = CreateWindowEx(0, "ListBox", "", kBareListStyle, 0, 0, kWidth, kHeight, parent.m_hWnd, nullptr, nullptr,
+                             nullptr);
+  SendMessage(list, WM_SETFONT, reinterpret_cast<WPARAM>(GetNormalFont()->GetSafeHandle()), FALSE);
+  for (const std::string& name : names) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  UpdateWindow(list);
+  const double ms = NsSince(t0) / 1e6;
+  DestroyWindow(list);
+  Pump();
+  return ms;
+}
+
+// The baseline's child: its first list box, in a process as new as the
+// client's, whose first paint also draws its rows' glyphs for the first
+// time and touches its memory for the first time.
+int BareFirstPaintChild(int contacts) {
+  std::printf("bare-first-paint %.3f\n", BareFirstPaintOnce(Names(contacts)));
+  std::fflush(stdout);
+  _exit(0);
+}
+
+std::map<int, std::vector<double>> g_warmBareFirstPaints;  // ms, in this process
+
+// The baseline of the first paint, cold: each run in a process of its own,
+// as the client's first paint is. The same in this process, warm, is shown
+// beside it.
 void BareFirstPaint(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  CWnd& parent = Parent();
+  char self[4096] = "";
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) {
+    state.SkipWithError("no path to this program");
+    return;
+  }
+  self[length] = 0;
   const std::vector<std::string> names = Names(n);
   for (auto _ : state) {
-    const auto t0 = Clock::now();
-    HWND list = CreateWindowEx(0, "ListBox", "", kBareListStyle, 0, 0, kWidth, kHeight, parent.m_hWnd, nullptr,
-                               nullptr, nullptr);
-    for (const std::string& name : names) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    UpdateWindow(list);
-    g_bareFirstPaints[n].push_back(NsSince(t0) / 1e6);
-    DestroyWindow(list);
-    Pump();
+    bench::ScratchDir home;
+    setenv("ZEL_DISPLAY", "headless", 1);
+    testsupport::Child bare({self, "--bare-first-paint", std::to_string(n)}, home.Path());
+    double ms = 0;
+    for (std::string line = bare.Line(60000); !line.empty(); line = bare.Line(60000))
+      if (std::sscanf(line.c_str(), "bare-first-paint %lf", &ms) == 1) break;
+    if (bare.Wait(20000) != 0 || ms <= 0) {
+      state.SkipWithError("the bare list box's process failed");
+      return;
+    }
+    g_bareFirstPaints[n].push_back(ms);
+    g_warmBareFirstPaints[n].push_back(BareFirstPaintOnce(names));
   }
 }
 
@@ -429,8 +467,9 @@ void ReportFirstPaint(int n, int xvfb) {
   const double toRows = bench::Median(rows), toOnline = bench::Median(online);
   const char* screen = xvfb ? "xvfb" : "headless";
   std::printf("%5d contacts, %-8s: first paint after log-in %8.1f ms, after the on-line answer %8.1f ms; "
-              "bare list box filled and painted %8.1f ms; ratios %.1f, %.1f\n",
-              n, screen, toRows, toOnline, base, Ratio(toRows, base), Ratio(toOnline, base));
+              "bare list box filled and painted %8.1f ms in a new process (%.1f ms warm); ratios %.1f, %.1f\n",
+              n, screen, toRows, toOnline, base, bench::Median(g_warmBareFirstPaints[n]), Ratio(toRows, base),
+              Ratio(toOnline, base));
   const std::string suffix = std::to_string(n) + (xvfb ? "_xvfb" : "");
   bench::ReportLine("contact_list_first_paint_" + suffix, toRows, base, Ratio(toRows, base), "ms");
   bench::ReportLine("contact_list_online_paint_" + suffix, toOnline, base, Ratio(toOnline, base), "ms");
@@ -440,6 +479,7 @@ void ReportFirstPaint(int n, int xvfb) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--first-paint") == 0) return FirstPaintChild(std::atoi(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "--bare-first-paint") == 0) return BareFirstPaintChild(std::atoi(argv[2]));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -82,22 +82,22 @@ bool BCUserListBox::IsUserRow(int row) const { return IsUserItem(ItemAt(row)); }
 // A sorted list's row goes where the list box itself would put it (after
 // the rows that do not come after it), found here with the list's own
 // comparison: the list box would ask for each comparison through its parent,
-// two messages each, and a start inserts thousands of rows. The rows looked
-// at are read straight from the list, not by a message each.
+// two messages each, and a start inserts thousands of rows. The list's rows
+// are walked once from their tree's root, not looked up by position a probe.
 int BCUserListBox::AddRow(BCRowEntry* entry) {
   if (!m_hWnd || !(::GetWindowLong(m_hWnd, GWL_STYLE) & LBS_SORT)) return AddString(reinterpret_cast<LPCSTR>(entry));
-  const UINT id = static_cast<UINT>(::GetDlgCtrlID(m_hWnd));
-  int lo = 0, hi = GetCount();
-  while (lo < hi) {
-    const int mid = lo + (hi - lo) / 2;
-    COMPAREITEMSTRUCT c{ODT_LISTBOX, id, m_hWnd, static_cast<UINT>(-1), reinterpret_cast<ULONG_PTR>(entry),
-                        static_cast<UINT>(mid), static_cast<ULONG_PTR>(platform::ctl::ListBoxRowData(m_hWnd, mid)), 0};
-    if (CompareItem(&c) < 0)
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return InsertString(lo, reinterpret_cast<LPCSTR>(entry));
+  struct Sorting {
+    BCUserListBox* list;
+    UINT id;
+  } sorting{this, static_cast<UINT>(::GetDlgCtrlID(m_hWnd))};
+  auto before = [](void* context, ULONG_PTR a, ULONG_PTR b) {
+    auto* s = static_cast<Sorting*>(context);
+    COMPAREITEMSTRUCT c{ODT_LISTBOX, s->id, s->list->m_hWnd, static_cast<UINT>(-1), a, 0, b, 0};
+    return s->list->CompareItem(&c) < 0;
+  };
+  const LRESULT at =
+      platform::ctl::ListBoxSortedRow(m_hWnd, reinterpret_cast<ULONG_PTR>(entry), before, &sorting);
+  return InsertString(at == LB_ERR ? -1 : static_cast<int>(at), reinterpret_cast<LPCSTR>(entry));
 }
 
 void BCUserListBox::DeleteRowOf(const BCRowEntry* entry) {
@@ -230,12 +230,21 @@ int BCUserListBox::FindRow(const BCListItem* record) const {
   return first;
 }
 
+// The rows are read straight from the list: a message or two a row made the
+// mode button's look-up at start walk thousands of contacts' rows by message.
 BCListItem* BCUserListBox::FindItem(BCItemPredicate predicate, int value) const {
-  for (int row = 0; row < GetCount(); ++row) {
-    BCListItem* item = ItemAt(row);
-    if (item && predicate(item, value) == 0) return item;
-  }
-  return nullptr;
+  if (!m_hWnd) return nullptr;
+  struct Search {
+    BCItemPredicate predicate;
+    int value;
+  } search{predicate, value};
+  auto match = [](void* context, ULONG_PTR data) {
+    auto* s = static_cast<Search*>(context);
+    const BCRowEntry* entry = EntryOf(data);
+    return entry && entry->item && s->predicate(entry->item, s->value) == 0;
+  };
+  const LRESULT row = platform::ctl::ListBoxFirstRowOf(m_hWnd, match, &search);
+  return row == LB_ERR ? nullptr : ItemAt(static_cast<int>(row));
 }
 
 BCListItem* BCUserListBox::FindItemByGroup(int group) const { return FindItem(EntryKeyDiffers, group); }
@@ -282,11 +291,32 @@ void BCUserListBox::MoveRecordToGroupTop(BCListItem* record) {
     if (selected) SetCurSel(target);
     return;
   }
+  // The rows below the one that left keep their places (the same rows
+  // are above them); the deletion and the insertion each asked to repaint
+  // down to the list's end, which is taken back where nothing was due.
+  const int topBefore = GetTopIndex();
+  RECT below{};
+  const bool belowClean = AreaBelowRow(row, &below) && !AnyDue(below);
   BCRowEntry* entry = EntryOf(GetItemData(row));
   DeleteString(static_cast<UINT>(row));
   if (row < target) --target;
   InsertString(target, reinterpret_cast<LPCSTR>(entry));
+  if (belowClean && GetTopIndex() == topBefore) ::ValidateRect(m_hWnd, &below);
   if (selected) SetCurSel(target);
+}
+
+bool BCUserListBox::AreaBelowRow(int row, RECT* area) const {
+  RECT r{}, client{};
+  if (GetItemRect(row, &r) == LB_ERR) return false;
+  GetClientRect(&client);
+  *area = RECT{client.left, std::max(r.bottom, client.top), client.right, client.bottom};
+  return area->top < area->bottom;
+}
+
+bool BCUserListBox::AnyDue(const RECT& area) const {
+  RECT due{};
+  if (!::GetUpdateRect(m_hWnd, &due, FALSE)) return false;
+  return due.left < area.right && area.left < due.right && due.top < area.bottom && area.top < due.bottom;
 }
 
 void BCUserListBox::HideAllSeparators() {

@@ -97,6 +97,10 @@ class BCUserListBox : public CListBox {
   void AddButtonRows();
   void DeleteButtonRows();
   void PlaceRenameEdit();
+  // The client area below the row (false when none shows), and whether any
+  // of an area waits to be painted.
+  bool AreaBelowRow(int row, RECT* area) const;
+  bool AnyDue(const RECT& area) const;
   // The first user row from start on, wrapping to the top, whose item the
   // test accepts; -1 when none.
   template <class Test>

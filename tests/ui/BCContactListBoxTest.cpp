@@ -194,6 +194,10 @@ TEST_F(ContactListBoxTest, HeadingsShowWhileTheirGroupHasRecords) {
     EXPECT_EQ(Rows(list), s.rows) << s.what;
   }
   EXPECT_EQ(list.FindItemByGroup(100)->GetName(), std::string("Add"));
+  // The first row of a group in the rows' order; none for a group without rows.
+  EXPECT_EQ(list.FindItemByGroup(ann->m_group), list.ItemAt(0));
+  EXPECT_EQ(list.FindItemByGroup(dee->m_group), list.ItemAt(4));
+  EXPECT_EQ(list.FindItemByGroup(bob->m_group + 1000), nullptr);
   EXPECT_EQ(list.FindRow(bob), -1);
 }
 
@@ -779,6 +783,43 @@ TEST_F(ContactListBoxTest, TheBlinkTickRedrawsOnlyListsWithRecords) {
     m_desktop.Pump();
     EXPECT_EQ(list.drawn > 0, c.drawn) << c.what;
   }
+}
+
+// An event's work on a long list, as the main window does it (the sender
+// to his group's top, selected, his row redrawn): the next paint draws the
+// rows that changed and looks at no other. The same sender again draws his
+// row alone; another sender draws the rows from the group's top to the
+// place he left, which moved down a row.
+TEST_F(ContactListBoxTest, AnEventRepaintsOnlyTheRowsItChanged) {
+  CountingList list;
+  ASSERT_TRUE(list.Create(kListStyle, RECT{5, 5, 305, 505}, &m_main, kListId + 61));
+  for (int group = 0; group <= 9; ++group) list.AddSeparator(new BCSeparatorItem(group));
+  std::vector<std::string> names;
+  for (int i = 0; i < 200; ++i) names.push_back("C" + std::to_string(1000 + i));
+  std::vector<BCContact*> made;
+  for (const std::string& name : names) made.push_back(Contact(++m_nextUin, 0, name.c_str()));
+  for (BCContact* c : made) list.AddRecord(c);
+  list.SetSorted(1);
+  m_desktop.Pump();
+  auto event = [&](BCContact* sender) {
+    list.MoveRecordToGroupTop(sender);
+    list.SelectRecord(sender);
+    list.RedrawRecord(sender);
+    list.drawn = 0;
+    const long long looked = platform::ctl::ListBoxWorkDone().painted;
+    m_desktop.Pump();
+    return std::pair<int, long long>{list.drawn, platform::ctl::ListBoxWorkDone().painted - looked};
+  };
+  event(made[0]);
+  EXPECT_EQ(event(made[0]), (std::pair<int, long long>{1, 1}));
+  const int from = list.FindRow(made[5]);
+  const int top = list.FindRow(made[0]);
+  ASSERT_GT(from, top);
+  const auto [drawn, looked] = event(made[5]);
+  EXPECT_EQ(drawn, from - top + 1);
+  EXPECT_EQ(looked, drawn);
+  EXPECT_EQ(list.FindRow(made[5]), top);
+  EXPECT_EQ(Selected(list), "C1005");
 }
 
 // The main window's calls: selecting a record announces the list kind;

@@ -374,29 +374,40 @@ int FindString(HWND hwnd, const ListBox& lb, WPARAM start, LPARAM lParam, bool e
   return found;
 }
 
+// Only the rows the paint's box reaches are visited, and the list's style,
+// parent and id are looked up once a paint, not once a row: a new event
+// repaints one row of a long list.
 void Paint(HWND hwnd, ListBox& lb) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   RECT client;
   GetClientRect(hwnd, &client);
   HGDIOBJ oldFont = lb.font ? SelectObject(dc, reinterpret_cast<HGDIOBJ>(lb.font)) : nullptr;
+  const HWND parent = GetParent(hwnd);
   HBRUSH back = reinterpret_cast<HBRUSH>(
-      SendMessage(GetParent(hwnd), WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+      SendMessage(parent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
   if (!back) back = GetSysColorBrush(COLOR_WINDOW);
   FillRect(dc, &ps.rcPaint, back);
-  DWORD s = Style(hwnd);
-  bool enabled = IsWindowEnabled(hwnd);
-  int y = 0;
-  for (int i = lb.top; i < Count(lb) && y < client.bottom; ++i) {
-    RECT r{0, y, client.right, y + RowHeight(hwnd, lb, i)};
+  const DWORD s = Style(hwnd);
+  const bool enabled = IsWindowEnabled(hwnd);
+  const bool variable = (s & LBS_OWNERDRAWVARIABLE) != 0;
+  const bool multi = MultiSel(s);
+  const UINT id = OwnerDraw(s) ? CtlId(hwnd) : 0;
+  const long long topOffset = Offset(hwnd, lb, lb.top);
+  const int bottom = std::min(client.bottom, ps.rcPaint.bottom);
+  const int first = std::max(lb.top, RowAtOffset(hwnd, lb, topOffset + std::max<LONG>(0, ps.rcPaint.top)));
+  int y = static_cast<int>(Offset(hwnd, lb, first) - topOffset);
+  for (int i = first; i < Count(lb) && y < bottom; ++i) {
+    ++ListBoxWorkDone().painted;
+    RECT r{0, y, client.right, y + (variable ? lb.rows[i].height : lb.itemHeight)};
     y = r.bottom;
     if (!RectVisible(dc, &r)) continue;  // only the rows that wait to be painted
-    bool sel = IsSelected(hwnd, lb, i);
+    bool sel = multi ? lb.rows[i].selected : i == lb.cursel;
     bool focus = lb.focused && i == lb.caret;
     if (OwnerDraw(s)) {
       DRAWITEMSTRUCT d{};
       d.CtlType = ODT_LISTBOX;
-      d.CtlID = CtlId(hwnd);
+      d.CtlID = id;
       d.itemID = static_cast<UINT>(i);
       d.itemAction = ODA_DRAWENTIRE;
       d.itemState = (sel ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
@@ -404,7 +415,7 @@ void Paint(HWND hwnd, ListBox& lb) {
       d.hDC = dc;
       d.rcItem = r;
       d.itemData = lb.rows[i].data;
-      SendMessage(GetParent(hwnd), WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
+      SendMessage(parent, WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
       continue;
     }
     if (sel) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
@@ -776,6 +787,23 @@ LRESULT ListBoxRowData(HWND listBox, int index) {
   ListBox* lb = Table().Find(listBox);
   if (!lb || !Valid(*lb, static_cast<WPARAM>(index))) return LB_ERR;
   return static_cast<LRESULT>((*lb).rows[index].data);
+}
+
+LRESULT ListBoxSortedRow(HWND listBox, ULONG_PTR data, bool (*before)(void*, ULONG_PTR, ULONG_PTR), void* context) {
+  ListBox* lb = Table().Find(listBox);
+  if (!lb) return LB_ERR;
+  return lb->rows.UpperBound(data, [&](ULONG_PTR a, ULONG_PTR b) { return before(context, a, b); });
+}
+
+LRESULT ListBoxFirstRowOf(HWND listBox, bool (*match)(void*, ULONG_PTR), void* context) {
+  ListBox* lb = Table().Find(listBox);
+  if (!lb) return LB_ERR;
+  LRESULT found = LB_ERR;
+  lb->rows.ForEach(0, [&](int i, const Row& row) {
+    if (match(context, row.data)) found = i;
+    return found == LB_ERR;
+  });
+  return found;
 }
 
 std::vector<ListRow> ListRows(HWND listBox) {

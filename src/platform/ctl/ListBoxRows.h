@@ -24,10 +24,12 @@ struct ListBoxRow {
 
 // What the lists did, for the tests that count work rather than time it:
 // rows read by position or walked over, and rows whose place in the order
-// was rewritten by an insertion or deletion (nodes relinked).
+// was rewritten by an insertion or deletion (nodes relinked), and rows a
+// paint looked at.
 struct ListBoxWork {
   long long visited = 0;
   long long moved = 0;
+  long long painted = 0;
 };
 ListBoxWork& ListBoxWorkDone();
 
@@ -58,6 +60,23 @@ class ListBoxRows {
   // The row whose pixels hold y (HeightBefore(row) <= y < HeightBefore(row
   // + 1)); Count() when y is at or past the end, 0 when negative.
   int RowAtHeight(long long y) const;
+  // The first row before which row data sorts (before(data, rowData) is
+  // true), the rows being in that order: one walk down the tree, reading
+  // about log2(n) rows.
+  template <class Before>
+  int UpperBound(ULONG_PTR data, Before before) const {
+    int at = 0;
+    for (const Node* n = root_; n;) {
+      ++ListBoxWorkDone().visited;
+      if (before(data, n->row.data)) {
+        n = n->left;
+      } else {
+        at += Size(n->left) + 1;
+        n = n->right;
+      }
+    }
+    return at;
+  }
   // The height of the tallest variable row (0 without rows).
   int Tallest() const { return root_ ? root_->tallest : 0; }
 

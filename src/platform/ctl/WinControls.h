@@ -124,6 +124,14 @@ int ListBoxText(HWND listBox, int index, char* buffer, int size);
 // A list box row's data (LB_GETITEMDATA) read without a message, for an
 // owner that searches its own rows many times; LB_ERR out of range.
 LRESULT ListBoxRowData(HWND listBox, int index);
+// Where a row of data goes in a list box whose rows are in the order of
+// before(a, b) (a sorts before b): after every row it does not sort before,
+// found by one walk down the list's rows; LB_ERR without such a list box.
+LRESULT ListBoxSortedRow(HWND listBox, ULONG_PTR data, bool (*before)(void* context, ULONG_PTR a, ULONG_PTR b),
+                         void* context);
+// The first row whose data matches (match(context, data) is true), read in
+// the rows' order without a message a row; LB_ERR when none or no list box.
+LRESULT ListBoxFirstRowOf(HWND listBox, bool (*match)(void* context, ULONG_PTR data), void* context);
 // Copies text into buffer of size bytes, cut at a character boundary and
 // terminated; answers the bytes copied (0 when size <= 0).
 int CopyBounded(const std::string& text, char* buffer, int size);

@@ -8,6 +8,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,15 @@
 namespace platform::gdi {
 
 namespace {
+
+std::atomic<int> g_faceFilesOpened{0};
+std::atomic<int> g_glyphsRendered{0};
+
+// Opens a face file; every opening is counted.
+FT_Error NewFace(FT_Library lib, const char* file, int index, FT_Face* face) {
+  g_faceFilesOpened.fetch_add(1, std::memory_order_relaxed);
+  return FT_New_Face(lib, file, index, face);
+}
 
 FT_Library Library() {
   static FT_Library lib = [] {
@@ -111,7 +121,7 @@ std::shared_ptr<FontFace> OpenFace(const std::string& file, int index, int em, b
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   FT_Library lib = Library();
   FT_Face ft = nullptr;
-  if (!lib || FT_New_Face(lib, file.c_str(), index, &ft) != 0) return nullptr;
+  if (!lib || NewFace(lib, file.c_str(), index, &ft) != 0) return nullptr;
   auto f = std::make_shared<FontFace>();
   f->file = file;
   f->face = ft;
@@ -162,7 +172,7 @@ const FileCell& CellOf(const std::string& file, int index) {
   FileCell cell;
   FT_Library lib = Library();
   FT_Face probe = nullptr;
-  if (lib && FT_New_Face(lib, file.c_str(), index, &probe) == 0) {
+  if (lib && NewFace(lib, file.c_str(), index, &probe) == 0) {
     cell = FileCell{true, probe->ascender, probe->descender, probe->units_per_EM};
     FT_Done_Face(probe);
   }
@@ -187,14 +197,21 @@ struct FallbackFile {
   int index = 0;
 };
 
+std::atomic<bool> g_fontconfigStarted{false};
+
+}  // namespace
+
 bool FontconfigReady() {
   static bool ready = [] {
+    EnsureFontconfigEnd();
     if (FcInit() != FcTrue) return false;
-    std::atexit(FcFini);  // gives back what the library keeps for its life
+    g_fontconfigStarted = true;
     return true;
   }();
   return ready;
 }
+
+namespace {
 
 bool SameNameNoCase(const char* a, const char* b) { return Lower(a) == Lower(b); }
 
@@ -283,6 +300,25 @@ std::mutex& EngineMutex() {
   return m;
 }
 
+void EnsureFontconfigEnd() {
+  // Gives back what the library keeps for its life, once, if it started.
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    std::atexit([] {
+      if (g_fontconfigStarted) FcFini();
+    });
+  });
+}
+
+void FirstFontconfigMatch() {
+  if (!FontconfigReady()) return;
+  FallbackFile ignored;
+  AskFamilyFile("sans-serif", false, false, &ignored);
+}
+
+int FaceFilesOpened() { return g_faceFilesOpened.load(std::memory_order_relaxed); }
+int GlyphsRendered() { return g_glyphsRendered.load(std::memory_order_relaxed); }
+
 FontFace::~FontFace() {
   if (shaper) hb_font_destroy(shaper);  // releases the FreeType face with it
   else if (face) FT_Done_Face(face);
@@ -293,6 +329,7 @@ bool FontFace::Has(char32_t cp) const { return face && FT_Get_Char_Index(face, c
 const Glyph& FontFace::GlyphAt(unsigned index) {
   if (auto it = glyphs_.find(index); it != glyphs_.end()) return it->second;
   Glyph g;
+  g_glyphsRendered.fetch_add(1, std::memory_order_relaxed);
   if (face && FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
     FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& b = slot->bitmap;

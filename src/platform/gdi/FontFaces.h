@@ -60,6 +60,17 @@ class FontFace {
 };
 
 std::mutex& EngineMutex();
+// Starts fontconfig once a process (thread-safe, no lock needed); false
+// when it cannot start.
+bool FontconfigReady();
+// Lock held: the first match, which builds what every later one uses.
+void FirstFontconfigMatch();
+// Makes sure fontconfig is given back at exit, by a handler registered now
+// (so that handlers registered later, on this thread, run before it).
+void EnsureFontconfigEnd();
+// Face files opened and glyphs rendered so far in this process.
+int FaceFilesOpened();
+int GlyphsRendered();
 // Lock held: the font's primary face, resolved once.
 std::shared_ptr<FontFace> Resolve(Font& font);
 

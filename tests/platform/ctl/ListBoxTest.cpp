@@ -127,6 +127,30 @@ TEST_F(ListBoxes, OwnerDrawnSortedByDataThroughCompareItem) {
   EXPECT_EQ(platform::ctl::ListBoxRowData(nullptr, 0), LB_ERR);
 }
 
+// An owner that sorts its rows itself finds a row's place with one walk down
+// the list's rows: the place LB_ADDSTRING's own comparisons give (after the
+// equal rows), reading about log2 n rows, not log2 n lookups by position.
+TEST_F(ListBoxes, SortedPlaceOfARowIsFoundByOneWalkDownTheRows) {
+  parent_.compare = [](const COMPAREITEMSTRUCT& c) {
+    return LRESULT{c.itemData1 / 10 < c.itemData2 / 10 ? -1 : c.itemData1 / 10 > c.itemData2 / 10 ? 1 : 0};
+  };
+  HWND lb = List(LBS_SORT | LBS_OWNERDRAWFIXED);
+  auto before = [](void*, ULONG_PTR a, ULONG_PTR b) { return a / 10 < b / 10; };
+  platform::ctl::ListBoxWork& work = platform::ctl::ListBoxWorkDone();
+  constexpr int kRows = 4000;
+  long long visits = 0;
+  for (int i = 0; i < kRows; ++i) {
+    const ULONG_PTR d = static_cast<ULONG_PTR>((i * 7919) % 20000 + 1);
+    const long long visitedBefore = work.visited;
+    const LRESULT at = platform::ctl::ListBoxSortedRow(lb, d, before, nullptr);
+    visits += work.visited - visitedBefore;
+    ASSERT_EQ(AddData(lb, d), at) << i;
+  }
+  EXPECT_LT(static_cast<double>(visits) / kRows, 3 * std::log2(kRows));
+  EXPECT_EQ(platform::ctl::ListBoxSortedRow(nullptr, 1, before, nullptr), LB_ERR);
+  EXPECT_EQ(platform::ctl::ListBoxSortedRow(lb, 30000, before, nullptr), kRows);
+}
+
 TEST_F(ListBoxes, VariableRowsAreMeasuredAtInsertionAndLaidOutByHeight) {
   std::vector<UINT> measured;
   parent_.measure = [&](const MEASUREITEMSTRUCT& m) {
@@ -397,6 +421,40 @@ TEST_F(ListBoxes, ARowComingOrGoingRepaintsTheShownRowsFromItsPlaceDown) {
     EXPECT_EQ(due.top, c.dueFrom) << c.what;
     EXPECT_EQ(due.bottom, client.bottom) << c.what;
     EXPECT_EQ(due.right, client.right) << c.what;
+  }
+}
+
+// A paint looks at the rows its update area reaches and at no others:
+// one row changed in a long scrolled list draws that row, looked at alone,
+// fixed and variable rows alike; the whole area draws the rows shown.
+TEST_F(ListBoxes, APaintLooksOnlyAtTheRowsItsUpdateAreaReaches) {
+  for (DWORD style : {DWORD{LBS_OWNERDRAWFIXED}, DWORD{LBS_OWNERDRAWVARIABLE}}) {
+    parent_.measure = [](const MEASUREITEMSTRUCT& m) { return 12 + (m.itemID % 3) * 4; };  // 12, 16, 20 px
+    HWND lb = List(style);
+    for (ULONG_PTR d = 1; d <= 1000; ++d) AddData(lb, d);
+    SendMessage(lb, LB_SETTOPINDEX, 500, 0);
+    desktop_->Pump();
+    platform::ctl::ListBoxWork& work = platform::ctl::ListBoxWorkDone();
+    for (int row : {500, 503, 507}) {
+      RECT r{};
+      ASSERT_EQ(SendMessage(lb, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)), LB_OKAY);
+      parent_.drawn.clear();
+      const long long before = work.painted;
+      InvalidateRect(lb, &r, FALSE);
+      desktop_->Pump();
+      EXPECT_EQ(parent_.drawn, std::vector<UINT>{static_cast<UINT>(row)}) << style << " " << row;
+      EXPECT_EQ(work.painted - before, 1) << style << " " << row;
+    }
+    parent_.drawn.clear();
+    const long long before = work.painted;
+    InvalidateRect(lb, nullptr, FALSE);
+    desktop_->Pump();
+    ASSERT_FALSE(parent_.drawn.empty());
+    EXPECT_EQ(parent_.drawn.front(), 500u);
+    EXPECT_EQ(work.painted - before, static_cast<long long>(parent_.drawn.size())) << style;
+    EXPECT_LE(parent_.drawn.size(), 160u / 12 + 1) << style;
+    DestroyWindow(lb);
+    parent_.measure = nullptr;
   }
 }
 
