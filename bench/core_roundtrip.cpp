@@ -4,19 +4,28 @@
 // its command to the answer's event line. The baseline, in the same run and
 // through the same server, is the same exchange between two bare sessions
 // as bench/session drives them (the second answers each user event as it
-// arrives). Prints medians, the 99th percentiles and their ratios.
+// arrives), each on a thread of its own and driven through pipes as the
+// drivers are. Prints medians, the 99th percentiles and their ratios.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BenchCount.h"
 #include "BenchLine.h"
 #include "BenchSupport.h"
 #include "net/BCSocketApi.h"
+#include "platform/kernel/WinMessages.h"
+#include "platform/kernel/WinWaiter.h"
 #include "platform/system/WinFiles.h"
 #include "support/ChildProcess.h"
 #include "testserver/TestServer.h"
@@ -41,9 +50,11 @@ std::string TextOf(int i) {
 
 // The timed part of both runs: a warm-up, then one exchange (message i and
 // its answer) per iteration, its time kept in micros.
-void TimeExchanges(benchmark::State& state, const std::function<bool(int)>& exchange, std::vector<double>& micros) {
+void TimeExchanges(benchmark::State& state, const char* phase, const std::function<bool(int)>& exchange,
+                   std::vector<double>& micros) {
   bool lost = false;
   for (int i = 0; i < kWarmUp && !lost; ++i) lost = !exchange(-1 - i);
+  bench::CountedPhase counted(phase);
   int i = 0;
   for (auto _ : state) {
     if (lost) break;
@@ -54,6 +65,7 @@ void TimeExchanges(benchmark::State& state, const std::function<bool(int)>& exch
     }
     micros.push_back(bench::MicrosSince(start));
   }
+  counted.End(static_cast<long>(micros.size()));
   if (lost) state.SkipWithError("an answer did not come");
 }
 
@@ -100,7 +112,7 @@ void BM_CoreRoundTrip(benchmark::State& state) {
     a.Say("message " + std::to_string(kUinB) + " " + text);
     return !a.LineStarting(answerOf + text, 10000).empty();
   };
-  TimeExchanges(state, exchange, g_coreMicros);
+  TimeExchanges(state, "core", exchange, g_coreMicros);
   draining = false;
   drain.join();
   a.Say("quit");
@@ -111,6 +123,96 @@ void BM_CoreRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_CoreRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(kRoundTrips);
 
+// A bare session on a thread of its own, as each core has its own
+// user-interface thread, and, like a driver, told what to send through a
+// pipe that its thread watches, and telling what came through another:
+// the baseline crosses the same threads and hand-offs as the cores (the
+// benchmark's thread, the client's thread, its session thread) without a
+// core's work. B answers each user event as it arrives, as B's core does;
+// A writes a line for each.
+class BareClient {
+ public:
+  BareClient(DWORD uin, DWORD peer, WORD port, bool answers) {
+    if (::pipe2(m_commands, O_CLOEXEC) != 0 || ::pipe2(m_lines, O_CLOEXEC) != 0) std::abort();
+    std::promise<std::string> loggedIn;
+    std::future<std::string> failed = loggedIn.get_future();
+    m_thread = std::thread([this, uin, peer, port, answers, &loggedIn] { Run(uin, peer, port, answers, loggedIn); });
+    m_failed = failed.get();
+  }
+  ~BareClient() {
+    ::close(m_commands[1]);  // the thread stops at the end of its commands
+    m_thread.join();
+    for (int fd : {m_commands[0], m_lines[0], m_lines[1]}) ::close(fd);
+  }
+  BareClient(const BareClient&) = delete;
+  BareClient& operator=(const BareClient&) = delete;
+
+  const std::string& Failed() const { return m_failed; }
+  void Say(const std::string& text) {
+    const std::string line = text + "\n";
+    [[maybe_unused]] ssize_t n = ::write(m_commands[1], line.data(), line.size());
+  }
+  // Waits for the next line; false when none came in ms.
+  bool NextLine(int ms) {
+    for (;;) {
+      const std::size_t end = m_read.find('\n');
+      if (end != std::string::npos) {
+        m_read.erase(0, end + 1);
+        return true;
+      }
+      pollfd p{m_lines[0], POLLIN, 0};
+      if (::poll(&p, 1, ms) <= 0) return false;
+      char buffer[4096];
+      const ssize_t n = ::read(m_lines[0], buffer, sizeof buffer);
+      if (n <= 0) return false;
+      m_read.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+ private:
+  void Run(DWORD uin, DWORD peer, WORD port, bool answers, std::promise<std::string>& loggedIn) {
+    bench::SessionWindow window;
+    BCServerSession session;
+    const std::string failed = bench::LogInBareSession(session, window, uin, port);
+    loggedIn.set_value(failed);
+    if (!failed.empty()) {
+      session.Stop();
+      return;
+    }
+    window.onEvent = [&](BCPacket*) {
+      if (answers) {
+        session.SendUserEvent(peer, 1, TextOf(window.events).c_str());
+      } else {
+        const std::string line = "event " + std::to_string(window.events) + "\n";
+        [[maybe_unused]] ssize_t n = ::write(m_lines[1], line.data(), line.size());
+      }
+    };
+    std::string input;
+    platform::WatchDescriptor(m_commands[0], POLLIN, [&](int fd, short) {
+      char buffer[4096];
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        ::PostQuitMessage(0);
+        return;
+      }
+      input.append(buffer, static_cast<std::size_t>(n));
+      for (std::size_t end; (end = input.find('\n')) != std::string::npos;) {
+        session.SendUserEvent(peer, 1, input.substr(0, end).c_str());
+        input.erase(0, end + 1);
+      }
+    });
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
+    session.Stop();
+  }
+
+  int m_commands[2] = {-1, -1};
+  int m_lines[2] = {-1, -1};
+  std::string m_read;
+  std::string m_failed;
+  std::thread m_thread;
+};
+
 void BM_BareSessionRoundTrip(benchmark::State& state) {
   bench::ScratchDir home;
   platform::SetFileRoots(platform::RootsUnder(home.Path()));
@@ -120,24 +222,20 @@ void BM_BareSessionRoundTrip(benchmark::State& state) {
   }
   testserver::TestServer server;
   server.Start();
-  bench::SessionWindow windowA, windowB;
-  BCServerSession sessionA, sessionB;
-  std::string failed = bench::LogInBareSession(sessionA, windowA, kUinA, server.Port());
-  if (failed.empty()) failed = bench::LogInBareSession(sessionB, windowB, kUinB, server.Port());
-  if (!failed.empty()) {
-    state.SkipWithError(failed.c_str());
-    return;
+  {
+    BareClient a(kUinA, kUinB, server.Port(), false);
+    BareClient b(kUinB, kUinA, server.Port(), true);
+    const std::string failed = !a.Failed().empty() ? a.Failed() : b.Failed();
+    if (!failed.empty()) {
+      state.SkipWithError(failed.c_str());
+    } else {
+      auto exchange = [&](int i) {
+        a.Say(TextOf(i));
+        return a.NextLine(10000);
+      };
+      TimeExchanges(state, "core_bare", exchange, g_bareMicros);
+    }
   }
-  // B answers each user event as it arrives, as B's core does.
-  windowB.onEvent = [&](BCPacket*) { sessionB.SendUserEvent(kUinA, 1, TextOf(windowB.events).c_str()); };
-  auto exchange = [&](int i) {
-    const int before = windowA.events;
-    sessionA.SendUserEvent(kUinB, 1, TextOf(i).c_str());
-    return bench::PumpUntil([&] { return windowA.events > before; });
-  };
-  TimeExchanges(state, exchange, g_bareMicros);
-  sessionA.Stop();
-  sessionB.Stop();
   server.Stop();
   FreeSocketLibrary();
 }

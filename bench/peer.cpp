@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <signal.h>
+#include <sys/resource.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +47,13 @@ constexpr int kLargestData = 65535 - kBodyHeader;
 constexpr int kWindow = 32;      // packets in flight for the rates
 
 double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// Pages the process has faulted in so far (all its threads).
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
 
 struct Side {
   explicit Side(DWORD uin) : owner(uin) {
@@ -299,6 +307,18 @@ int main() {
   // ZEL_BENCH_BULK_ONLY=N: only the 64 MiB copy, N times (to profile it).
   const char* bulkOnly = std::getenv("ZEL_BENCH_BULK_ONLY");
   const int bulkRuns = bulkOnly ? std::max(1, std::atoi(bulkOnly)) : 1;
+  // ZEL_BENCH_TRIPS_ONLY=N: only the peer link's round trips at N bytes
+  // (to profile them), ten times as many.
+  const char* tripsOnly = std::getenv("ZEL_BENCH_TRIPS_ONLY");
+  if (tripsOnly) {
+    const int data = std::max(kCommonPart, std::atoi(tripsOnly));
+    Figures p = PeerRun(a, b, &toB, data, 20000, 200000, ("peer_" + std::to_string(data)).c_str());
+    std::printf("%d bytes: median %.1fus (p99 %.1fus), %.0f pkt/s\n", data, p.median, p.p99, p.rate);
+    a.peers.StopThread();
+    b.peers.StopThread();
+    FreeSocketLibrary();
+    return p.lost ? 1 : 0;
+  }
   std::printf("%-10s %12s %12s %7s | %10s %10s %10s %10s\n", "data", "peer pkt/s", "raw frm/s", "ratio",
               "peer med", "peer p99", "raw med", "raw p99");
   for (int data : {32, 512, 8000}) {
@@ -315,19 +335,42 @@ int main() {
     bench::ReportLine("peer_floor_" + std::to_string(data), floor, r.median, floor / r.median, "us");
     bench::ReportLine("peer_on_floor_" + std::to_string(data), p.median, floor, p.median / floor, "us");
   }
+  // 64 MiB: a first pass, then kWarmPasses more, each beside a plain copy.
+  // The first pass is the process's first bulk transfer: its heap and the
+  // link's buffers grow to the size of a window of largest frames, and the
+  // pages it takes for the first time are faulted in and zeroed. That cost
+  // comes once, so it is shown on its own (peer_64mib_first), and the goal
+  // row is the median of the passes after it, each against the copy made
+  // right after it, when the load of the machine is the same.
   constexpr size_t kTotal = size_t{64} << 20;
-  for (int run = 0; run < bulkRuns && !listenerOnly; ++run) {
+  constexpr int kWarmPasses = 3;
+  const int passes = bulkOnly ? bulkRuns : 1 + kWarmPasses;
+  std::vector<double> peerPasses, rawPasses;
+  for (int run = 0; run < passes && !listenerOnly; ++run) {
     int packets = static_cast<int>((kTotal + kLargestData - 1) / kLargestData);
+    const long faults0 = MinorFaults();
     auto t0 = Clock::now();
     Figures big = PeerRun(a, b, &toB, kLargestData, 1, packets);
     double peerSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const long faults = MinorFaults() - faults0;
     double rawSeconds = bench::PlainCopySeconds(kTotal);
     double polledSeconds = RawCopy(kTotal);
-    std::printf("64 MiB as %d largest-frame packets: %.0f MiB/s (%.0f pkt/s); plain TCP copy %.0f MiB/s; ratio %.2f; "
-                "polled 4 KiB reads %.0f MiB/s\n",
-                packets + 1, 64 / peerSeconds, big.rate, 64 / rawSeconds, peerSeconds / rawSeconds,
+    std::printf("64 MiB as %d largest-frame packets: %.0f MiB/s (%.0f pkt/s), %ld page faults; plain TCP copy %.0f "
+                "MiB/s; ratio %.2f; polled 4 KiB reads %.0f MiB/s\n",
+                packets + 1, 64 / peerSeconds, big.rate, faults, 64 / rawSeconds, peerSeconds / rawSeconds,
                 64 / polledSeconds);
-    bench::ReportLine("peer_64mib", peerSeconds, rawSeconds, peerSeconds / rawSeconds, "s");
+    if (run == 0) {
+      bench::ReportLine("peer_64mib_first", peerSeconds, rawSeconds, peerSeconds / rawSeconds, "s");
+    }
+    if (run > 0 || passes == 1) {
+      peerPasses.push_back(peerSeconds);
+      rawPasses.push_back(rawSeconds);
+    }
+  }
+  if (!peerPasses.empty()) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < peerPasses.size(); ++i) ratios.push_back(peerPasses[i] / rawPasses[i]);
+    bench::ReportLine("peer_64mib", bench::Median(peerPasses), bench::Median(rawPasses), bench::Median(ratios), "s");
   }
   long refused = (a.sent - b.arrived) + b.refusedCloses + a.refusedCloses;
   std::printf("packets sent %ld, arrived %ld, refused by their test %ld\n", a.sent, b.arrived, refused);
