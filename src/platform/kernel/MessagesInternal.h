@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::messages {
@@ -110,6 +111,13 @@ struct Registry {
   std::atomic<std::uint64_t> slotsChanged{0};
   std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 is never used
   std::deque<std::uint16_t> freeSlots;
+  // The slots of the windows whose parent field is each handle (null
+  // included), in rising order: kept with the field, so that a window's
+  // children and owned windows are found without walking every slot.
+  std::unordered_map<HWND, std::vector<std::uint16_t>> byParent;
+  // The slots of the placed windows without WS_CHILD, in rising order:
+  // they and the children of no live window are the top-level windows.
+  std::vector<std::uint16_t> unchilded;
   std::map<std::string, ClassInfo> classes;
   std::map<DWORD, std::weak_ptr<Queue>> queues;
   std::map<DWORD, std::shared_ptr<Queue>> prepared;
@@ -151,6 +159,33 @@ std::shared_ptr<Window> LookupWithProc(HWND hwnd, WNDPROC* proc);
 LRESULT SendToOtherProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void FreeSlot(Registry& r, HWND hwnd);
+// Keep the registry's byParent and unchilded with a placed window's parent
+// field and style: called as the window is placed, freed, and on either side
+// of a change of them; the mutex held.
+void IndexLocked(Registry& r, const Window& w);
+void UnindexLocked(Registry& r, const Window& w);
+// The placed windows whose parent field is parent, in slot order; the
+// mutex held, and visit changes no window's parent or style.
+template <class Visit>
+void ForEachWithParentLocked(Registry& r, HWND parent, Visit visit) {
+  auto found = r.byParent.find(parent);
+  if (found == r.byParent.end()) return;
+  for (std::uint16_t index : found->second)
+    if (const std::shared_ptr<Window>& w = r.slots[index].window) visit(w);
+}
+// The placed windows that are no live window's child (WS_CHILD under a live
+// parent): those without WS_CHILD, then the children of a parent that is
+// null or gone. Not in slot order; as for ForEachWithParentLocked.
+template <class Visit>
+void ForEachTopLevelLocked(Registry& r, Visit visit) {
+  for (std::uint16_t index : r.unchilded)
+    if (const std::shared_ptr<Window>& w = r.slots[index].window) visit(w);
+  for (const auto& [parent, placed] : r.byParent) {
+    if (LookupLocked(r, parent)) continue;
+    for (std::uint16_t index : placed)
+      if (const std::shared_ptr<Window>& w = r.slots[index].window; w && (w->style & WS_CHILD)) visit(w);
+  }
+}
 std::vector<HWND> WindowsWhere(bool (*test)(const Window&, const void*), const void* arg);
 void CopyText(const std::string& text, LPSTR buffer, int size);
 

@@ -59,8 +59,9 @@ std::shared_ptr<Window> TopLevelLocked(Registry& r, std::shared_ptr<Window> wind
 // registry's mutex must be held.
 std::vector<std::shared_ptr<Window>> SiblingsLocked(Registry& r, HWND parent) {
   std::vector<std::shared_ptr<Window>> found;
-  for (const Slot& slot : r.slots)
-    if (slot.window && !slot.window->destroying && slot.window->parent == parent) found.push_back(slot.window);
+  ForEachWithParentLocked(r, parent, [&](const std::shared_ptr<Window>& w) {
+    if (!w->destroying) found.push_back(w);
+  });
   return found;
 }
 
@@ -73,9 +74,9 @@ bool Above(const Window& a, const Window& b) {
 void RaiseOwnedLocked(Registry& r, const Window& owner, int depth = 0) {
   if (!platform::WindowManager() || depth > 32) return;
   std::vector<std::shared_ptr<Window>> owned;
-  for (const Slot& slot : r.slots)
-    if (slot.window && !slot.window->destroying && slot.window->parent == owner.hwnd && !(slot.window->style & WS_CHILD))
-      owned.push_back(slot.window);
+  ForEachWithParentLocked(r, owner.hwnd, [&](const std::shared_ptr<Window>& w) {
+    if (!w->destroying && !(w->style & WS_CHILD)) owned.push_back(w);
+  });
   std::sort(owned.begin(), owned.end(), [](const auto& a, const auto& b) { return a->z < b->z; });
   for (const auto& w : owned) {
     w->z = ++r.topZ;
@@ -453,24 +454,25 @@ namespace {
 
 std::atomic<long long> g_childListings{0};
 
-// Visits the windows that ChildrenInZOrder lists for the parent, in the
-// registry's order; its mutex must be held.
+// Visits the windows that ChildrenInZOrder lists for the parent, in no
+// set order, each once; its mutex must be held.
 template <class Visit>
 void VisitChildrenLocked(Registry& r, HWND parent, Visit visit) {
   if (platform::WindowManager()) {
     // The screen's view: owned windows are top-level, children are WS_CHILD.
     // A window's children are asked for often (each invalidation, each
-    // control found by its id): the parent is looked up once for them all.
-    const bool parentAlive = parent && LookupLocked(r, parent);
-    for (const Slot& slot : r.slots) {
-      const Window* w = slot.window.get();
-      if (!w || w->destroying) continue;
-      if (parent) {
-        if (parentAlive && w->parent == parent && (w->style & WS_CHILD)) visit(*w);
-      } else if (!((w->style & WS_CHILD) && LookupLocked(r, w->parent))) {
-        visit(*w);
-      }
+    // control found by its id, each paint's visible region): they come from
+    // the registry's indexes, not a walk of every window.
+    if (parent) {
+      if (!LookupLocked(r, parent)) return;
+      ForEachWithParentLocked(r, parent, [&](const std::shared_ptr<Window>& w) {
+        if (!w->destroying && (w->style & WS_CHILD)) visit(*w);
+      });
+      return;
     }
+    ForEachTopLevelLocked(r, [&](const std::shared_ptr<Window>& w) {
+      if (!w->destroying) visit(*w);
+    });
   } else {
     for (const auto& w : SiblingsLocked(r, parent))
       if (parent || !LookupLocked(r, w->parent)) visit(*w);

@@ -167,9 +167,48 @@ LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
+static std::uint16_t SlotIndex(HWND hwnd) { return static_cast<std::uint16_t>(reinterpret_cast<UINT_PTR>(hwnd) & 0xFFFF); }
+
+namespace {
+
+void AddSlot(std::vector<std::uint16_t>& slots, std::uint16_t index) {
+  slots.insert(std::lower_bound(slots.begin(), slots.end(), index), index);
+}
+
+void RemoveSlot(std::vector<std::uint16_t>& slots, std::uint16_t index) {
+  auto at = std::lower_bound(slots.begin(), slots.end(), index);
+  if (at != slots.end() && *at == index) slots.erase(at);
+}
+
+// A window freed meanwhile (its slot perhaps another's now) is in no index.
+bool Placed(const Registry& r, const Window& w) {
+  const std::uint16_t index = SlotIndex(w.hwnd);
+  return index < r.slots.size() && r.slots[index].window.get() == &w;
+}
+
+}  // namespace
+
+void IndexLocked(Registry& r, const Window& w) {
+  if (!Placed(r, w)) return;
+  const std::uint16_t index = SlotIndex(w.hwnd);
+  AddSlot(r.byParent[w.parent], index);
+  if (!(w.style & WS_CHILD)) AddSlot(r.unchilded, index);
+}
+
+void UnindexLocked(Registry& r, const Window& w) {
+  if (!Placed(r, w)) return;
+  const std::uint16_t index = SlotIndex(w.hwnd);
+  if (auto found = r.byParent.find(w.parent); found != r.byParent.end()) {
+    RemoveSlot(found->second, index);
+    if (found->second.empty()) r.byParent.erase(found);
+  }
+  if (!(w.style & WS_CHILD)) RemoveSlot(r.unchilded, index);
+}
+
 void FreeSlot(Registry& r, HWND hwnd) {
-  std::size_t index = reinterpret_cast<UINT_PTR>(hwnd) & 0xFFFF;
+  std::size_t index = SlotIndex(hwnd);
   Slot& slot = r.slots[index];
+  if (slot.window) UnindexLocked(r, *slot.window);
   slot.window.reset();
   slot.generation = NextGeneration(slot.generation);
   SlotsChanged(r);
@@ -344,6 +383,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     window->z = ++r.topZ;
     window->client = DefaultClientLocked(*window);
     slot.window = window;
+    IndexLocked(r, *window);
     SlotsChanged(r);
   }
   HWND hwnd = window->hwnd;
@@ -445,8 +485,12 @@ BOOL DestroyWindow(HWND hwnd) {
     window->destroying = true;
   }
   CallProc(hwnd, WM_DESTROY, 0, 0);
-  auto children = WindowsWhere([](const Window& w, const void* parent) { return w.parent == *static_cast<const HWND*>(parent); },
-                               &hwnd);
+  std::vector<HWND> children;
+  {
+    Registry& r = WindowRegistry();
+    std::lock_guard<platform::SpinMutex> lock(r.mutex);
+    ForEachWithParentLocked(r, hwnd, [&](const std::shared_ptr<Window>& w) { children.push_back(w->hwnd); });
+  }
   for (HWND child : children) DestroyWindow(child);
   CallProc(hwnd, WM_NCDESTROY, 0, 0);
   if (const platform::WindowManagerHooks* wm = platform::WindowManager(); wm && wm->destroyed) wm->destroyed(hwnd);
@@ -549,7 +593,9 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
           return 0;
         }
       old = reinterpret_cast<LONG_PTR>(window->parent);
+      UnindexLocked(r, *window);
       window->parent = parent;
+      IndexLocked(r, *window);
       return old;
     }
     case GWLP_ID:
@@ -558,7 +604,9 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       return old;
     case GWL_STYLE:
       old = static_cast<LONG_PTR>(window->style);
+      UnindexLocked(WindowRegistry(), *window);
       window->style = static_cast<DWORD>(value);
+      IndexLocked(WindowRegistry(), *window);
       return old;
     case GWL_EXSTYLE:
       old = static_cast<LONG_PTR>(window->exStyle);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -117,6 +118,40 @@ TEST(WindowData, AParentCycleIsRefused) {
   DestroyWindow(top);
   DestroyWindow(other);
   UnregisterClass("WindowDataParents", nullptr);
+}
+
+// A window's children are kept with each change of its parent: a child
+// moved away is listed, found by its id and destroyed with its new parent
+// only, and the slots freed and used again list nobody's old children.
+TEST(WindowData, AMovedChildIsListedFoundAndDestroyedWithItsNewParent) {
+  Register("WindowDataMoves");
+  auto child = [](HWND parent, int id) {
+    return CreateWindowEx(0, "WindowDataMoves", "", WS_CHILD, 0, 0, 10, 10, parent,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  };
+  HWND first = Make("WindowDataMoves"), second = Make("WindowDataMoves");
+  HWND a = child(first, 1), b = child(first, 2), c = child(second, 3);
+  EXPECT_EQ(platform::ChildrenInZOrder(first), (std::vector<HWND>{b, a}));
+  EXPECT_EQ(SetWindowLongPtr(a, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(second)), reinterpret_cast<LONG_PTR>(first));
+  EXPECT_EQ(platform::ChildrenInZOrder(first), (std::vector<HWND>{b}));
+  EXPECT_EQ(platform::ChildrenInZOrder(second).size(), 2u);
+  EXPECT_EQ(platform::ChildWithId(first, 1), nullptr);
+  EXPECT_EQ(platform::ChildWithId(second, 1), a);
+  EXPECT_EQ(platform::ChildWithId(second, 3), c);
+  DestroyWindow(first);
+  EXPECT_FALSE(IsWindow(b));
+  EXPECT_TRUE(IsWindow(a));
+  // New windows in the freed slots.
+  HWND third = Make("WindowDataMoves");
+  HWND d = child(third, 1);
+  EXPECT_EQ(platform::ChildrenInZOrder(third), (std::vector<HWND>{d}));
+  DestroyWindow(second);
+  EXPECT_FALSE(IsWindow(a));
+  EXPECT_FALSE(IsWindow(c));
+  EXPECT_EQ(platform::ChildWithId(third, 1), d);
+  DestroyWindow(third);
+  EXPECT_FALSE(IsWindow(d));
+  UnregisterClass("WindowDataMoves", nullptr);
 }
 
 }  // namespace

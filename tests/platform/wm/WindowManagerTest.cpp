@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -380,6 +381,41 @@ TEST_F(WindowManager, AParentsInvalidationListsItsChildrenOnceForThemAll) {
   g_events.clear();
   desktop_->Pump();
   for (HWND child : children) EXPECT_EQ(Messages(child, {WM_PAINT}).size(), 1u);
+}
+
+// On the screen a window owned by another is top-level and a child is its
+// parent's: a style that gains or loses WS_CHILD, a child moved to another
+// parent, and one whose parent is gone, move it between those listings.
+TEST_F(WindowManager, TheTopLevelListingFollowsStylesParentsAndDestroyedParents) {
+  auto topLevel = [](HWND w) {
+    const std::vector<HWND> all = platform::ChildrenInZOrder(nullptr);
+    return std::find(all.begin(), all.end(), w) != all.end();
+  };
+  auto childOf = [](HWND parent, HWND w) {
+    const std::vector<HWND> all = platform::ChildrenInZOrder(parent);
+    return std::find(all.begin(), all.end(), w) != all.end();
+  };
+  HWND owner = Make(10, 10, 300, 200), other = Make(40, 40, 300, 200);
+  HWND owned = Make(20, 20, 50, 50, WS_POPUP | WS_VISIBLE, false, owner);
+  EXPECT_TRUE(topLevel(owned));
+  EXPECT_FALSE(childOf(owner, owned));
+  SetWindowLongPtr(owned, GWL_STYLE, WS_CHILD | WS_VISIBLE);
+  EXPECT_FALSE(topLevel(owned));
+  EXPECT_TRUE(childOf(owner, owned));
+  SetWindowLongPtr(owned, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(other));
+  EXPECT_FALSE(childOf(owner, owned));
+  EXPECT_TRUE(childOf(other, owned));
+  SetWindowLongPtr(owned, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+  EXPECT_TRUE(topLevel(owned));
+  EXPECT_FALSE(childOf(other, owned));
+  EXPECT_TRUE(topLevel(owner));
+  EXPECT_TRUE(topLevel(other));
+  // A child whose parent is gone shows as top-level.
+  HWND gone = Make(60, 60, 100, 100);
+  DestroyWindow(gone);
+  SetWindowLongPtr(owned, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(gone));
+  SetWindowLongPtr(owned, GWL_STYLE, WS_CHILD | WS_VISIBLE);
+  EXPECT_TRUE(topLevel(owned));
 }
 
 TEST_F(WindowManager, TimersFireInDueOrderOnTheVirtualClock) {
