@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "e2e/MessagingWindowsDriving.h"
 #include "support/DriverProcess.h"
@@ -40,6 +41,21 @@ class RandomChatIntegration : public testsupport::TwoDriverTest {
     }
     TwoDriverTest::TearDown();
   }
+  // Waits until the server has the random group a client set (its 1380):
+  // the driver's "ok" only says the command was handed to its session.
+  void AwaitGroupSetBy(unsigned uin) {
+    bool set = false;
+    testsupport::PumpUntil([&] {
+      std::vector<std::string> lines;
+      m_server.Ask("record", &lines);
+      for (const std::string& line : testsupport::LinesStarting(lines, "record "))
+        if (const auto words = msgdriving::Words(line); words.size() > 3 && words[2] == "1380" &&
+                                                         words[3] == std::to_string(uin))
+          set = true;
+      return set;
+    }, 10000);
+    ASSERT_TRUE(set) << uin << "'s random group did not reach the server";
+  }
   // Al searches his one group and answers the status the search ended with.
   std::string Search(int group) {
     EXPECT_EQ(m_al->Ask("random-chat " + std::to_string(group) + " Al"), "ok");
@@ -65,6 +81,7 @@ class RandomChatIntegration : public testsupport::TwoDriverTest {
 
 TEST_F(RandomChatIntegration, APartnerFoundAnswersWithHisNameAndDescription) {
   ASSERT_EQ(m_cat->Ask("random-chat 7 Cat likes chess and tea"), "ok");
+  ASSERT_NO_FATAL_FAILURE(AwaitGroupSetBy(kCat));
   EXPECT_EQ(Search(7), kFound);
   EXPECT_EQ(ControlText(*m_al, m_window, kName), "Cat");
   EXPECT_EQ(ControlText(*m_al, m_window, kInfo), "likes chess and tea");
@@ -72,6 +89,7 @@ TEST_F(RandomChatIntegration, APartnerFoundAnswersWithHisNameAndDescription) {
 
 TEST_F(RandomChatIntegration, AListedContactAsTheOnlyMemberIsNoNewUser) {
   ASSERT_EQ(m_bea->Ask("random-chat 5 Bea hello"), "ok");
+  ASSERT_NO_FATAL_FAILURE(AwaitGroupSetBy(kBea));
   EXPECT_EQ(Search(5), kTryAgain);
   EXPECT_EQ(ControlText(*m_al, m_window, kName), "");
 }
