@@ -508,6 +508,16 @@ HWND ChildWithId(HWND parent, LONG id) {
 
 long long ChildListings() { return g_childListings.load(std::memory_order_relaxed); }
 
+bool ParentBeingDestroyed(HWND hwnd) {
+  Registry& r = WindowRegistry();
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
+  auto above = [&r](const std::shared_ptr<Window>& w) { return (w->style & WS_CHILD) ? LookupLocked(r, w->parent) : nullptr; };
+  auto window = LookupLocked(r, hwnd);
+  for (auto w = window ? above(window) : nullptr; w; w = above(w))
+    if (w->destroying) return true;
+  return false;
+}
+
 RECT ClientAreaInWindow(HWND hwnd) {
   Registry& r = WindowRegistry();
   std::lock_guard<platform::SpinMutex> lock(r.mutex);

@@ -413,6 +413,9 @@ std::vector<HWND> ChildrenInZOrder(HWND parent);
 HWND ChildWithId(HWND parent, LONG id);
 // The listings ChildrenInZOrder has made in this process.
 long long ChildListings();
+// Whether a window's parent, or theirs up through the WS_CHILD windows, is
+// being destroyed: the window then goes with it.
+bool ParentBeingDestroyed(HWND hwnd);
 // A window's client area in window coordinates (its top-left is 0, 0), as
 // the window answered WM_NCCALCSIZE; empty for no window.
 RECT ClientAreaInWindow(HWND hwnd);

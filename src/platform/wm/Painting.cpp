@@ -654,6 +654,11 @@ std::atomic<long long>& IdleScans() {
   return scans;
 }
 
+std::atomic<long long>& ScreenExposes() {
+  static std::atomic<long long> exposed{0};
+  return exposed;
+}
+
 std::atomic<long long>& InvalidationsWalked() {
   static std::atomic<long long> taken{0};
   return taken;

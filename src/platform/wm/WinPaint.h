@@ -71,6 +71,9 @@ std::atomic<long long>& InvalidationsWalked();
 // The idle looks of a queue (a WM_PAINT wanted) that took the window
 // manager's lock to look for windows due to paint.
 std::atomic<long long>& IdleScans();
+// The areas of the screen exposed (what a window left or uncovered given to
+// the windows beneath and the desktop).
+std::atomic<long long>& ScreenExposes();
 std::atomic<long long>& OverlayRecounts();
 // The paint calls of a window's last WM_PAINT (client coordinates).
 std::vector<gdi::PaintEntry> LastPaint(HWND hwnd);

@@ -95,6 +95,7 @@ gdi::Region VisibleRegion(HWND hwnd, bool client) {
 }
 
 void ExposeScreen(const RECT& area) {
+  ++platform::ScreenExposes();
   State& s = Wm();
   RECT a = gdi::Intersect(area, RECT{0, 0, s.width, s.height});
   if (gdi::Empty(a)) return;
@@ -539,7 +540,9 @@ void Destroyed(HWND hwnd) {
     if (s.focus == hwnd) s.focus = nullptr;
     if (s.lastClick.hwnd == hwnd) s.lastClick = Click{};
   }
-  if (visible) ExposeScreen(r);
+  // A child that goes with its parent shows nothing the parent's own
+  // exposure, which follows, does not give back.
+  if (visible && !platform::ParentBeingDestroyed(hwnd)) ExposeScreen(r);
   platform::NotifyDisplay();
 }
 

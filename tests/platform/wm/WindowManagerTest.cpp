@@ -418,6 +418,21 @@ TEST_F(WindowManager, TheTopLevelListingFollowsStylesParentsAndDestroyedParents)
   EXPECT_TRUE(topLevel(owned));
 }
 
+// A window destroyed with its children exposes the screen once, for its
+// own area: its children's areas lie within it. What lay beneath repaints.
+TEST_F(WindowManager, AWindowDestroyedWithItsChildrenExposesTheScreenOnce) {
+  HWND beneath = Make(0, 0, 400, 300);
+  HWND parent = Make(10, 10, 300, 200);
+  for (int i = 0; i < 20; ++i) Make(i * 12, 10, 10, 10, WS_CHILD | WS_VISIBLE, false, parent, 100 + i);
+  desktop_->Pump();
+  g_events.clear();
+  const long long before = platform::ScreenExposes();
+  DestroyWindow(parent);
+  EXPECT_EQ(platform::ScreenExposes() - before, 1);
+  desktop_->Pump();
+  EXPECT_EQ(Messages(beneath, {WM_PAINT}).size(), 1u);
+}
+
 TEST_F(WindowManager, TimersFireInDueOrderOnTheVirtualClock) {
   HWND w = Make(10, 10, 100, 100, WS_OVERLAPPEDWINDOW);
   std::vector<WPARAM> fired;
