@@ -60,6 +60,18 @@ void ForClipped(DC& dc, const RECT& device, Fn fn) {
   }
 }
 
+// Sets the part of a surface rectangle inside the clip to one pixel value,
+// a row at a time.
+void FillClipped(DC& dc, const RECT& device, std::uint32_t pixel) {
+  Surface* s = dc.Target();
+  if (!s) return;
+  for (const RECT& c : dc.Clip().Rects()) {
+    RECT r = Intersect(device, c);
+    if (r.right <= r.left) continue;
+    for (int y = r.top; y < r.bottom; ++y) std::fill_n(s->Row(y) + r.left, r.right - r.left, pixel);
+  }
+}
+
 }  // namespace
 
 std::uint32_t Rop3(std::uint8_t idx, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
@@ -106,8 +118,7 @@ void PatternFill(DC& dc, const RECT& device, const Brush& brush, DWORD rop) {
   auto idx = static_cast<std::uint8_t>((rop >> 16) & 0xFF);
   bool transparentHatch = brush.style == BS_HATCHED && dc.state.bkMode == TRANSPARENT;
   if (brush.style == BS_SOLID && idx == 0xF0 && !dc.Mono()) {
-    std::uint32_t p = ToPixel(brush.color);
-    ForClipped(dc, device, [p](int, int, std::uint32_t& d) { d = p; });
+    FillClipped(dc, device, ToPixel(brush.color));
     return;
   }
   ForClipped(dc, device, [&](int x, int y, std::uint32_t& d) {
@@ -117,8 +128,7 @@ void PatternFill(DC& dc, const RECT& device, const Brush& brush, DWORD rop) {
 }
 
 void SolidFill(DC& dc, const RECT& device, COLORREF color) {
-  std::uint32_t p = Snap(dc, ToPixel(color));
-  ForClipped(dc, device, [p](int, int, std::uint32_t& d) { d = p; });
+  FillClipped(dc, device, Snap(dc, ToPixel(color)));
 }
 
 namespace {
