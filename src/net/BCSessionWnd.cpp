@@ -452,6 +452,7 @@ void BCSessionWnd::HandleAck(BCPacket* ack) {
   BCPacket* sent = m_ackQueue.RemoveAcked(ack->m_sequence);
   if (sent && sent != &m_keepAlive) PostPacket(SESSION_EVT_COMMAND_ACKED, sent);
   delete ack;
+  m_acksTaken.fetch_add(1);
 }
 
 void BCSessionWnd::SplitContainer(BCPacket* container) {

@@ -34,6 +34,8 @@ class BCSessionWnd : public BCSocketWnd {
   int GetParkedCount() const { return m_parked.GetCount(); }
   // Session timer messages served so far; safe to read from any thread.
   int GetTimerTicks() const { return m_timerTicks.load(); }
+  // Acknowledgements from the server taken so far; safe to read from any thread.
+  int GetAcksTaken() const { return m_acksTaken.load(); }
 
  protected:
   afx_msg LRESULT OnRequest(WPARAM code, LPARAM lParam);
@@ -102,6 +104,7 @@ class BCSessionWnd : public BCSocketWnd {
   // A path has been made since the last drop; the socket's reports count.
   bool m_pathMade = false;
   std::atomic<int> m_timerTicks{0};
+  std::atomic<int> m_acksTaken{0};
   BCSessionTimers m_timers;
   BCPacket m_keepAlive{1070, 0};
   BCPacket m_ack{10, 0};

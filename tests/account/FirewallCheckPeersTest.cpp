@@ -2,7 +2,8 @@
 // the SOCKS proxies of tests/support/SocksServers on 127.0.0.1: through
 // Dante (SOCKS5 and SOCKS4) the server answers; MicroSocks takes the right
 // user and password but offers no listening, and with a wrong password the
-// check says the proxy refused it. Every finished check leaves the client off-line.
+// check says the proxy refused it. Every finished check leaves the client
+// off-line: a failed one in the registration state.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -38,6 +39,7 @@ struct Proxy {
   const char* user;
   const char* password;
   const char* status;
+  const char* endState;
 };
 
 class FirewallCheckTest : public ::testing::TestWithParam<Proxy> {};
@@ -85,25 +87,30 @@ TEST_P(FirewallCheckTest, TheCheckGoesThroughTheProxy) {
     for (const std::string& line : lines) ADD_FAILURE() << "a box was shown: " << line;
   }
   EXPECT_EQ(status, p.status) << proxy->Log();
-  // The check's own connection ends just after its status shows.
+  // The check's own connection has ended by the time its status shows: a
+  // success leaves the client off-line, a failure in the off-line
+  // registration state. Asking for the contacts makes the driver report
+  // its state first.
   std::vector<std::string> states;
   testsupport::PumpUntil([&] {
+    EXPECT_EQ(client.Ask("contacts?"), "ok");
     states = client.Seen("state ");
-    return !states.empty() && states.back() == "state offline";
+    return !states.empty() && states.back() == p.endState;
   }, 10000);
   ASSERT_FALSE(states.empty());
-  EXPECT_EQ(states.back(), "state offline");
+  EXPECT_EQ(states.back(), p.endState);
   if (HasFailure()) std::fprintf(stderr, "%s\n", client.Transcript().c_str());
   EXPECT_EQ(client.Quit(), 0);
 }
 
 const Proxy kProxies[] = {
-    {"DanteSocks5", 1391, false, "", "", "Success"},
-    {"DanteSocks4", 1392, false, "", "", "Success"},
+    {"DanteSocks5", 1391, false, "", "", "Success", "state offline"},
+    {"DanteSocks4", 1392, false, "", "", "Success", "state offline"},
     // MicroSocks carries connections out but listens for none (no BIND):
     // past the accepted password the listener's step fails.
-    {"MicroSocksRightPassword", 1391, true, "al", "open sesame", "Cannot connect to the SOCKS5 server."},
-    {"MicroSocksWrongPassword", 1391, true, "al", "guess", "The SOCKS server did not accept the user name or password."},
+    {"MicroSocksRightPassword", 1391, true, "al", "open sesame", "Cannot connect to the SOCKS5 server.", "state registering"},
+    {"MicroSocksWrongPassword", 1391, true, "al", "guess", "The SOCKS server did not accept the user name or password.",
+     "state registering"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Proxies, FirewallCheckTest, ::testing::ValuesIn(kProxies),

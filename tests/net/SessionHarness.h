@@ -112,6 +112,11 @@ class Client {
     return thread && thread->GetSessionWindow() ? thread->GetSessionWindow()->GetTimerTicks() : 0;
   }
 
+  int AcksTaken() const {
+    BCSessionThread* thread = session.GetThread();
+    return thread && thread->GetSessionWindow() ? thread->GetSessionWindow()->GetAcksTaken() : 0;
+  }
+
   int Count(WPARAM code) const {
     int n = 0;
     for (const auto& e : ui.events) n += e.code == code;

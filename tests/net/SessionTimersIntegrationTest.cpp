@@ -47,12 +47,17 @@ class SessionClockTest : public SessionTest {
 TEST_F(SessionClockTest, KeepAlivesFollowTheIntervalTheLoginReplySet) {
   StartServer({3, 1, 1, 5});  // timer every second, a keep-alive every third tick
   Client& c = LoggedIn(7101);
-  (void)c;
   const size_t expected[] = {0, 0, 1, 1, 1, 2};
   for (size_t tick = 0; tick < std::size(expected); ++tick) {
+    const int acks = c.AcksTaken();
     Tick(1000);
     ASSERT_TRUE(WaitUntil([&] { return server->CountOf(1070) >= expected[tick]; }, std::chrono::seconds(5)));
     EXPECT_EQ(server->CountOf(1070), expected[tick]) << "tick " << tick + 1;
+    // A keep-alive still awaiting its acknowledgement at the next tick is
+    // resent after the second's time-out, and the count starts again.
+    if (tick > 0 && expected[tick] > expected[tick - 1]) {
+      ASSERT_TRUE(WaitUntil([&] { return c.AcksTaken() > acks; }));
+    }
   }
 }
 
