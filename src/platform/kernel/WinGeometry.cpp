@@ -65,6 +65,26 @@ std::vector<std::shared_ptr<Window>> SiblingsLocked(Registry& r, HWND parent) {
   return found;
 }
 
+// A window's rectangle in screen coordinates; the mutex held.
+RECT WindowRectLocked(Registry& r, const Window& window) {
+  LONG left = 0, top = 0;
+  // With the window manager, a window without WS_CHILD is placed on the
+  // screen even when it has an owner.
+  const bool screenPlaced = platform::WindowManager() != nullptr;
+  for (const Window* w = &window; w;) {
+    left += w->x;
+    top += w->y;
+    if (screenPlaced && !(w->style & WS_CHILD)) break;
+    auto parent = LookupLocked(r, w->parent);
+    if (parent && (w->style & WS_CHILD)) {
+      left += parent->client.left;
+      top += parent->client.top;
+    }
+    w = parent.get();
+  }
+  return RECT{left, top, left + window.cx, top + window.cy};
+}
+
 bool Above(const Window& a, const Window& b) {
   bool aTop = (a.exStyle & WS_EX_TOPMOST) != 0, bTop = (b.exStyle & WS_EX_TOPMOST) != 0;
   return aTop != bTop ? aTop : a.z > b.z;
@@ -140,20 +160,7 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
     SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  LONG left = 0, top = 0;
-  // With the window manager, a window without WS_CHILD is placed on the
-  // screen even when it has an owner.
-  const bool screenPlaced = platform::WindowManager() != nullptr;
-  for (auto w = window; w; w = LookupLocked(r, w->parent)) {
-    left += w->x;
-    top += w->y;
-    if (screenPlaced && !(w->style & WS_CHILD)) break;
-    if (auto parent = LookupLocked(r, w->parent); parent && (w->style & WS_CHILD)) {
-      left += parent->client.left;
-      top += parent->client.top;
-    }
-  }
-  *rect = RECT{left, top, left + window->cx, top + window->cy};
+  *rect = WindowRectLocked(r, *window);
   return TRUE;
 }
 
@@ -492,6 +499,52 @@ std::vector<HWND> ChildrenInZOrder(HWND parent) {
   std::vector<HWND> out;
   out.reserve(found.size());
   for (const Window* w : found) out.push_back(w->hwnd);
+  return out;
+}
+
+std::vector<RECT> CoveringSiblingRects(HWND hwnd, DWORD seeThrough) {
+  g_childListings.fetch_add(1, std::memory_order_relaxed);
+  Registry& r = WindowRegistry();
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
+  std::vector<RECT> out;
+  auto window = LookupLocked(r, hwnd);
+  if (!window) return out;
+  HWND parent = (window->style & WS_CHILD) ? window->parent : nullptr;
+  VisitChildrenLocked(r, parent, [&](const Window& w) {
+    const bool transparent = (w.style & WS_CHILD) && (w.exStyle & seeThrough);
+    if (&w != window.get() && (w.style & WS_VISIBLE) && !transparent && Above(w, *window))
+      out.push_back(WindowRectLocked(r, w));
+  });
+  return out;
+}
+
+std::vector<HWND> ShownSiblingsAbove(HWND hwnd, DWORD exStyle) {
+  g_childListings.fetch_add(1, std::memory_order_relaxed);
+  Registry& r = WindowRegistry();
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
+  std::vector<const Window*> found;
+  auto window = LookupLocked(r, hwnd);
+  if (!window || !(window->style & WS_CHILD)) return {};
+  // The siblings show as their parent does, and by their own style.
+  for (auto w = LookupLocked(r, window->parent); w; w = (w->style & WS_CHILD) ? LookupLocked(r, w->parent) : nullptr)
+    if (!(w->style & WS_VISIBLE)) return {};
+  VisitChildrenLocked(r, window->parent, [&](const Window& w) {
+    if (&w != window.get() && (w.style & WS_VISIBLE) && (w.exStyle & exStyle) && Above(w, *window)) found.push_back(&w);
+  });
+  std::sort(found.begin(), found.end(), [](const Window* a, const Window* b) { return Above(*a, *b); });
+  std::vector<HWND> out;
+  for (const Window* w : found) out.push_back(w->hwnd);
+  return out;
+}
+
+std::vector<RECT> ShownChildRects(HWND parent) {
+  g_childListings.fetch_add(1, std::memory_order_relaxed);
+  Registry& r = WindowRegistry();
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
+  std::vector<RECT> out;
+  VisitChildrenLocked(r, parent, [&](const Window& w) {
+    if (w.style & WS_VISIBLE) out.push_back(WindowRectLocked(r, w));
+  });
   return out;
 }
 

@@ -411,7 +411,16 @@ std::vector<HWND> ChildrenInZOrder(HWND parent);
 // The first of them (top first) whose id is id, or null: one look at the
 // registry, without listing them.
 HWND ChildWithId(HWND parent, LONG id);
-// The listings ChildrenInZOrder has made in this process.
+// For a window that shows: the screen rectangles of its siblings above it
+// that show, but for children with an extended style of seeThrough (what
+// covers it among them), and of its own children that show. One look at
+// the registry each.
+std::vector<RECT> CoveringSiblingRects(HWND hwnd, DWORD seeThrough);
+std::vector<RECT> ShownChildRects(HWND parent);
+// The child windows above a child window, top first, that show and have an
+// extended style of exStyle; one look at the registry.
+std::vector<HWND> ShownSiblingsAbove(HWND hwnd, DWORD exStyle);
+// The listings of a parent's children (the four above) made in this process.
 long long ChildListings();
 // Whether a window's parent, or theirs up through the WS_CHILD windows, is
 // being destroyed: the window then goes with it.

@@ -64,6 +64,44 @@ std::atomic<bool>* OwnPaintFlag(State& s) {
   return flag;
 }
 
+// The calling thread's windows that were due to paint at its last full
+// look, in creation order, valid while nothing was marked since (paintMarks)
+// and cut from the front as the looks go through them: what was painted or
+// destroyed meanwhile, and what is hidden, which stays hidden until showing
+// it marks again. Without it every paint of a tabbed dialog would walk every
+// window and every hidden page again.
+struct DueList {
+  std::uint64_t marks = ~std::uint64_t{0};
+  std::vector<std::pair<std::uint64_t, HWND>> due;
+  size_t next = 0;
+};
+
+DueList& OwnDueList() {
+  thread_local DueList list;
+  return list;
+}
+
+bool DueLocked(const State& s, HWND hwnd) {
+  auto it = s.windows.find(hwnd);
+  return it != s.windows.end() && (it->second.frame || !it->second.update.IsEmpty());
+}
+
+// The next window of the list that is due and shows; s.mutex held. Null
+// when none is left, or when the next one is transparent and the caller's
+// full look must decide.
+HWND NextFromDueList(const State& s, DueList& list, bool* undecided) {
+  for (; list.next < list.due.size(); ++list.next) {
+    HWND hwnd = list.due[list.next].second;
+    if (!DueLocked(s, hwnd) || !IsWindowVisible(hwnd)) continue;
+    if (Transparent(hwnd)) {
+      *undecided = true;
+      return nullptr;
+    }
+    return hwnd;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // A WM_PAINT for the first window of the thread (in creation order) that
@@ -76,12 +114,25 @@ bool TakeIdle(DWORD thread, HWND filter, UINT filterMin, UINT filterMax, bool, M
   std::atomic<bool>* own = thread == GetCurrentThreadId() ? OwnPaintFlag(s) : nullptr;
   if (own && !own->load(std::memory_order_acquire)) return false;
   ++platform::IdleScans();
+  DueList* list = own && !filter ? &OwnDueList() : nullptr;
   std::vector<std::pair<std::uint64_t, HWND>> due;
   std::vector<HWND> filteredOut;
   std::uint64_t marks = 0;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     marks = s.paintMarks;
+    if (list && list->marks == marks) {
+      bool undecided = false;
+      if (HWND next = NextFromDueList(s, *list, &undecided)) {
+        *out = MSG{next, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
+        return true;
+      }
+      if (!undecided) {
+        own->store(false, std::memory_order_relaxed);
+        return false;
+      }
+    }
+    ++platform::IdleWalks();
     for (auto& [hwnd, w] : s.windows) {
       if (w.thread != thread || !(w.frame || !w.update.IsEmpty())) continue;
       if (!filter || filter == hwnd) {
@@ -89,6 +140,12 @@ bool TakeIdle(DWORD thread, HWND filter, UINT filterMin, UINT filterMax, bool, M
       } else {
         filteredOut.push_back(hwnd);
       }
+    }
+    if (list) {
+      list->marks = marks;
+      list->due = due;
+      std::sort(list->due.begin(), list->due.end());
+      list->next = 0;
     }
   }
   // Taken in creation order from a heap: the first visible window comes
@@ -212,7 +269,7 @@ void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Ki
 // Passes an invalidation (window coordinates of from) on to another window
 // where it overlaps it; its frame too when the area reaches into it.
 void PassOn(HWND from, const gdi::Region& area, HWND to, bool erase, bool frame, Kids kids,
-            const std::vector<HWND>& toSiblings) {
+            const std::vector<HWND>* toSiblings) {
   RECT fw = WindowRectOf(from), tw = WindowRectOf(to);
   gdi::Region part = area;
   part.Offset(fw.left - tw.left, fw.top - tw.top);  // to's window coordinates
@@ -222,7 +279,7 @@ void PassOn(HWND from, const gdi::Region& area, HWND to, bool erase, bool frame,
   gdi::Region outside = part;
   outside.Subtract(inside);
   part.Offset(-inside.left, -inside.top);  // to's client coordinates
-  Invalidate(to, &part, erase, frame || !outside.IsEmpty(), kids, &toSiblings);
+  Invalidate(to, &part, erase, frame || !outside.IsEmpty(), kids, toSiblings);
 }
 
 // Adds (window coordinates) to the update region; the children it reaches
@@ -259,16 +316,19 @@ void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Ki
   bool descend = kids == Kids::All || (kids == Kids::Unclipped && !(GetWindowLong(hwnd, GWL_STYLE) & WS_CLIPCHILDREN));
   if (descend) {
     const std::vector<HWND> children = Children(hwnd);
-    for (HWND child : children) PassOn(hwnd, add, child, erase, frame && kids == Kids::All, kids, children);
+    for (HWND child : children) PassOn(hwnd, add, child, erase, frame && kids == Kids::All, kids, &children);
   }
-  if (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) {
-    std::vector<HWND> listed;
-    if (!siblings) listed = Children(GetParent(hwnd));
-    const std::vector<HWND>& all = siblings ? *siblings : listed;
-    for (HWND sibling : all) {
-      if (sibling == hwnd) break;
-      if (Transparent(sibling) && IsWindowVisible(sibling)) PassOn(hwnd, add, sibling, true, false, Kids::None, all);
-    }
+  if (!(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) return;
+  if (!siblings) {
+    // A window's own invalidation: its siblings are looked at in the
+    // registry, without listing them here.
+    for (HWND sibling : platform::ShownSiblingsAbove(hwnd, WS_EX_TRANSPARENT))
+      PassOn(hwnd, add, sibling, true, false, Kids::None, nullptr);
+    return;
+  }
+  for (HWND sibling : *siblings) {
+    if (sibling == hwnd) break;
+    if (Transparent(sibling) && IsWindowVisible(sibling)) PassOn(hwnd, add, sibling, true, false, Kids::None, siblings);
   }
 }
 
@@ -652,6 +712,11 @@ long long& OverlayRowsCombined() {
 std::atomic<long long>& IdleScans() {
   static std::atomic<long long> scans{0};
   return scans;
+}
+
+std::atomic<long long>& IdleWalks() {
+  static std::atomic<long long> walks{0};
+  return walks;
 }
 
 std::atomic<long long>& ScreenExposes() {

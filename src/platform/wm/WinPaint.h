@@ -71,6 +71,9 @@ std::atomic<long long>& InvalidationsWalked();
 // The idle looks of a queue (a WM_PAINT wanted) that took the window
 // manager's lock to look for windows due to paint.
 std::atomic<long long>& IdleScans();
+// Those of them that walked every window of the window manager; the others
+// went on through the thread's list of what was due at its last walk.
+std::atomic<long long>& IdleWalks();
 // The areas of the screen exposed (what a window left or uncovered given to
 // the windows beneath and the desktop).
 std::atomic<long long>& ScreenExposes();

@@ -75,18 +75,15 @@ gdi::Region VisibleRegion(HWND hwnd, bool client) {
   vis.Intersect(RECT{0, 0, s.width, s.height});
   // A window without WS_CLIPCHILDREN draws under its children (they
   // repaint after it).
+  // hwnd shows, and so do its parents: a child or sibling shows by its own
+  // style.
   if (client && (StyleOf(hwnd) & WS_CLIPCHILDREN))
-    for (HWND child : Children(hwnd))
-      if (IsWindowVisible(child)) vis.Subtract(WindowRectOf(child));
+    for (const RECT& child : platform::ShownChildRects(hwnd)) vis.Subtract(child);
   // Up the tree: clipped to each parent's client area, less the siblings
   // above, but for transparent ones, which show what is beneath them.
   for (HWND w = hwnd; w;) {
     HWND parent = (StyleOf(w) & WS_CHILD) ? GetParent(w) : nullptr;
-    std::vector<HWND> siblings = Children(parent);
-    for (HWND sib : siblings) {
-      if (sib == w) break;
-      if (IsWindowVisible(sib) && !Transparent(sib)) vis.Subtract(WindowRectOf(sib));
-    }
+    for (const RECT& sibling : platform::CoveringSiblingRects(w, WS_EX_TRANSPARENT)) vis.Subtract(sibling);
     if (!parent) break;
     vis.Intersect(ClientScreenRect(parent));
     w = parent;

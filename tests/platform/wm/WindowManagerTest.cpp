@@ -13,6 +13,7 @@
 #include "platform/dlg/WinMessageBox.h"
 #include "platform/gdi/WinImages.h"
 #include "platform/gdi/WinText.h"
+#include "platform/kernel/MessagesInternal.h"
 #include "platform/kernel/WinClock.h"
 
 namespace {
@@ -363,6 +364,51 @@ TEST_F(WindowManager, IdleLooksWithNothingToPaintTakeNoLockYetSeeAnInvalidationF
   ShowWindow(hidden, SW_SHOW);
   desktop_->Pump();
   EXPECT_EQ(Messages(hidden, {WM_PAINT}).size(), 1u);
+}
+
+// A round of paints goes through what was due at its first look: one walk
+// of the windows for the shown ones, however many hidden ones (the other
+// pages of a tabbed dialog) wait; shown, those paint in turn.
+TEST_F(WindowManager, ARoundOfPaintsWalksTheWindowsOnceWhateverWaitsHidden) {
+  HWND parent = Make(10, 10, 400, 300);
+  std::vector<HWND> shown, hidden;
+  for (int i = 0; i < 10; ++i) shown.push_back(Make(i * 30, 10, 20, 20, WS_CHILD | WS_VISIBLE, false, parent, 100 + i));
+  HWND page = Make(0, 50, 300, 200, WS_CHILD, false, parent, 200);
+  for (int i = 0; i < 100; ++i)
+    hidden.push_back(Make(i % 10 * 30, i / 10 * 20, 20, 15, WS_CHILD | WS_VISIBLE, false, page, 300 + i));
+  g_events.clear();
+  const long long before = platform::IdleWalks();
+  desktop_->Pump();
+  EXPECT_EQ(platform::IdleWalks() - before, 1);
+  EXPECT_EQ(Messages(parent, {WM_PAINT}).size(), 1u);
+  for (HWND w : shown) EXPECT_EQ(Messages(w, {WM_PAINT}).size(), 1u);
+  for (HWND w : hidden) EXPECT_TRUE(Messages(w, {WM_PAINT}).empty());
+  ShowWindow(page, SW_SHOW);
+  g_events.clear();
+  desktop_->Pump();
+  EXPECT_EQ(Messages(page, {WM_PAINT}).size(), 1u);
+  for (HWND w : hidden) EXPECT_EQ(Messages(w, {WM_PAINT}).size(), 1u);
+  EXPECT_FALSE(platform::PaintPending());
+}
+
+// What covers a child among its siblings is found in one hold of the
+// window registry, not a look at each sibling: a DC and an invalidation of
+// the bottom child take the registry as often beside 50 siblings as beside 5.
+TEST_F(WindowManager, AChildsSiblingsAreLookedAtInOneHoldOfTheRegistry) {
+  auto holds = [&](int siblings) {
+    HWND parent = Make(10, 10, 600, 400);
+    HWND bottom = Make(0, 0, 10, 10, WS_CHILD | WS_VISIBLE, false, parent, 1);
+    for (int i = 0; i < siblings; ++i) Make(20 + i * 10, 0, 8, 8, WS_CHILD | WS_VISIBLE, false, parent, 2 + i);
+    desktop_->Pump();
+    const unsigned long before = platform::messages::WindowRegistry().mutex.Taken();
+    ReleaseDC(bottom, GetDC(bottom));
+    InvalidateRect(bottom, nullptr, FALSE);
+    const unsigned long taken = platform::messages::WindowRegistry().mutex.Taken() - before;
+    DestroyWindow(parent);
+    desktop_->Pump();
+    return taken;
+  };
+  EXPECT_EQ(holds(5), holds(50));
 }
 
 // A parent's invalidation lists its children once for all of them: each
