@@ -1475,6 +1475,10 @@ struct BCRecordStore::Prefetch final : ReadAheadJob {
   };
   static constexpr std::size_t kChunk = 64;
   static constexpr std::int64_t kWindowBytes = 256 * 1024;
+  // A threaded pass starts with a window this long and doubles it up to
+  // kWindowBytes: the pass starts on its first records while the thread tests
+  // the next.
+  static constexpr std::int64_t kFirstWindowBytes = 64 * 1024;
 
   // The records [first, end) are in the block, which starts at begin in the
   // file; none are when the file could not give them.
@@ -1515,6 +1519,8 @@ struct BCRecordStore::Prefetch final : ReadAheadJob {
   bool threaded = false;
   // Windows were shared out to the thread.
   bool posted = false;
+  // The longest the next window may be.
+  std::int64_t windowBytes = kWindowBytes;
 
   // The window shared out: the round (high 32 bits), its number of pieces
   // (16 bits) and the next piece to take (low 16). Piece 0 reads the window,
@@ -1571,20 +1577,22 @@ struct BCRecordStore::Prefetch final : ReadAheadJob {
       }
     }
   }
-  // The end of the window of whole chunks that starts with record from.
-  std::size_t WindowEnd(std::size_t from) const {
+  // The end of the window of whole chunks that starts with record from: most
+  // bytes long at the most, unless its first chunk alone is longer.
+  std::size_t WindowEnd(std::size_t from, std::int64_t most) const {
     std::size_t to = std::min(from + kChunk, records.size());
     std::int64_t start = records[from].offset;
-    while (to < records.size() && Stop(std::min(to + kChunk, records.size())) - start <= kWindowBytes)
+    while (to < records.size() && Stop(std::min(to + kChunk, records.size())) - start <= most)
       to = std::min(to + kChunk, records.size());
     return to;
   }
   std::int64_t Stop(std::size_t j) const { return static_cast<std::int64_t>(records[j - 1].offset) + records[j - 1].length; }
-  // Makes the window ready for the records [from, WindowEnd(from)), and
-  // answers that end; may throw std::bad_alloc.
+  // Makes the window ready for the records [from, WindowEnd(from,
+  // windowBytes)), and answers that end; may throw std::bad_alloc.
   std::size_t Ready(Window& w, std::size_t from) {
     w.first = w.end = 0;
-    std::size_t to = WindowEnd(from);
+    std::size_t to = WindowEnd(from, windowBytes);
+    windowBytes = std::min(windowBytes * 2, kWindowBytes);
     std::size_t size = static_cast<std::size_t>(Stop(to) - records[from].offset);
     if (size > w.capacity) {
       w.bytes.reset(new BYTE[size]);
@@ -1765,6 +1773,12 @@ void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
   prefetch->keystreamBytes = m_cipher.SharedKeystream(m_index.m_stamp, static_cast<std::size_t>(longest));
   prefetch->keystream = prefetch->keystreamBytes->data();
   prefetch->enciphered = m_enciphered != 0;
+  if (prefetch->threaded) {
+    prefetch->windowBytes = Prefetch::kFirstWindowBytes;
+    // The first window is shared out too: the thread tests part of it while
+    // the pass reads it.
+    prefetch->Share(0);
+  }
   m_prefetch = std::move(prefetch);
 }
 
