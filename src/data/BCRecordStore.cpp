@@ -118,10 +118,8 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<BYTE>* out) {
   return ok;
 }
 
-// Reads exactly n bytes of the file from the offset, in one go where it can.
-bool ReadExactly(const std::string& hostPath, BYTE* out, std::size_t n, off_t offset = 0) {
-  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+// Reads exactly n bytes of the open file from the offset, in one go where it can.
+bool ReadAt(int fd, BYTE* out, std::size_t n, off_t offset) {
   std::size_t done = 0;
   while (done < n) {
     ssize_t got = ::pread(fd, out + done, n - done, offset + static_cast<off_t>(done));
@@ -129,8 +127,15 @@ bool ReadExactly(const std::string& hostPath, BYTE* out, std::size_t n, off_t of
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
   }
-  ::close(fd);
   return done == n;
+}
+
+bool ReadExactly(const std::string& hostPath, BYTE* out, std::size_t n, off_t offset = 0) {
+  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool read = ReadAt(fd, out, n, offset);
+  ::close(fd);
+  return read;
 }
 
 void PutInt(BYTE* p, std::int32_t v) {
@@ -902,10 +907,13 @@ int BCRecordStore::LoadIndex() {
   // The header first: the keystream of an enciphered index is made from its
   // stamp while the rest is read and the entries' room is made.
   constexpr std::size_t kVersionAndStamp = 2 + kStampSize;
-  bool read = ReadExactly(m_hostIndex, bytes.get(), kVersionAndStamp);
+  int fd = ::open(m_hostIndex.c_str(), O_RDONLY | O_CLOEXEC);
+  bool read = fd >= 0 && ReadAt(fd, bytes.get(), kVersionAndStamp, 0);
   if (read) PrepareIndexKeystream(bytes.get(), static_cast<std::size_t>(size));
-  if (!read || !ReadExactly(m_hostIndex, bytes.get() + kVersionAndStamp,
-                            static_cast<std::size_t>(size) - kVersionAndStamp, kVersionAndStamp)) {
+  read = read && ReadAt(fd, bytes.get() + kVersionAndStamp, static_cast<std::size_t>(size) - kVersionAndStamp,
+                        kVersionAndStamp);
+  if (fd >= 0) ::close(fd);
+  if (!read) {
     Refuse(kTextStoreUnreadable);
     return 0;
   }
