@@ -587,7 +587,9 @@ void BCRecordIndex::NoteOrdered(BCIndexEntry* entry, bool read) {
     m_ordered.push_back({object, entry});
     return;
   }
-  auto* slot = const_cast<ObjectSlot*>(FindOrdered(object));
+  // An object read into again and again (a loader's one object for every
+  // record) is the last in the run: no search.
+  auto* slot = m_ordered.back().object == object ? &m_ordered.back() : const_cast<ObjectSlot*>(FindOrdered(object));
   if (!slot) return;
   const BCIndexEntry* held = slot->entry;
   if (!(held->m_object == object && held->m_key != KEY_DEAD && held->m_slot > entry->m_slot)) slot->entry = entry;
