@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -116,10 +118,8 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<BYTE>* out) {
   return ok;
 }
 
-// Reads exactly n bytes of the file from the offset, in one go where it can.
-bool ReadExactly(const std::string& hostPath, BYTE* out, std::size_t n, off_t offset = 0) {
-  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+// Reads exactly n bytes of the open file from the offset, in one go where it can.
+bool ReadAt(int fd, BYTE* out, std::size_t n, off_t offset) {
   std::size_t done = 0;
   while (done < n) {
     ssize_t got = ::pread(fd, out + done, n - done, offset + static_cast<off_t>(done));
@@ -127,8 +127,15 @@ bool ReadExactly(const std::string& hostPath, BYTE* out, std::size_t n, off_t of
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
   }
-  ::close(fd);
   return done == n;
+}
+
+bool ReadExactly(const std::string& hostPath, BYTE* out, std::size_t n, off_t offset = 0) {
+  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool read = ReadAt(fd, out, n, offset);
+  ::close(fd);
+  return read;
 }
 
 void PutInt(BYTE* p, std::int32_t v) {
@@ -580,7 +587,9 @@ void BCRecordIndex::NoteOrdered(BCIndexEntry* entry, bool read) {
     m_ordered.push_back({object, entry});
     return;
   }
-  auto* slot = const_cast<ObjectSlot*>(FindOrdered(object));
+  // An object read into again and again (a loader's one object for every
+  // record) is the last in the run: no search.
+  auto* slot = m_ordered.back().object == object ? &m_ordered.back() : const_cast<ObjectSlot*>(FindOrdered(object));
   if (!slot) return;
   const BCIndexEntry* held = slot->entry;
   if (!(held->m_object == object && held->m_key != KEY_DEAD && held->m_slot > entry->m_slot)) slot->entry = entry;
@@ -900,10 +909,13 @@ int BCRecordStore::LoadIndex() {
   // The header first: the keystream of an enciphered index is made from its
   // stamp while the rest is read and the entries' room is made.
   constexpr std::size_t kVersionAndStamp = 2 + kStampSize;
-  bool read = ReadExactly(m_hostIndex, bytes.get(), kVersionAndStamp);
+  int fd = ::open(m_hostIndex.c_str(), O_RDONLY | O_CLOEXEC);
+  bool read = fd >= 0 && ReadAt(fd, bytes.get(), kVersionAndStamp, 0);
   if (read) PrepareIndexKeystream(bytes.get(), static_cast<std::size_t>(size));
-  if (!read || !ReadExactly(m_hostIndex, bytes.get() + kVersionAndStamp,
-                            static_cast<std::size_t>(size) - kVersionAndStamp, kVersionAndStamp)) {
+  read = read && ReadAt(fd, bytes.get() + kVersionAndStamp, static_cast<std::size_t>(size) - kVersionAndStamp,
+                        kVersionAndStamp);
+  if (fd >= 0) ::close(fd);
+  if (!read) {
     Refuse(kTextStoreUnreadable);
     return 0;
   }
@@ -1372,19 +1384,100 @@ void BCRecordStore::ReopenReadStream() {
   BeginRead();
 }
 
+namespace {
+
+// Work a read-ahead hands to the thread below: pieces either may take.
+class ReadAheadJob {
+ public:
+  // Takes and does pieces until none is left.
+  virtual void DoPieces() = 0;
+
+ protected:
+  ~ReadAheadJob() = default;
+
+ private:
+  friend class ReadAheadThread;
+  // The thread is inside DoPieces (under the thread's lock).
+  bool m_inside = false;
+};
+
+// The thread that reads ahead for every pass of the process, started by the
+// first pass that wants it and kept: a thread started and joined by each pass
+// cost a pass of ten thousand records about a twentieth of its time. A pass
+// posts each window it shares out; the thread, once idle, takes pieces of the
+// job last posted.
+class ReadAheadThread {
+ public:
+  // Never destroyed: the thread waits for work until the process ends.
+  static ReadAheadThread& Get() {
+    static ReadAheadThread* thread = new ReadAheadThread();
+    return *thread;
+  }
+  void Post(ReadAheadJob* job) {
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      Start();
+      m_job = job;
+      ++m_posts;
+    }
+    m_posted.notify_all();
+  }
+  // Once it returns the thread is not in the job, nor will enter it.
+  void Withdraw(ReadAheadJob* job) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (m_job == job) m_job = nullptr;
+    m_left.wait(hold, [job] { return !job->m_inside; });
+  }
+
+ private:
+  // Under the lock.
+  void Start() {
+    if (m_started) return;
+    try {
+      std::thread([this] { Run(); }).detach();
+      m_started = true;
+    } catch (const std::system_error&) {
+      // Tried again at the next post; meanwhile the passes do every piece.
+    }
+  }
+  void Run() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    std::uint64_t seen = 0;
+    for (;;) {
+      m_posted.wait(hold, [&] { return m_job && m_posts != seen; });
+      seen = m_posts;
+      ReadAheadJob* job = m_job;
+      job->m_inside = true;
+      hold.unlock();
+      job->DoPieces();
+      hold.lock();
+      job->m_inside = false;
+      m_left.notify_all();
+    }
+  }
+
+  std::mutex m_lock;
+  std::condition_variable m_posted, m_left;
+  ReadAheadJob* m_job = nullptr;
+  std::uint64_t m_posts = 0;
+  bool m_started = false;
+};
+
+}  // namespace
+
 // Records read ahead for a pass that walks them in file order: windows of
 // chunks of records, each read in one go into a block small enough to stay
 // in the processor's cache, and then the checks of each chunk tested
 // together (several records side by side, ComputeChecks). Each record is
 // left in the form that passed, as stored or deciphered. While the pass
 // takes the records of one window, the next is shared out in pieces (its
-// read, then the checks of each chunk) that a thread of the read-ahead's
-// own and the pass take one at a time: come to that window, the pass does
+// read, then the checks of each chunk) that the read-ahead thread and the
+// pass take one at a time: come to that window, the pass does
 // the pieces nobody has taken and waits only for those in hand, so a thread
 // that is slow to get a processor costs the pass no more than doing the
 // work itself. A pass that jumps elsewhere drops the pieces not taken and
 // reads that window itself.
-struct BCRecordStore::Prefetch {
+struct BCRecordStore::Prefetch final : ReadAheadJob {
   struct Record {
     std::int32_t offset;
     std::int32_t length;
@@ -1392,6 +1485,10 @@ struct BCRecordStore::Prefetch {
   };
   static constexpr std::size_t kChunk = 64;
   static constexpr std::int64_t kWindowBytes = 256 * 1024;
+  // A threaded pass starts with a window this long and doubles it up to
+  // kWindowBytes: the pass starts on its first records while the thread tests
+  // the next.
+  static constexpr std::int64_t kFirstWindowBytes = 64 * 1024;
 
   // The records [first, end) are in the block, which starts at begin in the
   // file; none are when the file could not give them.
@@ -1408,12 +1505,7 @@ struct BCRecordStore::Prefetch {
       DropUntaken();
       AwaitPieces();
     }
-    if (worker.joinable()) {
-      stopping.store(true, std::memory_order_release);
-      claim.fetch_add(kRound, std::memory_order_acq_rel);
-      claim.notify_all();
-      worker.join();
-    }
+    if (posted) ReadAheadThread::Get().Withdraw(this);
     ::close(fd);
   }
   Prefetch(const Prefetch&) = delete;
@@ -1432,9 +1524,13 @@ struct BCRecordStore::Prefetch {
   const BYTE* keystream = nullptr;
   bool enciphered = false;
 
-  std::thread worker;
-  // Set for a pass too short to pay for a thread: the pass does every piece.
-  bool noWorker = false;
+  // Unset for a pass too short to pay for the thread's wake-ups: the pass
+  // does every piece.
+  bool threaded = false;
+  // Windows were shared out to the thread.
+  bool posted = false;
+  // The longest the next window may be.
+  std::int64_t windowBytes = kWindowBytes;
 
   // The window shared out: the round (high 32 bits), its number of pieces
   // (16 bits) and the next piece to take (low 16). Piece 0 reads the window,
@@ -1447,7 +1543,6 @@ struct BCRecordStore::Prefetch {
   std::atomic<std::uint32_t> finished{0};
   enum ReadState : int { kReading, kRead, kReadFailed };
   std::atomic<int> readState{kReading};
-  std::atomic<bool> stopping{false};
   // The round's window and records, set by the pass before it opens the
   // round; read by a piece's taker once it holds the piece, and changed only
   // after every piece is done.
@@ -1492,20 +1587,22 @@ struct BCRecordStore::Prefetch {
       }
     }
   }
-  // The end of the window of whole chunks that starts with record from.
-  std::size_t WindowEnd(std::size_t from) const {
+  // The end of the window of whole chunks that starts with record from: most
+  // bytes long at the most, unless its first chunk alone is longer.
+  std::size_t WindowEnd(std::size_t from, std::int64_t most) const {
     std::size_t to = std::min(from + kChunk, records.size());
     std::int64_t start = records[from].offset;
-    while (to < records.size() && Stop(std::min(to + kChunk, records.size())) - start <= kWindowBytes)
+    while (to < records.size() && Stop(std::min(to + kChunk, records.size())) - start <= most)
       to = std::min(to + kChunk, records.size());
     return to;
   }
   std::int64_t Stop(std::size_t j) const { return static_cast<std::int64_t>(records[j - 1].offset) + records[j - 1].length; }
-  // Makes the window ready for the records [from, WindowEnd(from)), and
-  // answers that end; may throw std::bad_alloc.
+  // Makes the window ready for the records [from, WindowEnd(from,
+  // windowBytes)), and answers that end; may throw std::bad_alloc.
   std::size_t Ready(Window& w, std::size_t from) {
     w.first = w.end = 0;
-    std::size_t to = WindowEnd(from);
+    std::size_t to = WindowEnd(from, windowBytes);
+    windowBytes = std::min(windowBytes * 2, kWindowBytes);
     std::size_t size = static_cast<std::size_t>(Stop(to) - records[from].offset);
     if (size > w.capacity) {
       w.bytes.reset(new BYTE[size]);
@@ -1552,14 +1649,9 @@ struct BCRecordStore::Prefetch {
     std::uint64_t round = (claim.load(std::memory_order_relaxed) & ~(kRound - 1)) + kRound;
     claim.store(round | (std::uint64_t{pieces} << 16), std::memory_order_release);
     open = true;
-    if (!noWorker && !worker.joinable()) {
-      try {
-        worker = std::thread([this] { Work(); });
-      } catch (const std::system_error&) {
-        noWorker = true;
-      }
-    }
-    claim.notify_one();
+    if (!threaded) return;
+    ReadAheadThread::Get().Post(this);
+    posted = true;
   }
   // Takes the next piece of the round, word the claim as last seen; false
   // when none is left.
@@ -1592,24 +1684,9 @@ struct BCRecordStore::Prefetch {
     const std::uint32_t total = pieces;
     if (finished.fetch_add(n, std::memory_order_acq_rel) + n == total) finished.notify_all();
   }
-  void Work() {
-    std::uint64_t word = claim.load(std::memory_order_acquire);
-    for (;;) {
-      std::uint32_t piece;
-      if (TakePiece(word, &piece)) {
-        DoPiece(piece);
-        word = claim.load(std::memory_order_acquire);
-        continue;
-      }
-      // The stop is stored before the claim changes for it: a word that
-      // shows the change shows the stop.
-      if (stopping.load(std::memory_order_acquire)) return;
-      claim.wait(word, std::memory_order_acquire);
-      word = claim.load(std::memory_order_acquire);
-    }
-  }
-  // The pass's part of the round: every piece not taken yet.
-  void DoUntaken() {
+  // The pieces not taken yet: the thread's share, and the pass's part of the
+  // round when it comes to the window.
+  void DoPieces() override {
     std::uint64_t word = claim.load(std::memory_order_acquire);
     std::uint32_t piece;
     while (TakePiece(word, &piece)) DoPiece(piece);
@@ -1644,7 +1721,7 @@ struct BCRecordStore::Prefetch {
     if (open) {
       bool wanted = i >= sharedFrom && i < sharedTo;
       if (wanted)
-        DoUntaken();
+        DoPieces();
       else
         DropUntaken();
       AwaitPieces();
@@ -1699,13 +1776,19 @@ void BCRecordStore::StartPrefetch(BCIndexEntry* from) {
   if (fd < 0) return;
   auto prefetch = std::make_unique<Prefetch>(fd);
   // Below a few windows (a store of some five thousand records) the
-  // thread's start and wake-ups cost what it saves.
+  // thread's wake-ups cost what it saves.
   constexpr std::int64_t kThreadedSpan = 4 * Prefetch::kWindowBytes;
-  prefetch->noWorker = end - begin < kThreadedSpan;
+  prefetch->threaded = end - begin >= kThreadedSpan;
   prefetch->records = std::move(records);
   prefetch->keystreamBytes = m_cipher.SharedKeystream(m_index.m_stamp, static_cast<std::size_t>(longest));
   prefetch->keystream = prefetch->keystreamBytes->data();
   prefetch->enciphered = m_enciphered != 0;
+  if (prefetch->threaded) {
+    prefetch->windowBytes = Prefetch::kFirstWindowBytes;
+    // The first window is shared out too: the thread tests part of it while
+    // the pass reads it.
+    prefetch->Share(0);
+  }
   m_prefetch = std::move(prefetch);
 }
 

@@ -50,13 +50,13 @@
 //
 // A read pass that walks the records in file order reads them ahead in one
 // go and tests their checks a chunk at a time, several records side by
-// side; while the caller takes the records of one window, a thread of the
-// pass's own reads and tests the next, and what it has not begun when the
-// caller gets there the caller does itself. A BCRecordStream takes record
-// after record in one block. A long enciphered index has its keystream made on a
-// thread of the cipher's own from the moment its stamp is read, while the
-// rest of the file is read and then deciphered as the keystream comes. The
-// store is used by one thread.
+// side; while the caller takes the records of one window, a thread kept for
+// the read-aheads of every store reads and tests the next, and what it has
+// not begun when the caller gets there the caller does itself. A
+// BCRecordStream takes record after record in one block. A long enciphered
+// index has its keystream made on a thread of the cipher's own from the
+// moment its stamp is read, while the rest of the file is read and then
+// deciphered as the keystream comes. The store is used by one thread.
 #include <cstdint>
 #include <memory>
 #include <string>
