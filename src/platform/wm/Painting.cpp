@@ -71,6 +71,7 @@ std::atomic<bool>* OwnPaintFlag(State& s) {
 // it marks again. Without it every paint of a tabbed dialog would walk every
 // window and every hidden page again.
 struct DueList {
+  DWORD thread = 0;
   std::uint64_t marks = ~std::uint64_t{0};
   std::vector<std::pair<std::uint64_t, HWND>> due;
   size_t next = 0;
@@ -121,7 +122,7 @@ bool TakeIdle(DWORD thread, HWND filter, UINT filterMin, UINT filterMax, bool, M
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     marks = s.paintMarks;
-    if (list && list->marks == marks) {
+    if (list && list->thread == thread && list->marks == marks) {
       bool undecided = false;
       if (HWND next = NextFromDueList(s, *list, &undecided)) {
         *out = MSG{next, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
@@ -142,6 +143,7 @@ bool TakeIdle(DWORD thread, HWND filter, UINT filterMin, UINT filterMax, bool, M
       }
     }
     if (list) {
+      list->thread = thread;
       list->marks = marks;
       list->due = due;
       std::sort(list->due.begin(), list->due.end());
