@@ -90,6 +90,15 @@ bool Above(const Window& a, const Window& b) {
   return aTop != bTop ? aTop : a.z > b.z;
 }
 
+// Whether a window shows: it and its parents up through the WS_CHILD
+// windows are visible (an owned window shows by its own state); the mutex
+// held.
+bool ShowsLocked(Registry& r, std::shared_ptr<Window> window) {
+  for (; window; window = (window->style & WS_CHILD) ? LookupLocked(r, window->parent) : nullptr)
+    if (!(window->style & WS_VISIBLE)) return false;
+  return true;
+}
+
 // Owned windows stay above their owner: raised after it, in their order.
 void RaiseOwnedLocked(Registry& r, const Window& owner, int depth = 0) {
   if (!platform::WindowManager() || depth > 32) return;
@@ -486,6 +495,16 @@ void VisitChildrenLocked(Registry& r, HWND parent, Visit visit) {
   }
 }
 
+// Visits the siblings above a window (as ChildrenInZOrder lists them for
+// its parent) whose own style is visible, in no set order; the mutex held.
+template <class Visit>
+void VisitVisibleAboveLocked(Registry& r, const Window& window, Visit visit) {
+  HWND parent = (window.style & WS_CHILD) ? window.parent : nullptr;
+  VisitChildrenLocked(r, parent, [&](const Window& w) {
+    if (&w != &window && (w.style & WS_VISIBLE) && Above(w, window)) visit(w);
+  });
+}
+
 }  // namespace
 
 std::vector<HWND> ChildrenInZOrder(HWND parent) {
@@ -509,11 +528,8 @@ std::vector<RECT> CoveringSiblingRects(HWND hwnd, DWORD seeThrough) {
   std::vector<RECT> out;
   auto window = LookupLocked(r, hwnd);
   if (!window) return out;
-  HWND parent = (window->style & WS_CHILD) ? window->parent : nullptr;
-  VisitChildrenLocked(r, parent, [&](const Window& w) {
-    const bool transparent = (w.style & WS_CHILD) && (w.exStyle & seeThrough);
-    if (&w != window.get() && (w.style & WS_VISIBLE) && !transparent && Above(w, *window))
-      out.push_back(WindowRectLocked(r, w));
+  VisitVisibleAboveLocked(r, *window, [&](const Window& w) {
+    if (!((w.style & WS_CHILD) && (w.exStyle & seeThrough))) out.push_back(WindowRectLocked(r, w));
   });
   return out;
 }
@@ -522,14 +538,12 @@ std::vector<HWND> ShownSiblingsAbove(HWND hwnd, DWORD exStyle) {
   g_childListings.fetch_add(1, std::memory_order_relaxed);
   Registry& r = WindowRegistry();
   std::lock_guard<platform::SpinMutex> lock(r.mutex);
-  std::vector<const Window*> found;
   auto window = LookupLocked(r, hwnd);
-  if (!window || !(window->style & WS_CHILD)) return {};
   // The siblings show as their parent does, and by their own style.
-  for (auto w = LookupLocked(r, window->parent); w; w = (w->style & WS_CHILD) ? LookupLocked(r, w->parent) : nullptr)
-    if (!(w->style & WS_VISIBLE)) return {};
-  VisitChildrenLocked(r, window->parent, [&](const Window& w) {
-    if (&w != window.get() && (w.style & WS_VISIBLE) && (w.exStyle & exStyle) && Above(w, *window)) found.push_back(&w);
+  if (!window || !(window->style & WS_CHILD) || !ShowsLocked(r, LookupLocked(r, window->parent))) return {};
+  std::vector<const Window*> found;
+  VisitVisibleAboveLocked(r, *window, [&](const Window& w) {
+    if (w.exStyle & exStyle) found.push_back(&w);
   });
   std::sort(found.begin(), found.end(), [](const Window* a, const Window* b) { return Above(*a, *b); });
   std::vector<HWND> out;
@@ -665,11 +679,7 @@ BOOL IsWindowVisible(HWND hwnd) {
   Registry& r = WindowRegistry();
   std::lock_guard<platform::SpinMutex> lock(r.mutex);
   auto window = LookupLocked(r, hwnd);
-  if (!window) return FALSE;
-  // Up through the parents only: an owned window shows by its own state.
-  for (; window; window = (window->style & WS_CHILD) ? LookupLocked(r, window->parent) : nullptr)
-    if (!(window->style & WS_VISIBLE)) return FALSE;
-  return TRUE;
+  return window && ShowsLocked(r, window) ? TRUE : FALSE;
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {

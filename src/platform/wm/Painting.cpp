@@ -84,7 +84,7 @@ DueList& OwnDueList() {
 
 bool DueLocked(const State& s, HWND hwnd) {
   auto it = s.windows.find(hwnd);
-  return it != s.windows.end() && (it->second.frame || !it->second.update.IsEmpty());
+  return it != s.windows.end() && it->second.Due();
 }
 
 // The next window of the list that is due and shows; s.mutex held. Null
@@ -135,7 +135,7 @@ bool TakeIdle(DWORD thread, HWND filter, UINT filterMin, UINT filterMax, bool, M
     }
     ++platform::IdleWalks();
     for (auto& [hwnd, w] : s.windows) {
-      if (w.thread != thread || !(w.frame || !w.update.IsEmpty())) continue;
+      if (w.thread != thread || !w.Due()) continue;
       if (!filter || filter == hwnd) {
         due.push_back({w.order, hwnd});
       } else {
@@ -353,7 +353,7 @@ void Validate(HWND hwnd, const gdi::Region* client) {
 bool Pending(HWND hwnd) {
   std::lock_guard<std::mutex> lock(Wm().mutex);
   auto it = Wm().windows.find(hwnd);
-  return it != Wm().windows.end() && (it->second.frame || !it->second.update.IsEmpty());
+  return it != Wm().windows.end() && it->second.Due();
 }
 
 // The window may be gone by now (destroyed while it painted): its calls are

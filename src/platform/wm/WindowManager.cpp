@@ -74,9 +74,8 @@ gdi::Region VisibleRegion(HWND hwnd, bool client) {
   gdi::Region vis(client ? ClientScreenRect(hwnd) : WindowRectOf(hwnd));
   vis.Intersect(RECT{0, 0, s.width, s.height});
   // A window without WS_CLIPCHILDREN draws under its children (they
-  // repaint after it).
-  // hwnd shows, and so do its parents: a child or sibling shows by its own
-  // style.
+  // repaint after it). hwnd shows, and so do its parents: a child or a
+  // sibling shows by its own style.
   if (client && (StyleOf(hwnd) & WS_CLIPCHILDREN))
     for (const RECT& child : platform::ShownChildRects(hwnd)) vis.Subtract(child);
   // Up the tree: clipped to each parent's client area, less the siblings

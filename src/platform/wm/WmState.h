@@ -18,6 +18,8 @@ struct WindowState {
   bool erase = false;
   bool frame = false;        // WM_NCPAINT due
   std::vector<gdi::PaintEntry> lastPaint;
+  // Waits to be painted: its frame, or part of it.
+  bool Due() const { return frame || !update.IsEmpty(); }
 };
 
 struct Click {
