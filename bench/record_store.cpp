@@ -1,7 +1,8 @@
 // The record store against SQLite storing the same bytes: 10,000 records
 // (or $ZEL_BENCH_RECORDS) of about 200 bytes saved (the store in one batch, SQLite in one transaction
 // into one table of key and blob) and then all loaded back, plain and
-// enciphered. Also the store's saves written through one by one, each on
+// enciphered (as the first load of the program, and loaded again with the
+// keystreams the process kept). Also the store's saves written through one by one, each on
 // the files when it returns, against the same single SQLite transaction;
 // and, in a store of that many records, 3,000 rewrites (of the same size and
 // of another) against 3,000 appends of the same size. Prints the ratios.
@@ -20,6 +21,7 @@
 
 #include "BenchLine.h"
 #include "data/BCMemoryStream.h"
+#include "data/BCRecordCrypto.h"
 #include "data/BCRecordStore.h"
 
 namespace {
@@ -103,12 +105,21 @@ void BM_StoreSave(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// Arguments: enciphered, again. A first load makes its keystreams as the
+// program's start does; a load again (the owner logging in again) finds
+// those the process kept.
 void BM_StoreLoad(benchmark::State& state) {
   int enciphered = static_cast<int>(state.range(0));
+  bool again = state.range(1) != 0;
   Dir dir;
   std::string base = dir.path + "/db";
   SaveAll(base, enciphered);
   for (auto _ : state) {
+    if (!again) {
+      state.PauseTiming();
+      ForgetSharedKeystreams();
+      state.ResumeTiming();
+    }
     BCRecordStore store;
     store.Open(base.c_str(), kOwner, enciphered, 10);
     if (!store.LoadIndex() || !store.BeginRead()) std::abort();
@@ -238,7 +249,7 @@ void BM_SqliteLoad(benchmark::State& state) {
 
 // Medians of several runs: the ratios should not swing with a busy machine.
 BENCHMARK(BM_StoreSave)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_StoreLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreLoad)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SqliteSave)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SqliteLoad)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StoreChange)
@@ -273,8 +284,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("  ... and against it without the sync:\n");
     Ratio("save, plain", "BM_SqliteSave/0/repeats:7", "BM_StoreSave/0/0/repeats:7");
     Ratio("save, enciphered", "BM_SqliteSave/0/repeats:7", "BM_StoreSave/1/0/repeats:7");
-    Ratio("load, plain", "BM_SqliteLoad/repeats:7", "BM_StoreLoad/0/repeats:7", "store_load_plain");
-    Ratio("load, enciphered", "BM_SqliteLoad/repeats:7", "BM_StoreLoad/1/repeats:7", "store_load_enciphered");
+    Ratio("load, plain", "BM_SqliteLoad/repeats:7", "BM_StoreLoad/0/0/repeats:7", "store_load_plain");
+    Ratio("load, enciphered", "BM_SqliteLoad/repeats:7", "BM_StoreLoad/1/0/repeats:7", "store_load_enciphered");
+    std::printf("  loaded again in the same process, its keystreams kept:\n");
+    Ratio("load, enciphered", "BM_SqliteLoad/repeats:7", "BM_StoreLoad/1/1/repeats:7", "store_reload_enciphered");
     std::printf("\nrewrites per second / appends per second, %d of each in a store of %d (same record sizes)\n",
                 kChanges, kRecords);
     const char* const runs[] = {"BM_StoreChange/0/0/iterations:3/repeats:5", "BM_StoreChange/1/0/iterations:3/repeats:5",

@@ -217,6 +217,12 @@ KeystreamCache& SharedKeystreams() {
 
 }  // namespace
 
+void ForgetSharedKeystreams() {
+  KeystreamCache& cache = SharedKeystreams();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  cache.items.clear();
+}
+
 std::size_t BCCipher::RoomFor(std::size_t n, std::size_t have) {
   // A keystream that grows step by step (an index growing by an entry at a
   // time) at least doubles; one asked for whole gets a quarter more room.

@@ -42,6 +42,11 @@ void ComputeChecksBy(BCCheckWay way, const BYTE* const* spans, const std::size_t
 // the lanes) since the start, for the tests that count how passes check.
 std::atomic<std::int64_t>& RecordsCheckedAlone();
 
+// Drops the keystreams kept for stores opened again, so that the next load
+// makes its own as the program's first load of the store does (for the
+// benchmarks that time that load).
+void ForgetSharedKeystreams();
+
 // Four random bytes for the stamp of a new enciphered data file.
 bool MakeRandomStamp(BYTE stamp[kStampSize]);
 

@@ -1133,8 +1133,10 @@ TEST_F(BCRecordStoreTest, AnEncipheredLoadMakesTheIndexKeystreamOnce) {
       others.Keystream(stamp, 4096);
     }
   }
-  std::int64_t made[2];
+  // Loaded, loaded again, and loaded once the process has forgotten its keystreams.
+  std::int64_t made[3];
   for (std::int64_t& blocks : made) {
+    if (&blocks == &made[2]) ForgetSharedKeystreams();
     const std::int64_t before = DesBlocksComputed();
     auto store = OpenStore(1, 100);
     ASSERT_TRUE(store->LoadIndex());
@@ -1149,6 +1151,7 @@ TEST_F(BCRecordStoreTest, AnEncipheredLoadMakesTheIndexKeystreamOnce) {
   const std::int64_t needed = indexBytes - 6, room = (needed + needed / 4 + 7) / 8;
   EXPECT_EQ(made[0], room);
   EXPECT_EQ(made[1], 0);
+  EXPECT_EQ(made[2], room);
   EXPECT_EQ(ReadFile(Idx()), indexBefore);
   EXPECT_EQ(ReadFile(Dat()), dataBefore);
 }
