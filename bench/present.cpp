@@ -1,8 +1,8 @@
 // Full-window repaints of a 400 x 600 window through the SDL display under
 // Xvfb (WM_PAINT fills and draws, the damaged part goes to the desktop's
 // window), against a bare SDL window of the same size filled and presented
-// in the same run. Starts its own Xvfb when DISPLAY is not set. Prints
-// repaints per second and the ratio.
+// in the same run, a round of each in turn. Starts its own Xvfb when DISPLAY is not set. Prints
+// repaints per second and the median of the rounds' ratios.
 #include <SDL.h>
 
 #include <algorithm>
@@ -36,17 +36,17 @@ LRESULT CALLBACK PaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   return 0;
 }
 
+// Frames per second of one round of frame.
 template <typename Frame>
-double PerSecond(Frame&& frame) {
-  std::vector<double> rates;
-  for (int round = 0; round < kRounds; ++round) {
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kFrames; ++i) frame();
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    rates.push_back(kFrames / s);
-  }
-  std::sort(rates.begin(), rates.end());
-  return rates[rates.size() / 2];
+double RoundRate(Frame&& frame) {
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < kFrames; ++i) frame();
+  return kFrames / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -70,27 +70,37 @@ int main() {
                              nullptr, nullptr);
   platform::FlushDisplay();
 
-  double ours = PerSecond([&] {
+  SDL_Window* bare = SDL_CreateWindow("bare", 500, 40, kWidth, kHeight, SDL_WINDOW_BORDERLESS);
+  SDL_Surface* surface = SDL_GetWindowSurface(bare);
+  int n = 0;
+  auto oursFrame = [&] {
     ++g_frame;
     InvalidateRect(hwnd, nullptr, TRUE);
     UpdateWindow(hwnd);
     platform::FlushDisplay();
-  });
-
-  SDL_Window* bare = SDL_CreateWindow("bare", 500, 40, kWidth, kHeight, SDL_WINDOW_BORDERLESS);
-  SDL_Surface* surface = SDL_GetWindowSurface(bare);
-  int n = 0;
-  double raw = PerSecond([&] {
+  };
+  auto bareFrame = [&] {
     ++n;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, static_cast<Uint8>(n), 90, static_cast<Uint8>(200 - (n & 0x7F))));
     SDL_UpdateWindowSurface(bare);
-  });
+  };
+  // Rounds of the two taken in turn, after one of each unmeasured, so that
+  // neither is the one measured while the X server and caches warm up.
+  RoundRate(oursFrame);
+  RoundRate(bareFrame);
+  std::vector<double> oursRates, bareRates, ratios;
+  for (int round = 0; round < kRounds; ++round) {
+    oursRates.push_back(RoundRate(oursFrame));
+    bareRates.push_back(RoundRate(bareFrame));
+    ratios.push_back(bareRates.back() / oursRates.back());
+  }
+  double ours = Median(oursRates), raw = Median(bareRates), ratio = Median(ratios);
   SDL_DestroyWindow(bare);
   DestroyWindow(hwnd);
   platform::StopSdlDisplay();
 
   std::printf("present %dx%d: ours %.0f repaints/s, bare SDL fill and present %.0f/s, ratio %.2f (bare/ours)\n", kWidth,
-              kHeight, ours, raw, raw / ours);
-  bench::ReportLine("present", ours, raw, raw / ours, "frames/s");
+              kHeight, ours, raw, ratio);
+  bench::ReportLine("present", ours, raw, ratio, "frames/s");
   return 0;
 }
