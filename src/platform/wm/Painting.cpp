@@ -7,6 +7,10 @@
 #include <map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/kernel/WinClock.h"
 #include "platform/wm/WinPaint.h"
 #include "platform/wm/WinScroll.h"
@@ -736,11 +740,41 @@ std::atomic<long long>& OverlayRecounts() {
   return recounts;
 }
 
+namespace {
+
+// From this many bytes, an area read out for the display is written past the
+// caches: the display server reads it from another processor, so lines kept
+// here would only have to be fetched back, and an area this large would push
+// out what the caches hold anyway.
+constexpr std::size_t kStreamedRead = 256 * 1024;
+
+void StreamPixels(std::uint32_t* to, const std::uint32_t* from, std::size_t n) {
+#if defined(__SSE2__)
+  std::size_t i = 0;
+  for (; i < n && (reinterpret_cast<std::uintptr_t>(to + i) & 15) != 0; ++i) to[i] = from[i];
+  for (; i + 4 <= n; i += 4)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  for (; i < n; ++i) to[i] = from[i];
+#else
+  std::memcpy(to, from, n * sizeof(std::uint32_t));
+#endif
+}
+
+void StreamFence() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
+}  // namespace
+
 // Rows where the overlay holds nothing are copied straight across.
 void ReadScreen(const RECT& area, std::uint32_t* out, int stride) {
   State& s = Wm();
   RECT r = gdi::Intersect(area, RECT{0, 0, s.width, s.height});
   if (r.right <= r.left) return;
+  const std::size_t width = static_cast<std::size_t>(r.right - r.left);
+  const bool streamed = width * static_cast<std::size_t>(r.bottom - r.top) * sizeof(std::uint32_t) >= kStreamedRead;
   std::vector<bool> combine(static_cast<std::size_t>(std::max(0, r.bottom - r.top)));
   {
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -750,13 +784,17 @@ void ReadScreen(const RECT& area, std::uint32_t* out, int stride) {
     const std::uint32_t* screen = s.screen->Row(y);
     std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y - area.top) * stride - area.left;
     if (!combine[static_cast<std::size_t>(y - r.top)]) {
-      std::memcpy(row + r.left, screen + r.left, static_cast<std::size_t>(r.right - r.left) * sizeof(std::uint32_t));
+      if (streamed)
+        StreamPixels(row + r.left, screen + r.left, width);
+      else
+        std::memcpy(row + r.left, screen + r.left, width * sizeof(std::uint32_t));
       continue;
     }
     ++OverlayRowsCombined();
     const std::uint32_t* overlay = s.overlay->Row(y);
     for (int x = r.left; x < r.right; ++x) row[x] = screen[x] ^ overlay[x];
   }
+  if (streamed) StreamFence();
 }
 
 std::vector<gdi::PaintEntry> LastPaint(HWND hwnd) {
