@@ -22,6 +22,11 @@ namespace {
 
 using Row = ListBoxRow;
 
+// The tallest row a list takes: a height fits the low word of a message's
+// parameter. A row of a long text at a high resolution (a message in a log at
+// 192 dpi) runs well past 255 pixels.
+constexpr UINT kTallestRow = 32767;
+
 struct ListBox : ControlBase {
   ListBoxRows rows;
   int top = 0;
@@ -242,7 +247,7 @@ int Insert(HWND hwnd, ListBox& lb, int at, Row row) {
     MEASUREITEMSTRUCT m{ODT_LISTBOX, CtlId(hwnd), static_cast<UINT>(at), static_cast<UINT>(client.right),
                         static_cast<UINT>(lb.itemHeight), HasStrings(s) ? reinterpret_cast<ULONG_PTR>(row.text.c_str()) : row.data};
     SendMessage(GetParent(hwnd), WM_MEASUREITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&m));
-    row.height = std::max(1, static_cast<int>(std::min<UINT>(m.itemHeight, 255)));
+    row.height = std::max(1, static_cast<int>(std::min<UINT>(m.itemHeight, kTallestRow)));
   }
   lb.rows.Insert(at, std::move(row));
   if (lb.cursel >= at) ++lb.cursel;
@@ -440,7 +445,7 @@ void MeasureFixed(HWND hwnd, ListBox& lb) {
     GetClientRect(hwnd, &client);
     MEASUREITEMSTRUCT m{ODT_LISTBOX, CtlId(hwnd), 0, static_cast<UINT>(client.right), static_cast<UINT>(lb.itemHeight), 0};
     SendMessage(GetParent(hwnd), WM_MEASUREITEM, CtlId(hwnd), reinterpret_cast<LPARAM>(&m));
-    lb.itemHeight = std::max(1, static_cast<int>(std::min<UINT>(m.itemHeight, 255)));
+    lb.itemHeight = std::max(1, static_cast<int>(std::min<UINT>(m.itemHeight, kTallestRow)));
   }
 }
 
@@ -675,7 +680,7 @@ LRESULT Message(HWND hwnd, ListBox& lb, UINT message, WPARAM wParam, LPARAM lPar
       return lb.itemHeight;
     case LB_SETITEMHEIGHT: {
       int h = LOWORD(lParam);
-      if (h <= 0 || h > 255) return LB_ERR;
+      if (h <= 0 || h > static_cast<int>(kTallestRow)) return LB_ERR;
       if (s & LBS_OWNERDRAWVARIABLE) {
         if (!Valid(lb, wParam)) return LB_ERR;
         lb.rows.SetHeight(static_cast<int>(wParam), h);

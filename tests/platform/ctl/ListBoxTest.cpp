@@ -476,6 +476,22 @@ TEST_F(ListBoxes, FindingDataStartsAfterTheGivenRowAndWraps) {
         << c.start << " " << c.data;
 }
 
+// A row as tall as its owner measures it, also past 255 pixels (a long
+// message in a log at 192 dpi); a height the low word cannot give is refused.
+TEST_F(ListBoxes, TallRowsKeepTheHeightTheirOwnerGives) {
+  parent_.measure = [](const MEASUREITEMSTRUCT& m) { return static_cast<UINT>(m.itemData); };
+  HWND lb = List(LBS_OWNERDRAWVARIABLE | LBS_NOINTEGRALHEIGHT, 100);
+  for (ULONG_PTR height : {20u, 600u, 40u}) AddData(lb, height);
+  EXPECT_EQ(SendMessage(lb, LB_GETITEMHEIGHT, 1, 0), 600);
+  RECT r{};
+  ASSERT_EQ(SendMessage(lb, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)), LB_OKAY);
+  EXPECT_EQ(r.bottom - r.top, 600);
+  EXPECT_EQ(SendMessage(lb, LB_SETITEMHEIGHT, 2, MAKELPARAM(400, 0)), LB_OKAY);
+  EXPECT_EQ(SendMessage(lb, LB_GETITEMHEIGHT, 2, 0), 400);
+  EXPECT_EQ(SendMessage(lb, LB_SETITEMHEIGHT, 2, MAKELPARAM(40000, 0)), LB_ERR);
+  EXPECT_EQ(SendMessage(lb, LB_GETITEMHEIGHT, 2, 0), 400);
+}
+
 // Rows of their own heights: the rectangles, the row under a point and the
 // scrolling that brings a far row into view agree with the heights summed
 // row by row, also after heights change and rows go.
