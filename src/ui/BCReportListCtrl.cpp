@@ -7,12 +7,16 @@
 #include "data/BCContact.h"
 #include "data/BCUtil.h"
 #include "net/BCMailHeader.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/gdi/WinImages.h"
 #include "platform/gdi/WinSysColors.h"
 #include "ui/BCControlKeys.h"
 
 namespace {
 
 constexpr char kEllipsis[] = "...";
+// A row of a 16-pixel picture and the pixel under it, at 96 dpi.
+constexpr int kLeastRowHeight = 17;
 
 void* AsSlot(int width) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(width)); }
 int FromSlot(void* slot) { return static_cast<int>(reinterpret_cast<std::intptr_t>(slot)); }
@@ -80,6 +84,11 @@ void BCReportListCtrl::DrawItem(LPDRAWITEMSTRUCT item) {
   int iconWidth = 0, iconHeight = 0;
   if (images && images->GetSafeHandle()) ImageList_GetIconSize(*images, &iconWidth, &iconHeight);
   else images = nullptr;
+  // The pictures grow with the screen's resolution as the text does.
+  iconWidth = platform::ScaleToDpiStep(iconWidth);
+  auto drawIcon = [&](int index, int x) {
+    platform::DrawImageAtDpi(*images, index, item->hDC, x, item->rcItem.top, ILD_TRANSPARENT);
+  };
 
   const bool chosen = (info.state & LVIS_SELECTED) || row == m_currentRow;
   COLORREF oldText = dc->SetTextColor(GetSysColor(chosen ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
@@ -89,14 +98,14 @@ void BCReportListCtrl::DrawItem(LPDRAWITEMSTRUCT item) {
   RECT cell = item->rcItem;
   cell.right = cell.left + GetRememberedWidth(0);
   DrawCellText(dc, GetCellText(data, 0), cell, iconWidth);
-  if (images) images->Draw(dc, info.iImage, POINT{item->rcItem.left, item->rcItem.top}, ILD_TRANSPARENT);
+  if (images) drawIcon(info.iImage, item->rcItem.left);
 
   for (int column = 1; column < m_columnWidths.GetCount(); ++column) {
     cell.left = cell.right;
     cell.right = cell.left + GetRememberedWidth(column);
     const int image = images ? GetCellImage(data, column) : -1;
     DrawCellText(dc, GetCellText(data, column), cell, image >= 0 ? iconWidth : 0);
-    if (image >= 0) images->Draw(dc, image, POINT{cell.left, item->rcItem.top}, ILD_TRANSPARENT);
+    if (image >= 0) drawIcon(image, cell.left);
   }
   dc->SetTextColor(oldText);
   dc->SetBkColor(oldBack);
@@ -176,8 +185,9 @@ void MeasureTextItemHeight(CWnd* window, LPMEASUREITEMSTRUCT item) {
   TEXTMETRIC metrics{};
   dc.GetTextMetrics(&metrics);
   if (old) dc.SelectObject(old);
-  const int height = static_cast<int>(metrics.tmHeight) + 1;
-  item->itemHeight = static_cast<UINT>(height < 17 ? 17 : height);
+  // At least a row of a small picture and its gap, at the screen's resolution.
+  const int height = static_cast<int>(metrics.tmHeight) + 1, least = platform::ScaleToDpiStep(kLeastRowHeight);
+  item->itemHeight = static_cast<UINT>(height < least ? least : height);
 }
 
 void ClearListView(CListCtrl* list) { list->SendMessage(LVM_DELETEALLITEMS); }

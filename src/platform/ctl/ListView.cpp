@@ -9,6 +9,8 @@
 
 #include "platform/ctl/ControlState.h"
 #include "platform/ctl/WinListView.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/gdi/WinImages.h"
 #include "platform/gdi/WinText.h"
 
 namespace platform::ctl {
@@ -521,8 +523,9 @@ void MeasureRows(HWND hwnd, ListView& lv) {
   if (old) SelectObject(dc, old);
   ReleaseDC(hwnd, dc);
   int cx = 0, cy = 0;
+  // Small pictures grow with the screen's resolution, as the text does.
   if (lv.images[LVSIL_SMALL] && ImageList_GetIconSize(lv.images[LVSIL_SMALL], &cx, &cy)) {
-    lv.itemHeight = std::max(lv.itemHeight, cy + 1);
+    lv.itemHeight = std::max(lv.itemHeight, ScaleToDpiStep(cy) + 1);
   }
   if (Style(hwnd) & LVS_OWNERDRAWFIXED) {
     RECT client;
@@ -567,8 +570,8 @@ void PaintRow(HWND hwnd, ListView& lv, HDC dc, int i, const RECT& client) {
     if (c == 0 && lv.images[LVSIL_SMALL]) {
       int image = CellImage(hwnd, lv, i), cx = 0, cy = 0;
       ImageList_GetIconSize(lv.images[LVSIL_SMALL], &cx, &cy);
-      if (image >= 0) ImageList_Draw(lv.images[LVSIL_SMALL], image, dc, cell.left + 2, cell.top, ILD_TRANSPARENT);
-      text.left += cx + 2;
+      if (image >= 0) DrawImageAtDpi(lv.images[LVSIL_SMALL], image, dc, cell.left + 2, cell.top, ILD_TRANSPARENT);
+      text.left += ScaleToDpiStep(cx) + 2;
     }
     SetTextColor(dc, (c == 0 || (lv.exStyle & LVS_EX_FULLROWSELECT)) ? fore : lv.text);
     InflateRect(&text, -4, 0);

@@ -138,6 +138,52 @@ class ListViews : public ControlFixture {
   Parent parent_;
 };
 
+// Small pictures grow with the screen's resolution as the text does: at
+// 192 dpi a 16-pixel picture takes 32 pixels, and its row makes room for it.
+TEST_F(ListViews, SmallPicturesDoubleAt192Dpi) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP square = CreateCompatibleBitmap(screen, 16, 16);
+  HDC mem = CreateCompatibleDC(screen);
+  auto old = SelectObject(mem, square);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT all{0, 0, 16, 16};
+  FillRect(mem, &all, red);
+  DeleteObject(red);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
+  ASSERT_EQ(ImageList_Add(images, square, nullptr), 0);
+  DeleteObject(square);
+  struct Case {
+    int dpi;
+    int picture;
+  } cases[] = {{96, 16}, {192, 32}};
+  for (const Case& c : cases) {
+    platform::SetDisplayDpi(c.dpi);
+    HWND lv = List();
+    SendMessage(lv, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+    LVITEM item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.pszText = const_cast<LPSTR>("row");
+    item.iImage = 0;
+    ASSERT_EQ(SendMessage(lv, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item)), 0);
+    desktop_->Pump();
+    InvalidateRect(lv, nullptr, TRUE);
+    UpdateWindow(lv);
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    SendMessage(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    EXPECT_GT(r.bottom - r.top, c.picture) << c.dpi;
+    POINT last = Screen(lv, r.left + 2 + c.picture - 1, r.top + c.picture - 1);
+    POINT past = Screen(lv, r.left + 2 + c.picture + 1, r.top + c.picture / 2);
+    EXPECT_EQ(desktop_->Pixel(last.x, last.y), RGB(255, 0, 0)) << c.dpi;
+    EXPECT_NE(desktop_->Pixel(past.x, past.y), RGB(255, 0, 0)) << c.dpi;
+    DestroyWindow(lv);
+  }
+  platform::SetDisplayDpi(96);
+  ImageList_Destroy(images);
+}
+
 TEST_F(ListViews, CallbackTextsAreAskedOfTheParentPerCell) {
   HWND lv = List();
   AddCallbackRow(lv, 11);
