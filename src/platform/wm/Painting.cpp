@@ -290,7 +290,8 @@ void PassOn(HWND from, const gdi::Region& area, HWND to, bool erase, bool frame,
 void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Kids kids,
                 const std::vector<HWND>* siblings) {
   State& s = Wm();
-  RECT w = WindowRectOf(hwnd), c = ClientScreenRect(hwnd);
+  RECT w, c;
+  platform::ScreenRects(hwnd, &w, &c);
   gdi::Region add;
   if (client) {
     add = *client;
@@ -336,7 +337,8 @@ void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Ki
 
 void Validate(HWND hwnd, const gdi::Region* client) {
   State& s = Wm();
-  RECT w = WindowRectOf(hwnd), c = ClientScreenRect(hwnd);
+  RECT w, c;
+  platform::ScreenRects(hwnd, &w, &c);
   std::lock_guard<std::mutex> lock(s.mutex);
   auto it = s.windows.find(hwnd);
   if (it == s.windows.end()) return;
@@ -467,7 +469,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     it->second.lastPaint.clear();
   }
   if (frame) SendMessage(hwnd, WM_NCPAINT, 1, 0);
-  RECT w = WindowRectOf(hwnd), c = ClientScreenRect(hwnd);
+  RECT w, c;
+  platform::ScreenRects(hwnd, &w, &c);
   update.Offset(w.left, w.top);  // to screen coordinates
   update.Intersect(c);
   HDC dc = MakeDC(hwnd, true, &update);
@@ -549,7 +552,8 @@ BOOL ValidateRect(HWND hwnd, LPCRECT rect) {
 
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
   State& s = Wm();
-  RECT w = WindowRectOf(hwnd), c = ClientScreenRect(hwnd);
+  RECT w, c;
+  platform::ScreenRects(hwnd, &w, &c);
   std::lock_guard<std::mutex> lock(s.mutex);
   auto it = s.windows.find(hwnd);
   if (it == s.windows.end() || it->second.update.IsEmpty()) {
@@ -566,7 +570,8 @@ int GetUpdateRgn(HWND hwnd, HRGN region, BOOL) {
   auto r = platform::gdi::Find<platform::gdi::RegionObject>(reinterpret_cast<HGDIOBJ>(region), platform::gdi::Kind::Region);
   if (!r) return RGN_ERROR;
   State& s = Wm();
-  RECT w = WindowRectOf(hwnd), c = ClientScreenRect(hwnd);
+  RECT w, c;
+  platform::ScreenRects(hwnd, &w, &c);
   std::lock_guard<std::mutex> lock(s.mutex);
   auto it = s.windows.find(hwnd);
   if (it == s.windows.end()) return RGN_ERROR;

@@ -60,9 +60,8 @@ RECT WindowRectOf(HWND hwnd) {
 }
 
 RECT ClientScreenRect(HWND hwnd) {
-  RECT w = WindowRectOf(hwnd);
-  RECT c = platform::ClientAreaInWindow(hwnd);
-  OffsetRect(&c, w.left, w.top);
+  RECT c;
+  platform::ScreenRects(hwnd, nullptr, &c);
   return c;
 }
 
@@ -893,13 +892,7 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
   return TRUE;
 }
 
-BOOL IsChild(HWND parent, HWND hwnd) {
-  for (HWND w = hwnd; w && (StyleOf(w) & WS_CHILD);) {
-    w = GetParent(w);
-    if (w == parent) return TRUE;
-  }
-  return FALSE;
-}
+BOOL IsChild(HWND parent, HWND hwnd) { return platform::ChildOf(parent, hwnd) ? TRUE : FALSE; }
 
 HWND SetParent(HWND hwnd, HWND parent) {
   if (!IsWindow(hwnd) || (parent && !IsWindow(parent)) || hwnd == parent) return nullptr;
