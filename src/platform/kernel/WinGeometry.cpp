@@ -416,12 +416,13 @@ LRESULT platform::messages::DefaultPlacement(HWND hwnd, UINT message, WPARAM wPa
 BOOL ShowWindow(HWND hwnd, int command) {
   auto window = LookupOrFail(hwnd);
   if (!window) return FALSE;
-  bool wasVisible = IsWindowVisible(hwnd) != FALSE;
+  bool wasVisible;
   DWORD before, after;
   bool topLevel;
   {
     Registry& r = WindowRegistry();
     std::lock_guard<platform::SpinMutex> lock(r.mutex);
+    wasVisible = LookupLocked(r, hwnd) && ShowsLocked(r, window);
     before = window->style;
     after = StyleAfterShow(before, command);
     topLevel = IsTopLevelLocked(r, *window);

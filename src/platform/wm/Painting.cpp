@@ -316,12 +316,13 @@ void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Ki
   // sibling overlaps an empty area.
   if (add.IsEmpty()) return;
   ++platform::InvalidationsWalked();
-  bool descend = kids == Kids::All || (kids == Kids::Unclipped && !(GetWindowLong(hwnd, GWL_STYLE) & WS_CLIPCHILDREN));
+  const DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+  bool descend = kids == Kids::All || (kids == Kids::Unclipped && !(style & WS_CLIPCHILDREN));
   if (descend) {
     const std::vector<HWND> children = Children(hwnd);
     for (HWND child : children) PassOn(hwnd, add, child, erase, frame && kids == Kids::All, kids, &children);
   }
-  if (!(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) return;
+  if (!(style & WS_CHILD)) return;
   if (!siblings) {
     // A window's own invalidation: its siblings are looked at in the
     // registry, without listing them here.

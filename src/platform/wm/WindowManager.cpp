@@ -486,7 +486,8 @@ void Created(HWND hwnd) {
     MarkPaintDue(s, w.thread);
   }
   platform::menu::TakeCreationMenu(hwnd);
-  if (IsWindowVisible(hwnd)) ExposeScreen(WindowRectOf(hwnd));
+  // Nothing to expose: a window is made hidden, and showing it afterwards
+  // exposes it.
   platform::NotifyDisplay();
 }
 
@@ -504,8 +505,8 @@ void ComeOverTheKeptOnTop(HWND hwnd) {
 }
 
 void Changed(HWND hwnd, const RECT& oldRect, bool wasVisible) {
-  RECT now = WindowRectOf(hwnd);
   bool visible = IsWindowVisible(hwnd) != 0;
+  const RECT now = visible ? WindowRectOf(hwnd) : RECT{0, 0, 0, 0};
   if (visible && !wasVisible) {
     ComeOverTheKeptOnTop(hwnd);
     // It and its children may have waited to be painted while hidden.
