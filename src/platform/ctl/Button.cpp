@@ -242,11 +242,11 @@ LRESULT ButtonMessage(HWND hwnd, Button& b, UINT message, WPARAM wParam, LPARAM 
 
 LRESULT Handle(HWND hwnd, Button& b, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= BM_GETCHECK && message <= BM_SETIMAGE) return ButtonMessage(hwnd, b, message, wParam, lParam);
-  UINT type = Type(hwnd);
+  // The style is read by the messages that ask it, not for each message.
   switch (message) {
-    case WM_GETDLGCODE: return DialogCode(type);
+    case WM_GETDLGCODE: return DialogCode(Type(hwnd));
     case WM_NCHITTEST:
-      if (type == BS_GROUPBOX) return HTTRANSPARENT;
+      if (Type(hwnd) == BS_GROUPBOX) return HTTRANSPARENT;
       break;
     case WM_SETTEXT: {
       LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
@@ -267,13 +267,13 @@ LRESULT Handle(HWND hwnd, Button& b, UINT message, WPARAM wParam, LPARAM lParam)
       if (WindowStyle(hwnd) & BS_NOTIFY) NotifyParent(hwnd, BN_KILLFOCUS);
       return 0;
     case WM_LBUTTONDBLCLK:
-      if (IsRadio(type) || type == BS_OWNERDRAW || (WindowStyle(hwnd) & BS_NOTIFY)) {
+      if (const UINT type = Type(hwnd); IsRadio(type) || type == BS_OWNERDRAW || (WindowStyle(hwnd) & BS_NOTIFY)) {
         NotifyParent(hwnd, BN_DOUBLECLICKED);
         return 0;
       }
       [[fallthrough]];
     case WM_LBUTTONDOWN:
-      if (type == BS_GROUPBOX) return 0;
+      if (Type(hwnd) == BS_GROUPBOX) return 0;
       SetFocus(hwnd);
       if (!IsWindow(hwnd)) return 0;
       b.tracking = true;
@@ -291,7 +291,7 @@ LRESULT Handle(HWND hwnd, Button& b, UINT message, WPARAM wParam, LPARAM lParam)
       }
       return 0;
     case WM_KEYDOWN:
-      if (wParam == VK_SPACE && type != BS_GROUPBOX && !b.tracking) {
+      if (wParam == VK_SPACE && Type(hwnd) != BS_GROUPBOX && !b.tracking) {
         b.spaceDown = true;
         SetPushed(hwnd, b, true);
         return 0;

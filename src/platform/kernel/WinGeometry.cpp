@@ -416,12 +416,13 @@ LRESULT platform::messages::DefaultPlacement(HWND hwnd, UINT message, WPARAM wPa
 BOOL ShowWindow(HWND hwnd, int command) {
   auto window = LookupOrFail(hwnd);
   if (!window) return FALSE;
-  bool wasVisible = IsWindowVisible(hwnd) != FALSE;
+  bool wasVisible;
   DWORD before, after;
   bool topLevel;
   {
     Registry& r = WindowRegistry();
     std::lock_guard<platform::SpinMutex> lock(r.mutex);
+    wasVisible = LookupLocked(r, hwnd) && ShowsLocked(r, window);
     before = window->style;
     after = StyleAfterShow(before, command);
     topLevel = IsTopLevelLocked(r, *window);
@@ -590,6 +591,36 @@ RECT ClientAreaInWindow(HWND hwnd) {
   std::lock_guard<platform::SpinMutex> lock(r.mutex);
   auto window = LookupLocked(r, hwnd);
   return window ? window->client : RECT{0, 0, 0, 0};
+}
+
+void ScreenRects(HWND hwnd, RECT* window, RECT* client) {
+  Registry& r = WindowRegistry();
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
+  auto found = LookupLocked(r, hwnd);
+  if (!found) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  const RECT outer = found ? WindowRectLocked(r, *found) : RECT{0, 0, 0, 0};
+  if (window) *window = outer;
+  if (!client) return;
+  const RECT in = found ? found->client : RECT{0, 0, 0, 0};
+  *client = RECT{outer.left + in.left, outer.top + in.top, outer.left + in.right, outer.top + in.bottom};
+}
+
+// As a walk up by the window's style and parent would: a handle met on the
+// way that is no window ends it, failing.
+bool ChildOf(HWND parent, HWND hwnd) {
+  Registry& r = WindowRegistry();
+  std::lock_guard<platform::SpinMutex> lock(r.mutex);
+  for (HWND at = hwnd; at;) {
+    auto w = LookupLocked(r, at);
+    if (!w) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return false;
+    }
+    if (!(w->style & WS_CHILD)) return false;
+    if (w->parent == parent) return true;
+    at = w->parent;
+  }
+  return false;
 }
 
 }  // namespace platform

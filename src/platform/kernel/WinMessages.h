@@ -428,5 +428,12 @@ bool ParentBeingDestroyed(HWND hwnd);
 // A window's client area in window coordinates (its top-left is 0, 0), as
 // the window answered WM_NCCALCSIZE; empty for no window.
 RECT ClientAreaInWindow(HWND hwnd);
+// A window's rectangle on the screen and its client area there, either
+// left out when null; one look at the registry. Empty for no window, which
+// fails as GetWindowRect does.
+void ScreenRects(HWND hwnd, RECT* window, RECT* client);
+// Whether hwnd is a child of parent, or a child of one of its children and
+// so on down through the WS_CHILD windows; one look at the registry.
+bool ChildOf(HWND parent, HWND hwnd);
 
 }  // namespace platform

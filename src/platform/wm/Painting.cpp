@@ -294,7 +294,8 @@ void PassOn(HWND from, const gdi::Region& area, HWND to, bool erase, bool frame,
 void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Kids kids,
                 const std::vector<HWND>* siblings) {
   State& s = Wm();
-  RECT w = WindowRectOf(hwnd), c = ClientScreenRect(hwnd);
+  RECT w, c;
+  platform::ScreenRects(hwnd, &w, &c);
   gdi::Region add;
   if (client) {
     add = *client;
@@ -319,12 +320,13 @@ void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Ki
   // sibling overlaps an empty area.
   if (add.IsEmpty()) return;
   ++platform::InvalidationsWalked();
-  bool descend = kids == Kids::All || (kids == Kids::Unclipped && !(GetWindowLong(hwnd, GWL_STYLE) & WS_CLIPCHILDREN));
+  const DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+  bool descend = kids == Kids::All || (kids == Kids::Unclipped && !(style & WS_CLIPCHILDREN));
   if (descend) {
     const std::vector<HWND> children = Children(hwnd);
     for (HWND child : children) PassOn(hwnd, add, child, erase, frame && kids == Kids::All, kids, &children);
   }
-  if (!(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) return;
+  if (!(style & WS_CHILD)) return;
   if (!siblings) {
     // A window's own invalidation: its siblings are looked at in the
     // registry, without listing them here.
@@ -340,7 +342,8 @@ void Invalidate(HWND hwnd, const gdi::Region* client, bool erase, bool frame, Ki
 
 void Validate(HWND hwnd, const gdi::Region* client) {
   State& s = Wm();
-  RECT w = WindowRectOf(hwnd), c = ClientScreenRect(hwnd);
+  RECT w, c;
+  platform::ScreenRects(hwnd, &w, &c);
   std::lock_guard<std::mutex> lock(s.mutex);
   auto it = s.windows.find(hwnd);
   if (it == s.windows.end()) return;
@@ -471,7 +474,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     it->second.lastPaint.clear();
   }
   if (frame) SendMessage(hwnd, WM_NCPAINT, 1, 0);
-  RECT w = WindowRectOf(hwnd), c = ClientScreenRect(hwnd);
+  RECT w, c;
+  platform::ScreenRects(hwnd, &w, &c);
   update.Offset(w.left, w.top);  // to screen coordinates
   update.Intersect(c);
   HDC dc = MakeDC(hwnd, true, &update);
@@ -553,7 +557,8 @@ BOOL ValidateRect(HWND hwnd, LPCRECT rect) {
 
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
   State& s = Wm();
-  RECT w = WindowRectOf(hwnd), c = ClientScreenRect(hwnd);
+  RECT w, c;
+  platform::ScreenRects(hwnd, &w, &c);
   std::lock_guard<std::mutex> lock(s.mutex);
   auto it = s.windows.find(hwnd);
   if (it == s.windows.end() || it->second.update.IsEmpty()) {
@@ -570,7 +575,8 @@ int GetUpdateRgn(HWND hwnd, HRGN region, BOOL) {
   auto r = platform::gdi::Find<platform::gdi::RegionObject>(reinterpret_cast<HGDIOBJ>(region), platform::gdi::Kind::Region);
   if (!r) return RGN_ERROR;
   State& s = Wm();
-  RECT w = WindowRectOf(hwnd), c = ClientScreenRect(hwnd);
+  RECT w, c;
+  platform::ScreenRects(hwnd, &w, &c);
   std::lock_guard<std::mutex> lock(s.mutex);
   auto it = s.windows.find(hwnd);
   if (it == s.windows.end()) return RGN_ERROR;

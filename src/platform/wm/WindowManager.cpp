@@ -60,9 +60,8 @@ RECT WindowRectOf(HWND hwnd) {
 }
 
 RECT ClientScreenRect(HWND hwnd) {
-  RECT w = WindowRectOf(hwnd);
-  RECT c = platform::ClientAreaInWindow(hwnd);
-  OffsetRect(&c, w.left, w.top);
+  RECT c;
+  platform::ScreenRects(hwnd, nullptr, &c);
   return c;
 }
 
@@ -487,7 +486,8 @@ void Created(HWND hwnd) {
     MarkPaintDue(s, w.thread);
   }
   platform::menu::TakeCreationMenu(hwnd);
-  if (IsWindowVisible(hwnd)) ExposeScreen(WindowRectOf(hwnd));
+  // Nothing to expose: a window is made hidden, and showing it afterwards
+  // exposes it.
   platform::NotifyDisplay();
 }
 
@@ -505,8 +505,8 @@ void ComeOverTheKeptOnTop(HWND hwnd) {
 }
 
 void Changed(HWND hwnd, const RECT& oldRect, bool wasVisible) {
-  RECT now = WindowRectOf(hwnd);
   bool visible = IsWindowVisible(hwnd) != 0;
+  const RECT now = visible ? WindowRectOf(hwnd) : RECT{0, 0, 0, 0};
   if (visible && !wasVisible) {
     ComeOverTheKeptOnTop(hwnd);
     // It and its children may have waited to be painted while hidden.
@@ -893,13 +893,7 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
   return TRUE;
 }
 
-BOOL IsChild(HWND parent, HWND hwnd) {
-  for (HWND w = hwnd; w && (StyleOf(w) & WS_CHILD);) {
-    w = GetParent(w);
-    if (w == parent) return TRUE;
-  }
-  return FALSE;
-}
+BOOL IsChild(HWND parent, HWND hwnd) { return platform::ChildOf(parent, hwnd) ? TRUE : FALSE; }
 
 HWND SetParent(HWND hwnd, HWND parent) {
   if (!IsWindow(hwnd) || (parent && !IsWindow(parent)) || hwnd == parent) return nullptr;

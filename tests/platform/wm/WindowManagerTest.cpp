@@ -411,6 +411,26 @@ TEST_F(WindowManager, AChildsSiblingsAreLookedAtInOneHoldOfTheRegistry) {
   EXPECT_EQ(holds(5), holds(50));
 }
 
+// Whether a window lies inside another is one look at the registry, however
+// far down it lies; so is the client area on the screen that a window's
+// update rectangle is measured from.
+TEST_F(WindowManager, AncestryAndScreenRectsAreEachOneHoldOfTheRegistry) {
+  HWND top = Make(10, 10, 400, 300, WS_OVERLAPPEDWINDOW);
+  std::vector<HWND> chain{top};
+  for (int i = 0; i < 8; ++i) chain.push_back(Make(2, 2, 300 - i * 20, 200 - i * 15, WS_CHILD | WS_VISIBLE, false, chain.back(), 1));
+  auto holds = [](auto look) {
+    const unsigned long before = platform::messages::WindowRegistry().mutex.Taken();
+    look();
+    return platform::messages::WindowRegistry().mutex.Taken() - before;
+  };
+  EXPECT_EQ(holds([&] { EXPECT_TRUE(IsChild(top, chain.back())); }), 1u);
+  EXPECT_EQ(holds([&] { EXPECT_FALSE(IsChild(chain.back(), top)); }), 1u);
+  RECT update{};
+  EXPECT_EQ(holds([&] { GetUpdateRect(chain.back(), &update, FALSE); }), 1u);
+  EXPECT_FALSE(IsChild(chain[3], nullptr));
+  EXPECT_FALSE(IsChild(top, top));
+}
+
 // A parent's invalidation lists its children once for all of them: each
 // child then lists only its own children, not its siblings again; each
 // child still paints.
