@@ -10,10 +10,16 @@
 #include "platform/ctl/WinListView.h"
 #include "platform/ctl/WinRichEdit.h"
 #include "platform/ctl/WinTreeView.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/gdi/WinText.h"
 #include "platform/res/WinResourceLoad.h"
 
 namespace platform::ctl {
+
+namespace {
+// The side of an icon at 96 dpi.
+constexpr int kIconSize = 32;
+}  // namespace
 
 void RegisterControls() {
   static std::once_flag once;
@@ -122,7 +128,10 @@ DWORD WindowStyle(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL
 
 void DrawImage(HDC dc, HANDLE image, UINT type, const RECT& area, bool centre, int dx) {
   if (!image) return;
-  SIZE size{32, 32};
+  // An icon takes the size of the screen's icons, which grows with its
+  // resolution as the text does.
+  const int iconSize = platform::ScaleToDpiStep(kIconSize);
+  SIZE size{iconSize, iconSize};
   BITMAP bm{};
   if (type != IMAGE_ICON) {
     if (!GetObject(static_cast<HBITMAP>(image), sizeof bm, &bm)) return;

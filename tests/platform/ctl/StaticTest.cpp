@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ctl/WinControls.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/gdi/WinImages.h"
 #include "platform/res/WinResourceLoad.h"
 #include "RecordingParent.h"
@@ -106,6 +107,24 @@ TEST_F(Statics, AnIconStaticKeepsAndDrawsItsIcon) {
   desktop_->Pump();
   EXPECT_TRUE(Has(desktop_->LastPaint(s), "DrawIconEx"));
   EXPECT_FALSE(Has(desktop_->LastPaint(s), "DrawText"));
+}
+
+// An icon takes the screen's icon size, which grows with its resolution.
+TEST_F(Statics, AnIconGrowsWithTheScreensResolution) {
+  HICON icon = LoadIcon(nullptr, IDI_APPLICATION);
+  ASSERT_NE(icon, nullptr);
+  for (int dpi : {96, 192}) {
+    platform::SetDisplayDpi(dpi);
+    HWND s = Child("Static", "", SS_ICON, RECT{10, 10, 110, 110}, 9);
+    SendMessage(s, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    desktop_->Pump();
+    int drawn = 0;
+    for (const auto& e : desktop_->LastPaint(s))
+      if (e.primitive == "DrawIconEx") drawn = e.rect.right - e.rect.left;
+    EXPECT_EQ(drawn, 32 * dpi / 96) << dpi;
+    DestroyWindow(s);
+  }
+  platform::SetDisplayDpi(96);
 }
 
 TEST_F(Statics, ClicksReachTheParentOnlyWithNotify) {
