@@ -5,6 +5,7 @@
 
 #include "platform/ctl/ControlState.h"
 #include "platform/ctl/WinAnimate.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/gdi/WinImages.h"
 #include "platform/res/ResourceTables.h"
 #include "platform/res/WinResourceLoad.h"
@@ -64,6 +65,9 @@ BOOL Play(HWND hwnd, Animation& a, int repeat, int first, int last) {
   return TRUE;
 }
 
+// A frame's side on the screen: frames grow with its resolution as the text does.
+int ShownSize(const Animation& a) { return ScaleToDpiStep(a.size); }
+
 BOOL Open(HWND hwnd, Animation& a, LPARAM name) {
   Close(hwnd, a);
   if (!name) return TRUE;
@@ -83,7 +87,8 @@ BOOL Open(HWND hwnd, Animation& a, LPARAM name) {
   DeleteObject(bitmap);
   a.count = ImageList_GetImageCount(a.frames);
   a.frame = 0;
-  if (!(Style(hwnd) & ACS_CENTER)) SetWindowPos(hwnd, nullptr, 0, 0, a.size, a.size, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int shown = ShownSize(a);
+  if (!(Style(hwnd) & ACS_CENTER)) SetWindowPos(hwnd, nullptr, 0, 0, shown, shown, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(hwnd, nullptr, TRUE);
   if (Style(hwnd) & ACS_AUTOPLAY) Play(hwnd, a, -1, 0, 0xFFFF);
   return a.count > 0;
@@ -114,10 +119,10 @@ void Paint(HWND hwnd, Animation& a) {
   if (a.frames && a.frame >= 0) {
     int x = 0, y = 0;
     if (Style(hwnd) & ACS_CENTER) {
-      x = (client.right - a.size) / 2;
-      y = (client.bottom - a.size) / 2;
+      x = (client.right - ShownSize(a)) / 2;
+      y = (client.bottom - ShownSize(a)) / 2;
     }
-    ImageList_Draw(a.frames, a.frame, dc, x, y, ILD_TRANSPARENT);
+    DrawImageAtDpi(a.frames, a.frame, dc, x, y, ILD_TRANSPARENT);
     ++a.shown;
   }
   EndPaint(hwnd, &ps);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/ctl/WinAnimate.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/res/WinResourceLoad.h"
 #include "ControlFixture.h"
 #include "resources/ids.h"
@@ -52,6 +53,21 @@ TEST_F(Animations, OpenCutsTheStripAndFitsTheWindowToAFrame) {
   EXPECT_FALSE(SendMessage(a, ACM_OPEN, 0, reinterpret_cast<LPARAM>("waiting.avi")));
   EXPECT_FALSE(SendMessage(a, ACM_PLAY, static_cast<WPARAM>(-1), MAKELONG(0, 0xFFFF)));
   EXPECT_TRUE(SendMessage(a, ACM_OPEN, 0, 0));  // closing
+}
+
+// Frames grow with the screen's resolution: the window fits a frame shown
+// at 64 pixels at 192 dpi.
+TEST_F(Animations, FramesGrowWithTheScreensResolution) {
+  platform::SetDisplayDpi(192);
+  HWND a = Make(0, 100);
+  EXPECT_TRUE(SendMessage(a, ACM_OPEN, 0, reinterpret_cast<LPARAM>(MAKEINTRESOURCE(IDA_WAITING))));
+  EXPECT_EQ(AnimationState(a).frameSize, 32);
+  RECT r;
+  GetClientRect(a, &r);
+  EXPECT_EQ(r.right, 64);
+  EXPECT_EQ(r.bottom, 64);
+  DestroyWindow(a);
+  platform::SetDisplayDpi(96);
 }
 
 // Playing for ever steps one frame per period of the platform clock and
