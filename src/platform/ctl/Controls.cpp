@@ -16,11 +16,6 @@
 
 namespace platform::ctl {
 
-namespace {
-// The side of an icon at 96 dpi.
-constexpr int kIconSize = 32;
-}  // namespace
-
 void RegisterControls() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -130,7 +125,7 @@ void DrawImage(HDC dc, HANDLE image, UINT type, const RECT& area, bool centre, i
   if (!image) return;
   // An icon takes the size of the screen's icons, which grows with its
   // resolution as the text does.
-  const int iconSize = platform::ScaleToDpiStep(kIconSize);
+  const int iconSize = platform::ScaleToDpiStep(GetSystemMetrics(SM_CXICON));
   SIZE size{iconSize, iconSize};
   BITMAP bm{};
   if (type != IMAGE_ICON) {

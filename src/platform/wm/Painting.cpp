@@ -359,8 +359,7 @@ void Validate(HWND hwnd, const gdi::Region* client) {
 
 bool Pending(HWND hwnd) {
   std::lock_guard<std::mutex> lock(Wm().mutex);
-  auto it = Wm().windows.find(hwnd);
-  return it != Wm().windows.end() && it->second.Due();
+  return DueLocked(Wm(), hwnd);
 }
 
 // The window may be gone by now (destroyed while it painted): its calls are
