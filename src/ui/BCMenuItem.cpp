@@ -112,7 +112,13 @@ void BCMenuItem::DrawSideStrip(CDC* dc, RECT* rect, int menuHeight) const {
 
 int BCMenuItem::GetWidth() { return m_text ? MenuTextExtent(g_headerFont ? g_headerFont->GetSafeHandle() : nullptr, m_text).cx + 2 : 2; }
 
-int BCMenuItem::GetHeight() { return MenuTextExtent(nullptr, "a").cy + 2; }
+// The caption is drawn in the header font, which grows with the display's
+// resolution faster than the default font does: the row holds either.
+int BCMenuItem::GetHeight() {
+  const int height = MenuTextExtent(nullptr, "a").cy;
+  const int caption = g_headerFont ? MenuTextExtent(g_headerFont->GetSafeHandle(), "a").cy : 0;
+  return std::max(height, caption) + 2;
+}
 
 void BCMenuItem::Draw(CDC* dc, const DRAWITEMSTRUCT* item, int menuHeight, BOOL) {
   RECT r = item->rcItem;

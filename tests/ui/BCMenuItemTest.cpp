@@ -424,6 +424,37 @@ TEST_F(MenuFixture, AHeadingWithRoomCentresItsCaptionBetweenTwoLinesEachSide) {
   });
 }
 
+// At twice the resolution the header font outgrows the default font that
+// measures a heading: the row still holds its caption.
+class MenuAt192Fixture : public MenuFixture {
+ protected:
+  void SetUp() override {
+    platform::SetDisplayDpi(192);
+    MenuFixture::SetUp();
+  }
+  void TearDown() override {
+    MenuFixture::TearDown();
+    platform::SetDisplayDpi(96);
+  }
+};
+
+TEST_F(MenuAt192Fixture, AHeadingsRowHoldsItsWholeCaption) {
+  BCOwnerDrawMenu menu;
+  menu.CreatePopupMenu();
+  Append(&menu, 61341);
+  Append(&menu, 61221);
+  BCMenuItem* heading = FindMenuItem(61341);
+  Show(&menu, [&](HWND window) {
+    std::vector<platform::gdi::PaintEntry> paint = desktop_->LastPaint(window);
+    auto caption = std::find_if(paint.begin(), paint.end(), [&](const platform::gdi::PaintEntry& e) {
+      return e.primitive == std::string("TextOut") && e.text == heading->m_text;
+    });
+    ASSERT_NE(caption, paint.end());
+    EXPECT_GE(caption->rect.top, 0);
+    EXPECT_LE(caption->rect.bottom, heading->GetHeight());
+  });
+}
+
 // Two items with the same image: a plain one above, and below it one in
 // the row's state (the mouse over it for the selected states).
 struct StateCase {
