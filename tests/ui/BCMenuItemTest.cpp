@@ -12,6 +12,7 @@
 
 #include "core/BCSharedIcons.h"
 #include "data/BCListOfData.h"
+#include "messaging/At192.h"
 #include "platform/afx/AfxThread.h"
 #include "platform/gdi/WinImages.h"
 #include "platform/gdi/WinSysColors.h"
@@ -426,17 +427,7 @@ TEST_F(MenuFixture, AHeadingWithRoomCentresItsCaptionBetweenTwoLinesEachSide) {
 
 // At twice the resolution the header font outgrows the default font that
 // measures a heading: the row still holds its caption.
-class MenuAt192Fixture : public MenuFixture {
- protected:
-  void SetUp() override {
-    platform::SetDisplayDpi(192);
-    MenuFixture::SetUp();
-  }
-  void TearDown() override {
-    MenuFixture::TearDown();
-    platform::SetDisplayDpi(96);
-  }
-};
+using MenuAt192Fixture = At192<MenuFixture>;
 
 TEST_F(MenuAt192Fixture, AHeadingsRowHoldsItsWholeCaption) {
   BCOwnerDrawMenu menu;
