@@ -29,6 +29,18 @@ LRESULT BCPacketSocket::Report(WPARAM code, LPARAM argument) { return SendMessag
 
 void BCPacketSocket::OnSend(int error) { SendPending(error); }
 
+void BCPacketSocket::ReleaseSends() {
+  m_holding = false;
+  if (!m_heldBack) return;
+  m_heldBack = false;
+  OnSend(0);
+}
+
+void BCPacketSocket::Close() {
+  ReleaseSends();
+  BCAsyncSocket::Close();
+}
+
 bool BCPacketSocket::SendHead(const Entry& head) {
   int left = head.length - m_bodySent;
   if (left > 0) {
@@ -131,7 +143,12 @@ int BCPacketSocket::QueuePacket(DWORD tag, int framed) {
   bool wasEmpty = m_queue.empty();
   m_queuedMark = position;
   m_queue.push_back({wasEmpty ? position : length, framed != 0, tag});
-  if (wasEmpty) OnSend(0);
+  if (!wasEmpty) return 1;
+  if (m_holding && framed) {
+    m_heldBack = true;
+  } else {
+    OnSend(0);
+  }
   return 1;
 }
 

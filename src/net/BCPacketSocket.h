@@ -5,7 +5,9 @@
 // out in order on FD_WRITE, and each one's OnSent(tag) follows when it has
 // gone. Framed messages that wait behind each other go out together in one
 // send, up to the first one with a tag: the bytes are the same, only fewer
-// system calls carry them. It reports to its owner window:
+// system calls carry them. While its sends are held, framed messages stay
+// in the queue until ReleaseSends, which sends them together. It reports to
+// its owner window:
 // SendMessage(owner, message, code, this). The stream and datagram
 // connections derive from it.
 #include <vector>
@@ -42,6 +44,8 @@ class BCPacketSocket : public BCAsyncSocket {
   ~BCPacketSocket() override;
 
   void OnSend(int error) override;
+  // What the queue holds back goes out first.
+  void Close() override;
 
   virtual void OnClosed(int error) = 0;
   virtual void OnConnected(int code) = 0;
@@ -69,6 +73,10 @@ class BCPacketSocket : public BCAsyncSocket {
   void SetNotifyMessage(UINT message) { m_message = message; }
   // Gives up the peer record (null afterwards); the caller owns it.
   BCPeerAddress* TakePeer();
+  // Framed messages queued from now on wait in the queue for ReleaseSends.
+  void HoldSends() { m_holding = true; }
+  bool HoldsSends() const { return m_holding; }
+  void ReleaseSends();
 
  protected:
   struct Entry {
@@ -105,6 +113,10 @@ class BCPacketSocket : public BCAsyncSocket {
   size_t m_gatheredCount = 0;
   size_t m_gatheredSent = 0;
   long m_sendCalls = 0;
+  bool m_holding = false;
+  // A message queued while holding found the queue empty: no send is under
+  // way to take it along.
+  bool m_heldBack = false;
   BCMemoryStream m_receive;
   int m_expected = 0;
   DWORD m_peerPort = 0;
