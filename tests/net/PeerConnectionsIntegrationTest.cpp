@@ -301,6 +301,23 @@ TEST_F(TwoClients, RequestsThatWaitForTheSocketsThreadTogetherGoOutInOneSend) {
   EXPECT_EQ(link->GetSendCalls() - before, 1) << "sends for " << kRequests << " requests";
 }
 
+TEST_F(TwoClients, APacketTooLongForAFrameIsNotSentAndThoseAfterItArriveWhole) {
+  BCContact* toB = a.Contact(b);
+  a.peers.SendEvent(toB, EVT_MESSAGE, "first", 0);
+  ASSERT_TRUE(PumpUntil([&] { return b.Arrived().size() == 1 && a.Events(PEER_EVT_SENT) == 1; }));
+  // Its header and data come to more than a frame's length can say.
+  BCPeerPacket* tooLong = a.peers.MakePacketFor(toB, EVT_MESSAGE, "", 0, PEER_REQUEST);
+  const std::vector<BYTE> filler(0xFFFF, 'x');
+  tooLong->WriteBytes(filler.data(), static_cast<int>(filler.size()));
+  a.peers.PostRequest(tooLong, PEER_REQ_SEND, 1);
+  ASSERT_TRUE(PumpUntil([&] { return a.Events(PEER_EVT_NOT_SENT) == 1; }));
+  a.peers.SendEvent(toB, EVT_MESSAGE, "after", 0);
+  ASSERT_TRUE(PumpUntil([&] { return b.Arrived().size() == 2; }));
+  auto after = LoadAs(b.Arrived()[1], new BCMessageEvent);
+  EXPECT_STREQ(after->m_text, "after");
+  EXPECT_EQ(b.peers.FindConnection(kUinA), 1);
+}
+
 TEST_F(TwoClients, PacketsThatCameBeforeTheCloseReachTheInterfaceBeforeItsReport) {
   BCContact* toB = a.Contact(b);
   a.peers.SendEvent(toB, EVT_MESSAGE, "first", 0);
