@@ -23,7 +23,7 @@ int g_mailPort = 110;
 // come to this much: what waits behind them is not kept from the thread for
 // long, and the first frame waits little for the others.
 constexpr int kMostInRun = 16;
-constexpr int kRunBytes = 64 << 10;
+constexpr int kRunBytes = 16 << 10;
 
 bool QueuesFrame(WPARAM code) {
   return code == PEER_REQ_SEND || code == PEER_REQ_SEND_EXISTING || code == PEER_REQ_REPLY;
