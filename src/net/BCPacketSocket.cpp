@@ -29,8 +29,31 @@ LRESULT BCPacketSocket::Report(WPARAM code, LPARAM argument) { return SendMessag
 
 void BCPacketSocket::OnSend(int error) { SendPending(error); }
 
-bool BCPacketSocket::SendHead(const Entry& head) {
-  int left = head.length - m_bodySent;
+void BCPacketSocket::ReleaseSends() {
+  m_holding = false;
+  if (!m_heldBack) return;
+  m_heldBack = false;
+  OnSend(0);
+}
+
+void BCPacketSocket::Close() {
+  ReleaseSends();
+  BCAsyncSocket::Close();
+}
+
+size_t BCPacketSocket::StraightCount() const {
+  size_t count = 1, bytes = static_cast<size_t>(m_queue.front().length);
+  if (!m_queue.front().inPlace) return count;
+  for (; count < m_queue.size() && m_queue[count - 1].tag == 0; ++count) {
+    const Entry& e = m_queue[count];
+    if (!e.inPlace || bytes + static_cast<size_t>(e.length) > kGatherBytes) break;
+    bytes += static_cast<size_t>(e.length);
+  }
+  return count;
+}
+
+bool BCPacketSocket::SendFront(int length) {
+  int left = length - m_bodySent;
   if (left > 0) {
     int r = CountedSend(m_send.GetBuffer() + m_bodySent, left);
     if (r <= 0) return false;
@@ -102,11 +125,11 @@ void BCPacketSocket::SendPending(int error) {
     m_gatheredCount = 0;
     m_gatheredSent = 0;
   } else {
-    if (!SendHead(m_queue.front())) return;
+    done = StraightCount();
+    if (!SendFront(BytesOf(done))) return;
     m_bodySent = 0;
   }
-  int length = 0;
-  for (size_t i = 0; i < done; ++i) length += m_queue[i].length;
+  const int length = BytesOf(done);
   const DWORD lastTag = m_queue[done - 1].tag;
   m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(done));
   m_queuedMark -= length;
@@ -121,17 +144,37 @@ void BCPacketSocket::SendPending(int error) {
   OnSent(lastTag, 0);
 }
 
+int BCPacketSocket::BytesOf(size_t count) const {
+  int length = 0;
+  for (size_t i = 0; i < count; ++i) length += m_queue[i].length;
+  return length;
+}
+
+void BCPacketSocket::ReserveLength() { m_send.WriteShort(0); }
+
+void BCPacketSocket::PutLength(BYTE* at, int length) {
+  at[0] = static_cast<BYTE>(length & 0xFF);
+  at[1] = static_cast<BYTE>(length >> 8);
+}
+
 int BCPacketSocket::QueuePacket(DWORD tag, int framed) {
   int position = m_send.Tell();
   int length = position - m_queuedMark;
-  if (framed && length > kLongestFrame) {
+  const int body = framed == FRAMED_IN_PLACE ? length - kPrefixLength : length;
+  if (framed && body > kLongestFrame) {
     m_send.Seek(m_queuedMark);
     return 0;
   }
+  if (framed == FRAMED_IN_PLACE) PutLength(m_send.GetBuffer() + m_queuedMark, body);
   bool wasEmpty = m_queue.empty();
   m_queuedMark = position;
-  m_queue.push_back({wasEmpty ? position : length, framed != 0, tag});
-  if (wasEmpty) OnSend(0);
+  m_queue.push_back({wasEmpty ? position : length, framed == FRAMED, tag, framed == FRAMED_IN_PLACE});
+  if (!wasEmpty) return 1;
+  if (m_holding && framed) {
+    m_heldBack = true;
+  } else {
+    OnSend(0);
+  }
   return 1;
 }
 

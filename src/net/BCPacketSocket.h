@@ -5,7 +5,12 @@
 // out in order on FD_WRITE, and each one's OnSent(tag) follows when it has
 // gone. Framed messages that wait behind each other go out together in one
 // send, up to the first one with a tag: the bytes are the same, only fewer
-// system calls carry them. It reports to its owner window:
+// system calls carry them. A frame may also be written with its length in
+// front (ReserveLength, then QueuePacket(tag, FRAMED_IN_PLACE)): such frames
+// go out straight from the send stream, those that wait behind each other
+// in one send. While its sends are held, framed messages stay
+// in the queue until ReleaseSends, which sends them together. It reports to
+// its owner window:
 // SendMessage(owner, message, code, this). The stream and datagram
 // connections derive from it.
 #include <vector>
@@ -31,6 +36,12 @@ constexpr int SOCKS_STEP_PASSWORD_SENT = 5;
 constexpr int SOCKS_STEP_REQUEST_SENT = 7;
 constexpr int SOCKS_STEP_BIND_ANNOUNCED = 8;
 
+// QueuePacket's framing besides 0 (the bytes as they are): a frame whose
+// length goes in front, or a frame written behind the room ReserveLength
+// left for it.
+constexpr int FRAMED = 1;
+constexpr int FRAMED_IN_PLACE = 2;
+
 constexpr int SOCKS_DIRECT = 0;
 constexpr int SOCKS_CONNECT = 1;
 constexpr int SOCKS_BIND = 2;
@@ -42,6 +53,8 @@ class BCPacketSocket : public BCAsyncSocket {
   ~BCPacketSocket() override;
 
   void OnSend(int error) override;
+  // What the queue holds back goes out first.
+  void Close() override;
 
   virtual void OnClosed(int error) = 0;
   virtual void OnConnected(int code) = 0;
@@ -51,6 +64,8 @@ class BCPacketSocket : public BCAsyncSocket {
   // Queues the bytes written since the last call as one message. 0 (and the
   // bytes dropped) for a framed message longer than a frame can say.
   virtual int QueuePacket(DWORD tag, int framed);
+  // Leaves room for the length of the frame written next.
+  void ReserveLength();
   virtual int CreateHandle(UINT port) = 0;
   virtual int ConnectTo(int keepAlive) = 0;
   virtual void Reset();
@@ -69,17 +84,30 @@ class BCPacketSocket : public BCAsyncSocket {
   void SetNotifyMessage(UINT message) { m_message = message; }
   // Gives up the peer record (null afterwards); the caller owns it.
   BCPeerAddress* TakePeer();
+  // Framed messages queued from now on wait in the queue for ReleaseSends.
+  void HoldSends() { m_holding = true; }
+  bool HoldsSends() const { return m_holding; }
+  void ReleaseSends();
 
  protected:
   struct Entry {
-    int length;
+    int length;  // of an entry framed in place, with its length
     bool framed;
     DWORD tag;
+    bool inPlace = false;
   };
 
   LRESULT Report(WPARAM code, LPARAM argument);
-  // Sends what the head entry still holds; true when it has gone whole.
-  bool SendHead(const Entry& head);
+  // Entries at the head that go out straight from the send stream in one
+  // send: the head, and the frames in place right behind a head like them.
+  size_t StraightCount() const;
+  // Sends what the first length bytes of the stream still hold; true when
+  // they have gone whole.
+  bool SendFront(int length);
+  // The bytes the first count entries take in the send stream.
+  int BytesOf(size_t count) const;
+  // A frame's length as it goes in front of the frame.
+  static void PutLength(BYTE* at, int length);
   // Framed entries at the head that go out together in one run (0 when
   // the head is not framed).
   size_t GatherCount() const;
@@ -105,6 +133,10 @@ class BCPacketSocket : public BCAsyncSocket {
   size_t m_gatheredCount = 0;
   size_t m_gatheredSent = 0;
   long m_sendCalls = 0;
+  bool m_holding = false;
+  // A message queued while holding found the queue empty: no send is under
+  // way to take it along.
+  bool m_heldBack = false;
   BCMemoryStream m_receive;
   int m_expected = 0;
   DWORD m_peerPort = 0;

@@ -69,6 +69,7 @@ void BCPeerConnection::Drop() {
 
 int BCPeerConnection::QueueBody(WORD command, WORD sequence, const BYTE* data, int length, bool activity) {
   bool version4 = m_peer && m_peer->m_protocolVersion > 3;
+  ReserveLength();
   int start = m_send.Tell();
   m_send.WriteInt(static_cast<std::int32_t>(m_settings->m_address.m_number));
   m_send.WriteShort(4);
@@ -78,7 +79,7 @@ int BCPeerConnection::QueueBody(WORD command, WORD sequence, const BYTE* data, i
   if (length > 0) m_send.WriteBytes(data, length);
   if (version4) EncodePeerBody(m_send.GetBuffer() + start, m_send.Tell() - start);
   if (activity) m_lastActivity = GetTickCount();
-  return QueuePacket(0, 1);
+  return QueuePacket(0, FRAMED_IN_PLACE);
 }
 
 int BCPeerConnection::SendPacket(BCPacket* packet) {

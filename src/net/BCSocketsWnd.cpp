@@ -19,6 +19,15 @@ constexpr BYTE kDirect = 4;
 constexpr int kServerNameSize = 260;
 constexpr int kTextSize = 512;
 int g_mailPort = 110;
+// A run of requests to send stops after this many, or once their packets
+// come to this much: what waits behind them is not kept from the thread for
+// long, and the first frame waits little for the others.
+constexpr int kMostInRun = 16;
+constexpr int kRunBytes = 16 << 10;
+
+bool QueuesFrame(WPARAM code) {
+  return code == PEER_REQ_SEND || code == PEER_REQ_SEND_EXISTING || code == PEER_REQ_REPLY;
+}
 
 bool SameText(const char* a, const char* b) {
   if (!a || !b) return a == b;
@@ -90,6 +99,51 @@ void BCSocketsWnd::CloseAndDelete(BCTcpSocket* connection) {
 // --- requests ---------------------------------------------------------------------------
 
 LRESULT BCSocketsWnd::OnPeerRequest(WPARAM code, LPARAM lParam) {
+  if (m_inRun || !QueuesFrame(code) || !NextQueuesFrame()) return HandleRequest(code, lParam);
+  HandleRun(code, lParam);
+  return 0;
+}
+
+bool BCSocketsWnd::NextQueuesFrame() const {
+  MSG next;
+  if (!::PeekMessage(&next, nullptr, 0, 0, PM_NOREMOVE | PM_QS_POSTMESSAGE)) return false;
+  return next.hwnd == m_hWnd && next.message == WM_PEER_REQUEST && QueuesFrame(next.wParam);
+}
+
+void BCSocketsWnd::HandleRun(WPARAM code, LPARAM lParam) {
+  m_inRun = true;
+  int bytes = 0;
+  for (int handled = 0;;) {
+    bytes += reinterpret_cast<BCPeerPacket*>(lParam)->Tell();
+    HandleRequest(code, lParam);
+    if (++handled >= kMostInRun || bytes >= kRunBytes || !NextQueuesFrame()) break;
+    // The next message is that request: the first of its kind in the queue.
+    MSG next;
+    if (!::PeekMessage(&next, m_hWnd, WM_PEER_REQUEST, WM_PEER_REQUEST, PM_REMOVE | PM_QS_POSTMESSAGE)) break;
+    code = next.wParam;
+    lParam = next.lParam;
+  }
+  m_inRun = false;
+  ReleaseHeld();
+}
+
+bool BCSocketsWnd::QueueOn(BCPeerConnection* connection, BCPeerPacket* packet) {
+  if (m_inRun && !connection->HoldsSends()) {
+    connection->HoldSends();
+    m_held.push_back(connection);
+  }
+  return connection->SendPacket(packet) != 0;
+}
+
+void BCSocketsWnd::ReleaseHeld() {
+  std::vector<BCPeerConnection*> held;
+  held.swap(m_held);
+  // One that went meanwhile sent what it held as it closed.
+  for (BCPeerConnection* c : held)
+    if (m_active.Contains(c)) c->ReleaseSends();
+}
+
+LRESULT BCSocketsWnd::HandleRequest(WPARAM code, LPARAM lParam) {
   switch (code) {
     case PEER_REQ_LISTEN:
       Configure(reinterpret_cast<BCPacket*>(lParam));
@@ -201,7 +255,7 @@ void BCSocketsWnd::Send(BCPeerPacket* packet) {
       m_parked.push_back(packet);
       return;
     }
-    PostEvent(peer && peer->SendPacket(packet) ? PEER_EVT_SENT : PEER_EVT_NOT_SENT, packet);
+    PostEvent(peer && QueueOn(peer, packet) ? PEER_EVT_SENT : PEER_EVT_NOT_SENT, packet);
     return;
   }
   const BCPeerAddress& own = m_settings->m_address;
@@ -219,7 +273,7 @@ void BCSocketsWnd::Send(BCPeerPacket* packet) {
 
 void BCSocketsWnd::SendExisting(BCPeerPacket* packet) {
   auto* c = dynamic_cast<BCPeerConnection*>(m_active.FindByUin(packet->m_peerUin, 1));
-  PostEvent(c && c->SendPacket(packet) ? PEER_EVT_SENT : PEER_EVT_NOT_SENT, packet);
+  PostEvent(c && QueueOn(c, packet) ? PEER_EVT_SENT : PEER_EVT_NOT_SENT, packet);
 }
 
 void BCSocketsWnd::Reply(BCPeerPacket* packet) {
@@ -235,7 +289,7 @@ void BCSocketsWnd::Reply(BCPeerPacket* packet) {
   }
   auto* c = dynamic_cast<BCPeerConnection*>(m_active.FindByUin(packet->m_peerUin, 1));
   // A reply that cannot go is reported too, so that its request is settled.
-  PostEvent(c && c->SendPacket(packet) ? PEER_EVT_REPLIED : PEER_EVT_REPLY_FAILED, packet);
+  PostEvent(c && QueueOn(c, packet) ? PEER_EVT_REPLIED : PEER_EVT_REPLY_FAILED, packet);
 }
 
 void BCSocketsWnd::Cancel(short id) {
@@ -320,7 +374,9 @@ void BCSocketsWnd::Connected(BCPeerConnection* connection) {
       ++it;
     }
   }
+  connection->HoldSends();
   for (BCPeerPacket* p : waiting) PostEvent(connection->SendPacket(p) ? PEER_EVT_SENT : PEER_EVT_NOT_SENT, p);
+  connection->ReleaseSends();
 }
 
 void BCSocketsWnd::Closed(BCPeerConnection* connection) {

@@ -10,7 +10,12 @@
 // request as WM_PEER_EVENT or WM_MAIL_CHECK_RESULT, and the packet passes to
 // the receiver. A packet parked for a connection always comes back: sent,
 // NOT_SENT when its connection fails or goes, or REPLY_FAILED's partner.
+//
+// Requests to send that already wait next in the thread's queue are taken
+// in one go: the frames they queue on a connection then go out together,
+// and a request that comes alone is sent as it is handled.
 #include <deque>
+#include <vector>
 
 #include "net/BCConnectionManagerWnd.h"
 #include "net/BCMailChecker.h"
@@ -49,6 +54,15 @@ class BCSocketsWnd : public BCConnectionManagerWnd {
 
  private:
   // Requests.
+  LRESULT HandleRequest(WPARAM code, LPARAM lParam);
+  // Whether the next message of the thread is a request to send.
+  bool NextQueuesFrame() const;
+  // Handles the request and those to send that wait right behind it, with
+  // the connections' sends held until the last is handled.
+  void HandleRun(WPARAM code, LPARAM lParam);
+  // Queues the packet on the connection, held back during a run.
+  bool QueueOn(BCPeerConnection* connection, BCPeerPacket* packet);
+  void ReleaseHeld();
   void Configure(BCPacket* packet);
   void Send(BCPeerPacket* packet);
   void SendExisting(BCPeerPacket* packet);
@@ -80,6 +94,8 @@ class BCSocketsWnd : public BCConnectionManagerWnd {
   void ForgetLookup();
 
   std::deque<BCPeerPacket*> m_parked;  // oldest first
+  bool m_inRun = false;
+  std::vector<BCPeerConnection*> m_held;  // the connections a run held
   WORD m_configureId = 0;
   char* m_mailServer = nullptr;
   char* m_mailUser = nullptr;

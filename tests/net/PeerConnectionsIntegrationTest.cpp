@@ -236,6 +236,88 @@ TEST_F(TwoClients, OneCloseGivesOneReport) {
   EXPECT_EQ(a.peers.FindConnection(kUinB), 0);
 }
 
+namespace {
+
+// The connection of the client to the UIN, as its sockets thread holds it;
+// the thread has just answered a call, so what it did before is seen here.
+const BCTcpSocket* LinkTo(Client& client, DWORD uin) {
+  if (!client.peers.FindConnection(uin)) return nullptr;
+  return client.peers.GetThread()->GetSocketsWindow()->Active().FindByUin(uin, 1);
+}
+
+// What the calls ask of the client's sockets thread waits until they have
+// all asked: the thread then finds it all in its queue.
+template <typename Calls>
+void WhileBusy(Client& client, Calls calls) {
+  client.peers.GetThread()->SuspendThread();
+  calls();
+  client.peers.GetThread()->ResumeThread();
+}
+
+}  // namespace
+
+TEST_F(TwoClients, AnswersThatWaitForTheSocketsThreadTogetherGoOutInOneSend) {
+  short id = a.peers.SendEvent(a.Contact(b), EVT_MESSAGE, "first", 0);
+  ASSERT_TRUE(PumpUntil([&] { return b.Arrived().size() == 1; }));
+  b.peers.SendEventReply(kUinA, EVT_MESSAGE, "ok", 0, id);
+  ASSERT_TRUE(PumpUntil([&] { return a.Arrived(PEER_ACK).size() == 1; }));
+  const BCTcpSocket* link = LinkTo(b, kUinA);
+  ASSERT_NE(link, nullptr);
+  const long before = link->GetSendCalls();
+  constexpr int kAnswers = 8;
+  WhileBusy(b, [&] {
+    for (int i = 0; i < kAnswers; ++i) b.peers.SendEventReply(kUinA, EVT_MESSAGE, "ok", 0, static_cast<short>(i));
+  });
+  ASSERT_TRUE(PumpUntil([&] { return a.Arrived(PEER_ACK).size() == 1 + kAnswers; }));
+  auto acks = a.Arrived(PEER_ACK);
+  for (int i = 0; i < kAnswers; ++i) {
+    auto& ack = acks[static_cast<size_t>(i) + 1];
+    ack->Seek(ack->GetSize() - 4);
+    EXPECT_EQ(ack->ReadInt(), i) << "in the order they were made";
+  }
+  ASSERT_EQ(LinkTo(b, kUinA), link);
+  EXPECT_EQ(link->GetSendCalls() - before, 1) << "sends for " << kAnswers << " answers";
+
+  // One on its own goes as it is handled, in a send of its own.
+  b.peers.SendEventReply(kUinA, EVT_MESSAGE, "ok", 0, id);
+  ASSERT_TRUE(PumpUntil([&] { return a.Arrived(PEER_ACK).size() == 2 + kAnswers; }));
+  ASSERT_EQ(LinkTo(b, kUinA), link);
+  EXPECT_EQ(link->GetSendCalls() - before, 2);
+}
+
+TEST_F(TwoClients, RequestsThatWaitForTheSocketsThreadTogetherGoOutInOneSend) {
+  BCContact* toB = a.Contact(b);
+  a.peers.SendEvent(toB, EVT_MESSAGE, "first", 0);
+  ASSERT_TRUE(PumpUntil([&] { return b.Arrived().size() == 1 && a.Events(PEER_EVT_SENT) == 1; }));
+  const BCTcpSocket* link = LinkTo(a, kUinB);
+  ASSERT_NE(link, nullptr);
+  const long before = link->GetSendCalls();
+  constexpr int kRequests = 8;
+  WhileBusy(a, [&] {
+    for (int i = 0; i < kRequests; ++i) a.peers.SendEvent(toB, EVT_MESSAGE, "next", 0);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return b.Arrived().size() == 1 + kRequests && a.Events(PEER_EVT_SENT) == 1 + kRequests; }));
+  ASSERT_EQ(LinkTo(a, kUinB), link);
+  EXPECT_EQ(link->GetSendCalls() - before, 1) << "sends for " << kRequests << " requests";
+}
+
+TEST_F(TwoClients, APacketTooLongForAFrameIsNotSentAndThoseAfterItArriveWhole) {
+  BCContact* toB = a.Contact(b);
+  a.peers.SendEvent(toB, EVT_MESSAGE, "first", 0);
+  ASSERT_TRUE(PumpUntil([&] { return b.Arrived().size() == 1 && a.Events(PEER_EVT_SENT) == 1; }));
+  // Its header and data come to more than a frame's length can say.
+  BCPeerPacket* tooLong = a.peers.MakePacketFor(toB, EVT_MESSAGE, "", 0, PEER_REQUEST);
+  const std::vector<BYTE> filler(0xFFFF, 'x');
+  tooLong->WriteBytes(filler.data(), static_cast<int>(filler.size()));
+  a.peers.PostRequest(tooLong, PEER_REQ_SEND, 1);
+  ASSERT_TRUE(PumpUntil([&] { return a.Events(PEER_EVT_NOT_SENT) == 1; }));
+  a.peers.SendEvent(toB, EVT_MESSAGE, "after", 0);
+  ASSERT_TRUE(PumpUntil([&] { return b.Arrived().size() == 2; }));
+  auto after = LoadAs(b.Arrived()[1], new BCMessageEvent);
+  EXPECT_STREQ(after->m_text, "after");
+  EXPECT_EQ(b.peers.FindConnection(kUinA), 1);
+}
+
 TEST_F(TwoClients, PacketsThatCameBeforeTheCloseReachTheInterfaceBeforeItsReport) {
   BCContact* toB = a.Contact(b);
   a.peers.SendEvent(toB, EVT_MESSAGE, "first", 0);

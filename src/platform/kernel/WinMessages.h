@@ -102,6 +102,9 @@ typedef CREATESTRUCT* LPCREATESTRUCT;
 
 #define PM_NOREMOVE 0x0000u
 #define PM_REMOVE 0x0001u
+// Posted messages and timers only: sent messages wait and the thread's
+// descriptors are not looked at, so that a peek costs no system call.
+#define PM_QS_POSTMESSAGE 0x00980000u
 #define QS_ALLINPUT 0x04FFu
 #define MWMO_INPUTAVAILABLE 0x0004u
 #define USER_TIMER_MINIMUM 0x0000000Au

@@ -118,7 +118,7 @@ bool Matches(const MSG& msg, HWND filter, UINT filterMin, UINT filterMax) {
 
 // Takes the next posted message, quit request or due timer. Posted messages
 // of windows that are gone are dropped on the way.
-Take TakeNext(Queue& queue, MSG* out, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
+Take TakeNext(Queue& queue, MSG* out, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool withIdle = true) {
   for (;;) {
     std::unique_lock<platform::SpinMutex> lock(queue.mutex);
     auto it = std::find_if(queue.posted.begin(), queue.posted.end(),
@@ -145,7 +145,7 @@ Take TakeNext(Queue& queue, MSG* out, HWND filter, UINT filterMin, UINT filterMa
       *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, GetTickCount(), {0, 0}};
       return Take::Quit;
     }
-    if (const platform::WindowManagerHooks* wm = platform::WindowManager(); wm && wm->takeIdle)
+    if (const platform::WindowManagerHooks* wm = platform::WindowManager(); withIdle && wm && wm->takeIdle)
       if (wm->takeIdle(queue.threadId, filter, filterMin, filterMax, remove, out)) return Take::Message;
     std::int64_t now = platform::ClockMillis();
     Timer* best = nullptr;
@@ -217,6 +217,13 @@ BOOL Retrieve(LPMSG msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
     if (HasInputLocked(queue, filter, filterMin, filterMax)) continue;
     WaitForInput(queue, lock, filter, filterMin, filterMax);
   }
+}
+
+// The queue alone, as it stands: nothing sent is served, no descriptor looked at.
+BOOL PeekPosted(LPMSG msg, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
+  if (TakeNext(CurrentQueue(), msg, filter, filterMin, filterMax, remove, false) == Take::Nothing) return FALSE;
+  t_messageTime = msg->time;
+  return TRUE;
 }
 
 BOOL PostTo(Queue& queue, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
@@ -331,8 +338,10 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
 }
 
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+  const bool remove = (removeFlags & PM_REMOVE) != 0;
+  if (removeFlags & PM_QS_POSTMESSAGE) return PeekPosted(msg, hwnd, filterMin, filterMax, remove);
   Take taken;
-  return Retrieve(msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, false, &taken);
+  return Retrieve(msg, hwnd, filterMin, filterMax, remove, false, &taken);
 }
 
 BOOL WaitMessage() {
