@@ -43,10 +43,10 @@ void BCPacketSocket::Close() {
 
 size_t BCPacketSocket::StraightCount() const {
   size_t count = 1, bytes = static_cast<size_t>(m_queue.front().length);
-  if (!m_queue.front().inPlace) return count;
+  if (m_queue.front().framing != FRAMED_IN_PLACE) return count;
   for (; count < m_queue.size() && m_queue[count - 1].tag == 0; ++count) {
     const Entry& e = m_queue[count];
-    if (!e.inPlace || bytes + static_cast<size_t>(e.length) > kGatherBytes) break;
+    if (e.framing != FRAMED_IN_PLACE || bytes + static_cast<size_t>(e.length) > kGatherBytes) break;
     bytes += static_cast<size_t>(e.length);
   }
   return count;
@@ -77,7 +77,7 @@ void BCPacketSocket::DropGathered() {
 size_t BCPacketSocket::GatherCount() const {
   size_t count = 0, bytes = 0;
   for (const Entry& e : m_queue) {
-    if (!e.framed || bytes + static_cast<size_t>(e.length) + kPrefixLength > kGatherBytes) break;
+    if (e.framing != FRAMED || bytes + static_cast<size_t>(e.length) + kPrefixLength > kGatherBytes) break;
     bytes += static_cast<size_t>(e.length) + kPrefixLength;
     ++count;
     // Only the last of a run may have a tag: its OnSent comes after all.
@@ -96,8 +96,9 @@ bool BCPacketSocket::SendGathered() {
     const BYTE* body = m_send.GetBuffer();
     for (size_t i = 0; i < m_gatheredCount; ++i) {
       const int length = m_queue[i].length;
-      m_gathered.push_back(static_cast<BYTE>(length & 0xFF));
-      m_gathered.push_back(static_cast<BYTE>(length >> 8));
+      BYTE prefix[kPrefixLength];
+      PutLength(prefix, length);
+      m_gathered.insert(m_gathered.end(), prefix, prefix + kPrefixLength);
       m_gathered.insert(m_gathered.end(), body, body + length);
       body += length;
     }
@@ -168,7 +169,7 @@ int BCPacketSocket::QueuePacket(DWORD tag, int framed) {
   if (framed == FRAMED_IN_PLACE) PutLength(m_send.GetBuffer() + m_queuedMark, body);
   bool wasEmpty = m_queue.empty();
   m_queuedMark = position;
-  m_queue.push_back({wasEmpty ? position : length, framed == FRAMED, tag, framed == FRAMED_IN_PLACE});
+  m_queue.push_back({wasEmpty ? position : length, framed, tag});
   if (!wasEmpty) return 1;
   if (m_holding && framed) {
     m_heldBack = true;

@@ -91,10 +91,9 @@ class BCPacketSocket : public BCAsyncSocket {
 
  protected:
   struct Entry {
-    int length;  // of an entry framed in place, with its length
-    bool framed;
+    int length;   // of an entry framed in place, with its length
+    int framing;  // 0, FRAMED or FRAMED_IN_PLACE, as queued
     DWORD tag;
-    bool inPlace = false;
   };
 
   LRESULT Report(WPARAM code, LPARAM argument);
